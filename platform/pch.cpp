@@ -1,0 +1,2 @@
+// Compiles the precompiled Windows headers once.
+#include "platform/windows_headers.h"
