@@ -16,16 +16,16 @@ function(rk_objects name)
   set_property(GLOBAL APPEND PROPERTY RK_MODULE_OBJECTS ${name})
 endfunction()
 
-# rk_module(NAME OBJECTS lib... RESOURCES file.rc... DEF file.def): an in-process server. A writer
-# program linked from the same objects writes the type library from the class descriptions, and the
-# module embeds it as its first TYPELIB resource.
+# rk_module(NAME OBJECTS lib... DESCRIPTION file.cpp SOURCES file.cpp... RESOURCES file.rc... DEF file.def):
+# an in-process server. A writer program linked from the same objects and description writes the type
+# library from the class descriptions, and the module embeds it as its first TYPELIB resource.
 function(rk_module name)
-  cmake_parse_arguments(RK "" "DEF" "OBJECTS;RESOURCES;SOURCES" ${ARGN})
+  cmake_parse_arguments(RK "" "DEF;DESCRIPTION" "OBJECTS;RESOURCES;SOURCES" ${ARGN})
   set(objects)
   foreach(library ${RK_OBJECTS})
     list(APPEND objects $<TARGET_OBJECTS:${library}>)
   endforeach()
-  add_executable(${name}_typelib ${CMAKE_SOURCE_DIR}/tools/typelib/write_typelib.cpp ${objects})
+  add_executable(${name}_typelib ${CMAKE_SOURCE_DIR}/tools/typelib/write_typelib.cpp ${RK_DESCRIPTION} ${objects})
   target_include_directories(${name}_typelib PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name}_typelib PRIVATE ${RK_SYSTEM_LIBRARIES})
   set_target_properties(${name}_typelib PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
@@ -36,7 +36,7 @@ function(rk_module name)
   set(typelib_rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_typelib.rc)
   file(GENERATE OUTPUT ${typelib_rc} CONTENT "1 TYPELIB \"${tlb}\"\n")
   set_source_files_properties(${typelib_rc} PROPERTIES OBJECT_DEPENDS ${tlb})
-  add_library(${name} MODULE ${RK_SOURCES} ${objects} ${RK_RESOURCES} ${typelib_rc} ${RK_DEF})
+  add_library(${name} MODULE ${RK_SOURCES} ${RK_DESCRIPTION} ${objects} ${RK_RESOURCES} ${typelib_rc} ${RK_DEF})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
   target_link_libraries(${name} PRIVATE ${RK_SYSTEM_LIBRARIES})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".ocx")

@@ -1,0 +1,3 @@
+#include "framework/objects/personality_link.h"
+
+RK_IMPLEMENT_MODEL(CRkPersonalityLink, CRkControlObject, "CRkPersonalityLink")

@@ -1,0 +1,340 @@
+// One description of an automation class yields its dispatch, its type information, its factory and
+// its registry keys:
+//
+//   const automation::AutomationClass kPointClass = automation::Creatable<COlePoint>(
+//       "RkTavoPoint", {.clsid = kPointClsid},
+//       {
+//           Property(1, "X", &COlePoint::GetX, &COlePoint::SetX, "", "Horizontal position in pixels."),
+//           Method(2, "Offset", &COlePoint::Offset, "DeltaX, DeltaY", "Moves the point."),
+//       });
+//
+// A body is a member function of the face (or a free function taking the face first); its parameter
+// and result types decide how arguments are converted (see arguments.h). The parameter text names the
+// parameters in order: "Index, [Value] As RkTavoImage" marks Value optional and types it as the
+// class RkTavoImage in the type library.
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+#include <tuple>
+
+#include "platform/automation/arguments.h"
+#include "platform/automation/runtime_class.h"
+
+class CCmdTarget;
+class COleObjectFactory;
+
+namespace automation {
+
+struct ParamSpec {
+    std::string name;
+    VARTYPE vt = VT_EMPTY;  // VT_BYREF marks an output
+    std::string typeName;   // a class or enumeration of the type library, or empty
+    bool optional = false;
+};
+
+// One way of calling a member: a method, a property get or a property put.
+struct Invoker {
+    using Thunk = void (*)(const Invoker&, CCmdTarget& self, VARIANT** arguments, VARIANT* result);
+    Thunk thunk = nullptr;
+    alignas(void*) unsigned char target[4 * sizeof(void*)] = {};  // the body, as a function pointer
+    std::vector<ParamSpec> params;
+    ParamSpec result;
+    explicit operator bool() const { return thunk != nullptr; }
+};
+
+enum MemberFlags : unsigned {
+    kHidden = 1,         // not shown by object browsers
+    kRestricted = 2,     // not callable from scripts' own syntax (_NewEnum)
+    kNotInTypeLib = 4,   // reached by name and number, but not described
+    kBindable = 8,
+    kDefaultBind = 16,
+};
+
+class Member {
+public:
+    DISPID dispid = DISPID_UNKNOWN;
+    std::string name;
+    std::string alias;  // a second spelling that GetIDsOfNames also accepts
+    std::string help;
+    unsigned flags = 0;
+    bool isProperty = false;
+    Invoker method, get, put, putRef;
+
+    Member&& Hidden() && { flags |= kHidden; return std::move(*this); }
+    Member&& Restricted() && { flags |= kRestricted; return std::move(*this); }
+    Member&& NotInTypeLib() && { flags |= kNotInTypeLib; return std::move(*this); }
+    Member&& Bindable() && { flags |= kBindable; return std::move(*this); }
+    Member&& Alias(const char* spelling) && { alias = spelling; return std::move(*this); }
+    // Names the class or enumeration of the result (or of a property's value) in the type library.
+    Member&& Returns(const char* typeName) &&;
+};
+
+// Parses a parameter text into names, optional marks and type names, and checks it against the
+// body's parameter types. A mismatch is a mistake in the description: the type library writer lists
+// them and fails the build.
+std::vector<ParamSpec> ParseParams(const char* text, std::initializer_list<VARTYPE> types, const char* member);
+void ReportDescriptionError(std::string message);
+const std::vector<std::string>& DescriptionErrors();
+
+// ---- Deduction of a body's signature ----
+template <class F>
+struct Signature;
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...)> {
+    using Result = R;
+    using Self = C;
+    using Args = std::tuple<A...>;
+    static constexpr bool isMember = true;
+};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...) const> : Signature<R (C::*)(A...)> {};
+template <class R, class C, class... A>
+struct Signature<R (*)(C&, A...)> {
+    using Result = R;
+    using Self = C;
+    using Args = std::tuple<A...>;
+    static constexpr bool isMember = false;
+};
+
+template <class A>
+using StorageOf = typename ArgTraits<A>::Storage;
+
+template <class A>
+StorageOf<A> MakeStorage(VARIANT** arguments, size_t index);
+
+struct PositionedArgumentError {
+    HRESULT hr;
+    UINT position;
+};
+
+template <class A>
+StorageOf<A> MakeStorage(VARIANT** arguments, size_t index) {
+    try {
+        return StorageOf<A>(arguments[index]);
+    } catch (const ArgumentError& error) {
+        throw PositionedArgumentError{error.hr, static_cast<UINT>(index)};
+    }
+}
+
+template <class S>
+void FinishStorage(S& storage) {
+    if constexpr (requires { storage.Finish(); }) storage.Finish();
+}
+
+template <class F, class... A, size_t... I>
+void CallBody(const Invoker& invoker, CCmdTarget& target, [[maybe_unused]] VARIANT** arguments,
+              [[maybe_unused]] VARIANT* result, std::index_sequence<I...>) {
+    using Sig = Signature<F>;
+    F body;
+    std::memcpy(&body, invoker.target, sizeof(F));
+    auto& self = static_cast<typename Sig::Self&>(target);
+    // Braced initialisation converts the arguments from left to right.
+    std::tuple<StorageOf<A>...> storages{MakeStorage<A>(arguments, I)...};
+    if constexpr (std::is_void_v<typename Sig::Result>) {
+        if constexpr (Sig::isMember)
+            (self.*body)(std::get<I>(storages).Get()...);
+        else
+            body(self, std::get<I>(storages).Get()...);
+    } else {
+        if constexpr (Sig::isMember)
+            Store(result, (self.*body)(std::get<I>(storages).Get()...));
+        else
+            Store(result, body(self, std::get<I>(storages).Get()...));
+    }
+    (FinishStorage(std::get<I>(storages)), ...);
+}
+
+template <class F, class Tuple>
+struct Caller;
+template <class F, class... A>
+struct Caller<F, std::tuple<A...>> {
+    static void Call(const Invoker& invoker, CCmdTarget& self, VARIANT** arguments, VARIANT* result) {
+        CallBody<F, A...>(invoker, self, arguments, result, std::index_sequence_for<A...>{});
+    }
+    static std::vector<ParamSpec> Params(const char* text, const char* member) {
+        return ParseParams(text, {ArgTraits<A>::vt...}, member);
+    }
+};
+
+template <class F>
+Invoker MakeInvoker(F body, const char* params, const char* member) {
+    static_assert(sizeof(F) <= sizeof(Invoker::target), "body pointer too large");
+    using Sig = Signature<F>;
+    using C = Caller<F, typename Sig::Args>;
+    Invoker invoker;
+    invoker.thunk = &C::Call;
+    std::memcpy(invoker.target, &body, sizeof(F));
+    invoker.params = C::Params(params, member);
+    invoker.result.vt = ResultTraits<std::decay_t<typename Sig::Result>>::vt;
+    return invoker;
+}
+
+// The parameter text of a put: the index parameters, then the value.
+std::string WithValueParam(const char* indexParams);
+
+template <class F>
+Member Method(DISPID dispid, const char* name, F body, const char* params = "", const char* help = "") {
+    Member member;
+    member.dispid = dispid;
+    member.name = name;
+    member.help = help;
+    member.method = MakeInvoker(body, params, name);
+    return member;
+}
+
+// A property; `indexParams` names its index parameters, if it has any.
+template <class G, class S>
+Member Property(DISPID dispid, const char* name, G getter, S setter, const char* indexParams = "",
+                const char* help = "") {
+    Member member;
+    member.dispid = dispid;
+    member.name = name;
+    member.help = help;
+    member.isProperty = true;
+    member.get = MakeInvoker(getter, indexParams, name);
+    member.put = MakeInvoker(setter, WithValueParam(indexParams).c_str(), name);
+    member.put.params.back().typeName = member.get.result.typeName;
+    return member;
+}
+
+template <class G>
+Member ReadOnly(DISPID dispid, const char* name, G getter, const char* indexParams = "", const char* help = "") {
+    Member member;
+    member.dispid = dispid;
+    member.name = name;
+    member.help = help;
+    member.isProperty = true;
+    member.get = MakeInvoker(getter, indexParams, name);
+    return member;
+}
+
+// An object property whose put is by reference (Set in Basic).
+template <class G, class S>
+Member ObjectProperty(DISPID dispid, const char* name, G getter, S setter, const char* indexParams = "",
+                      const char* help = "") {
+    Member member;
+    member.dispid = dispid;
+    member.name = name;
+    member.help = help;
+    member.isProperty = true;
+    member.get = MakeInvoker(getter, indexParams, name);
+    member.putRef = MakeInvoker(setter, WithValueParam(indexParams).c_str(), name);
+    return member;
+}
+
+// ---- Classes ----
+
+enum class Coclass { None, Creatable, NotCreatable };
+
+struct ClassOptions {
+    GUID clsid{};       // GUID_NULL: no class id (an interface only)
+    GUID iid{};         // GUID_NULL: derived from the interface name
+    GUID eventsIid{};   // the source interface of a control, GUID_NULL when it fires no events
+    const char* progId = nullptr;         // defaults to the class name
+    const char* interfaceName = nullptr;  // defaults to "_" + the class name
+    const char* help = nullptr;
+    Coclass coclass = Coclass::Creatable;
+    bool factory = true;         // a registered object class with its class factory
+    bool threadingModel = true;  // writes ThreadingModel=Apartment at registration
+    bool hidden = false;         // hidden interface
+    bool isControl = false;      // controls register their own factory
+};
+
+class AutomationClass {
+public:
+    AutomationClass(const char* name, const CRuntimeClass* runtimeClass, const ClassOptions& options,
+                    std::initializer_list<Member> members, const AutomationClass* base);
+    AutomationClass(const AutomationClass&) = delete;
+    AutomationClass& operator=(const AutomationClass&) = delete;
+    ~AutomationClass();
+
+    const std::string& Name() const { return m_name; }
+    const std::string& InterfaceName() const { return m_interfaceName; }
+    const std::string& ProgId() const { return m_progId; }
+    const ClassOptions& Options() const { return m_options; }
+    const GUID& Iid() const { return m_iid; }
+    const CRuntimeClass* RuntimeClass() const { return m_runtimeClass; }
+    const AutomationClass* Base() const { return m_base; }
+
+    // Members with those of the bases; a member overrides a base's member of the same number.
+    const std::vector<const Member*>& AllMembers() const;
+    const Member* FindMember(DISPID dispid) const;
+    const Member* FindMember(std::string_view name) const;  // without regard to case
+
+    static const std::vector<const AutomationClass*>& All();  // in registration order
+    static const AutomationClass* ForRuntimeClass(const CRuntimeClass* runtimeClass);  // or a base's
+    static const AutomationClass* ForName(std::string_view name);
+
+private:
+    struct Tables;
+    const Tables& Resolve() const;
+
+    std::string m_name, m_interfaceName, m_progId;
+    const CRuntimeClass* m_runtimeClass;
+    ClassOptions m_options;
+    GUID m_iid;
+    std::vector<Member> m_members;
+    const AutomationClass* m_base;
+    mutable std::once_flag m_resolved;
+    mutable std::unique_ptr<Tables> m_tables;
+    std::unique_ptr<COleObjectFactory> m_factory;  // for a registered object class
+};
+
+template <class T>
+AutomationClass Creatable(const char* name, const ClassOptions& options, std::initializer_list<Member> members,
+                          const AutomationClass* base = nullptr) {
+    return AutomationClass(name, RuntimeClassOf<T>(), options, members, base);
+}
+
+// A class that clients reach but never create: no coclass, no factory.
+template <class T>
+AutomationClass Interface(const char* name, ClassOptions options, std::initializer_list<Member> members,
+                          const AutomationClass* base = nullptr) {
+    options.coclass = Coclass::None;
+    options.factory = false;
+    if (!options.interfaceName) options.interfaceName = name;
+    return AutomationClass(name, RuntimeClassOf<T>(), options, members, base);
+}
+
+// A GUID made from a name, for the interfaces whose number nothing else fixes. The same name always
+// gives the same GUID.
+GUID NameBasedGuid(std::string_view name);
+
+// ---- Enumerations of the type library ----
+
+struct EnumValue {
+    const char* name;
+    long value;
+    const char* help = "";
+};
+
+class Enumeration {
+public:
+    Enumeration(const char* name, std::initializer_list<EnumValue> values, const char* help = "");
+    const std::string& Name() const { return m_name; }
+    const std::string& Help() const { return m_help; }
+    const std::vector<EnumValue>& Values() const { return m_values; }
+    long Min() const;
+    long Max() const;
+    bool Contains(long value) const;
+    static const std::vector<const Enumeration*>& All();
+    static const Enumeration* ForName(std::string_view name);
+
+private:
+    std::string m_name, m_help;
+    std::vector<EnumValue> m_values;
+};
+
+// ---- Calling ----
+
+// Binds DISPPARAMS to a member's parameters and calls it. Exceptions of the body become the result
+// (DISP_E_EXCEPTION with EXCEPINFO, or a bare HRESULT).
+HRESULT InvokeMember(CCmdTarget& self, const Member& member, WORD flags, DISPPARAMS* params, VARIANT* result,
+                     EXCEPINFO* exception, UINT* argumentError);
+
+// The module's type library, loaded once from the module's own resources.
+ITypeLib* ModuleTypeLibrary();
+HRESULT GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** info);
+
+}  // namespace automation

@@ -1,0 +1,47 @@
+#include "platform/automation/exceptions.h"
+
+#include "platform/automation/strings.h"
+
+void COleDispatchException::FillExcepInfo(EXCEPINFO* info) const {
+    if (!info) return;
+    *info = {};
+    info->wCode = 0;
+    info->scode = m_sc;
+    info->bstrDescription = AllocBstr(m_description);
+    info->bstrSource = AllocBstr(m_source.empty() ? std::string("RkTavo") : m_source);
+    info->bstrHelpFile = m_helpFile.empty() ? nullptr : AllocBstr(m_helpFile);
+    info->dwHelpContext = static_cast<DWORD>(m_helpContext);
+}
+
+void ThrowMemoryException() { throw CMemoryException(); }
+
+void ThrowOleException(SCODE sc) { throw COleException(sc); }
+
+HRESULT ResultOfCurrentException() noexcept {
+    try {
+        throw;
+    } catch (const COleDispatchException& e) {
+        ICreateErrorInfo* create = nullptr;
+        if (SUCCEEDED(CreateErrorInfo(&create))) {
+            std::wstring description = WideFromAnsi(e.m_description);
+            std::wstring source = WideFromAnsi(e.m_source.empty() ? std::string("RkTavo") : e.m_source);
+            create->SetDescription(description.data());
+            create->SetSource(source.data());
+            IErrorInfo* info = nullptr;
+            if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+                SetErrorInfo(0, info);
+                info->Release();
+            }
+            create->Release();
+        }
+        return e.m_sc < 0 ? e.m_sc : E_FAIL;
+    } catch (const COleException& e) {
+        return e.m_sc;
+    } catch (const CMemoryException&) {
+        return E_OUTOFMEMORY;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
