@@ -7,12 +7,17 @@ target_precompile_headers(rk_pch PRIVATE ${CMAKE_SOURCE_DIR}/platform/windows_he
 
 set(RK_SYSTEM_LIBRARIES ole32 oleaut32 uuid user32 gdi32 advapi32 shlwapi version)
 
-# rk_objects(NAME SOURCE...): one folder's share of the module. Object libraries keep the objects that
-# only register themselves (a static library would drop them).
-function(rk_objects name)
+# rk_object_library(NAME SOURCE...): objects with the module's headers and flags. Object libraries keep
+# the objects that only register themselves (a static library would drop them).
+function(rk_object_library name)
   add_library(${name} OBJECT ${ARGN})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_precompile_headers(${name} REUSE_FROM rk_pch)
+endfunction()
+
+# rk_objects(NAME SOURCE...): one folder's share of the product module.
+function(rk_objects name)
+  rk_object_library(${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY RK_MODULE_OBJECTS ${name})
 endfunction()
 

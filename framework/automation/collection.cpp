@@ -14,7 +14,6 @@ RK_IMPLEMENT_ABSTRACT(COleEnumArray, CCmdTarget, "COleEnumArray")
 using automation::Method;
 using automation::ReadOnly;
 
-extern const automation::AutomationClass kCollectionClass;
 const automation::AutomationClass kCollectionClass = automation::Interface<COleCollection>(
     "RkCollection", {.interfaceName = "_RkCollection", .hidden = true},
     {
@@ -262,7 +261,8 @@ IDispatch* COleCollection::FindOrCreate(CRkModelHost* control, CRkObjectArray* a
                                         const CRuntimeClass* objectClass, ItemWrapper wrapper, CRkObject* extra) {
     IDispatch* dispatch = COleDisp::FindOrCreate(control, array, faceClass, objectClass, extra);
     CCmdTarget* target = CCmdTarget::FromIDispatch(dispatch);
-    if (target && target->IsKindOf(RuntimeClassOf<COleCollection>())) static_cast<COleCollection*>(target)->m_wrapper = wrapper;
+    if (target && target->IsKindOf(RuntimeClassOf<COleCollection>()))
+        static_cast<COleCollection*>(target)->m_wrapper = wrapper;
     return dispatch;
 }
 
@@ -277,7 +277,9 @@ IDispatch* COleCollection::Item(const VARIANT* index) {
     return m_wrapper(GetControl(), array->GetAt(position), GetExtraObject());
 }
 
-IUnknown* COleCollection::NewEnum() { return CreateEnumerator(GetControl(), Array(FALSE), m_wrapper, GetExtraObject()); }
+IUnknown* COleCollection::NewEnum() {
+    return CreateEnumerator(GetControl(), Array(FALSE), m_wrapper, GetExtraObject());
+}
 
 void COleCollection::Remove(const VARIANT* index) {
     CRkObjectArray* array = Array(TRUE);
@@ -317,6 +319,8 @@ COleCollectionAdd::COleCollectionAdd()
     : m_indexedNamed(std::make_unique<RawIndexedNamed>(this)), m_byVariant(std::make_unique<RawByVariant>(this)) {
     for (const TypedIds& ids : kTypedIds) m_typed.push_back(std::make_unique<RawTyped>(this, ids.itemId));
 }
+
+COleCollectionAdd::~COleCollectionAdd() = default;
 
 IDispatch* COleCollectionAdd::FindOrCreate(CRkModelHost* control, CRkObjectArray* array, ItemWrapper wrapper,
                                            CRkObject* extra) {

@@ -8,12 +8,16 @@
 
 class CRkObjectArray;
 
+// The descriptions that collection classes name as their base.
+extern const automation::AutomationClass kCollectionClass;
+extern const automation::AutomationClass kCollectionAddClass;
+
 // Gives the face of an item, with one reference for the caller.
 using ItemWrapper = IDispatch* (*)(CRkModelHost* control, CRkObject* item, CRkObject* extra);
 
 class COleCollection : public COleDisp {
     RK_DECLARE_CLASS(COleCollection)
-public:
+  public:
     static IDispatch* FindOrCreate(CRkModelHost* control, CRkObjectArray* array, const CRuntimeClass* faceClass,
                                    const CRuntimeClass* objectClass, ItemWrapper wrapper, CRkObject* extra);
 
@@ -28,25 +32,27 @@ public:
     CRkObjectArray* Array(BOOL raisePending);
     ItemWrapper Wrapper() const { return m_wrapper; }
 
-protected:
+  protected:
     void* GetInterface(REFIID iid) override;
+    // A collection that a factory makes names its wrapper itself.
+    void SetWrapper(ItemWrapper wrapper) { m_wrapper = wrapper; }
 
-private:
+  private:
     ItemWrapper m_wrapper = nullptr;
 };
 
 class COleCollectionAdd : public COleCollection {
     RK_DECLARE_CLASS(COleCollectionAdd)
-public:
+  public:
     COleCollectionAdd();
-    static IDispatch* FindOrCreate(CRkModelHost* control, CRkObjectArray* array, ItemWrapper wrapper,
-                                   CRkObject* extra);
+    ~COleCollectionAdd() override;
+    static IDispatch* FindOrCreate(CRkModelHost* control, CRkObjectArray* array, ItemWrapper wrapper, CRkObject* extra);
     IDispatch* Add();
 
-protected:
+  protected:
     void* GetInterface(REFIID iid) override;
 
-private:
+  private:
     struct RawIndexedNamed;
     struct RawByVariant;
     struct RawTyped;
@@ -59,7 +65,7 @@ private:
 // items added meanwhile, and the array tells it of items that go.
 class COleEnumArray : public CCmdTarget {
     RK_DECLARE_CLASS(COleEnumArray)
-public:
+  public:
     COleEnumArray(CRkObjectArray* array, CRkModelHost* control, ItemWrapper wrapper, CRkObject* extra);
     ~COleEnumArray() override;
     void OnItemRemoved(CRkObject* item);
@@ -70,10 +76,10 @@ public:
     // The array is going before the enumerator: Next and the others fail from now on.
     void CutLoose();
 
-protected:
+  protected:
     void* GetInterface(REFIID iid) override;
 
-private:
+  private:
     void Fill();
     struct XEnumVariant : CNestedInterface<IEnumVARIANT> {
         using CNestedInterface::CNestedInterface;

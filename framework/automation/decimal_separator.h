@@ -4,7 +4,7 @@
 #include <string>
 
 class CDecimalSeparator {
-public:
+  public:
     CDecimalSeparator();
     const std::string& Separator() const { return m_separator; }
     bool Differs() const { return m_differs; }
@@ -14,7 +14,7 @@ public:
     // For tests: the separator of this thread from now on.
     static void OverrideForThread(const std::string& separator);
 
-private:
+  private:
     std::string m_separator;
     bool m_differs;
 };

@@ -12,7 +12,7 @@
 // thread that made it, and answers IObjectSafety (safe for scripting and for initialisation).
 class CCmdTargetRk : public CCmdTarget {
     RK_DECLARE_CLASS(CCmdTargetRk)
-public:
+  public:
     CCmdTargetRk();
     ~CCmdTargetRk() override;
     DWORD CreatorThread() const { return m_creatorThread; }
@@ -20,10 +20,10 @@ public:
     virtual HRESULT GetInterfaceSafetyOptions(REFIID iid, DWORD* supported, DWORD* enabled);
     virtual HRESULT SetInterfaceSafetyOptions(REFIID iid, DWORD optionSetMask, DWORD enabledOptions);
 
-protected:
+  protected:
     void* GetInterface(REFIID iid) override;
 
-private:
+  private:
     struct XRkObjectSafety : CNestedInterface<IObjectSafety> {
         using CNestedInterface::CNestedInterface;
         STDMETHODIMP GetInterfaceSafetyOptions(REFIID iid, DWORD* supported, DWORD* enabled) override;
@@ -35,7 +35,7 @@ private:
 
 class COleDisp : public CCmdTargetRk {
     RK_DECLARE_CLASS(COleDisp)
-public:
+  public:
     COleDisp();
     ~COleDisp() override;
 
@@ -76,7 +76,7 @@ public:
     static size_t GlobalFaceCount();  // free-standing faces alive, for leak checks
     CRkObject* GetWrappedObject() const { return m_wrapped; }
 
-private:
+  private:
     friend class CFaceList;
     void SetWrapped(CRkObject* object);  // with a reference, keeping the face list's index
     CFaceList* m_list = nullptr;

@@ -10,7 +10,7 @@ class CRkObject;
 struct CRuntimeClass;
 
 class CFaceList {
-public:
+  public:
     CFaceList() = default;
     CFaceList(const CFaceList&) = delete;
     CFaceList& operator=(const CFaceList&) = delete;
@@ -26,7 +26,7 @@ public:
     void ForEach(F&& visit) const;
     std::vector<COleDisp*> Snapshot() const;
 
-private:
+  private:
     COleDisp* m_first = nullptr;
     COleDisp* m_last = nullptr;
     size_t m_count = 0;

@@ -27,7 +27,9 @@ HRESULT ChangeTypeEx(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt
     const HRESULT hr = VariantChangeType(dest, const_cast<VARIANT*>(src), flags, vt);
     if (SUCCEEDED(hr)) return hr;
     const VARIANT* text = DerefVariant(src);
-    BSTR bstr = text->vt == VT_BSTR ? text->bstrVal : text->vt == (VT_BSTR | VT_BYREF) && text->pbstrVal ? *text->pbstrVal : nullptr;
+    BSTR bstr = text->vt == VT_BSTR                                  ? text->bstrVal
+                : text->vt == (VT_BSTR | VT_BYREF) && text->pbstrVal ? *text->pbstrVal
+                                                                     : nullptr;
     if (!bstr) return hr;
     double date;
     if (!ParseDateTimeText(AnsiFromBstr(bstr), &date)) return hr;
@@ -120,10 +122,16 @@ void FormatVariant(const VARIANT* value, std::string* text, const char* format) 
     value = DerefVariant(value);
     const CDecimalSeparator& separator = CDecimalSeparator::ForThread();
     switch (value->vt) {
-        case VT_I2: *text = Print(format ? format : "%i", static_cast<int>(value->iVal)); break;
-        case VT_I4: *text = Print(format ? format : "%i", static_cast<int>(value->lVal)); break;
+        case VT_I2:
+            *text = Print(format ? format : "%i", static_cast<int>(value->iVal));
+            break;
+        case VT_I4:
+            *text = Print(format ? format : "%i", static_cast<int>(value->lVal));
+            break;
         case VT_I1:
-        case VT_UI1: *text = Print(format ? format : "%i", static_cast<int>(value->bVal)); break;
+        case VT_UI1:
+            *text = Print(format ? format : "%i", static_cast<int>(value->bVal));
+            break;
         case VT_R4:
         case VT_R8: {
             const double number = value->vt == VT_R4 ? value->fltVal : value->dblVal;
@@ -137,18 +145,29 @@ void FormatVariant(const VARIANT* value, std::string* text, const char* format) 
                 units < 0 ? 0ull - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
             const std::string point = separator.Differs() ? separator.Separator() : ".";
             if (format) {
-                *text = Print(format, static_cast<long>(units / 10000), point.c_str(), static_cast<int>(magnitude % 10000));
+                *text =
+                    Print(format, static_cast<long>(units / 10000), point.c_str(), static_cast<int>(magnitude % 10000));
             } else {
                 *text = Print("%s%llu%s%04u", units < 0 ? "-" : "", magnitude / 10000, point.c_str(),
                               static_cast<unsigned>(magnitude % 10000));
             }
             break;
         }
-        case VT_BOOL: *text = Print(format ? format : "%s", value->boolVal ? "True" : "False"); break;
-        case VT_ERROR: *text = "SCODE"; break;
-        case VT_BSTR: *text = AnsiFromBstr(value->bstrVal); break;
-        case VT_BSTR | VT_BYREF: *text = value->pbstrVal ? AnsiFromBstr(*value->pbstrVal) : std::string(); break;
-        default: text->clear(); break;
+        case VT_BOOL:
+            *text = Print(format ? format : "%s", value->boolVal ? "True" : "False");
+            break;
+        case VT_ERROR:
+            *text = "SCODE";
+            break;
+        case VT_BSTR:
+            *text = AnsiFromBstr(value->bstrVal);
+            break;
+        case VT_BSTR | VT_BYREF:
+            *text = value->pbstrVal ? AnsiFromBstr(*value->pbstrVal) : std::string();
+            break;
+        default:
+            text->clear();
+            break;
     }
 }
 
@@ -162,7 +181,8 @@ std::string FormatVariant(const VARIANT* value) {
 
 bool Optional::IsMissing() const { return IsMissingArgument(m_value); }
 double Optional::GetDouble(double d, BOOL noRaise) const {
-    return Read<double>(m_value, VT_R8, d, [](const VARIANT& v) { return v.dblVal; }, noRaise);
+    return Read<double>(
+        m_value, VT_R8, d, [](const VARIANT& v) { return v.dblVal; }, noRaise);
 }
 float Optional::GetFloat(float d) const {
     return Read<float>(m_value, VT_R4, d, [](const VARIANT& v) { return v.fltVal; });
@@ -242,14 +262,23 @@ void CVariantHolder::GetValue(VARTYPE vt, void* out) const {
     if (m_value.vt != vt) return;
     switch (vt) {
         case VT_I2:
-        case VT_UI2: *static_cast<SHORT*>(out) = m_value.iVal; break;
+        case VT_UI2:
+            *static_cast<SHORT*>(out) = m_value.iVal;
+            break;
         case VT_I4:
         case VT_R4:
-        case VT_UI4: *static_cast<LONG*>(out) = m_value.lVal; break;
-        case VT_R8: *static_cast<DOUBLE*>(out) = m_value.dblVal; break;
+        case VT_UI4:
+            *static_cast<LONG*>(out) = m_value.lVal;
+            break;
+        case VT_R8:
+            *static_cast<DOUBLE*>(out) = m_value.dblVal;
+            break;
         case VT_I1:
-        case VT_UI1: *static_cast<BYTE*>(out) = m_value.bVal; break;
-        default: RaiseHResult(DISP_E_TYPEMISMATCH);
+        case VT_UI1:
+            *static_cast<BYTE*>(out) = m_value.bVal;
+            break;
+        default:
+            RaiseHResult(DISP_E_TYPEMISMATCH);
     }
 }
 

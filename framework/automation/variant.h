@@ -6,7 +6,7 @@
 #include "platform/automation/arguments.h"
 
 class CVariantHolder {
-public:
+  public:
     CVariantHolder() { VariantInit(&m_value); }
     // A borrowed copy of a caller's VARIANT, never cleared by the holder.
     explicit CVariantHolder(const VARIANT& borrowed) : m_value(borrowed), m_owned(false) {}
@@ -44,14 +44,14 @@ public:
     BOOL GetNameOrIndex(std::string* name, long* index);
     std::string GetText() const;
 
-private:
+  private:
     VARIANT m_value;
     bool m_owned = true;
 };
 
 // An optional VARIANT parameter of a method: missing when the caller left it out.
 class Optional {
-public:
+  public:
     explicit Optional(const VARIANT* value) : m_value(value) {}
     const VARIANT* Get() const { return m_value; }
     bool IsMissing() const;
@@ -62,7 +62,7 @@ public:
     short GetShort(short defaultValue) const;
     BYTE GetByte(BYTE defaultValue) const;
 
-private:
+  private:
     const VARIANT* m_value;
 };
 

@@ -16,14 +16,14 @@ std::string FolderOfPath(const std::string& path);  // up to and including the l
 
 // A lock that exists for the module's whole life: made at start-up, deleted at unload.
 class CLazyCriticalSection {
-public:
+  public:
     CLazyCriticalSection();
     ~CLazyCriticalSection();
     CLazyCriticalSection(const CLazyCriticalSection&) = delete;
     CLazyCriticalSection& operator=(const CLazyCriticalSection&) = delete;
     std::recursive_mutex& Get();
 
-private:
+  private:
     std::unique_ptr<std::recursive_mutex> m_lock;
 };
 
@@ -34,7 +34,7 @@ BOOL GetFileVersion64(const std::wstring& path, unsigned long long* version);
 
 // A growable list of points, for drawing small shapes.
 class CPath {
-public:
+  public:
     CPath() = default;
     ~CPath() { Clear(); }
     CPath(const CPath&) = delete;
@@ -46,7 +46,7 @@ public:
     long Capacity() const { return m_capacity; }
     const POINT* Points() const { return m_points; }
 
-private:
+  private:
     POINT* m_points = nullptr;
     long m_count = 0;
     long m_capacity = 0;

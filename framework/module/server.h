@@ -5,8 +5,8 @@
 #include "platform/windows_headers.h"
 
 struct ModuleInfo {
-    const char* versionKey;    // under HKEY_LOCAL_MACHINE
-    const char* versionValue;  // its default value
+    const char* versionKey;       // under HKEY_LOCAL_MACHINE
+    const char* versionValue;     // its default value
     std::vector<CLSID> controls;  // marked safe for scripting and initialising
 };
 const ModuleInfo& ThisModule();

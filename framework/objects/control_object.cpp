@@ -205,7 +205,8 @@ BOOL CRkControlObject::SetObjectProp(CRkObject** member, CRkObject* value) {
 }
 
 BOOL CRkControlObject::SetLongInRange(long* member, long value, long low, long high, UINT stringId) {
-    if (value < low || value > high) RaiseError(kScodeInvalidArgument, stringId ? stringId : kStrValueNotInEnumeration, -1);
+    if (value < low || value > high)
+        RaiseError(kScodeInvalidArgument, stringId ? stringId : kStrValueNotInEnumeration, -1);
     return SetLongProp(member, value);
 }
 
@@ -224,7 +225,8 @@ BOOL CRkControlObject::SetUShortInRange(unsigned short* member, long value, long
 }
 
 BOOL CRkControlObject::SetDoubleInRange(double* member, double value, double low, double high, UINT stringId) {
-    if (!(value >= low && value <= high)) RaiseError(kScodeInvalidArgument, stringId ? stringId : kStrValueOutOfRange, -1);
+    if (!(value >= low && value <= high))
+        RaiseError(kScodeInvalidArgument, stringId ? stringId : kStrValueOutOfRange, -1);
     return SetDoubleProp(member, value);
 }
 

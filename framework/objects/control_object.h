@@ -12,19 +12,19 @@ class CRkPersonalityLink;
 // Visits model objects by their kind: a plain object calls VisitObject, an object array VisitArray,
 // a personality link VisitPersonalityLink.
 class CRkVisitor {
-public:
+  public:
     virtual long VisitObject(CRkControlObject* object) { return 0; }
     virtual long VisitArray(CRkObjectArray* array) { return 0; }
     virtual long VisitOther(CRkObject* object) { return 0; }
     virtual long VisitPersonalityLink(CRkPersonalityLink* link) { return 0; }
 
-protected:
+  protected:
     ~CRkVisitor() = default;
 };
 
 class CRkControlObject : public CRkObject {
     RK_DECLARE_CLASS(CRkControlObject)
-public:
+  public:
     enum : unsigned long { kOptionPersistName = 1 };
 
     CRkControlObject();
@@ -119,7 +119,7 @@ public:
     void AddWeakReference(WeakReference* record);
     void RemoveWeakReference(WeakReference* record);
 
-private:
+  private:
     unsigned long m_options = 0;
     BOOL m_releaseGuard = FALSE;
     CRkModelHost* m_control;
@@ -136,13 +136,13 @@ private:
 
 // Sets the thread's creating control (and run-time flag) for a scope, and puts the previous ones back.
 class CCreatingControlScope {
-public:
+  public:
     CCreatingControlScope(CRkModelHost* control, BOOL runTime);
     ~CCreatingControlScope();
     CCreatingControlScope(const CCreatingControlScope&) = delete;
     CCreatingControlScope& operator=(const CCreatingControlScope&) = delete;
 
-private:
+  private:
     CRkModelHost* m_control;
     BOOL m_runTime;
 };

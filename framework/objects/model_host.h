@@ -9,7 +9,7 @@ class CRkObject;
 class CRkControlObject;
 
 class CRkModelHost {
-public:
+  public:
     // A design-time object changed: the control marks itself modified.
     virtual void OnPersistentModelChange(BOOL changed) = 0;
     // A run-time object changed: the control refreshes without marking itself modified.
@@ -25,6 +25,6 @@ public:
     // The control's live faces, which die with it.
     virtual CFaceList& Faces() = 0;
 
-protected:
+  protected:
     ~CRkModelHost() = default;
 };

@@ -45,8 +45,8 @@ CRkObjectArray* CRkObjectArray::CreateObjectArray(const CRuntimeClass* arrayClas
     return array;
 }
 
-CRkObjectArray* CRkObjectArray::CreateObjectArrayFor(const CRuntimeClass* arrayClass,
-                                                     const CRuntimeClass* editorClass, CRkControlObject* owner) {
+CRkObjectArray* CRkObjectArray::CreateObjectArrayFor(const CRuntimeClass* arrayClass, const CRuntimeClass* editorClass,
+                                                     CRkControlObject* owner) {
     return CreateObjectArray(arrayClass, editorClass, owner, owner->GetControl());
 }
 
@@ -126,7 +126,8 @@ long CRkObjectArray::FindIndex(const VARIANT* index) {
     if (value->vt == VT_NULL) return -1;
     if (value->vt == VT_DISPATCH || value->vt == (VT_DISPATCH | VT_BYREF)) {
         CCmdTarget* target = CCmdTarget::FromIDispatch(GetVariantDispatch(value));
-        COleDisp* face = target && target->IsKindOf(RuntimeClassOf<COleDisp>()) ? static_cast<COleDisp*>(target) : nullptr;
+        COleDisp* face =
+            target && target->IsKindOf(RuntimeClassOf<COleDisp>()) ? static_cast<COleDisp*>(target) : nullptr;
         if (!face || (GetControl() && face->GetControlUnchecked() != GetControl()))
             RaiseError(kScodeWrongObject, kStrNotPartOfControl, -1);
         return IndexOf(face->GetWrappedObject());

@@ -9,7 +9,7 @@ class CRkArrayEditor;
 
 class CRkObjectArray : public CRkControlObject {
     RK_DECLARE_CLASS(CRkObjectArray)
-public:
+  public:
     explicit CRkObjectArray(const CRuntimeClass* itemClass = RuntimeClassOf<CRkObject>());
     ~CRkObjectArray() override;
 
@@ -57,7 +57,7 @@ public:
     void EditorMove(long i, long j);
     BOOL EditorIsValidIndex(long index);
 
-private:
+  private:
     std::vector<CRkObject*> m_items;
     const CRuntimeClass* m_itemClass;
     CRkArrayEditor* m_editor = nullptr;
@@ -67,13 +67,13 @@ private:
 // A model object that remembers a weak owner.
 class IRkInterface : public CRkObject {
     RK_DECLARE_CLASS(IRkInterface)
-public:
+  public:
     void CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) override;
     void Exchange(CPropExchange* exchange, CPersistContext* context) override;
     CRkObject* GetOwner() const { return m_owner; }
     void SetOwner(CRkObject* owner) { m_owner = owner; }
 
-private:
+  private:
     CRkObject* m_owner = nullptr;  // not counted
 };
 
@@ -81,7 +81,7 @@ private:
 // position and swaps on a move.
 class CRkArrayEditor : public IRkInterface {
     RK_DECLARE_CLASS(CRkArrayEditor)
-public:
+  public:
     virtual CRkObject* Add(CRkObjectArray* array, long index) { return nullptr; }
     virtual void RemoveAll(CRkObjectArray* array);
     virtual BOOL Remove(CRkObjectArray* array, long index);
@@ -92,7 +92,7 @@ public:
 // An array of one item type, typed access for its owners.
 template <class T, class Base = CRkObjectArray>
 class CRkTypedArray : public Base {
-public:
+  public:
     CRkTypedArray() : Base() { this->SetItemClass(RuntimeClassOf<T>()); }
     T* GetAt(long index) const { return static_cast<T*>(Base::GetAt(index)); }
     T** GetItemSlot(long index) { return reinterpret_cast<T**>(Base::GetItemSlot(index)); }

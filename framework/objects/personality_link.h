@@ -5,10 +5,10 @@
 
 class CRkPersonalityLink : public CRkControlObject {
     RK_DECLARE_CLASS(CRkPersonalityLink)
-public:
+  public:
     long AcceptVisitor(CRkVisitor* visitor) override { return visitor->VisitPersonalityLink(this); }
 
-private:
+  private:
     long m_first = 0;
     long m_second = 0;
 };

@@ -13,7 +13,7 @@ class CRkDataPath;
 
 class CRkObject : public CObject {
     RK_DECLARE_CLASS(CRkObject)
-public:
+  public:
     CRkObject();
     ~CRkObject() override;
     CRkObject(const CRkObject&) = delete;
@@ -44,7 +44,7 @@ public:
 
     static long LiveCount();  // model objects alive in the process, for leak checks
 
-private:
+  private:
     long m_persistIndex = 0;
     unsigned long m_refs = 1;
     VARIANT m_scratch;
@@ -54,7 +54,7 @@ private:
 // A counted reference that a scope or member owns.
 template <class T>
 class CRkRef {
-public:
+  public:
     CRkRef() = default;
     // Takes over a reference the caller already holds (a new object, say).
     static CRkRef Adopt(T* object) {
@@ -81,13 +81,13 @@ public:
     T* Detach() { return std::exchange(m_object, nullptr); }
     T** Slot() { return &m_object; }  // for SetObjectRef and CopyObjectRef
 
-private:
+  private:
     T* m_object = nullptr;
 };
 
 // A registry node: one static instance for every class that stored graphs may name.
 class CClassRegistration {
-public:
+  public:
     explicit CClassRegistration(const CRuntimeClass* runtimeClass);
     const CRuntimeClass* m_class;
     const CClassRegistration* m_next;
@@ -129,7 +129,7 @@ void CopyObjectRef(T* source, T** target, T* reference, CCopyContext* context) {
 
 // The state of one deep copy of an object graph.
 class CCopyContext {
-public:
+  public:
     CCopyContext();
     ~CCopyContext();
     CCopyContext(const CCopyContext&) = delete;
@@ -148,7 +148,7 @@ public:
 
     static long s_maxEntries;  // a test can make the context fail to grow; 0 is no limit
 
-private:
+  private:
     std::vector<CRkObject*> m_copies;   // position 0 unused; not counted
     std::vector<CRkObject*> m_sources;  // parallel to m_copies
     long m_last = 0;

@@ -37,15 +37,32 @@ struct Number {
 
 bool ReadNumber(VARTYPE type, const BYTE* p, Number* n) {
     switch (type) {
-        case VT_I1: *n = {0, *reinterpret_cast<const signed char*>(p), false}; break;
-        case VT_UI1: *n = {0, *p, false}; break;
-        case VT_I2: *n = {0, *reinterpret_cast<const short*>(p), false}; break;
-        case VT_UI2: *n = {0, *reinterpret_cast<const unsigned short*>(p), false}; break;
-        case VT_I4: *n = {0, *reinterpret_cast<const long*>(p), false}; break;
-        case VT_UI4: *n = {0, *reinterpret_cast<const unsigned long*>(p), false}; break;
-        case VT_R4: *n = {*reinterpret_cast<const float*>(p), 0, true}; break;
-        case VT_R8: *n = {*reinterpret_cast<const double*>(p), 0, true}; break;
-        default: return false;
+        case VT_I1:
+            *n = {0, *reinterpret_cast<const signed char*>(p), false};
+            break;
+        case VT_UI1:
+            *n = {0, *p, false};
+            break;
+        case VT_I2:
+            *n = {0, *reinterpret_cast<const short*>(p), false};
+            break;
+        case VT_UI2:
+            *n = {0, *reinterpret_cast<const unsigned short*>(p), false};
+            break;
+        case VT_I4:
+            *n = {0, *reinterpret_cast<const long*>(p), false};
+            break;
+        case VT_UI4:
+            *n = {0, *reinterpret_cast<const unsigned long*>(p), false};
+            break;
+        case VT_R4:
+            *n = {*reinterpret_cast<const float*>(p), 0, true};
+            break;
+        case VT_R8:
+            *n = {*reinterpret_cast<const double*>(p), 0, true};
+            break;
+        default:
+            return false;
     }
     if (!n->isReal) n->real = static_cast<double>(n->integer);
     return true;
@@ -62,14 +79,25 @@ bool StoreNumber(VARTYPE type, const Number& n, BYTE* p) {
     const long long integer = n.isReal ? Truncate<long long>(n.real) : n.integer;
     switch (type) {
         case VT_I1:
-        case VT_UI1: *p = static_cast<BYTE>(integer); return true;
+        case VT_UI1:
+            *p = static_cast<BYTE>(integer);
+            return true;
         case VT_I2:
-        case VT_UI2: *reinterpret_cast<unsigned short*>(p) = static_cast<unsigned short>(integer); return true;
+        case VT_UI2:
+            *reinterpret_cast<unsigned short*>(p) = static_cast<unsigned short>(integer);
+            return true;
         case VT_I4:
-        case VT_UI4: *reinterpret_cast<unsigned long*>(p) = static_cast<unsigned long>(integer); return true;
-        case VT_R4: *reinterpret_cast<float*>(p) = static_cast<float>(n.real); return true;
-        case VT_R8: *reinterpret_cast<double*>(p) = n.real; return true;
-        default: return false;
+        case VT_UI4:
+            *reinterpret_cast<unsigned long*>(p) = static_cast<unsigned long>(integer);
+            return true;
+        case VT_R4:
+            *reinterpret_cast<float*>(p) = static_cast<float>(n.real);
+            return true;
+        case VT_R8:
+            *reinterpret_cast<double*>(p) = n.real;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -79,15 +107,24 @@ HRESULT StoreText(VARTYPE type, BSTR text, BYTE* p) {
     constexpr ULONG flags = LOCALE_NOUSEROVERRIDE;
     if (!text) return DISP_E_TYPEMISMATCH;
     switch (type) {
-        case VT_I1: return VarI1FromStr(text, locale, flags, reinterpret_cast<CHAR*>(p));
-        case VT_UI1: return VarUI1FromStr(text, locale, flags, p);
-        case VT_I2: return VarI2FromStr(text, locale, flags, reinterpret_cast<SHORT*>(p));
-        case VT_UI2: return VarUI2FromStr(text, locale, flags, reinterpret_cast<USHORT*>(p));
-        case VT_I4: return VarI4FromStr(text, locale, flags, reinterpret_cast<LONG*>(p));
-        case VT_UI4: return VarUI4FromStr(text, locale, flags, reinterpret_cast<ULONG*>(p));
-        case VT_R4: return VarR4FromStr(text, locale, flags, reinterpret_cast<FLOAT*>(p));
-        case VT_R8: return VarR8FromStr(text, locale, flags, reinterpret_cast<DOUBLE*>(p));
-        default: return DISP_E_TYPEMISMATCH;
+        case VT_I1:
+            return VarI1FromStr(text, locale, flags, reinterpret_cast<CHAR*>(p));
+        case VT_UI1:
+            return VarUI1FromStr(text, locale, flags, p);
+        case VT_I2:
+            return VarI2FromStr(text, locale, flags, reinterpret_cast<SHORT*>(p));
+        case VT_UI2:
+            return VarUI2FromStr(text, locale, flags, reinterpret_cast<USHORT*>(p));
+        case VT_I4:
+            return VarI4FromStr(text, locale, flags, reinterpret_cast<LONG*>(p));
+        case VT_UI4:
+            return VarUI4FromStr(text, locale, flags, reinterpret_cast<ULONG*>(p));
+        case VT_R4:
+            return VarR4FromStr(text, locale, flags, reinterpret_cast<FLOAT*>(p));
+        case VT_R8:
+            return VarR8FromStr(text, locale, flags, reinterpret_cast<DOUBLE*>(p));
+        default:
+            return DISP_E_TYPEMISMATCH;
     }
 }
 
@@ -97,10 +134,12 @@ long CDataBuffer::ElementSize(VARTYPE type) {
     if (type & (VT_ARRAY | VT_BYREF)) return 4;
     switch (type) {
         case VT_I1:
-        case VT_UI1: return 1;
+        case VT_UI1:
+            return 1;
         case VT_I2:
         case VT_BOOL:
-        case VT_UI2: return 2;
+        case VT_UI2:
+            return 2;
         case VT_I4:
         case VT_R4:
         case VT_BSTR:
@@ -109,14 +148,18 @@ long CDataBuffer::ElementSize(VARTYPE type) {
         case VT_UNKNOWN:
         case VT_UI4:
         case VT_INT:
-        case VT_UINT: return 4;
+        case VT_UINT:
+            return 4;
         case VT_R8:
         case VT_CY:
         case VT_DATE:
         case VT_I8:
-        case VT_UI8: return 8;
-        case VT_VARIANT: return sizeof(VARIANT);
-        default: return 0;
+        case VT_UI8:
+            return 8;
+        case VT_VARIANT:
+            return sizeof(VARIANT);
+        default:
+            return 0;
     }
 }
 
@@ -257,8 +300,8 @@ HRESULT CDataBuffer::ConvertElements(VARTYPE sourceType, const BYTE* source, lon
         }
         // A text that does not parse leaves its element and fails the conversion.
         for (long i = 0; i < count; ++i) {
-            const HRESULT hr =
-                StoreText(m_type, *reinterpret_cast<const BSTR*>(source + static_cast<size_t>(i) * stride), dest + i * size);
+            const HRESULT hr = StoreText(
+                m_type, *reinterpret_cast<const BSTR*>(source + static_cast<size_t>(i) * stride), dest + i * size);
             if (FAILED(hr) && SUCCEEDED(result)) result = hr;
         }
     } else if (sourceType == VT_VARIANT) {

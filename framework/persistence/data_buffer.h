@@ -8,7 +8,7 @@
 
 class CDataBuffer : public CRkObject {
     RK_DECLARE_CLASS(CDataBuffer)
-public:
+  public:
     CDataBuffer();
     CDataBuffer(VARTYPE type, long count);
     ~CDataBuffer() override;
@@ -43,7 +43,7 @@ public:
 
     static long ElementSize(VARTYPE type);
 
-private:
+  private:
     HRESULT ConvertElements(VARTYPE sourceType, const BYTE* source, long stride, long count);
 
     SAFEARRAY* m_array = nullptr;
@@ -61,7 +61,7 @@ private:
 
 // The buffer that vision and acquisition objects embed; it stores itself as a CDataBuffer.
 class RkTavoDataBuffer : public CDataBuffer {
-public:
+  public:
     using CDataBuffer::CDataBuffer;
     ~RkTavoDataBuffer() override;
 };

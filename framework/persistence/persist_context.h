@@ -8,7 +8,7 @@
 #include "platform/automation/prop_exchange.h"
 
 class CPersistContext {
-public:
+  public:
     explicit CPersistContext(CPropExchange* exchange);
     ~CPersistContext();
     CPersistContext(const CPersistContext&) = delete;
@@ -57,7 +57,7 @@ public:
 
     static constexpr long kMaxNesting = 512;  // deeper stored graphs fail the load
 
-private:
+  private:
     void Check(bool ok) const;
     void SaveNewObject(CRkObject* object, long number, const char* className);
     void LoadNewObject(CRkObject** slot, long number, const CRuntimeClass* required, const char* className);

@@ -73,12 +73,30 @@ template struct InterfaceTraits<VT_UNKNOWN, IUnknown>;
 namespace {
 template <class T>
 T* DirectPointer(VARIANT* v);
-template <> long* DirectPointer<long>(VARIANT* v) { return v->plVal; }
-template <> short* DirectPointer<short>(VARIANT* v) { return v->piVal; }
-template <> float* DirectPointer<float>(VARIANT* v) { return v->pfltVal; }
-template <> double* DirectPointer<double>(VARIANT* v) { return v->pdblVal; }
-template <> BSTR* DirectPointer<BSTR>(VARIANT* v) { return v->pbstrVal; }
-template <> IDispatch** DirectPointer<IDispatch*>(VARIANT* v) { return v->ppdispVal; }
+template <>
+long* DirectPointer<long>(VARIANT* v) {
+    return v->plVal;
+}
+template <>
+short* DirectPointer<short>(VARIANT* v) {
+    return v->piVal;
+}
+template <>
+float* DirectPointer<float>(VARIANT* v) {
+    return v->pfltVal;
+}
+template <>
+double* DirectPointer<double>(VARIANT* v) {
+    return v->pdblVal;
+}
+template <>
+BSTR* DirectPointer<BSTR>(VARIANT* v) {
+    return v->pbstrVal;
+}
+template <>
+IDispatch** DirectPointer<IDispatch*>(VARIANT* v) {
+    return v->ppdispVal;
+}
 
 void Assign(VARIANT* target, long value) { target->lVal = value; }
 void Assign(VARIANT* target, short value) { target->iVal = value; }

@@ -58,12 +58,18 @@ inline float ReadFloat(const VARIANT& v) { return v.fltVal; }
 inline double ReadDouble(const VARIANT& v) { return v.dblVal; }
 inline unsigned long ReadUlong(const VARIANT& v) { return v.ulVal; }
 
-template <> struct ArgTraits<long> : ScalarTraits<long, VT_I4, ReadLong> {};
-template <> struct ArgTraits<short> : ScalarTraits<short, VT_I2, ReadShort> {};
-template <> struct ArgTraits<unsigned char> : ScalarTraits<unsigned char, VT_UI1, ReadByte> {};
-template <> struct ArgTraits<float> : ScalarTraits<float, VT_R4, ReadFloat> {};
-template <> struct ArgTraits<double> : ScalarTraits<double, VT_R8, ReadDouble> {};
-template <> struct ArgTraits<unsigned long> : ScalarTraits<unsigned long, VT_UI4, ReadUlong> {};
+template <>
+struct ArgTraits<long> : ScalarTraits<long, VT_I4, ReadLong> {};
+template <>
+struct ArgTraits<short> : ScalarTraits<short, VT_I2, ReadShort> {};
+template <>
+struct ArgTraits<unsigned char> : ScalarTraits<unsigned char, VT_UI1, ReadByte> {};
+template <>
+struct ArgTraits<float> : ScalarTraits<float, VT_R4, ReadFloat> {};
+template <>
+struct ArgTraits<double> : ScalarTraits<double, VT_R8, ReadDouble> {};
+template <>
+struct ArgTraits<unsigned long> : ScalarTraits<unsigned long, VT_UI4, ReadUlong> {};
 
 // BOOL (int): VT_BOOL in the type library; the body receives 0 or 1.
 template <>
@@ -98,7 +104,8 @@ struct ArgTraits<const std::string&> {
         const std::string& Get() { return value; }
     };
 };
-template <> struct ArgTraits<std::string> : ArgTraits<const std::string&> {};
+template <>
+struct ArgTraits<std::string> : ArgTraits<const std::string&> {};
 
 // Interfaces are borrowed for the call: no reference is added. A missing or empty argument is null.
 template <VARTYPE Vt, class I>
@@ -117,8 +124,10 @@ struct InterfaceTraits {
         I* Get() { return value; }
     };
 };
-template <> struct ArgTraits<IDispatch*> : InterfaceTraits<VT_DISPATCH, IDispatch> {};
-template <> struct ArgTraits<IUnknown*> : InterfaceTraits<VT_UNKNOWN, IUnknown> {};
+template <>
+struct ArgTraits<IDispatch*> : InterfaceTraits<VT_DISPATCH, IDispatch> {};
+template <>
+struct ArgTraits<IUnknown*> : InterfaceTraits<VT_UNKNOWN, IUnknown> {};
 
 // A VARIANT parameter: the body reads the caller's value, references followed.
 template <>
@@ -165,7 +174,9 @@ struct OutputTraits {
         bool hasTemporary = false;
         explicit Storage(VARIANT* argument);
         Storage(Storage&& other) noexcept
-            : direct(other.direct), target(other.target), value(std::move(other.value)),
+            : direct(other.direct),
+              target(other.target),
+              value(std::move(other.value)),
               hasTemporary(other.hasTemporary) {
             other.target = nullptr;
         }
@@ -174,11 +185,16 @@ struct OutputTraits {
         void Finish();  // after the body returned: the value goes to the caller
     };
 };
-template <> struct ArgTraits<long*> : OutputTraits<long, VT_I4> {};
-template <> struct ArgTraits<short*> : OutputTraits<short, VT_I2> {};
-template <> struct ArgTraits<float*> : OutputTraits<float, VT_R4> {};
-template <> struct ArgTraits<double*> : OutputTraits<double, VT_R8> {};
-template <> struct ArgTraits<BSTR*> : OutputTraits<BSTR, VT_BSTR> {};
+template <>
+struct ArgTraits<long*> : OutputTraits<long, VT_I4> {};
+template <>
+struct ArgTraits<short*> : OutputTraits<short, VT_I2> {};
+template <>
+struct ArgTraits<float*> : OutputTraits<float, VT_R4> {};
+template <>
+struct ArgTraits<double*> : OutputTraits<double, VT_R8> {};
+template <>
+struct ArgTraits<BSTR*> : OutputTraits<BSTR, VT_BSTR> {};
 // VARIANT_BOOL is short: a Boolean output takes this type, which converts to VARIANT_BOOL*.
 struct BoolOutput {
     VARIANT_BOOL* target;
@@ -191,13 +207,17 @@ struct ArgTraits<BoolOutput> : OutputTraits<VARIANT_BOOL, VT_BOOL> {
         BoolOutput Get() { return {OutputTraits<VARIANT_BOOL, VT_BOOL>::Storage::Get()}; }
     };
 };
-template <> struct ArgTraits<IDispatch**> : OutputTraits<IDispatch*, VT_DISPATCH> {};
+template <>
+struct ArgTraits<IDispatch**> : OutputTraits<IDispatch*, VT_DISPATCH> {};
 
 // Results. Interfaces and BSTRs that a body returns carry one reference or the ownership for the
 // caller, which is dropped when the caller wants no result.
 template <class R>
 struct ResultTraits;
-template <> struct ResultTraits<void> { static constexpr VARTYPE vt = VT_EMPTY; };
+template <>
+struct ResultTraits<void> {
+    static constexpr VARTYPE vt = VT_EMPTY;
+};
 void StoreResult(VARIANT* result, long value);
 void StoreResult(VARIANT* result, short value);
 void StoreResult(VARIANT* result, unsigned char value);
@@ -210,18 +230,54 @@ void StoreResult(VARIANT* result, BSTR value);
 void StoreResult(VARIANT* result, IDispatch* value);
 void StoreResult(VARIANT* result, IUnknown* value);
 void StoreResult(VARIANT* result, VARIANT value);
-template <> struct ResultTraits<long> { static constexpr VARTYPE vt = VT_I4; };
-template <> struct ResultTraits<short> { static constexpr VARTYPE vt = VT_I2; };
-template <> struct ResultTraits<unsigned char> { static constexpr VARTYPE vt = VT_UI1; };
-template <> struct ResultTraits<float> { static constexpr VARTYPE vt = VT_R4; };
-template <> struct ResultTraits<double> { static constexpr VARTYPE vt = VT_R8; };
-template <> struct ResultTraits<unsigned long> { static constexpr VARTYPE vt = VT_UI4; };
-template <> struct ResultTraits<int> { static constexpr VARTYPE vt = VT_BOOL; };
-template <> struct ResultTraits<std::string> { static constexpr VARTYPE vt = VT_BSTR; };
-template <> struct ResultTraits<BSTR> { static constexpr VARTYPE vt = VT_BSTR; };
-template <> struct ResultTraits<IDispatch*> { static constexpr VARTYPE vt = VT_DISPATCH; };
-template <> struct ResultTraits<IUnknown*> { static constexpr VARTYPE vt = VT_UNKNOWN; };
-template <> struct ResultTraits<VARIANT> { static constexpr VARTYPE vt = VT_VARIANT; };
+template <>
+struct ResultTraits<long> {
+    static constexpr VARTYPE vt = VT_I4;
+};
+template <>
+struct ResultTraits<short> {
+    static constexpr VARTYPE vt = VT_I2;
+};
+template <>
+struct ResultTraits<unsigned char> {
+    static constexpr VARTYPE vt = VT_UI1;
+};
+template <>
+struct ResultTraits<float> {
+    static constexpr VARTYPE vt = VT_R4;
+};
+template <>
+struct ResultTraits<double> {
+    static constexpr VARTYPE vt = VT_R8;
+};
+template <>
+struct ResultTraits<unsigned long> {
+    static constexpr VARTYPE vt = VT_UI4;
+};
+template <>
+struct ResultTraits<int> {
+    static constexpr VARTYPE vt = VT_BOOL;
+};
+template <>
+struct ResultTraits<std::string> {
+    static constexpr VARTYPE vt = VT_BSTR;
+};
+template <>
+struct ResultTraits<BSTR> {
+    static constexpr VARTYPE vt = VT_BSTR;
+};
+template <>
+struct ResultTraits<IDispatch*> {
+    static constexpr VARTYPE vt = VT_DISPATCH;
+};
+template <>
+struct ResultTraits<IUnknown*> {
+    static constexpr VARTYPE vt = VT_UNKNOWN;
+};
+template <>
+struct ResultTraits<VARIANT> {
+    static constexpr VARTYPE vt = VT_VARIANT;
+};
 
 template <class R>
 void Store(VARIANT* result, R&& value) {

@@ -18,7 +18,7 @@ bool SetKeyValue(const std::string& path, const char* valueName, const std::stri
 }  // namespace
 
 class COleObjectFactory::XClassFactory : public IClassFactory {
-public:
+  public:
     explicit XClassFactory(COleObjectFactory* factory) : m_factory(factory) { module::Lock(); }
     virtual ~XClassFactory() { module::Unlock(); }
 
@@ -60,7 +60,7 @@ public:
         return S_OK;
     }
 
-private:
+  private:
     std::atomic<LONG> m_refs{1};
     COleObjectFactory* m_factory;
 };
@@ -123,11 +123,11 @@ bool AfxOleRegisterServerClass(REFCLSID clsid, const std::string& progId, const 
     const std::string clsidText = GuidToString(clsid);
     const std::string classKey = "CLSID\\" + clsidText;
     const std::string modulePath = AnsiFromWide(module::Path());
-    bool ok = SetKeyValue(classKey, nullptr, userTypeName) &&
-              SetKeyValue(classKey + "\\InprocServer32", nullptr, modulePath);
+    bool ok =
+        SetKeyValue(classKey, nullptr, userTypeName) && SetKeyValue(classKey + "\\InprocServer32", nullptr, modulePath);
     if (!progId.empty()) {
-        ok = ok && SetKeyValue(classKey + "\\ProgID", nullptr, progId) &&
-             SetKeyValue(progId, nullptr, userTypeName) && SetKeyValue(progId + "\\CLSID", nullptr, clsidText);
+        ok = ok && SetKeyValue(classKey + "\\ProgID", nullptr, progId) && SetKeyValue(progId, nullptr, userTypeName) &&
+             SetKeyValue(progId + "\\CLSID", nullptr, clsidText);
     }
     return ok;
 }

@@ -5,7 +5,7 @@
 #include "platform/automation/cmd_target.h"
 
 class COleObjectFactory {
-public:
+  public:
     COleObjectFactory(REFCLSID clsid, const CRuntimeClass* runtimeClass, bool multipleInstances, const char* progId);
     virtual ~COleObjectFactory() = default;
     COleObjectFactory(const COleObjectFactory&) = delete;
@@ -27,7 +27,7 @@ public:
     static COleObjectFactory* First();
     COleObjectFactory* Next() const { return m_next; }
 
-private:
+  private:
     class XClassFactory;
     CLSID m_clsid;
     const CRuntimeClass* m_runtimeClass;

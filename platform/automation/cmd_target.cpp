@@ -112,8 +112,7 @@ STDMETHODIMP CCmdTarget::XDispatch::GetTypeInfo(UINT index, LCID locale, ITypeIn
     return description ? automation::GetTypeInfoOfGuid(description->Iid(), info) : TYPE_E_ELEMENTNOTFOUND;
 }
 
-STDMETHODIMP CCmdTarget::XDispatch::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
-                                                   DISPID* ids) {
+STDMETHODIMP CCmdTarget::XDispatch::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) {
     if (!names || !ids || count == 0) return E_INVALIDARG;
     return CatchAtComBoundary([&]() -> HRESULT {
         const automation::AutomationClass* description = Owner()->GetAutomationClass();
@@ -123,8 +122,7 @@ STDMETHODIMP CCmdTarget::XDispatch::GetIDsOfNames(REFIID iid, LPOLESTR* names, U
         ids[0] = member ? member->dispid : DISPID_UNKNOWN;
         if (!member) hr = DISP_E_UNKNOWNNAME;
         // Parameter names give their positions, for named arguments.
-        const automation::Invoker* invoker =
-            member ? (member->isProperty ? &member->get : &member->method) : nullptr;
+        const automation::Invoker* invoker = member ? (member->isProperty ? &member->get : &member->method) : nullptr;
         for (UINT i = 1; i < count; ++i) {
             ids[i] = DISPID_UNKNOWN;
             if (!invoker || !*invoker) {
@@ -141,7 +139,7 @@ STDMETHODIMP CCmdTarget::XDispatch::GetIDsOfNames(REFIID iid, LPOLESTR* names, U
 }
 
 STDMETHODIMP CCmdTarget::XDispatch::Invoke(DISPID dispid, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
-                                            VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
+                                           VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
     if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
     return CatchAtComBoundary([&]() -> HRESULT {
         const automation::AutomationClass* description = Owner()->GetAutomationClass();

@@ -10,14 +10,14 @@
 // A COM interface implemented as a part of a CCmdTarget: its IUnknown is the object's.
 template <class I>
 class CNestedInterface : public I {
-public:
+  public:
     explicit CNestedInterface(class CCmdTarget* owner) : m_owner(owner) {}
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
     STDMETHODIMP_(ULONG) AddRef() override;
     STDMETHODIMP_(ULONG) Release() override;
     CCmdTarget* Owner() const { return m_owner; }
 
-private:
+  private:
     CCmdTarget* m_owner;
 };
 
@@ -29,7 +29,7 @@ extern const IID IID_IRkCmdTarget;
 
 class CCmdTarget : public CObject {
     RK_DECLARE_CLASS(CCmdTarget)
-public:
+  public:
     CCmdTarget();
     ~CCmdTarget() override;
     CCmdTarget(const CCmdTarget&) = delete;
@@ -58,7 +58,7 @@ public:
     const automation::AutomationClass* GetAutomationClass() const;
     ULONG RefCount() const { return static_cast<ULONG>(m_refs); }
 
-protected:
+  protected:
     // The interface map: an override answers its own interfaces and then asks its base.
     virtual void* GetInterface(REFIID iid);
     // Called when the last reference goes; deletes the object.
@@ -67,7 +67,7 @@ protected:
     // not answer are asked of it. The object releases it when it dies.
     void AddAggregate(IUnknown* inner);
 
-private:
+  private:
     struct XInnerUnknown : IUnknown {
         CCmdTarget* owner;
         STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
@@ -107,10 +107,12 @@ STDMETHODIMP CNestedInterface<I>::QueryInterface(REFIID iid, void** object) {
     return m_owner->ExternalQueryInterface(iid, object);
 }
 template <class I>
-STDMETHODIMP_(ULONG) CNestedInterface<I>::AddRef() {
+STDMETHODIMP_(ULONG)
+CNestedInterface<I>::AddRef() {
     return m_owner->ExternalAddRef();
 }
 template <class I>
-STDMETHODIMP_(ULONG) CNestedInterface<I>::Release() {
+STDMETHODIMP_(ULONG)
+CNestedInterface<I>::Release() {
     return m_owner->ExternalRelease();
 }

@@ -44,15 +44,15 @@ struct Invoker {
 };
 
 enum MemberFlags : unsigned {
-    kHidden = 1,         // not shown by object browsers
-    kRestricted = 2,     // not callable from scripts' own syntax (_NewEnum)
-    kNotInTypeLib = 4,   // reached by name and number, but not described
+    kHidden = 1,        // not shown by object browsers
+    kRestricted = 2,    // not callable from scripts' own syntax (_NewEnum)
+    kNotInTypeLib = 4,  // reached by name and number, but not described
     kBindable = 8,
     kDefaultBind = 16,
 };
 
 class Member {
-public:
+  public:
     DISPID dispid = DISPID_UNKNOWN;
     std::string name;
     std::string alias;  // a second spelling that GetIDsOfNames also accepts
@@ -61,11 +61,26 @@ public:
     bool isProperty = false;
     Invoker method, get, put, putRef;
 
-    Member&& Hidden() && { flags |= kHidden; return std::move(*this); }
-    Member&& Restricted() && { flags |= kRestricted; return std::move(*this); }
-    Member&& NotInTypeLib() && { flags |= kNotInTypeLib; return std::move(*this); }
-    Member&& Bindable() && { flags |= kBindable; return std::move(*this); }
-    Member&& Alias(const char* spelling) && { alias = spelling; return std::move(*this); }
+    Member&& Hidden() && {
+        flags |= kHidden;
+        return std::move(*this);
+    }
+    Member&& Restricted() && {
+        flags |= kRestricted;
+        return std::move(*this);
+    }
+    Member&& NotInTypeLib() && {
+        flags |= kNotInTypeLib;
+        return std::move(*this);
+    }
+    Member&& Bindable() && {
+        flags |= kBindable;
+        return std::move(*this);
+    }
+    Member&& Alias(const char* spelling) && {
+        alias = spelling;
+        return std::move(*this);
+    }
     // Names the class or enumeration of the result (or of a property's value) in the type library.
     Member&& Returns(const char* typeName) &&;
 };
@@ -228,9 +243,9 @@ Member ObjectProperty(DISPID dispid, const char* name, G getter, S setter, const
 enum class Coclass { None, Creatable, NotCreatable };
 
 struct ClassOptions {
-    GUID clsid{};       // GUID_NULL: no class id (an interface only)
-    GUID iid{};         // GUID_NULL: derived from the interface name
-    GUID eventsIid{};   // the source interface of a control, GUID_NULL when it fires no events
+    GUID clsid{};                         // GUID_NULL: no class id (an interface only)
+    GUID iid{};                           // GUID_NULL: derived from the interface name
+    GUID eventsIid{};                     // the source interface of a control, GUID_NULL when it fires no events
     const char* progId = nullptr;         // defaults to the class name
     const char* interfaceName = nullptr;  // defaults to "_" + the class name
     const char* help = nullptr;
@@ -242,7 +257,7 @@ struct ClassOptions {
 };
 
 class AutomationClass {
-public:
+  public:
     AutomationClass(const char* name, const CRuntimeClass* runtimeClass, const ClassOptions& options,
                     std::initializer_list<Member> members, const AutomationClass* base);
     AutomationClass(const AutomationClass&) = delete;
@@ -262,11 +277,11 @@ public:
     const Member* FindMember(DISPID dispid) const;
     const Member* FindMember(std::string_view name) const;  // without regard to case
 
-    static const std::vector<const AutomationClass*>& All();  // in registration order
+    static const std::vector<const AutomationClass*>& All();                           // in registration order
     static const AutomationClass* ForRuntimeClass(const CRuntimeClass* runtimeClass);  // or a base's
     static const AutomationClass* ForName(std::string_view name);
 
-private:
+  private:
     struct Tables;
     const Tables& Resolve() const;
 
@@ -310,7 +325,7 @@ struct EnumValue {
 };
 
 class Enumeration {
-public:
+  public:
     Enumeration(const char* name, std::initializer_list<EnumValue> values, const char* help = "");
     const std::string& Name() const { return m_name; }
     const std::string& Help() const { return m_help; }
@@ -321,7 +336,7 @@ public:
     static const std::vector<const Enumeration*>& All();
     static const Enumeration* ForName(std::string_view name);
 
-private:
+  private:
     std::string m_name, m_help;
     std::vector<EnumValue> m_values;
 };

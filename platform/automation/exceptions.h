@@ -5,7 +5,7 @@
 #include "platform/windows_headers.h"
 
 class CException {
-public:
+  public:
     virtual ~CException() = default;
 };
 
@@ -14,23 +14,31 @@ class CMemoryException : public CException {};
 
 // A stored object graph could not be read or written.
 class CArchiveException : public CException {
-public:
-    enum Cause { none = 0, generic = 1, readOnly = 2, endOfFile = 3, writeOnly = 4, badIndex = 5, badClass = 6,
-                 badSchema = 7 };
+  public:
+    enum Cause {
+        none = 0,
+        generic = 1,
+        readOnly = 2,
+        endOfFile = 3,
+        writeOnly = 4,
+        badIndex = 5,
+        badClass = 6,
+        badSchema = 7
+    };
     explicit CArchiveException(int cause) : m_cause(cause) {}
     int m_cause;
 };
 
 // A bare failure code: the client receives the HRESULT without a description.
 class COleException : public CException {
-public:
+  public:
     explicit COleException(SCODE sc) : m_sc(sc) {}
     SCODE m_sc;
 };
 
 // A failure with a description and help: the client receives DISP_E_EXCEPTION and an EXCEPINFO.
 class COleDispatchException : public CException {
-public:
+  public:
     COleDispatchException(std::string description, long helpContext, WORD code)
         : m_description(std::move(description)), m_helpContext(helpContext), m_code(code) {}
     std::string m_description;

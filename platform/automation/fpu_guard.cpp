@@ -41,7 +41,8 @@ void SetFpuMode(const FpuMode& mode) {
     if ((current.x87 & kX87ModeBits) != (mode.x87 & kX87ModeBits))
         WriteX87ControlWord(static_cast<uint16_t>((current.x87 & ~kX87ModeBits) | (mode.x87 & kX87ModeBits)));
     const uint32_t csr = _mm_getcsr();
-    if ((csr & kSseModeBits) != (mode.mxcsr & kSseModeBits)) _mm_setcsr((csr & ~kSseModeBits) | (mode.mxcsr & kSseModeBits));
+    if ((csr & kSseModeBits) != (mode.mxcsr & kSseModeBits))
+        _mm_setcsr((csr & ~kSseModeBits) | (mode.mxcsr & kSseModeBits));
 }
 
 void ClearFpuExceptions() {

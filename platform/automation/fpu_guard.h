@@ -21,25 +21,25 @@ void ClearFpuExceptions();  // discards pending exception flags of both units
 FpuMode LibraryFpuMode();
 
 class CFpuGuard {
-public:
+  public:
     CFpuGuard();
     ~CFpuGuard();
     CFpuGuard(const CFpuGuard&) = delete;
     CFpuGuard& operator=(const CFpuGuard&) = delete;
 
-private:
+  private:
     bool m_active;
     FpuMode m_restore;
 };
 
 class CFpuHostGuard {
-public:
+  public:
     CFpuHostGuard();
     ~CFpuHostGuard();
     CFpuHostGuard(const CFpuHostGuard&) = delete;
     CFpuHostGuard& operator=(const CFpuHostGuard&) = delete;
 
-private:
+  private:
     bool m_active;
     FpuMode m_restore;
 };

@@ -41,30 +41,65 @@ VARIANT ToVariant(VARTYPE vt, const void* value) {
     VariantInit(&v);
     v.vt = vt;
     switch (vt) {
-        case VT_I2: v.iVal = *static_cast<const SHORT*>(value); break;
-        case VT_UI2: v.uiVal = *static_cast<const USHORT*>(value); break;
-        case VT_I4: v.lVal = *static_cast<const LONG*>(value); break;
-        case VT_UI4: v.ulVal = *static_cast<const ULONG*>(value); break;
-        case VT_R4: v.fltVal = *static_cast<const FLOAT*>(value); break;
-        case VT_R8: v.dblVal = *static_cast<const DOUBLE*>(value); break;
-        case VT_BOOL: v.boolVal = *static_cast<const BOOL*>(value) ? VARIANT_TRUE : VARIANT_FALSE; break;
-        case VT_BSTR: v.bstrVal = AllocBstr(*static_cast<const std::string*>(value)); break;
-        default: v.vt = VT_EMPTY; break;
+        case VT_I2:
+            v.iVal = *static_cast<const SHORT*>(value);
+            break;
+        case VT_UI2:
+            v.uiVal = *static_cast<const USHORT*>(value);
+            break;
+        case VT_I4:
+            v.lVal = *static_cast<const LONG*>(value);
+            break;
+        case VT_UI4:
+            v.ulVal = *static_cast<const ULONG*>(value);
+            break;
+        case VT_R4:
+            v.fltVal = *static_cast<const FLOAT*>(value);
+            break;
+        case VT_R8:
+            v.dblVal = *static_cast<const DOUBLE*>(value);
+            break;
+        case VT_BOOL:
+            v.boolVal = *static_cast<const BOOL*>(value) ? VARIANT_TRUE : VARIANT_FALSE;
+            break;
+        case VT_BSTR:
+            v.bstrVal = AllocBstr(*static_cast<const std::string*>(value));
+            break;
+        default:
+            v.vt = VT_EMPTY;
+            break;
     }
     return v;
 }
 
 void FromVariant(VARTYPE vt, const VARIANT& v, void* value) {
     switch (vt) {
-        case VT_I2: *static_cast<SHORT*>(value) = v.iVal; break;
-        case VT_UI2: *static_cast<USHORT*>(value) = v.uiVal; break;
-        case VT_I4: *static_cast<LONG*>(value) = v.lVal; break;
-        case VT_UI4: *static_cast<ULONG*>(value) = v.ulVal; break;
-        case VT_R4: *static_cast<FLOAT*>(value) = v.fltVal; break;
-        case VT_R8: *static_cast<DOUBLE*>(value) = v.dblVal; break;
-        case VT_BOOL: *static_cast<BOOL*>(value) = v.boolVal != VARIANT_FALSE; break;
-        case VT_BSTR: *static_cast<std::string*>(value) = AnsiFromBstr(v.bstrVal); break;
-        default: break;
+        case VT_I2:
+            *static_cast<SHORT*>(value) = v.iVal;
+            break;
+        case VT_UI2:
+            *static_cast<USHORT*>(value) = v.uiVal;
+            break;
+        case VT_I4:
+            *static_cast<LONG*>(value) = v.lVal;
+            break;
+        case VT_UI4:
+            *static_cast<ULONG*>(value) = v.ulVal;
+            break;
+        case VT_R4:
+            *static_cast<FLOAT*>(value) = v.fltVal;
+            break;
+        case VT_R8:
+            *static_cast<DOUBLE*>(value) = v.dblVal;
+            break;
+        case VT_BOOL:
+            *static_cast<BOOL*>(value) = v.boolVal != VARIANT_FALSE;
+            break;
+        case VT_BSTR:
+            *static_cast<std::string*>(value) = AnsiFromBstr(v.bstrVal);
+            break;
+        default:
+            break;
     }
 }
 

@@ -8,7 +8,7 @@
 #include "platform/windows_headers.h"
 
 class CPropExchange {
-public:
+  public:
     virtual ~CPropExchange() = default;
     bool IsLoading() const { return m_loading; }
     DWORD GetVersion() const { return m_version; }
@@ -20,7 +20,7 @@ public:
     virtual bool ExchangeProp(const char* name, VARTYPE vt, void* value, const void* defaultValue) = 0;
     virtual bool ExchangeBlobProp(const char* name, std::vector<BYTE>& blob) = 0;
 
-protected:
+  protected:
     explicit CPropExchange(bool loading) : m_loading(loading) {}
     bool m_loading;
     DWORD m_version = 0;
@@ -41,20 +41,20 @@ bool PX_String(CPropExchange* exchange, const char* name, std::string& value, co
 bool PX_Blob(CPropExchange* exchange, const char* name, std::vector<BYTE>& blob);
 
 class CResetPropExchange : public CPropExchange {
-public:
+  public:
     CResetPropExchange() : CPropExchange(true) {}
     bool ExchangeProp(const char* name, VARTYPE vt, void* value, const void* defaultValue) override;
     bool ExchangeBlobProp(const char* name, std::vector<BYTE>& blob) override;
 };
 
 class CPropbagPropExchange : public CPropExchange {
-public:
+  public:
     // `saveAll`: write values that equal their defaults too.
     CPropbagPropExchange(IPropertyBag* bag, IErrorLog* log, bool loading, bool saveAll = false);
     bool ExchangeProp(const char* name, VARTYPE vt, void* value, const void* defaultValue) override;
     bool ExchangeBlobProp(const char* name, std::vector<BYTE>& blob) override;
 
-private:
+  private:
     IPropertyBag* m_bag;
     IErrorLog* m_log;
     bool m_saveAll;
@@ -62,16 +62,16 @@ private:
 
 // Where an archive's bytes go or come from.
 class CArchiveMedium {
-public:
+  public:
     virtual bool Read(void* data, size_t size) = 0;  // false on a short read
     virtual bool Write(const void* data, size_t size) = 0;
 
-protected:
+  protected:
     ~CArchiveMedium() = default;
 };
 
 class CMemoryArchive : public CArchiveMedium {
-public:
+  public:
     CMemoryArchive() = default;
     explicit CMemoryArchive(std::vector<BYTE> bytes) : m_bytes(std::move(bytes)) {}
     bool Read(void* data, size_t size) override;
@@ -79,30 +79,30 @@ public:
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
     size_t Position() const { return m_position; }
 
-private:
+  private:
     std::vector<BYTE> m_bytes;
     size_t m_position = 0;
 };
 
 class CStreamArchive : public CArchiveMedium {
-public:
+  public:
     explicit CStreamArchive(IStream* stream) : m_stream(stream) {}
     bool Read(void* data, size_t size) override;
     bool Write(const void* data, size_t size) override;
 
-private:
+  private:
     IStream* m_stream;
 };
 
 class CArchivePropExchange : public CPropExchange {
-public:
+  public:
     CArchivePropExchange(CArchiveMedium* medium, bool loading) : CPropExchange(loading), m_medium(medium) {}
     bool ExchangeProp(const char* name, VARTYPE vt, void* value, const void* defaultValue) override;
     bool ExchangeBlobProp(const char* name, std::vector<BYTE>& blob) override;
     // Stored strings and blobs longer than this fail the load.
     static constexpr uint32_t kMaxStoredLength = 64u << 20;
 
-private:
+  private:
     bool ExchangeBytes(void* data, size_t size);
     CArchiveMedium* m_medium;
 };

@@ -8,7 +8,7 @@ class CObject;
 
 struct CRuntimeClass {
     const char* className;
-    unsigned schema;  // 0xFFFF: not versioned
+    unsigned schema;       // 0xFFFF: not versioned
     CObject* (*create)();  // null: not creatable by class
     const CRuntimeClass* base;
 
@@ -18,7 +18,7 @@ struct CRuntimeClass {
 };
 
 class CObject {
-public:
+  public:
     virtual ~CObject() = default;
     virtual const CRuntimeClass* GetRuntimeClass() const;
     bool IsKindOf(const CRuntimeClass* runtimeClass) const { return GetRuntimeClass()->IsDerivedFrom(runtimeClass); }
@@ -34,24 +34,24 @@ const CRuntimeClass* RuntimeClassOf() {
 // A class with run-time information. In the class body: RK_DECLARE_CLASS(Name); in one source file:
 // RK_IMPLEMENT_CLASS(Name, Base, "stored name") for a creatable class, RK_IMPLEMENT_ABSTRACT for one that
 // is not.
-#define RK_DECLARE_CLASS(Name)                                  \
-public:                                                         \
-    static const CRuntimeClass classRuntime;                    \
-    const CRuntimeClass* GetRuntimeClass() const override;      \
-    static CObject* CreateInstance();                           \
-                                                                \
-private:
+#define RK_DECLARE_CLASS(Name)                             \
+  public:                                                  \
+    static const CRuntimeClass classRuntime;               \
+    const CRuntimeClass* GetRuntimeClass() const override; \
+    static CObject* CreateInstance();                      \
+                                                           \
+  private:
 
-#define RK_IMPLEMENT_RUNTIME(Name, BaseClass, StoredName, Create)                           \
+#define RK_IMPLEMENT_RUNTIME(Name, BaseClass, StoredName, Create)                                    \
     const CRuntimeClass Name::classRuntime{StoredName, 0xFFFF, Create, RuntimeClassOf<BaseClass>()}; \
     const CRuntimeClass* Name::GetRuntimeClass() const { return &classRuntime; }
 
-#define RK_IMPLEMENT_CLASS(Name, BaseClass, StoredName)   \
+#define RK_IMPLEMENT_CLASS(Name, BaseClass, StoredName)  \
     CObject* Name::CreateInstance() { return new Name; } \
     RK_IMPLEMENT_RUNTIME(Name, BaseClass, StoredName, &Name::CreateInstance)
 
 #define RK_IMPLEMENT_ABSTRACT(Name, BaseClass, StoredName) \
-    CObject* Name::CreateInstance() { return nullptr; }   \
+    CObject* Name::CreateInstance() { return nullptr; }    \
     RK_IMPLEMENT_RUNTIME(Name, BaseClass, StoredName, nullptr)
 
 template <>

@@ -6,12 +6,12 @@
 
 std::wstring WideFromAnsi(std::string_view text);
 std::string AnsiFromWide(std::wstring_view text);
-std::string AnsiFromBstr(BSTR text);  // a null BSTR is the empty text
+std::string AnsiFromBstr(BSTR text);    // a null BSTR is the empty text
 BSTR AllocBstr(std::string_view text);  // throws CMemoryException when it cannot allocate
 
 // Owner of a BSTR.
 class OwnedBstr {
-public:
+  public:
     OwnedBstr() = default;
     explicit OwnedBstr(BSTR text) : m_text(text) {}
     explicit OwnedBstr(std::string_view text) : m_text(AllocBstr(text)) {}
@@ -21,7 +21,7 @@ public:
     BSTR Get() const { return m_text; }
     BSTR Release() { return std::exchange(m_text, nullptr); }
 
-private:
+  private:
     BSTR m_text = nullptr;
 };
 

@@ -5,21 +5,21 @@
 #include "platform/windows_headers.h"
 
 class ThreadSlotBase {
-public:
+  public:
     ThreadSlotBase();
     ThreadSlotBase(const ThreadSlotBase&) = delete;
     ThreadSlotBase& operator=(const ThreadSlotBase&) = delete;
 
     // Called by the module's entry point.
-    static void ThreadDetached();  // frees this thread's values of every slot
+    static void ThreadDetached();   // frees this thread's values of every slot
     static void ProcessDetached();  // frees the values of this thread and the slots themselves
 
-protected:
+  protected:
     void* Value() const { return TlsGetValue(m_index); }
     void SetValue(void* value) const { TlsSetValue(m_index, value); }
     virtual void Destroy(void* value) const = 0;
 
-private:
+  private:
     void FreeValue() const;
     DWORD m_index;
     ThreadSlotBase* m_next;
@@ -28,7 +28,7 @@ private:
 // One T per thread, made on first use with its default constructor.
 template <class T>
 class ThreadSlot : public ThreadSlotBase {
-public:
+  public:
     T& Get() const {
         if (void* value = Value()) return *static_cast<T*>(value);
         T* value = new T();
@@ -37,6 +37,6 @@ public:
     }
     T* Peek() const { return static_cast<T*>(Value()); }
 
-private:
+  private:
     void Destroy(void* value) const override { delete static_cast<T*>(value); }
 };

@@ -24,7 +24,7 @@ void Check(HRESULT hr, const std::string& what) {
 }
 
 class Writer {
-public:
+  public:
     explicit Writer(ICreateTypeLib2* library) : m_library(library) {}
 
     void Write() {
@@ -35,15 +35,16 @@ public:
         Check(m_library->SetName(name.data()), "SetName");
         Check(m_library->SetVersion(info.major, info.minor), "SetVersion");
         Check(m_library->SetLcid(0), "SetLcid");
-        Check(m_library->SetDocString(help.data()), "SetDocString");
-        Check(m_library->SetHelpFileName(helpFile.data()), "SetHelpFileName");
+        if (!help.empty()) Check(m_library->SetDocString(help.data()), "SetDocString");
+        if (!helpFile.empty()) Check(m_library->SetHelpFileName(helpFile.data()), "SetHelpFileName");
 
         ITypeLib* stdole = nullptr;
         Check(LoadRegTypeLib(IID_StdOle, 2, 0, 0, &stdole), "loading stdole2");
         if (stdole) Check(stdole->GetTypeInfoOfGuid(IID_IDispatch, &m_dispatchInfo), "IDispatch's type info");
 
         // Every type first, so that members can refer to any of them.
-        for (const Enumeration* e : Enumeration::All()) m_types[e->Name()] = Create(e->Name(), TKIND_ENUM, GUID_NULL, 0);
+        for (const Enumeration* e : Enumeration::All())
+            m_types[e->Name()] = Create(e->Name(), TKIND_ENUM, GUID_NULL, 0);
         for (const AutomationClass* c : AutomationClass::All()) {
             const auto& options = c->Options();
             m_interfaces[c] = Create(c->InterfaceName(), TKIND_DISPATCH, c->Iid(),
@@ -63,7 +64,7 @@ public:
         if (m_dispatchInfo) m_dispatchInfo->Release();
     }
 
-private:
+  private:
     ICreateTypeInfo2* Create(const std::string& name, TYPEKIND kind, const GUID& guid, UINT flags) {
         ICreateTypeInfo* created = nullptr;
         std::wstring wide = WideFromAnsi(name);
@@ -118,8 +119,9 @@ private:
 
     void FillEnumeration(const Enumeration& e) {
         ICreateTypeInfo2* type = m_types[e.Name()];
+        // An empty doc string makes the library unsavable: only texts are set.
         std::wstring help = WideFromAnsi(e.Help());
-        Check(type->SetDocString(help.data()), "SetDocString");
+        if (!help.empty()) Check(type->SetDocString(help.data()), "SetDocString");
         UINT index = 0;
         for (const automation::EnumValue& value : e.Values()) {
             VARIANT constant;
@@ -148,8 +150,8 @@ private:
             const ParamSpec& spec = invoker.params[i];
             params[i].tdesc = Describe(type, spec, where);
             USHORT flags = PARAMFLAG_FIN;
-            if (spec.vt & VT_BYREF) flags = (spec.vt == (VT_VARIANT | VT_BYREF)) ? PARAMFLAG_FIN | PARAMFLAG_FOUT
-                                                                                  : PARAMFLAG_FOUT;
+            if (spec.vt & VT_BYREF)
+                flags = (spec.vt == (VT_VARIANT | VT_BYREF)) ? PARAMFLAG_FIN | PARAMFLAG_FOUT : PARAMFLAG_FOUT;
             if (spec.optional) {
                 flags |= PARAMFLAG_FOPT;
                 ++optional;
@@ -195,7 +197,7 @@ private:
         Check(type->AddImplType(0, dispatch), "AddImplType");
         const char* help = c.Options().help;
         std::wstring wideHelp = WideFromAnsi(help ? help : "");
-        if (help) Check(type->SetDocString(wideHelp.data()), "SetDocString");
+        if (!wideHelp.empty()) Check(type->SetDocString(wideHelp.data()), "SetDocString");
         UINT index = 0;
         for (const Member* member : c.AllMembers()) {
             if (member->flags & automation::kNotInTypeLib) continue;
@@ -214,7 +216,7 @@ private:
         if (!coclass) return;
         const char* help = options.help;
         std::wstring wideHelp = WideFromAnsi(help ? help : "");
-        if (help) Check(coclass->SetDocString(wideHelp.data()), "SetDocString");
+        if (!wideHelp.empty()) Check(coclass->SetDocString(wideHelp.data()), "SetDocString");
         Check(coclass->AddImplType(0, Reference(coclass, m_interfaces[&c])), "AddImplType " + c.Name());
         Check(coclass->SetImplTypeFlags(0, IMPLTYPEFLAG_FDEFAULT), "SetImplTypeFlags");
         if (options.eventsIid != GUID_NULL) {

@@ -1,0 +1,301 @@
+// The framework's pieces on their own: conversions, errors, naming, copying and small helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "framework/automation/decimal_separator.h"
+#include "framework/automation/variant.h"
+#include "framework/errors/errors.h"
+#include "framework/module/registry.h"
+#include "framework/objects/object_array.h"
+#include "framework/persistence/data_buffer.h"
+#include "framework/persistence/persist_context.h"
+#include "platform/automation/strings.h"
+
+namespace {
+
+VARIANT Text(const char* text) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = AllocBstr(text);
+    return v;
+}
+
+VARIANT Real(double value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return v;
+}
+
+template <class Body>
+HRESULT Raised(Body&& body) {
+    try {
+        body();
+    } catch (const COleDispatchException& e) {
+        return e.m_sc;
+    } catch (const COleException& e) {
+        return e.m_sc;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+TEST(ErrorNumbers, OwnNumbersMapToScodesAndTexts) {
+    const std::pair<long, SCODE> cases[] = {{-1001, 0x800A03E9}, {-1000, 0x800A7530}, {-32767, 0x800A7530},
+                                            {-32766, 0x800A7FFE}, {-30000, 0x800A7530}, {0, 0}, {5, 0}};
+    for (auto [number, scode] : cases) EXPECT_EQ(OwnErrorToScode(number), scode) << number;
+    EXPECT_EQ(LoadErrorText(30000), "An unexpected error has occurred.");
+    EXPECT_EQ(LoadErrorText(30007), "Out of memory.");
+    EXPECT_EQ(LoadErrorText(500), "No error text exists for this error number.");
+    EXPECT_EQ(Raised([] { RaiseError(0, kStrInvalidIndex); }), S_OK);
+    EXPECT_EQ(Raised([] { ThrowDispatchException(1, "x", 7); }), S_OK);
+    try {
+        ThrowDispatchException(static_cast<SCODE>(0x800A0005), nullptr, -1);
+        FAIL();
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.m_description, "");
+        EXPECT_EQ(e.m_helpContext, 500);
+    }
+    EXPECT_THROW(ThrowDispatchException(static_cast<SCODE>(0x80004005), "x", 7), COleException);
+}
+
+TEST(Variants, ArgumentsConvertOrRaiseTheirOwnCode) {
+    VARIANT twelve = Text("12"), abc = Text("abc"), noon = Text("12:00:00"), noonAndAHalf = Text("12:00:00.5");
+    VARIANT huge = Real(1e20), missing;
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    EXPECT_EQ(Optional(&missing).GetLong(5), 5);
+    EXPECT_EQ(Optional(&twelve).GetLong(5), 12);
+    EXPECT_EQ(Raised([&] { Optional(&abc).GetLong(5); }), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(Raised([&] { Optional(&huge).GetLong(5); }), DISP_E_OVERFLOW);
+    EXPECT_EQ(Optional(&abc).GetDouble(0, TRUE), 0);
+    EXPECT_DOUBLE_EQ(Optional(&noon).GetDouble(0), 0.5);
+    EXPECT_DOUBLE_EQ(Optional(&noonAndAHalf).GetDouble(0), 0.5 + 0.5 / 86400);
+    VARIANT yes = Text("True");
+    EXPECT_EQ(Optional(&yes).GetBool(FALSE), -1);
+    for (VARIANT* v : {&twelve, &abc, &noon, &noonAndAHalf, &yes}) VariantClear(v);
+
+    CVariantHolder real(Real(3.0));
+    std::string name;
+    long index;
+    EXPECT_FALSE(real.GetNameOrIndex(&name, &index));
+    EXPECT_EQ(index, 3);
+    CVariantHolder region(std::string("Region 1"));
+    EXPECT_TRUE(region.GetNameOrIndex(&name, &index));
+    EXPECT_EQ(name, "Region 1");
+}
+
+TEST(Variants, DisplayTextFollowsTheUsersSeparator) {
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BOOL;
+    value.boolVal = VARIANT_TRUE;
+    EXPECT_EQ(FormatVariant(&value), "True");
+    value.vt = VT_UI1;
+    value.bVal = 200;
+    EXPECT_EQ(FormatVariant(&value), "200");
+    value.vt = VT_CY;
+    value.cyVal.int64 = 123456;
+    EXPECT_EQ(FormatVariant(&value), "12.3456");
+    value.cyVal.int64 = 70000;
+    EXPECT_EQ(FormatVariant(&value), "7.0000");
+    value.cyVal.int64 = -5000;
+    EXPECT_EQ(FormatVariant(&value), "-0.5000");
+    CDecimalSeparator::OverrideForThread(",");
+    VARIANT half = Real(2.5);
+    EXPECT_EQ(FormatVariant(&half), "2,5");
+    std::string text = "1.5.2";
+    CDecimalSeparator::ForThread().LocalizeDecimal(text);
+    EXPECT_EQ(text, "1,5.2");
+    CDecimalSeparator::OverrideForThread(".");
+}
+
+TEST(DataBuffers, ElementsConvertByTheTable) {
+    CRkRef<CDataBuffer> buffer = CRkRef<CDataBuffer>::Adopt(CreateObject<CDataBuffer>());
+    const double reals[] = {2.7, -2.7, 70000.0};
+    buffer->Create(VT_I2, 0);
+    ASSERT_EQ(buffer->CopyElements(VT_R8, reals, sizeof(double), 3), S_OK);
+    auto* shorts = static_cast<short*>(buffer->AccessData());
+    EXPECT_EQ(shorts[0], 2);
+    EXPECT_EQ(shorts[1], -2);
+    EXPECT_EQ(shorts[2], 4464);
+    buffer->UnaccessData();
+
+    const long minusOne = -1;
+    buffer->Create(VT_UI1, 0);
+    ASSERT_EQ(buffer->CopyElements(VT_I4, &minusOne, 4, 1), S_OK);
+    EXPECT_EQ(*static_cast<BYTE*>(buffer->GetElementPtr(VT_UI1, 0)), 255);
+    buffer->UnaccessData();
+
+    // Unsigned destinations convert too; texts that do not parse fail.
+    const BYTE small = 200;
+    buffer->Create(VT_UI4, 0);
+    ASSERT_EQ(buffer->CopyElements(VT_UI1, &small, 1, 1), S_OK);
+    EXPECT_EQ(*static_cast<unsigned long*>(buffer->GetElementPtr(VT_UI4, 0)), 200u);
+    buffer->UnaccessData();
+    BSTR texts[] = {SysAllocString(L"12"), SysAllocString(L"abc")};
+    buffer->Create(VT_I4, 2);
+    *static_cast<long*>(buffer->GetElementPtr(VT_I4, 1)) = 99;
+    buffer->UnaccessData();
+    EXPECT_HRESULT_FAILED(buffer->CopyElements(VT_BSTR, texts, sizeof(BSTR), 2));
+    EXPECT_EQ(*static_cast<long*>(buffer->GetElementPtr(VT_I4, 0)), 12);
+    EXPECT_EQ(*static_cast<long*>(buffer->GetElementPtr(VT_I4, 1)), 99);
+    buffer->UnaccessData();
+    buffer->UnaccessData();
+    buffer->Create(VT_UI2, 1);
+    EXPECT_EQ(buffer->CopyElements(VT_BSTR, texts, sizeof(BSTR), 1), S_OK);
+    EXPECT_EQ(*static_cast<unsigned short*>(buffer->GetElementPtr(VT_UI2, 0)), 12);
+    buffer->UnaccessData();
+    for (BSTR t : texts) SysFreeString(t);
+
+    // From the first VARIANT that fails to convert on, elements are 0 and the failure is returned.
+    VARIANT variants[3] = {Real(1), Text("x"), Real(3)};
+    buffer->Create(VT_R4, 3);
+    EXPECT_EQ(buffer->CopyElements(VT_VARIANT, variants, sizeof(VARIANT), 3), DISP_E_TYPEMISMATCH);
+    auto* floats = static_cast<float*>(buffer->AccessData());
+    EXPECT_EQ(floats[0], 1.0f);
+    EXPECT_EQ(floats[1], 0.0f);
+    EXPECT_EQ(floats[2], 0.0f);
+    buffer->UnaccessData();
+    VariantClear(&variants[1]);
+    const long long currency = 1;
+    EXPECT_EQ(buffer->CopyElements(VT_CY, &currency, 8, 1), DISP_E_TYPEMISMATCH);
+}
+
+TEST(DataBuffers, CountsGrowByTheirStepAndEmptyBuffersDetachAsMissing) {
+    CDataBuffer buffer(VT_I4, 0);
+    EXPECT_EQ(buffer.GetAllocated(), 1);
+    EXPECT_EQ(buffer.GetCount(), 0);
+    buffer.Create(VT_I4, 100);
+    buffer.SetCount(50);
+    EXPECT_EQ(buffer.GetAllocated(), 100);
+    buffer.SetCount(0);
+    EXPECT_EQ(buffer.GetAllocated(), 1);
+    buffer.Create(VT_I4, 100);
+    buffer.SetCount(101, 64);
+    EXPECT_EQ(buffer.GetAllocated(), 164);
+    buffer.Create(VT_I4, 100);
+    buffer.SetCount(300, 64);
+    EXPECT_EQ(buffer.GetAllocated(), 300);
+    CDataBuffer empty;
+    const VARIANT detached = empty.Detach();
+    EXPECT_EQ(detached.vt, VT_ERROR);
+    EXPECT_EQ(detached.scode, DISP_E_PARAMNOTFOUND);
+}
+
+TEST(PersistContexts, NamesCarryTheObjectNumberInEitherMode) {
+    CResetPropExchange exchange;
+    CPersistContext context(&exchange);
+    EXPECT_STREQ(context.FormatName("Name"), "Name_0");
+    context.SetNamingMode(1);
+    EXPECT_STREQ(context.FormatName("Name"), "Name:0");
+    EXPECT_STREQ(context.FormatElementName("Array", 2), "Array[2]");
+    std::string longName(80, 'x');
+    EXPECT_EQ(std::strlen(context.FormatName(longName.c_str())), 63u);
+    // The reset form gives every property its default.
+    long value = 5;
+    RECT rect = {1, 2, 3, 4};
+    context.PX_Long("Value", value, 9);
+    context.PX_Rect("Bounds", rect);
+    EXPECT_EQ(value, 9);
+    EXPECT_EQ(rect.right, 0);
+    unsigned long color = 0x123;
+    context.PX_Color("Color", color);
+    EXPECT_EQ(color, 0x123u);  // the short form leaves a colour that has no stored value
+}
+
+TEST(ModelObjects, DeepCopiesKeepSharingAndFailCleanly) {
+    // Two arrays that hold one item: their copies hold one copy of it.
+    CRkRef<CRkObjectArray> root = CRkRef<CRkObjectArray>::Adopt(CreateObject<CRkObjectArray>());
+    CRkObjectArray* a = CreateObject<CRkObjectArray>();
+    CRkObjectArray* b = CreateObject<CRkObjectArray>();
+    CRkObjectArray* shared = CreateObject<CRkObjectArray>();
+    shared->AddRef();
+    a->InsertAt(-1, shared);
+    b->InsertAt(-1, shared);
+    root->InsertAt(-1, a);
+    root->InsertAt(-1, b);
+    root->AddRef();
+    root->InsertAt(-1, root.Get());  // a cycle
+    CRkObject* copy = nullptr;
+    {
+        CCopyContext context;
+        CopyObjectRef<CRkObject>(root.Get(), &copy, root.Get(), &context);
+        context.Reset();
+        EXPECT_EQ(root->GetPersistIndex(), 0);
+    }
+    auto* copied = static_cast<CRkObjectArray*>(copy);
+    auto* copyA = static_cast<CRkObjectArray*>(copied->GetAt(0));
+    auto* copyB = static_cast<CRkObjectArray*>(copied->GetAt(1));
+    EXPECT_NE(copyA->GetAt(0), shared);
+    EXPECT_EQ(copyA->GetAt(0), copyB->GetAt(0));
+    EXPECT_EQ(copyA->GetAt(0)->GetRefCount(), 2u);
+    EXPECT_EQ(copied->GetAt(2), copied);
+    copied->SetAt(2, nullptr);  // break the cycles before letting go
+    copied->Release();
+    root->SetAt(2, nullptr);
+
+    CCopyContext::s_maxEntries = 2;
+    CRkObject* partial = nullptr;
+    {
+        CCopyContext context;
+        CopyObjectRef<CRkObject>(root.Get(), &partial, root.Get(), &context);
+        EXPECT_TRUE(context.IsFailed());
+        context.Reset();
+    }
+    CCopyContext::s_maxEntries = 0;
+    ASSERT_TRUE(partial);
+    auto* partialRoot = static_cast<CRkObjectArray*>(partial);
+    EXPECT_TRUE(partialRoot->GetAt(0));
+    EXPECT_FALSE(partialRoot->GetAt(1));  // references after the failure are null
+    partial->Release();
+}
+
+TEST(ModelObjects, RegisteredClassesAreFoundByExactName) {
+    EXPECT_TRUE(FindRegisteredClass("CDataBuffer"));
+    EXPECT_FALSE(FindRegisteredClass("cdatabuffer"));
+    EXPECT_THROW(CreateRegisteredObject("CDataBuffer", RuntimeClassOf<CRkControlObject>()), CArchiveException);
+    CRkObject* made = CreateRegisteredObject("CRkObjectArray", RuntimeClassOf<CRkControlObject>());
+    EXPECT_TRUE(made->IsKindOf(RuntimeClassOf<CRkObjectArray>()));
+    made->Release();
+}
+
+TEST(ModelObjects, RangeSettersRaiseAndLeaveTheValue) {
+    CRkRef<CRkObjectArray> object = CRkRef<CRkObjectArray>::Adopt(CreateObject<CRkObjectArray>());
+    long member = 0;
+    EXPECT_TRUE(object->SetLongInRange(&member, 5, 0, 5));
+    EXPECT_EQ(member, 5);
+    EXPECT_EQ(Raised([&] { object->SetLongInRange(&member, 6, 0, 5); }), static_cast<HRESULT>(0x800A0005));
+    EXPECT_EQ(member, 5);
+    double real = 1;
+    EXPECT_FALSE(object->SetDoubleInRange(&real, 1, 0, 2));
+    EXPECT_EQ(Raised([&] { object->SetDoubleInRange(&real, NAN, 0, 2); }), static_cast<HRESULT>(0x800A0005));
+    object->SetName("named");
+    EXPECT_TRUE(object->GetOptions() & 1);
+    object->SetName("");
+    EXPECT_FALSE(object->GetOptions() & 1);
+    EXPECT_EQ(object->MakeUniqueName("Binding-", 1), "Binding-1");
+}
+
+TEST(SmallHelpers, RoundingRectanglesPathsAndFolders) {
+    const std::pair<double, long> rounding[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
+                                                {-3.5, -4}, {2.4, 2}, {2.6, 3}};
+    for (auto [value, expected] : rounding) EXPECT_EQ(RoundHalfEven(value), expected) << value;
+    RECT rect = {0, 0, 10, 10};
+    CenterRect(&rect, 0, 0, 25, 25);
+    EXPECT_EQ(rect.left, 7);
+    EXPECT_EQ(rect.bottom, 17);
+    CPath path;
+    for (long i = 0; i < 25; ++i) path.AddPoint(i, i);
+    EXPECT_EQ(path.Capacity(), 30);
+    EXPECT_EQ(FolderOfPath("C:\\styles\\a.rkx"), "C:\\styles\\");
+    EXPECT_EQ(FolderOfPath("a.rkx"), "");
+    std::string missing = "untouched";
+    EXPECT_FALSE(RegReadString("Software\\NoSuchKeyAnywhere", &missing, "Value", HKEY_CURRENT_USER));
+    EXPECT_EQ(missing, "");
+}
