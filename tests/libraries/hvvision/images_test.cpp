@@ -1,0 +1,1 @@
+#include "tests/libraries/hvvision/library_fixture.h"
