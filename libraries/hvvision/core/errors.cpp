@@ -68,9 +68,7 @@ void FreeLastErrorSlot() {
     g_lastErrorSlot = TLS_OUT_OF_INDEXES;
 }
 
-void SetLastError(int32_t code) {
-    TlsSetValue(g_lastErrorSlot, reinterpret_cast<void*>(static_cast<intptr_t>(code)));
-}
+void SetLastError(int32_t code) { TlsSetValue(g_lastErrorSlot, reinterpret_cast<void*>(static_cast<intptr_t>(code))); }
 
 int32_t GetLastError() {
     // TlsGetValue clears the thread's system error on success; callers of the library do not expect that.

@@ -43,10 +43,10 @@ void ResizeArray(Priv_Array2D& array, int32_t elementSize, int32_t rows, int32_t
             const int32_t keptRows = std::min(rows, array.rows);
             const std::size_t keptBytes = static_cast<std::size_t>(std::min(columns, array.columns)) * elementSize;
             for (int32_t row = 0; row < keptRows; ++row) {
-                std::memcpy(static_cast<char*>(data) + static_cast<std::size_t>(row) * columns * elementSize,
-                            static_cast<const char*>(array.data) +
-                                static_cast<std::size_t>(row) * array.columns * elementSize,
-                            keptBytes);
+                std::memcpy(
+                    static_cast<char*>(data) + static_cast<std::size_t>(row) * columns * elementSize,
+                    static_cast<const char*>(array.data) + static_cast<std::size_t>(row) * array.columns * elementSize,
+                    keptBytes);
             }
         }
     }

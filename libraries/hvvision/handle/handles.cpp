@@ -77,7 +77,8 @@ void ResizeHandle(TavoHandle& handle, int32_t elementSize, int32_t count) {
         if (wanted > old) std::memset(static_cast<char*>(handle.data) + old, 0, wanted - old);
     } else if (wanted > 0) {
         // Grow by half again, so that adding one element at a time stays linear.
-        const std::size_t capacity = external ? wanted : std::max(wanted, std::min<std::size_t>(old + old / 2, 0x7FFFFFFF));
+        const std::size_t capacity =
+            external ? wanted : std::max(wanted, std::min<std::size_t>(old + old / 2, 0x7FFFFFFF));
         void* data = AllocateData(capacity);
         if (handle.data != nullptr) std::memcpy(data, handle.data, std::min(old, wanted));
         FreeData(handle);
@@ -115,7 +116,8 @@ void FreeNestedHandles(TavoHandle& report, int32_t elementSize, int32_t first,
     }
 }
 
-void RefillReport(TavoHandle& report, int32_t elementSize, int32_t count, std::initializer_list<int32_t> nestedOffsets) {
+void RefillReport(TavoHandle& report, int32_t elementSize, int32_t count,
+                  std::initializer_list<int32_t> nestedOffsets) {
     CheckHandle(report);
     if (report.elementSize == elementSize) FreeNestedHandles(report, elementSize, 0, nestedOffsets);
     ResizeHandle(report, elementSize, 0);

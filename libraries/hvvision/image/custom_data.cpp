@@ -16,7 +16,8 @@ const char* KeyArgument(const char* key) {
 }
 
 auto FindEntry(CustomData& data, const char* key) {
-    return std::find_if(data.entries.begin(), data.entries.end(), [&](const auto& entry) { return entry.first == key; });
+    return std::find_if(data.entries.begin(), data.entries.end(),
+                        [&](const auto& entry) { return entry.first == key; });
 }
 
 }  // namespace

@@ -10,28 +10,40 @@ namespace hv {
 
 int BytesPerPixel(int32_t type) {
     switch (type) {
-        case kTavoImageU8: return 1;
+        case kTavoImageU8:
+            return 1;
         case kTavoImageI16:
-        case kTavoImageU16: return 2;
+        case kTavoImageU16:
+            return 2;
         case kTavoImageSGL:
         case kTavoImageRGB32:
-        case kTavoImageHSL32: return 4;
+        case kTavoImageHSL32:
+            return 4;
         case kTavoImageComplex:
-        case kTavoImageRGBU64: return 8;
-        default: return 0;
+        case kTavoImageRGBU64:
+            return 8;
+        default:
+            return 0;
     }
 }
 
 int OpenCvType(int32_t type) {
     switch (type) {
-        case kTavoImageU8: return CV_8UC1;
-        case kTavoImageI16: return CV_16SC1;
-        case kTavoImageU16: return CV_16UC1;
-        case kTavoImageSGL: return CV_32FC1;
-        case kTavoImageComplex: return CV_32FC2;
+        case kTavoImageU8:
+            return CV_8UC1;
+        case kTavoImageI16:
+            return CV_16SC1;
+        case kTavoImageU16:
+            return CV_16UC1;
+        case kTavoImageSGL:
+            return CV_32FC1;
+        case kTavoImageComplex:
+            return CV_32FC2;
         case kTavoImageRGB32:
-        case kTavoImageHSL32: return CV_8UC4;
-        default: return CV_16UC4;
+        case kTavoImageHSL32:
+            return CV_8UC4;
+        default:
+            return CV_16UC4;
     }
 }
 
@@ -100,8 +112,8 @@ void TavoImage::Reshape(int32_t newType, int32_t newWidth, int32_t newHeight, in
     const std::size_t rowBytes = CheckedSize(int64_t{newWidth} + 2 * int64_t{newBorder}, bytes);
     const std::size_t newStride = (rowBytes + 15) / 16 * 16;
     const std::size_t total = CheckedSize(int64_t{newHeight} + 2 * int64_t{newBorder}, newStride);
-    const bool sameLayout =
-        pixels != nullptr && newStride == stride && newHeight == height && newBorder == border && bytes == BytesPerPixel();
+    const bool sameLayout = pixels != nullptr && newStride == stride && newHeight == height && newBorder == border &&
+                            bytes == BytesPerPixel();
     if (sameLayout && newWidth == width) {
         if (!keepPixels) std::memset(pixels.get(), 0, total);
         type = newType;
@@ -164,7 +176,8 @@ int32_t HV_CALL tavoGetImageSize(const TavoImage* image, int32_t* width, int32_t
 int32_t HV_CALL tavoSetImageSize(TavoImage* image, int32_t width, int32_t height) {
     return hv::Guarded(0, [&] {
         TavoImage& checked = hv::ImageArgument(image);
-        checked.Reshape(checked.type, width, height, checked.border, width == checked.width && height == checked.height);
+        checked.Reshape(checked.type, width, height, checked.border,
+                        width == checked.width && height == checked.height);
         return 1;
     });
 }
@@ -208,8 +221,8 @@ int32_t HV_CALL tavoGetBitDepth(const TavoImage* image, int32_t* bitDepth) {
 int32_t HV_CALL tavoSetBitDepth(TavoImage* image, int32_t bitDepth) {
     return hv::Guarded(0, [&] {
         TavoImage& checked = hv::ImageArgument(image);
-        const bool sixteenBit = checked.type == kTavoImageI16 || checked.type == kTavoImageU16 ||
-                                checked.type == kTavoImageRGBU64;
+        const bool sixteenBit =
+            checked.type == kTavoImageI16 || checked.type == kTavoImageU16 || checked.type == kTavoImageRGBU64;
         hv::Require(bitDepth == 0 || (sixteenBit && bitDepth >= 1 && bitDepth <= 16), kTavoErrorInvalidParameter);
         checked.bitDepth = bitDepth;
         return 1;
@@ -240,8 +253,8 @@ int32_t HV_CALL tavoIsImageEmpty(const TavoImage* image, int32_t* empty) {
     });
 }
 
-int32_t HV_CALL tavoPrivChangeImageType(TavoImage* destination, TavoImage* source, int32_t type,
-                                        const void* reserved, int32_t flags) {
+int32_t HV_CALL tavoPrivChangeImageType(TavoImage* destination, TavoImage* source, int32_t type, const void* reserved,
+                                        int32_t flags) {
     return hv::Guarded(0, [&] {
         TavoImage& checked = hv::ImageArgument(source);
         hv::Require(destination == nullptr || destination == source, kTavoErrorInvalidParameter);

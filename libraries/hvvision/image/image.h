@@ -18,13 +18,13 @@ namespace hv {
 // One kind of extra vision information that an image carries (calibration, overlays, templates,
 // custom data). Copying an image copies every item.
 class VisionInfoItem {
-public:
+  public:
     virtual ~VisionInfoItem() = default;
     virtual std::unique_ptr<VisionInfoItem> Clone() const = 0;
 };
 
 class VisionInfoStore {
-public:
+  public:
     VisionInfoStore() = default;
     VisionInfoStore(const VisionInfoStore& other);
     VisionInfoStore& operator=(const VisionInfoStore& other);
@@ -44,7 +44,7 @@ public:
         return item;
     }
 
-private:
+  private:
     std::map<uint32_t, std::unique_ptr<VisionInfoItem>> items_;
 };
 

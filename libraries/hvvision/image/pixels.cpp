@@ -14,22 +14,42 @@ void ReadPixel(const TavoImage& image, int32_t x, int32_t y, TavoPixelValue& val
     const uint8_t* p = image.PixelAddress(x, y);
     value = TavoPixelValue{};
     switch (image.type) {
-        case kTavoImageU8: value.grey = *p; break;
-        case kTavoImageI16: value.grey = *reinterpret_cast<const int16_t*>(p); break;
-        case kTavoImageU16: value.grey = *reinterpret_cast<const uint16_t*>(p); break;
-        case kTavoImageSGL: value.grey = *reinterpret_cast<const float*>(p); break;
-        default: std::memcpy(&value, p, image.BytesPerPixel()); break;
+        case kTavoImageU8:
+            value.grey = *p;
+            break;
+        case kTavoImageI16:
+            value.grey = *reinterpret_cast<const int16_t*>(p);
+            break;
+        case kTavoImageU16:
+            value.grey = *reinterpret_cast<const uint16_t*>(p);
+            break;
+        case kTavoImageSGL:
+            value.grey = *reinterpret_cast<const float*>(p);
+            break;
+        default:
+            std::memcpy(&value, p, image.BytesPerPixel());
+            break;
     }
 }
 
 void WritePixel(TavoImage& image, int32_t x, int32_t y, const TavoPixelValue& value) {
     uint8_t* p = image.PixelAddress(x, y);
     switch (image.type) {
-        case kTavoImageU8: *p = cv::saturate_cast<uint8_t>(value.grey); break;
-        case kTavoImageI16: *reinterpret_cast<int16_t*>(p) = cv::saturate_cast<int16_t>(value.grey); break;
-        case kTavoImageU16: *reinterpret_cast<uint16_t*>(p) = cv::saturate_cast<uint16_t>(value.grey); break;
-        case kTavoImageSGL: *reinterpret_cast<float*>(p) = value.grey; break;
-        default: std::memcpy(p, &value, image.BytesPerPixel()); break;
+        case kTavoImageU8:
+            *p = cv::saturate_cast<uint8_t>(value.grey);
+            break;
+        case kTavoImageI16:
+            *reinterpret_cast<int16_t*>(p) = cv::saturate_cast<int16_t>(value.grey);
+            break;
+        case kTavoImageU16:
+            *reinterpret_cast<uint16_t*>(p) = cv::saturate_cast<uint16_t>(value.grey);
+            break;
+        case kTavoImageSGL:
+            *reinterpret_cast<float*>(p) = value.grey;
+            break;
+        default:
+            std::memcpy(p, &value, image.BytesPerPixel());
+            break;
     }
 }
 
@@ -154,7 +174,8 @@ int32_t HV_CALL tavoArrayToComplexPlane(TavoImage* destination, const TavoImage*
         hv::CopyImage(target, from);
         for (int32_t y = 0; y < target.height; ++y) {
             auto* row = reinterpret_cast<float*>(target.PixelAddress(0, y));
-            for (int32_t x = 0; x < target.width; ++x) row[2 * x + plane] = data[static_cast<std::size_t>(y) * target.width + x];
+            for (int32_t x = 0; x < target.width; ++x)
+                row[2 * x + plane] = data[static_cast<std::size_t>(y) * target.width + x];
         }
         return 1;
     });
@@ -169,11 +190,12 @@ float* HV_CALL tavoComplexPlaneToArray(const TavoImage* image, int32_t plane, Ta
         hv::Require(columns != nullptr && rows != nullptr, kTavoErrorInvalidParameter);
         *columns = *rows = 0;
         const cv::Rect clipped = hv::ClipRect(checked, rect);
-        auto* block = static_cast<float*>(
-            hv::AllocateMemoryBlock(hv::CheckedSize(clipped.width, clipped.height, sizeof(float))));
+        auto* block =
+            static_cast<float*>(hv::AllocateMemoryBlock(hv::CheckedSize(clipped.width, clipped.height, sizeof(float))));
         for (int32_t y = 0; y < clipped.height; ++y) {
             const auto* row = reinterpret_cast<const float*>(checked.PixelAddress(clipped.x, clipped.y + y));
-            for (int32_t x = 0; x < clipped.width; ++x) block[static_cast<std::size_t>(y) * clipped.width + x] = row[2 * x + plane];
+            for (int32_t x = 0; x < clipped.width; ++x)
+                block[static_cast<std::size_t>(y) * clipped.width + x] = row[2 * x + plane];
         }
         *columns = clipped.width;
         *rows = clipped.height;

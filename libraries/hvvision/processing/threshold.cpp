@@ -54,8 +54,8 @@ void ThresholdOther(const cv::Mat& source, cv::Mat& destination, double first, d
 }  // namespace
 }  // namespace hv
 
-extern "C" int32_t HV_CALL tavoThreshold(TavoImage* destination, const TavoImage* source, float minimum,
-                                         float maximum, int32_t replace, float newValue) {
+extern "C" int32_t HV_CALL tavoThreshold(TavoImage* destination, const TavoImage* source, float minimum, float maximum,
+                                         int32_t replace, float newValue) {
     return hv::Guarded(0, [&] {
         TavoImage& target = hv::ImageArgument(destination);
         const TavoImage& from = hv::ImageArgument(source);
@@ -70,7 +70,9 @@ extern "C" int32_t HV_CALL tavoThreshold(TavoImage* destination, const TavoImage
         const cv::Mat in = from.View();
         cv::Mat out = target.View();
         switch (type) {
-            case kTavoImageU8: hv::ThresholdU8(in, out, minimum, maximum, replace != 0, newValue); break;
+            case kTavoImageU8:
+                hv::ThresholdU8(in, out, minimum, maximum, replace != 0, newValue);
+                break;
             case kTavoImageI16: {
                 const auto [first, last] = hv::IntegerRange(minimum, maximum, -32768, 32767);
                 hv::ThresholdOther(in, out, first, last, replace != 0, cv::saturate_cast<int16_t>(newValue));

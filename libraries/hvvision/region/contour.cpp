@@ -85,8 +85,10 @@ bool IsVertexKind(int32_t kind) {
         case kTavoContourPolygon:
         case kTavoContourFreeRegion:
         case kTavoContourBrokenLine:
-        case kTavoContourFreeLine: return true;
-        default: return false;
+        case kTavoContourFreeLine:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -97,8 +99,8 @@ cv::Rect ContourBounds(const TavoContour& contour) {
         case kTavoContourRect:
         case kTavoContourOval: {
             const TavoIntegerPoint second = contour.points.size() > 1 ? contour.points[1] : first;
-            return RectFromEdges(std::min(first.x, second.x), std::min(first.y, second.y),
-                                 std::max(first.x, second.x), std::max(first.y, second.y));
+            return RectFromEdges(std::min(first.x, second.x), std::min(first.y, second.y), std::max(first.x, second.x),
+                                 std::max(first.y, second.y));
         }
         case kTavoContourAnnulus: {
             const int64_t r = contour.outerRadius;
@@ -111,10 +113,12 @@ cv::Rect ContourBounds(const TavoContour& contour) {
                 right = std::max(right, corner.x), bottom = std::max(bottom, corner.y);
             }
             // A hair of tolerance keeps exact edges (angle 0, 90, ...) from growing by a pixel.
-            return RectFromEdges(static_cast<int64_t>(std::floor(left + 1e-9)), static_cast<int64_t>(std::floor(top + 1e-9)),
-                                 static_cast<int64_t>(std::ceil(right - 1e-9)), static_cast<int64_t>(std::ceil(bottom - 1e-9)));
+            return RectFromEdges(
+                static_cast<int64_t>(std::floor(left + 1e-9)), static_cast<int64_t>(std::floor(top + 1e-9)),
+                static_cast<int64_t>(std::ceil(right - 1e-9)), static_cast<int64_t>(std::ceil(bottom - 1e-9)));
         }
-        case kTavoContourEmpty: return cv::Rect();
+        case kTavoContourEmpty:
+            return cv::Rect();
         default: {
             int64_t left = first.x, top = first.y, right = first.x, bottom = first.y;
             for (const TavoIntegerPoint& p : contour.points) {
@@ -148,7 +152,9 @@ void DrawContour(cv::Mat& mask, const TavoContour& contour, uint8_t value) {
             cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{vertices}, color, cv::LINE_8);
             cv::polylines(mask, vertices, true, color, 1, cv::LINE_8);  // the outline pixels belong to the region
             break;
-        case kTavoContourRect: mask(box).setTo(color); break;
+        case kTavoContourRect:
+            mask(box).setTo(color);
+            break;
         case kTavoContourOval: {
             const cv::Rect full = ContourBounds(contour);
             const double a = full.width / 2.0, b = full.height / 2.0;
@@ -176,7 +182,8 @@ void DrawContour(cv::Mat& mask, const TavoContour& contour, uint8_t value) {
             break;
         }
         case kTavoContourRotatedRect: {
-            const double cx = contour.points[0].x + contour.width / 2.0, cy = contour.points[0].y + contour.height / 2.0;
+            const double cx = contour.points[0].x + contour.width / 2.0,
+                         cy = contour.points[0].y + contour.height / 2.0;
             const double radians = contour.angle * std::numbers::pi / 180.0;
             const double c = std::cos(radians), s = std::sin(radians);
             const double halfWidth = contour.width / 2.0, halfHeight = contour.height / 2.0;
@@ -192,7 +199,8 @@ void DrawContour(cv::Mat& mask, const TavoContour& contour, uint8_t value) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -212,9 +220,8 @@ TavoContour* HV_CALL tavoPrivCreateContour(void) {
 }
 
 TavoContour* HV_CALL tavoPrivCopyContour(const TavoContour* contour) {
-    return hv::Guarded<TavoContour*>(nullptr, [&] {
-        return hv::RegisterContour(new TavoContour(hv::ContourArgument(contour)));
-    });
+    return hv::Guarded<TavoContour*>(
+        nullptr, [&] { return hv::RegisterContour(new TavoContour(hv::ContourArgument(contour))); });
 }
 
 void HV_CALL tavoPrivContourInfoFree(TavoContour* contour) {
@@ -260,7 +267,9 @@ int32_t HV_CALL tavoPrivContourInfoSetShape(TavoContour* contour, int32_t kind, 
         // The empty kind takes no points, whatever count says.
         const int32_t used = kind == kTavoContourEmpty ? 0 : count;
         hv::Require(used >= 0 && (used == 0 || (x != nullptr && y != nullptr)), kTavoErrorInvalidParameter);
-        const int32_t needed = kind == kTavoContourEmpty ? 0 : (kind == kTavoContourPoint ? 1 : (cornerKind || kind == kTavoContourLine ? 2 : 1));
+        const int32_t needed = kind == kTavoContourEmpty
+                                   ? 0
+                                   : (kind == kTavoContourPoint ? 1 : (cornerKind || kind == kTavoContourLine ? 2 : 1));
         hv::Require(used >= needed, kTavoErrorInvalidParameter);
         const int32_t kept = kind == kTavoContourPoint ? 1 : (cornerKind || kind == kTavoContourLine ? 2 : used);
         std::vector<TavoIntegerPoint> points;
@@ -331,18 +340,19 @@ static TavoContour* MakeBox(uint32_t color, int32_t external, int32_t kind, int3
                             int32_t height) {
     return hv::Guarded<TavoContour*>(nullptr, [&] {
         hv::Require(width >= 0 && height >= 0, kTavoErrorInvalidParameter);
-        hv::Require(int64_t{left} + width <= INT32_MAX && int64_t{top} + height <= INT32_MAX, kTavoErrorInvalidParameter);
+        hv::Require(int64_t{left} + width <= INT32_MAX && int64_t{top} + height <= INT32_MAX,
+                    kTavoErrorInvalidParameter);
         return hv::MakeContour(color, external, kind, {{left, top}, {left + width, top + height}});
     });
 }
 
-TavoContour* HV_CALL tavoPrivMakeRectContour(uint32_t color, int32_t external, int32_t left, int32_t top,
-                                             int32_t width, int32_t height) {
+TavoContour* HV_CALL tavoPrivMakeRectContour(uint32_t color, int32_t external, int32_t left, int32_t top, int32_t width,
+                                             int32_t height) {
     return MakeBox(color, external, kTavoContourRect, left, top, width, height);
 }
 
-TavoContour* HV_CALL tavoPrivMakeOvalContour(uint32_t color, int32_t external, int32_t left, int32_t top,
-                                             int32_t width, int32_t height) {
+TavoContour* HV_CALL tavoPrivMakeOvalContour(uint32_t color, int32_t external, int32_t left, int32_t top, int32_t width,
+                                             int32_t height) {
     return MakeBox(color, external, kTavoContourOval, left, top, width, height);
 }
 
@@ -370,12 +380,12 @@ TavoContour* HV_CALL tavoPrivMakeAnnulusContour(uint32_t color, int32_t external
 }
 
 // Getters of one field of one kind: 0 and an error for a contour of another kind.
-#define HV_CONTOUR_GETTER(result, name, kinds, expression)                   \
-    result HV_CALL name(const TavoContour* contour) {                        \
-        return hv::Guarded<result>(0, [&]() -> result {                      \
-            const TavoContour& c = hv::OfKind(contour, {kinds});             \
-            return static_cast<result>(expression);                          \
-        });                                                                  \
+#define HV_CONTOUR_GETTER(result, name, kinds, expression)       \
+    result HV_CALL name(const TavoContour* contour) {            \
+        return hv::Guarded<result>(0, [&]() -> result {          \
+            const TavoContour& c = hv::OfKind(contour, {kinds}); \
+            return static_cast<result>(expression);              \
+        });                                                      \
     }
 
 HV_CONTOUR_GETTER(int32_t, tavoPrivContourGetPointX, kTavoContourPoint, c.points[0].x)
@@ -392,10 +402,8 @@ HV_CONTOUR_GETTER(int32_t, tavoPrivContourGetOvalLeft, kTavoContourOval, hv::Con
 HV_CONTOUR_GETTER(int32_t, tavoPrivContourGetOvalTop, kTavoContourOval, hv::ContourBounds(c).y)
 HV_CONTOUR_GETTER(int32_t, tavoPrivContourGetOvalWidth, kTavoContourOval, hv::ContourBounds(c).width)
 HV_CONTOUR_GETTER(int32_t, tavoPrivContourGetOvalHeight, kTavoContourOval, hv::ContourBounds(c).height)
-HV_CONTOUR_GETTER(float, tavoPrivContourGetRotatedRectCenterX, kTavoContourRotatedRect,
-                  c.points[0].x + c.width / 2.0)
-HV_CONTOUR_GETTER(float, tavoPrivContourGetRotatedRectCenterY, kTavoContourRotatedRect,
-                  c.points[0].y + c.height / 2.0)
+HV_CONTOUR_GETTER(float, tavoPrivContourGetRotatedRectCenterX, kTavoContourRotatedRect, c.points[0].x + c.width / 2.0)
+HV_CONTOUR_GETTER(float, tavoPrivContourGetRotatedRectCenterY, kTavoContourRotatedRect, c.points[0].y + c.height / 2.0)
 HV_CONTOUR_GETTER(int32_t, tavoPrivContourGetRotatedRectWidth, kTavoContourRotatedRect, c.width)
 HV_CONTOUR_GETTER(int32_t, tavoPrivContourGetRotatedRectHeight, kTavoContourRotatedRect, c.height)
 HV_CONTOUR_GETTER(double, tavoPrivContourGetRotatedRectAngle, kTavoContourRotatedRect, c.angle)

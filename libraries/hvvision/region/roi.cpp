@@ -162,7 +162,8 @@ int32_t HV_CALL tavoPrivAddContourToROI(TavoROI* roi, TavoContour* contour) {
     return hv::Guarded(0, [&] {
         TavoROI& checked = hv::ROIArgument(roi);
         // Only a free contour can be taken over: one that a ROI already holds is refused.
-        hv::Require(contour != nullptr && hv::IsBlockOfKind(contour, hv::BlockKind::Contour), kTavoErrorInvalidParameter);
+        hv::Require(contour != nullptr && hv::IsBlockOfKind(contour, hv::BlockKind::Contour),
+                    kTavoErrorInvalidParameter);
         checked.contours.reserve(checked.contours.size() + 1);
         hv::ChangeBlockKind(contour, hv::BlockKind::OwnedContour);
         checked.contours.push_back(contour);
@@ -261,7 +262,8 @@ TavoROI* HV_CALL tavoPrivMaskToRegions(const TavoImage* mask, int16_t* maxPoints
                 // pixels, so trace those instead.
                 const cv::Rect box = cv::boundingRect(outline);
                 cv::Mat inside = cv::Mat::zeros(box.size(), CV_8U);
-                cv::fillPoly(inside, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255), cv::LINE_8, 0, -box.tl());
+                cv::fillPoly(inside, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255), cv::LINE_8, 0,
+                             -box.tl());
                 inside.setTo(cv::Scalar(0), objects(box));
                 std::vector<std::vector<cv::Point>> holeOutline;
                 cv::findContours(inside, holeOutline, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, box.tl());

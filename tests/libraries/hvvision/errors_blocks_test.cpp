@@ -32,7 +32,8 @@ TEST_F(ErrorsAndBlocks, SetErrorIsPerThreadAndClearErrorClearsIt) {
     EXPECT_EQ(tavoGetLastError(), kTavoErrorTypeNotHandled);
     int32_t seenByOtherThread = -1;
     HANDLE thread = CreateThread(
-        nullptr, 0, [](void* result) -> DWORD {
+        nullptr, 0,
+        [](void* result) -> DWORD {
             *static_cast<int32_t*>(result) = tavoGetLastError();
             tavoSetError(kTavoErrorBadROI, nullptr);
             return 0;

@@ -7,7 +7,7 @@
 #include "vision/core/binding/vision_library.h"
 
 class LibraryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tavoClearError();
         liveBlocksAtStart_ = tavoPrivGetLiveBlockCount();
@@ -24,7 +24,7 @@ protected:
         return code;
     }
 
-private:
+  private:
     int32_t liveBlocksAtStart_ = 0;
 };
 

@@ -116,9 +116,7 @@ void RecordStubFailure(int32_t code) {
 
 // The status that a handle-family stub returns: callers add 0xBFF603FF to a status to make it a library
 // error, which then gives the binding code itself.
-int32_t StatusForCode(int32_t code) {
-    return static_cast<int32_t>(static_cast<uint32_t>(code) - 0xBFF603FFu);
-}
+int32_t StatusForCode(int32_t code) { return static_cast<int32_t>(static_cast<uint32_t>(code) - 0xBFF603FFu); }
 
 template <class Result>
 Result ZeroResult() {
@@ -205,15 +203,15 @@ int32_t HV_CALL CustomStub_tavoPrivArray2DGetData(const Priv_Array2D*, void** da
 
 #define HV_NAMED 0
 #define HV_ORDINAL(n) n
-#define HV_FUNCTION(exported, stub, result, name, parameters, arguments)               \
-    result HV_CALL LibraryMissing_##name parameters {                                  \
-        RecordStubFailure(kTavoErrorLibraryNotLoaded);                                 \
-        HV_STUB_BODY_##stub(result, name, arguments)                                   \
-    }                                                                                  \
-    result HV_CALL Failed_##name parameters {                                          \
-        RecordStubFailure(kBindingLibraryTooOld);                                      \
-        HV_STUB_BODY_##stub(result, name, arguments)                                   \
-    }                                                                                  \
+#define HV_FUNCTION(exported, stub, result, name, parameters, arguments) \
+    result HV_CALL LibraryMissing_##name parameters {                    \
+        RecordStubFailure(kTavoErrorLibraryNotLoaded);                   \
+        HV_STUB_BODY_##stub(result, name, arguments)                     \
+    }                                                                    \
+    result HV_CALL Failed_##name parameters {                            \
+        RecordStubFailure(kBindingLibraryTooOld);                        \
+        HV_STUB_BODY_##stub(result, name, arguments)                     \
+    }                                                                    \
     result HV_CALL Resolve_##name parameters;
 #include "hvvision/functions.h"
 #undef HV_FUNCTION
@@ -250,13 +248,12 @@ int32_t CheckLibraryVersion(const char* fileName) {
 
 namespace rk::binding {
 namespace {
-#define HV_FUNCTION(exported, stub, result, name, parameters, arguments)                                      \
-    result HV_CALL Resolve_##name parameters {                                                                \
-        void* target = BindImport(exported, #name, reinterpret_cast<void**>(&::name),                         \
-                                  reinterpret_cast<void*>(&Resolve_##name),                                   \
-                                  reinterpret_cast<void*>(&LibraryMissing_##name),                            \
-                                  reinterpret_cast<void*>(&Failed_##name));                                   \
-        return reinterpret_cast<decltype(::name)>(target) arguments;                                          \
+#define HV_FUNCTION(exported, stub, result, name, parameters, arguments)                                             \
+    result HV_CALL Resolve_##name parameters {                                                                       \
+        void* target =                                                                                               \
+            BindImport(exported, #name, reinterpret_cast<void**>(&::name), reinterpret_cast<void*>(&Resolve_##name), \
+                       reinterpret_cast<void*>(&LibraryMissing_##name), reinterpret_cast<void*>(&Failed_##name));    \
+        return reinterpret_cast<decltype(::name)>(target) arguments;                                                 \
     }
 #include "hvvision/functions.h"
 #undef HV_FUNCTION
