@@ -10,6 +10,12 @@ namespace {
 
 using ErrorsAndBlocks = LibraryTest;
 
+DWORD WINAPI ReadLastErrorOnOtherThread(void* result) {
+    *static_cast<int32_t*>(result) = tavoGetLastError();
+    tavoSetError(kTavoErrorBadROI, nullptr);
+    return 0;
+}
+
 TEST_F(ErrorsAndBlocks, EveryCodeTheLibrarySetsHasAText) {
     for (const int32_t code : {kTavoErrorMemoryFull, kTavoErrorBadImage, kTavoErrorNoImage, kTavoErrorBadImageType,
                                kTavoErrorInvalidParameter, kTavoErrorInternal, kTavoErrorBadROI, kTavoErrorU8Expected,
@@ -31,14 +37,7 @@ TEST_F(ErrorsAndBlocks, SetErrorIsPerThreadAndClearErrorClearsIt) {
     EXPECT_EQ(tavoSetError(kTavoErrorTypeNotHandled, nullptr), kTavoErrorTypeNotHandled);
     EXPECT_EQ(tavoGetLastError(), kTavoErrorTypeNotHandled);
     int32_t seenByOtherThread = -1;
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void* result) -> DWORD {
-            *static_cast<int32_t*>(result) = tavoGetLastError();
-            tavoSetError(kTavoErrorBadROI, nullptr);
-            return 0;
-        },
-        &seenByOtherThread, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, ReadLastErrorOnOtherThread, &seenByOtherThread, 0, nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     EXPECT_EQ(seenByOtherThread, 0);
