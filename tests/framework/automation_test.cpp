@@ -11,7 +11,7 @@ constexpr SCODE kInvalidArgument = static_cast<SCODE>(0x800A0005);
 constexpr SCODE kUnexpected = static_cast<SCODE>(0x800A7530);
 
 class Automation : public ModuleTest {
-protected:
+  protected:
     ComPtr<IDispatch> item = Create("RkTest.Item");
 };
 }  // namespace
@@ -110,7 +110,8 @@ TEST_F(Automation, TypedOutputsReachScriptVariablesAndTypedReferences) {
     reference.Get()->vt = VT_BYREF | VT_I4;
     reference.Get()->plVal = &direct;
     Call(item.Get(), "Outputs",
-         {reference, Variant::Missing(), Variant::Missing(), Variant::Missing(), Variant::Missing(), Variant::Missing()});
+         {reference, Variant::Missing(), Variant::Missing(), Variant::Missing(), Variant::Missing(),
+          Variant::Missing()});
     EXPECT_EQ(direct, 17);
 }
 
@@ -212,7 +213,7 @@ TEST_F(Automation, FacesAreSafeForScriptingAndKeepTheirIdentity) {
 namespace {
 // An object that aggregates a module object and hands out its IDispatch as its own.
 class Outer : public IUnknown {
-public:
+  public:
     ComPtr<IUnknown> inner;
     ULONG refs = 1;
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {

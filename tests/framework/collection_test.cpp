@@ -6,7 +6,7 @@ using namespace test;
 namespace {
 
 class Collections : public ModuleTest {
-protected:
+  protected:
     ComPtr<IDispatch> items = Create("RkTest.Collection");
 
     ComPtr<IEnumVARIANT> Enumerate() {

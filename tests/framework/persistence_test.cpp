@@ -7,7 +7,7 @@ using namespace test;
 namespace {
 
 class Persistence : public ModuleTest {
-protected:
+  protected:
     // A root whose Child and Second are one shared object, with a two-dimensional buffer and a list.
     ComPtr<IDispatch> MakeGraph() {
         ComPtr<IDispatch> root = Create("RkTest.Item"), shared = Create("RkTest.Item");
@@ -144,12 +144,18 @@ TEST_F(Persistence, DamagedStoredGraphsAreRefused) {
         {"negative count", root({{L"Items_1", 2}, {L"ClassName_2", "CRkObjectArray"}, {L"Array_2", -1}})},
         {"a buffer of pointers",
          root({{L"Buffer_1", 2}, {L"ClassName_2", "CDataBuffer"}, {L"Type_2", 8}, {L"m_cElts_2", 1}})},
-        {"a buffer whose shape and count disagree",
-         root({{L"Buffer_1", 2}, {L"ClassName_2", "CDataBuffer"}, {L"Type_2", 3}, {L"m_cDims;_2", 2},
-               {L"m_cElts_2", 4}, {L"cElts0_2", 1000}, {L"cElts1_2", 1000}})},
-        {"a shared reference to an array where an item is required",
-         root({{L"Child_1", 2}, {L"ClassName_2", "CRkTestItem"}, {L"Items_2", 3}, {L"ClassName_3", "CRkObjectArray"},
-               {L"Second_1", 3}})},
+        {"a buffer whose shape and count disagree", root({{L"Buffer_1", 2},
+                                                          {L"ClassName_2", "CDataBuffer"},
+                                                          {L"Type_2", 3},
+                                                          {L"m_cDims;_2", 2},
+                                                          {L"m_cElts_2", 4},
+                                                          {L"cElts0_2", 1000},
+                                                          {L"cElts1_2", 1000}})},
+        {"a shared reference to an array where an item is required", root({{L"Child_1", 2},
+                                                                           {L"ClassName_2", "CRkTestItem"},
+                                                                           {L"Items_2", 3},
+                                                                           {L"ClassName_3", "CRkObjectArray"},
+                                                                           {L"Second_1", 3}})},
     };
     // A chain of children deeper than any stored graph may be.
     std::vector<std::pair<std::wstring, Variant>> chain{{L"Root_0", 1}};

@@ -46,8 +46,13 @@ HRESULT Raised(Body&& body) {
 }  // namespace
 
 TEST(ErrorNumbers, OwnNumbersMapToScodesAndTexts) {
-    const std::pair<long, SCODE> cases[] = {{-1001, 0x800A03E9}, {-1000, 0x800A7530}, {-32767, 0x800A7530},
-                                            {-32766, 0x800A7FFE}, {-30000, 0x800A7530}, {0, 0}, {5, 0}};
+    const std::pair<long, SCODE> cases[] = {{-1001, 0x800A03E9},
+                                            {-1000, 0x800A7530},
+                                            {-32767, 0x800A7530},
+                                            {-32766, 0x800A7FFE},
+                                            {-30000, 0x800A7530},
+                                            {0, 0},
+                                            {5, 0}};
     for (auto [number, scode] : cases) EXPECT_EQ(OwnErrorToScode(number), scode) << number;
     EXPECT_EQ(LoadErrorText(30000), "An unexpected error has occurred.");
     EXPECT_EQ(LoadErrorText(30007), "Out of memory.");
@@ -283,8 +288,8 @@ TEST(ModelObjects, RangeSettersRaiseAndLeaveTheValue) {
 }
 
 TEST(SmallHelpers, RoundingRectanglesPathsAndFolders) {
-    const std::pair<double, long> rounding[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
-                                                {-3.5, -4}, {2.4, 2}, {2.6, 3}};
+    const std::pair<double, long> rounding[] = {{0.5, 0},   {1.5, 2},   {2.5, 2}, {-0.5, 0}, {-1.5, -2},
+                                                {-2.5, -2}, {-3.5, -4}, {2.4, 2}, {2.6, 3}};
     for (auto [value, expected] : rounding) EXPECT_EQ(RoundHalfEven(value), expected) << value;
     RECT rect = {0, 0, 10, 10};
     CenterRect(&rect, 0, 0, 25, 25);

@@ -109,8 +109,8 @@ CallResult Invoke(IDispatch* object, const char* name, WORD flags, std::vector<V
     EXCEPINFO exception{};
     VARIANT value;
     VariantInit(&value);
-    result.hr = object->Invoke(ids[0], IID_NULL, 0, flags, &params, put ? nullptr : &value, &exception,
-                               &result.argumentError);
+    result.hr =
+        object->Invoke(ids[0], IID_NULL, 0, flags, &params, put ? nullptr : &value, &exception, &result.argumentError);
     result.value = Variant(value);
     VariantClear(&value);
     if (result.hr == DISP_E_EXCEPTION) {

@@ -12,7 +12,7 @@
 namespace test {
 
 class Variant {
-public:
+  public:
     Variant() { VariantInit(&m_value); }
     Variant(long value) : Variant() { m_value.vt = VT_I4, m_value.lVal = value; }
     Variant(int value) : Variant(static_cast<long>(value)) {}
@@ -21,7 +21,7 @@ public:
     Variant(bool value) : Variant() { m_value.vt = VT_BOOL, m_value.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; }
     Variant(const char* text);
     Variant(const std::wstring& text);
-    Variant(IDispatch* object);  // adds a reference
+    Variant(IDispatch* object);     // adds a reference
     Variant(const VARIANT& value);  // copies
     Variant(const Variant& other) : Variant(other.m_value) {}
     Variant& operator=(const Variant& other);
@@ -38,13 +38,13 @@ public:
     std::string Text() const;
     IDispatch* Object() const { return m_value.vt == VT_DISPATCH ? m_value.pdispVal : nullptr; }
 
-private:
+  private:
     VARIANT m_value;
 };
 
 template <class I>
 class ComPtr {
-public:
+  public:
     ComPtr() = default;
     explicit ComPtr(I* p) : m_p(p) {}  // takes over a reference
     ComPtr(const ComPtr& other) : m_p(other.m_p) {
@@ -66,7 +66,7 @@ public:
     }
     explicit operator bool() const { return m_p != nullptr; }
 
-private:
+  private:
     I* m_p = nullptr;
 };
 
@@ -113,6 +113,6 @@ ProgramOutput RunProgram(const std::wstring& commandLine);
 // Checks at the end of each test, once the fixture's own references are gone, that the modules have
 // nothing left alive.
 class ModuleTest : public ::testing::Test {
-protected:
+  protected:
     ~ModuleTest() override;
 };

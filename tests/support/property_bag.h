@@ -9,7 +9,7 @@
 namespace test {
 
 class PropertyBag : public IPropertyBag {
-public:
+  public:
     explicit PropertyBag(bool textOnly = false) : m_textOnly(textOnly) {}
     virtual ~PropertyBag() = default;
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
@@ -25,7 +25,7 @@ public:
     std::map<std::wstring, Variant>& Values() { return m_values; }
     bool Has(const wchar_t* name) const { return m_values.count(name) != 0; }
 
-private:
+  private:
     ULONG m_refs = 1;
     bool m_textOnly;
     std::map<std::wstring, Variant> m_values;

@@ -12,7 +12,7 @@
 
 class CRkTestItem : public CRkControlObject {
     RK_DECLARE_CLASS(CRkTestItem)
-public:
+  public:
     CRkTestItem();
     ~CRkTestItem() override;
     void CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) override;
@@ -32,13 +32,13 @@ public:
 
 class CRkTestItemEditor : public CRkArrayEditor {
     RK_DECLARE_CLASS(CRkTestItemEditor)
-public:
+  public:
     CRkObject* Add(CRkObjectArray* array, long index) override;
 };
 
 class COleRkTestItem : public COleDisp {
     RK_DECLARE_CLASS(COleRkTestItem)
-public:
+  public:
     COleRkTestItem();
     CRkTestItem& Item() { return ModelOf<CRkTestItem>(*this); }
     static IDispatch* Wrap(CRkModelHost* control, CRkObject* item, CRkObject* extra);
@@ -92,7 +92,7 @@ public:
 
 class COleRkTestCollection : public COleCollectionAdd {
     RK_DECLARE_CLASS(COleRkTestCollection)
-public:
+  public:
     COleRkTestCollection();
     void Fill(long count);
     short Live();

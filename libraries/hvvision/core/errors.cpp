@@ -1,0 +1,129 @@
+// The last error of each thread, and the text of every code the library sets or callers set through it.
+#include <windows.h>
+
+#include <cstring>
+#include <exception>
+
+#include <opencv2/core.hpp>
+
+#include "hvvision/hvvision.h"
+#include "libraries/hvvision/core/library.h"
+
+namespace hv {
+namespace {
+
+// The slot is allocated when the library is loaded (dll_main.cpp). The code is stored in the slot
+// itself, so a thread owns no memory that would have to be freed when it ends.
+DWORD g_lastErrorSlot = TLS_OUT_OF_INDEXES;
+
+struct ErrorText {
+    int32_t code;
+    const char* text;
+};
+
+constexpr ErrorText kErrorTexts[] = {
+    {static_cast<int32_t>(0xBFF60401), "System error"},
+    {static_cast<int32_t>(0xBFF60402), "Memory full"},
+    {static_cast<int32_t>(0xBFF60403), "Memory error"},
+    {static_cast<int32_t>(0xBFF60404), "Bad image reference"},
+    {static_cast<int32_t>(0xBFF60405), "Image reference not specified"},
+    {static_cast<int32_t>(0xBFF60406), "Bad image type"},
+    {static_cast<int32_t>(0xBFF60407), "Image(s) type incompatible"},
+    {static_cast<int32_t>(0xBFF60408), "Image(s) size incompatible"},
+    {static_cast<int32_t>(0xBFF60409), "Bad border size"},
+    {static_cast<int32_t>(0xBFF6040A), "Image type not supported"},
+    {static_cast<int32_t>(0xBFF6040B), "Image types must be the same"},
+    {static_cast<int32_t>(0xBFF60410), "String cannot be NULL"},
+    {static_cast<int32_t>(0xBFF60414), "Invalid parameter"},
+    {static_cast<int32_t>(0xBFF60427), "Value out of range"},
+    {static_cast<int32_t>(0xBFF6042A), "Kernel internal error"},
+    {static_cast<int32_t>(0xBFF6042D), "Bad ROI descriptor"},
+    {static_cast<int32_t>(0xBFF6042E), "Bad ROI global rectangle"},
+    {static_cast<int32_t>(0xBFF6042F), "8 bit image expected"},
+    {static_cast<int32_t>(0xBFF60430), "16 bit image expected"},
+    {static_cast<int32_t>(0xBFF60431), "Float image expected"},
+    {static_cast<int32_t>(0xBFF60432), "Complex image expected"},
+    {static_cast<int32_t>(0xBFF60433), "RGB image expected"},
+    {static_cast<int32_t>(0xBFF60434), "Bad complex plane"},
+    {static_cast<int32_t>(0xBFF60450), "The image type is not supported by this function"},
+    {static_cast<int32_t>(0xBFF60453), "The image types are not compatible with this function"},
+    {static_cast<int32_t>(0xBFF604B8), "The colour table must hold 256 entries"},
+    {static_cast<int32_t>(0xBFF604C9), "The display window could not be created"},
+    {static_cast<int32_t>(0xBFF604CB), "The lookup table does not have the required length"},
+    {static_cast<int32_t>(0xBFF60593), "The vision library could not be loaded"},
+    {static_cast<int32_t>(0xBFF60594), "The function was not found in the vision library"},
+    {static_cast<int32_t>(0xBFF605B3), "The data was written in a newer format"},
+    {static_cast<int32_t>(0xBFF605B8), "The regions are not valid for this operation"},
+    {static_cast<int32_t>(0xBFF605B9), "No data is stored under this key"},
+    {static_cast<int32_t>(0xBFF605BA), "The pointer is not a block of the vision library"},
+    {static_cast<int32_t>(0xBFF605C7), "The data is corrupt"},
+    {static_cast<int32_t>(0xBFF6074A), "At least two reference points are required"},
+};
+
+}  // namespace
+
+void InitializeLastErrorSlot() { g_lastErrorSlot = TlsAlloc(); }
+void FreeLastErrorSlot() {
+    if (g_lastErrorSlot != TLS_OUT_OF_INDEXES) TlsFree(g_lastErrorSlot);
+    g_lastErrorSlot = TLS_OUT_OF_INDEXES;
+}
+
+void SetLastError(int32_t code) { TlsSetValue(g_lastErrorSlot, reinterpret_cast<void*>(static_cast<intptr_t>(code))); }
+
+int32_t GetLastError() {
+    // TlsGetValue clears the thread's system error on success; callers of the library do not expect that.
+    const DWORD systemError = ::GetLastError();
+    const auto code = static_cast<int32_t>(reinterpret_cast<intptr_t>(TlsGetValue(g_lastErrorSlot)));
+    ::SetLastError(systemError);
+    return code;
+}
+
+const char* FindErrorText(int32_t code) {
+    for (const ErrorText& entry : kErrorTexts) {
+        if (entry.code == code) return entry.text;
+    }
+    return nullptr;
+}
+
+void SetErrorFromCurrentException() noexcept {
+    try {
+        throw;
+    } catch (const Failure& failure) {
+        SetLastError(failure.code);
+    } catch (const std::bad_alloc&) {
+        SetLastError(kTavoErrorMemoryFull);
+    } catch (const cv::Exception& exception) {
+        SetLastError(exception.code == cv::Error::StsNoMem ? kTavoErrorMemoryFull : kTavoErrorInternal);
+    } catch (...) {
+        SetLastError(kTavoErrorInternal);
+    }
+}
+
+}  // namespace hv
+
+extern "C" {
+
+int32_t HV_CALL tavoGetLastError(void) { return hv::GetLastError(); }
+
+int32_t HV_CALL tavoClearError(void) {
+    hv::SetLastError(0);
+    return 1;
+}
+
+char* HV_CALL tavoGetErrorText(int32_t code) {
+    return hv::Guarded<char*>(nullptr, [&]() -> char* {
+        const char* text = hv::FindErrorText(code);
+        if (text == nullptr) return nullptr;  // an unknown code has no text; that is no failure
+        const std::size_t length = std::strlen(text);
+        auto* copy = static_cast<char*>(hv::AllocateMemoryBlock(length + 1));
+        std::memcpy(copy, text, length + 1);
+        return copy;
+    });
+}
+
+int32_t HV_CALL tavoSetError(int32_t code, const char* context) {
+    hv::SetLastError(code);
+    return code;
+}
+
+}  // extern "C"

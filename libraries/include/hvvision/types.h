@@ -1,0 +1,226 @@
+/* Types, records and constants of the vision library hvvision.dll.
+ *
+ * This header and functions.h are the whole contract between the library and its callers. Records are
+ * packed to 4 bytes; every record holds 32-bit fields except where a pointer is named, and pointers are
+ * pointer-sized (the 32-bit sizes are checked below). All functions use the C calling convention. */
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define HV_CALL __cdecl
+
+/* Opaque objects handed out by the library. Each is freed with tavoPrivFreeObject or tavoDispose
+ * (a contour also with tavoPrivContourInfoFree). */
+typedef struct TavoImage TavoImage;
+typedef struct TavoContour TavoContour;
+typedef struct TavoROI TavoROI;
+
+/* Image types. */
+enum {
+    kTavoImageU8 = 0,
+    kTavoImageI16 = 1,
+    kTavoImageSGL = 2,
+    kTavoImageComplex = 3,
+    kTavoImageRGB32 = 4,
+    kTavoImageHSL32 = 5,
+    kTavoImageRGBU64 = 6,
+    kTavoImageU16 = 7
+};
+
+/* Bits of an image's extra vision information (tavoGetVisionInfoTypes). */
+enum {
+    kTavoVisionInfoCalibration = 1,
+    kTavoVisionInfoOverlay = 2,
+    kTavoVisionInfoGrayscaleTemplate = 4,
+    kTavoVisionInfoColorTemplate = 8,
+    kTavoVisionInfoGeometricTemplate = 16,
+    kTavoVisionInfoCustomData = 32,
+    kTavoVisionInfoGoldenTemplate = 64,
+    kTavoVisionInfoAll = -1
+};
+
+/* Contour kinds. Kinds 8 and 9 are not used. */
+enum {
+    kTavoContourEmpty = 0,
+    kTavoContourPoint = 1,
+    kTavoContourLine = 2,
+    kTavoContourRect = 3,
+    kTavoContourOval = 4,
+    kTavoContourPolygon = 5,
+    kTavoContourFreeRegion = 6,
+    kTavoContourAnnulus = 7,
+    kTavoContourBrokenLine = 10,
+    kTavoContourFreeLine = 11,
+    kTavoContourRotatedRect = 12
+};
+
+/* A colour value that means "no colour of its own" wherever the library takes a colour. */
+#define kTavoTransparentColor 0x1000000u
+
+/* Library error codes (tavoGetLastError). Every code has a text (tavoGetErrorText). */
+#define kTavoErrorBase ((int32_t)0xBFF60400)
+#define kTavoErrorSystem ((int32_t)0xBFF60401)
+#define kTavoErrorMemoryFull ((int32_t)0xBFF60402)
+#define kTavoErrorBadImage ((int32_t)0xBFF60404)
+#define kTavoErrorNoImage ((int32_t)0xBFF60405)
+#define kTavoErrorBadImageType ((int32_t)0xBFF60406)
+#define kTavoErrorImageSizesDiffer ((int32_t)0xBFF60408)
+#define kTavoErrorBadBorderSize ((int32_t)0xBFF60409)
+#define kTavoErrorImageTypeNotSupported ((int32_t)0xBFF6040A)
+#define kTavoErrorNullString ((int32_t)0xBFF60410)
+#define kTavoErrorInvalidParameter ((int32_t)0xBFF60414)
+#define kTavoErrorInternal ((int32_t)0xBFF6042A)
+#define kTavoErrorBadROI ((int32_t)0xBFF6042D)
+#define kTavoErrorU8Expected ((int32_t)0xBFF6042F)
+#define kTavoErrorComplexExpected ((int32_t)0xBFF60432)
+#define kTavoErrorBadComplexPlane ((int32_t)0xBFF60434)
+#define kTavoErrorTypeNotHandled ((int32_t)0xBFF60450)
+#define kTavoErrorLibraryNotLoaded ((int32_t)0xBFF60593)
+#define kTavoErrorFunctionNotFound ((int32_t)0xBFF60594)
+#define kTavoErrorKeyNotFound ((int32_t)0xBFF605B9)
+#define kTavoErrorNotLibraryBlock ((int32_t)0xBFF605BA)
+
+/* Statuses of the handle family (0 is success). A caller that reports one as a library error adds
+ * 0xBFF603FF, which gives kTavoErrorMemoryFull and kTavoErrorInvalidParameter. */
+#define kTavoHandleOk 0
+#define kTavoHandleNoMemory 3
+#define kTavoHandleInvalid 21
+
+#pragma pack(push, 4)
+
+/* A point of the library in whole pixels. */
+typedef struct TavoIntegerPoint {
+    int32_t x;
+    int32_t y;
+} TavoIntegerPoint;
+
+/* A rectangle of the library in whole pixels: Width x Height pixels from Left and Top. */
+typedef struct TavoRect {
+    int32_t top;
+    int32_t left;
+    int32_t height;
+    int32_t width;
+} TavoRect;
+
+/* Shapes in image coordinates, sizes in pixels, angles in degrees counter-clockwise as seen on screen. */
+typedef struct TavoPoint {
+    float x;
+    float y;
+} TavoPoint;
+typedef struct TavoLine {
+    TavoPoint start;
+    TavoPoint end;
+} TavoLine;
+typedef struct TavoRectangle {
+    float left;
+    float top;
+    float width;
+    float height;
+} TavoRectangle;
+typedef TavoRectangle TavoOval; /* the rectangle that bounds the oval */
+typedef struct TavoRotatedRectangle {
+    TavoPoint center;
+    float width;  /* the axis that is horizontal at angle 0 */
+    float height; /* the axis that is vertical at angle 0 */
+    float angle;
+} TavoRotatedRectangle;
+typedef struct TavoAnnulus {
+    TavoPoint center;
+    float innerRadius;
+    float outerRadius;
+    float startAngle;
+    float endAngle;
+} TavoAnnulus;
+typedef struct TavoArc {
+    TavoOval oval;
+    float startAngle;
+    float endAngle;
+} TavoArc;
+typedef struct TavoRange {
+    float minimum;
+    float maximum;
+} TavoRange;
+
+/* A reference frame in an image: its origin, the angle of its x-axis and the direction of its y-axis
+ * (0: 90 degrees counter-clockwise from the x-axis on screen; 1: clockwise). */
+typedef struct TavoCoordinateSystem {
+    TavoPoint origin;
+    float angle;
+    int32_t axisOrientation;
+} TavoCoordinateSystem;
+
+/* 32-bit colour pixel: blue, green, red, fourth byte. */
+typedef struct TavoRGBValue {
+    uint8_t blue;
+    uint8_t green;
+    uint8_t red;
+    uint8_t alpha;
+} TavoRGBValue;
+
+/* 64-bit colour pixel: blue, green, red, alpha as 16-bit values. */
+typedef struct TavoRGBU64Value {
+    uint16_t blue;
+    uint16_t green;
+    uint16_t red;
+    uint16_t alpha;
+} TavoRGBU64Value;
+
+typedef struct TavoComplexValue {
+    float real;
+    float imaginary;
+} TavoComplexValue;
+
+/* One pixel value, passed by value: grey images use `grey`; the other types their own member. */
+typedef union TavoPixelValue {
+    float grey;
+    TavoComplexValue complex;
+    TavoRGBValue rgb;
+    uint32_t hsl;
+    TavoRGBU64Value rgbu64;
+} TavoPixelValue;
+
+/* A library array: a counted run of equal-sized elements. It holds no pointer to itself, so a record
+ * that contains one may be moved with memmove. Reach its fields only through the tavoPrivHandle...
+ * functions. */
+typedef struct TavoHandle {
+    void* data;
+    int32_t count;
+    int32_t elementSize;
+    int32_t capacityBytes;
+    int32_t flags;
+} TavoHandle;
+
+/* A two-dimensional library array: rows of equal length, stored row after row. */
+typedef struct Priv_Array2D {
+    void* data;
+    int32_t rows;
+    int32_t columns;
+    int32_t elementSize;
+} Priv_Array2D;
+
+/* A wrapper that holds a library-made two-dimensional array (tavoPrivArray2DInit, tavoPrivArray2DDispose). */
+typedef struct Priv_Array2DWrapper {
+    Priv_Array2D* array;
+} Priv_Array2DWrapper;
+
+#pragma pack(pop)
+
+#if defined(__cplusplus) && defined(__i386__)
+static_assert(sizeof(TavoHandle) == 20, "TavoHandle is 20 bytes in 32 bits");
+static_assert(sizeof(Priv_Array2D) == 16, "Priv_Array2D is 16 bytes in 32 bits");
+static_assert(sizeof(Priv_Array2DWrapper) == 4, "Priv_Array2DWrapper is 4 bytes in 32 bits");
+#endif
+#ifdef __cplusplus
+static_assert(sizeof(TavoIntegerPoint) == 8 && sizeof(TavoRect) == 16 && sizeof(TavoPixelValue) == 8);
+static_assert(sizeof(TavoPoint) == 8 && sizeof(TavoLine) == 16 && sizeof(TavoRectangle) == 16);
+static_assert(sizeof(TavoRotatedRectangle) == 20 && sizeof(TavoAnnulus) == 24 && sizeof(TavoArc) == 24);
+static_assert(sizeof(TavoRange) == 8 && sizeof(TavoCoordinateSystem) == 16 && sizeof(TavoRGBValue) == 4);
+#endif
+
+#ifdef __cplusplus
+}
+#endif
