@@ -107,7 +107,7 @@ AutomationClass::AutomationClass(const char* name, const CRuntimeClass* runtimeC
       m_base(base) {
     ClassList().push_back(this);
     ClassesByRuntime()[runtimeClass] = this;
-    if (options.factory && !options.isControl && options.clsid != GUID_NULL)
+    if (options.factory && options.clsid != GUID_NULL)
         m_factory = std::make_unique<COleObjectFactory>(options.clsid, runtimeClass, false, m_progId.c_str());
 }
 

@@ -253,7 +253,7 @@ struct ClassOptions {
     bool factory = true;         // a registered object class with its class factory
     bool threadingModel = true;  // writes ThreadingModel=Apartment at registration
     bool hidden = false;         // hidden interface
-    bool isControl = false;      // controls register their own factory
+    bool isControl = false;      // a control: registered with the control keys
 };
 
 class AutomationClass {
