@@ -114,7 +114,10 @@ AutomationClass::AutomationClass(const char* name, const CRuntimeClass* runtimeC
 AutomationClass::~AutomationClass() = default;
 
 const AutomationClass::Tables& AutomationClass::Resolve() const {
-    std::call_once(m_resolved, [this] {
+    if (const Tables* resolved = m_resolved.load(std::memory_order_acquire)) return *resolved;
+    std::lock_guard<std::mutex> lock(m_resolveLock);
+    if (const Tables* resolved = m_resolved.load(std::memory_order_relaxed)) return *resolved;
+    {
         auto tables = std::make_unique<Tables>();
         std::vector<const AutomationClass*> chain;
         for (const AutomationClass* c = this; c; c = c->m_base) chain.push_back(c);
@@ -140,7 +143,8 @@ const AutomationClass::Tables& AutomationClass::Resolve() const {
             if (!member->alias.empty()) tables->byName[LowerAscii(member->alias)] = member;
         }
         m_tables = std::move(tables);
-    });
+    }
+    m_resolved.store(m_tables.get(), std::memory_order_release);
     return *m_tables;
 }
 

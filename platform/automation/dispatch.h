@@ -291,7 +291,8 @@ class AutomationClass {
     GUID m_iid;
     std::vector<Member> m_members;
     const AutomationClass* m_base;
-    mutable std::once_flag m_resolved;
+    mutable std::mutex m_resolveLock;
+    mutable std::atomic<const Tables*> m_resolved{nullptr};  // set once, read without a lock
     mutable std::unique_ptr<Tables> m_tables;
     std::unique_ptr<COleObjectFactory> m_factory;  // for a registered object class
 };

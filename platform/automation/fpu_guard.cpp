@@ -12,10 +12,15 @@ constexpr uint32_t kSseModeBits = 0xFFC0;  // masks, rounding, flush-to-zero, de
 constexpr uint32_t kSseLibrary = 0x1F80;   // all masked, round to nearest
 constexpr uint32_t kSseFlags = 0x003F;
 
-struct GuardState {
+}  // namespace
+
+struct FpuGuardState {
     bool outside = true;  // not inside a CFpuGuard (or inside a CFpuHostGuard)
     FpuMode host{};       // the host's mode when the outermost guard was entered
 };
+
+namespace {
+using GuardState = FpuGuardState;
 const ThreadSlot<GuardState> g_state;
 
 uint16_t ReadX87ControlWord() {
@@ -53,22 +58,34 @@ void ClearFpuExceptions() {
 
 FpuMode LibraryFpuMode() { return {kX87Library, kSseLibrary}; }
 
-CFpuGuard::CFpuGuard() {
-    GuardState& state = g_state.Get();
-    m_active = state.outside;
-    if (!m_active) return;
-    m_restore = CurrentFpuMode();
-    state.host = m_restore;
-    ClearFpuExceptions();
-    SetFpuMode(LibraryFpuMode());
-    state.outside = false;
+// The guard sits at every automation entry, so it reads each control register once and writes only
+// what differs. Pending x87 exceptions are cleared whenever a mode is left: an unmasked one would fire
+// at the next x87 instruction. SSE flags never fire later; they are cleared with any SSE write.
+CFpuGuard::CFpuGuard() : m_state(&g_state.Get()) {
+    if (!m_state->outside) {
+        m_state = nullptr;
+        return;
+    }
+    const uint16_t x87 = ReadX87ControlWord();
+    const uint32_t csr = _mm_getcsr();
+    m_restore = {x87, csr & ~kSseFlags};
+    m_state->host = m_restore;
+    if ((x87 & 0x3F) != 0x3F) __asm__ __volatile__("fnclex");  // the host unmasks something
+    if ((x87 & kX87ModeBits) != kX87Library)
+        WriteX87ControlWord(static_cast<uint16_t>((x87 & ~kX87ModeBits) | kX87Library));
+    if ((csr & kSseModeBits) != kSseLibrary) _mm_setcsr((csr & ~(kSseModeBits | kSseFlags)) | kSseLibrary);
+    m_state->outside = false;
 }
 
 CFpuGuard::~CFpuGuard() {
-    if (!m_active) return;
-    ClearFpuExceptions();
-    SetFpuMode(m_restore);
-    g_state.Get().outside = true;
+    if (!m_state) return;
+    // The x87 word is written back always (it is cheap); the SSE register, which is slow to read,
+    // only when the host's differs from the module's mode, which the scope kept.
+    if ((m_restore.x87 & 0x3F) != 0x3F) __asm__ __volatile__("fnclex");
+    WriteX87ControlWord(m_restore.x87);
+    if ((m_restore.mxcsr & kSseModeBits) != kSseLibrary)
+        _mm_setcsr((_mm_getcsr() & ~(kSseModeBits | kSseFlags)) | (m_restore.mxcsr & kSseModeBits));
+    m_state->outside = true;
 }
 
 CFpuHostGuard::CFpuHostGuard() {

@@ -20,6 +20,8 @@ void SetFpuMode(const FpuMode& mode);
 void ClearFpuExceptions();  // discards pending exception flags of both units
 FpuMode LibraryFpuMode();
 
+struct FpuGuardState;
+
 class CFpuGuard {
   public:
     CFpuGuard();
@@ -28,7 +30,7 @@ class CFpuGuard {
     CFpuGuard& operator=(const CFpuGuard&) = delete;
 
   private:
-    bool m_active;
+    FpuGuardState* m_state;  // null for a nested guard
     FpuMode m_restore;
 };
 

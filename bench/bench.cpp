@@ -1,0 +1,51 @@
+// Runs every registered figure: the best of several rounds for each side, interleaved, so that both
+// meet the same machine.
+#include "bench/bench.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace bench {
+namespace {
+
+std::vector<Figure>& Figures() {
+    static std::vector<Figure> figures;
+    return figures;
+}
+
+double SecondsFor(const std::function<void(long)>& work, long count) {
+    const auto start = std::chrono::steady_clock::now();
+    work(count);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+Registration::Registration(Figure figure) { Figures().push_back(std::move(figure)); }
+
+}  // namespace bench
+
+int main() {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    std::printf("%-48s %12s %12s %8s %8s\n", "figure", "ours", "reference", "ratio", "target");
+    int missed = 0;
+    for (const bench::Figure& figure : bench::Figures()) {
+        figure.ours(figure.count / 10 + 1);  // warm up both sides
+        figure.reference(figure.count / 10 + 1);
+        double ours = 1e300, reference = 1e300;
+        for (int round = 0; round < 7; ++round) {
+            ours = std::min(ours, bench::SecondsFor(figure.ours, figure.count));
+            reference = std::min(reference, bench::SecondsFor(figure.reference, figure.count));
+        }
+        const double ratio = ours / reference;
+        if (ratio > figure.target) ++missed;
+        auto perItem = [&](double seconds) { return seconds / static_cast<double>(figure.count); };
+        std::printf("%-48s %10.3fus %10.3fus %8.2f %8.2f\n", figure.name.c_str(), perItem(ours) * 1e6,
+                    perItem(reference) * 1e6, ratio, figure.target);
+    }
+    CoUninitialize();
+    return missed ? 1 : 0;
+}

@@ -1,0 +1,25 @@
+// The benchmark: each figure times our way against a reference way of doing the same work, side by
+// side in one process, and prints one line: name, ours, the reference, their ratio and the target.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Figure {
+    std::string name;
+    double target;  // the largest acceptable ratio of ours to the reference
+    // Each runs the work `count` times.
+    std::function<void(long count)> ours;
+    std::function<void(long count)> reference;
+    long count;
+};
+
+// Figures register themselves from their files.
+struct Registration {
+    explicit Registration(Figure figure);
+};
+
+}  // namespace bench
