@@ -11,7 +11,7 @@ namespace {
 
 // What a developer writes by hand for one property: a switch on the member number.
 class HandWritten : public IDispatch {
-public:
+  public:
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
         *object = this;

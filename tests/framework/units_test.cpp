@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/automation/collection.h"
+#include "framework/automation/control_state_lock.h"
 #include "framework/automation/decimal_separator.h"
 #include "framework/automation/variant.h"
 #include "framework/errors/errors.h"
@@ -303,4 +305,51 @@ TEST(SmallHelpers, RoundingRectanglesPathsAndFolders) {
     std::string missing = "untouched";
     EXPECT_FALSE(RegReadString("Software\\NoSuchKeyAnywhere", &missing, "Value", HKEY_CURRENT_USER));
     EXPECT_EQ(missing, "");
+}
+
+namespace {
+// A control reduced to what its objects and faces ask of it.
+class FakeControl : public CRkModelHost {
+  public:
+    void OnPersistentModelChange(BOOL) override { ++persistentChanges; }
+    void OnRuntimeModelChange(BOOL) override { ++runtimeChanges; }
+    void OnObjectReleased(CRkControlObject*) override {}
+    CRkObject* GetRootObject() override { return nullptr; }
+    CRkObject* GetRuntimeRootObject() override { return nullptr; }
+    BOOL EnableEvents(BOOL) override { return TRUE; }
+    BOOL CanFireEvents() override { return TRUE; }
+    void BoundPropertyChanged(DISPID) override {}
+    CFaceList& Faces() override { return faces; }
+    CFaceList faces;
+    int persistentChanges = 0, runtimeChanges = 0;
+};
+}  // namespace
+
+TEST(Faces, OneFaceAnObjectAndNoneAfterTheControlIsGone) {
+    FakeControl control;
+    CRkObjectArray* array = nullptr;
+    {
+        CCreatingControlScope scope(&control, FALSE);
+        array = CreateObject<CRkObjectArray>();
+    }
+    IDispatch* first = COleDisp::FindOrCreate(&control, array, RuntimeClassOf<COleCollection>(),
+                                              RuntimeClassOf<CRkObjectArray>(), nullptr);
+    IDispatch* second = COleDisp::FindOrCreate(&control, array, RuntimeClassOf<COleCollection>(),
+                                               RuntimeClassOf<CRkObjectArray>(), nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(control.faces.Size(), 1u);
+    second->Release();
+    array->SetName("changed");  // a design-time object tells its control: the name, then its option bit
+    EXPECT_EQ(control.persistentChanges, 2);
+    EXPECT_EQ(control.runtimeChanges, 0);
+    auto* face = static_cast<COleDisp*>(CCmdTarget::FromIDispatch(first));
+    { CRedrawNowLock lock(face); }
+    // The control goes: its faces refuse every use from now on.
+    for (COleDisp* each : control.faces.Snapshot()) each->ClearControl();
+    EXPECT_EQ(control.faces.Size(), 0u);
+    EXPECT_THROW({ CRedrawNowLock lock(face); }, COleDispatchException);
+    EXPECT_THROW(face->GetObject(FALSE), COleDispatchException);
+    first->Release();
+    array->SetControl(nullptr);
+    array->Release();
 }
