@@ -16,6 +16,6 @@ const TypeLibraryInfo& ThisTypeLibrary() {
 }  // namespace automation
 
 const ModuleInfo& ThisModule() {
-    static const ModuleInfo info{"SOFTWARE\\Halvorn\\Ravenkit\\RkTavo\\CurrentVersion", "8.6.0", {}};
+    static const ModuleInfo info{"SOFTWARE\\Halvorn\\Ravenkit\\RkTavo\\CurrentVersion", "8.6.0"};
     return info;
 }

@@ -33,7 +33,11 @@ HRESULT ModuleRegisterServer() {
                                     static_cast<DWORD>(version.size() + 1));
     RegCloseKey(key);
     if (set != ERROR_SUCCESS) return E_UNEXPECTED;
-    RegisterControlCategories(info.controls.data(), static_cast<int>(info.controls.size()));
+    // The controls are marked safe for scripting and for initialising from stored data.
+    std::vector<CLSID> controls;
+    for (const automation::AutomationClass* c : automation::AutomationClass::All())
+        if (c->Options().isControl && c->Options().clsid != GUID_NULL) controls.push_back(c->Options().clsid);
+    RegisterControlCategories(controls.data(), static_cast<int>(controls.size()));
     // Object classes run in the client's apartment; the few that say otherwise keep their keys as
     // their factories wrote them.
     std::vector<CLSID> apartment;

@@ -48,6 +48,19 @@ TEST_F(Registration, TheProductModuleRegistersAndUnregistersItself) {
     ASSERT_EQ(Export(product, "DllRegisterServer")(), S_OK);
 }
 
+TEST_F(Registration, RegsvrRegistersAndUnregistersTheProductModule) {
+    const std::wstring module = L"\"" + ProgramFolder() + L"rktavo.ocx\"";
+    ASSERT_EQ(RunProgram(L"regsvr32.exe /s /u " + module).exitCode, 0u);
+    bool found = false;
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kVersionKey, nullptr, &found), "");
+    EXPECT_TRUE(found);
+    ASSERT_EQ(RunProgram(L"regsvr32.exe /s " + module).exitCode, 0u);
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kVersionKey, nullptr), "8.6.0");
+    // The component categories of safe controls exist, with their descriptions.
+    EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "Component Categories\\{7DD95801-9882-11CF-9FA9-00AA006C42C4}", "409"),
+              "Controls that are safely scriptable");
+}
+
 TEST_F(Registration, ObjectClassesAreRegisteredByClassIdAndProgId) {
     EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, kItemServerKey, "ThreadingModel"), "Apartment");
     wchar_t path[MAX_PATH];

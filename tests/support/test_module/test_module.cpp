@@ -17,6 +17,6 @@ const TypeLibraryInfo& ThisTypeLibrary() {
 }  // namespace automation
 
 const ModuleInfo& ThisModule() {
-    static const ModuleInfo info{"SOFTWARE\\Halvorn\\Ravenkit\\RkTest\\CurrentVersion", "1.0.0", {}};
+    static const ModuleInfo info{"SOFTWARE\\Halvorn\\Ravenkit\\RkTest\\CurrentVersion", "1.0.0"};
     return info;
 }
