@@ -66,6 +66,15 @@ std::string WithValueParam(const char* indexParams) {
     return text.empty() ? std::string("Value") : text + ", Value";
 }
 
+Member NewMember(DISPID dispid, const char* name, const char* help, bool isProperty) {
+    Member member;
+    member.dispid = dispid;
+    member.name = name;
+    member.help = help ? help : "";
+    member.isProperty = isProperty;
+    return member;
+}
+
 Member&& Member::Returns(const char* typeName) && {
     method.result.typeName = typeName;
     get.result.typeName = typeName;

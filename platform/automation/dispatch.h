@@ -188,39 +188,29 @@ Invoker MakeInvoker(F body, const char* params, const char* member) {
 // The parameter text of a put: the index parameters, then the value.
 std::string WithValueParam(const char* indexParams);
 
+// A member with its number, name and help, and no way of calling it yet.
+Member NewMember(DISPID dispid, const char* name, const char* help, bool isProperty);
+
 template <class F>
 Member Method(DISPID dispid, const char* name, F body, const char* params = "", const char* help = "") {
-    Member member;
-    member.dispid = dispid;
-    member.name = name;
-    member.help = help;
+    Member member = NewMember(dispid, name, help, false);
     member.method = MakeInvoker(body, params, name);
     return member;
 }
 
 // A property; `indexParams` names its index parameters, if it has any.
-template <class G, class S>
-Member Property(DISPID dispid, const char* name, G getter, S setter, const char* indexParams = "",
-                const char* help = "") {
-    Member member;
-    member.dispid = dispid;
-    member.name = name;
-    member.help = help;
-    member.isProperty = true;
+template <class G>
+Member ReadOnly(DISPID dispid, const char* name, G getter, const char* indexParams = "", const char* help = "") {
+    Member member = NewMember(dispid, name, help, true);
     member.get = MakeInvoker(getter, indexParams, name);
-    member.put = MakeInvoker(setter, WithValueParam(indexParams).c_str(), name);
-    member.put.params.back().typeName = member.get.result.typeName;
     return member;
 }
 
-template <class G>
-Member ReadOnly(DISPID dispid, const char* name, G getter, const char* indexParams = "", const char* help = "") {
-    Member member;
-    member.dispid = dispid;
-    member.name = name;
-    member.help = help;
-    member.isProperty = true;
-    member.get = MakeInvoker(getter, indexParams, name);
+template <class G, class S>
+Member Property(DISPID dispid, const char* name, G getter, S setter, const char* indexParams = "",
+                const char* help = "") {
+    Member member = ReadOnly(dispid, name, getter, indexParams, help);
+    member.put = MakeInvoker(setter, WithValueParam(indexParams).c_str(), name);
     return member;
 }
 
@@ -228,12 +218,7 @@ Member ReadOnly(DISPID dispid, const char* name, G getter, const char* indexPara
 template <class G, class S>
 Member ObjectProperty(DISPID dispid, const char* name, G getter, S setter, const char* indexParams = "",
                       const char* help = "") {
-    Member member;
-    member.dispid = dispid;
-    member.name = name;
-    member.help = help;
-    member.isProperty = true;
-    member.get = MakeInvoker(getter, indexParams, name);
+    Member member = ReadOnly(dispid, name, getter, indexParams, help);
     member.putRef = MakeInvoker(setter, WithValueParam(indexParams).c_str(), name);
     return member;
 }
