@@ -79,6 +79,12 @@ TEST_F(Registration, ObjectClassesAreRegisteredByClassIdAndProgId) {
     ComPtr<IDispatch> object;
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(object.Put())), S_OK);
     EXPECT_EQ(CanUnloadNow(TestModule()), S_FALSE);
+    // A constructor that throws reaches the client as a failure code, nothing more.
+    const CLSID broken = {0x5A1B6C70, 0x0E1D, 0x4C2A, {0x9B, 0x3E, 0x7D, 0x40, 0xA1, 0xC2, 0xE3, 0x03}};
+    ComPtr<IDispatch> none2;
+    EXPECT_EQ(
+        CoCreateInstance(broken, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(none2.Put())),
+        E_UNEXPECTED);
     const CLSID unknown = {0x5A1B6C70, 0x0E1D, 0x4C2A, {0x9B, 0x3E, 0x7D, 0x40, 0xA1, 0xC2, 0xE3, 0x77}};
     ComPtr<IClassFactory> none;
     EXPECT_EQ(getClassObject(unknown, IID_IClassFactory, reinterpret_cast<void**>(none.Put())),

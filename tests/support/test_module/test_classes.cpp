@@ -13,6 +13,9 @@ RK_IMPLEMENT_MODEL(CRkTestItem, CRkControlObject, "CRkTestItem")
 RK_IMPLEMENT_MODEL(CRkTestItemEditor, CRkArrayEditor, "CRkTestItemEditor")
 RK_IMPLEMENT_MODEL(COleRkTestItem, COleDisp, "COleRkTestItem")
 RK_IMPLEMENT_MODEL(COleRkTestCollection, COleCollectionAdd, "COleRkTestCollection")
+RK_IMPLEMENT_MODEL(COleRkTestBroken, COleDisp, "COleRkTestBroken")
+
+COleRkTestBroken::COleRkTestBroken() { throw std::runtime_error("cannot be made"); }
 
 // ---- Models ----
 
@@ -275,6 +278,7 @@ namespace {
 // {5A1B6C70-0E1D-4C2A-9B3E-7D40A1C2E301}, {5A1B6C70-0E1D-4C2A-9B3E-7D40A1C2E302}
 const CLSID kTestItemClsid = {0x5A1B6C70, 0x0E1D, 0x4C2A, {0x9B, 0x3E, 0x7D, 0x40, 0xA1, 0xC2, 0xE3, 0x01}};
 const CLSID kTestCollectionClsid = {0x5A1B6C70, 0x0E1D, 0x4C2A, {0x9B, 0x3E, 0x7D, 0x40, 0xA1, 0xC2, 0xE3, 0x02}};
+const CLSID kTestBrokenClsid = {0x5A1B6C70, 0x0E1D, 0x4C2A, {0x9B, 0x3E, 0x7D, 0x40, 0xA1, 0xC2, 0xE3, 0x03}};
 }  // namespace
 
 const automation::Enumeration kTestLevels("RkTestLevels", {
@@ -330,3 +334,6 @@ const automation::AutomationClass kTestCollectionClass = automation::Creatable<C
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Index").Returns("RkTestItem"),
     },
     &kCollectionAddClass);
+
+const automation::AutomationClass kTestBrokenClass =
+    automation::Creatable<COleRkTestBroken>("RkTestBroken", {.clsid = kTestBrokenClsid, .progId = "RkTest.Broken"}, {});

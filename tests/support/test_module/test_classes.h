@@ -97,3 +97,10 @@ class COleRkTestCollection : public COleCollectionAdd {
     void Fill(long count);
     short Live();
 };
+
+// A class whose construction fails, as one may when memory or a library is missing.
+class COleRkTestBroken : public COleDisp {
+    RK_DECLARE_CLASS(COleRkTestBroken)
+  public:
+    COleRkTestBroken();
+};
