@@ -269,3 +269,61 @@ HV_FUNCTION(HV_ORDINAL(74), Zero, TavoROI*, tavoPrivMaskToRegions,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoTransformROI2,
             (TavoROI * roi, const TavoCoordinateSystem* reference, const TavoCoordinateSystem* measurement),
             (roi, reference, measurement))
+
+/* Geometry and fits (records in hvvision/geometry.h). Point angles are in radians counter-clockwise on
+ * screen, from the vertex (or the image's origin), one per point; other angles are in degrees. */
+HV_FUNCTION(HV_ORDINAL(6), Zero, float*, tavoPrivGetAngles,
+            (const float* points, int32_t count, int32_t* angleCount, const float* vertex),
+            (points, count, angleCount, vertex))
+HV_FUNCTION(HV_ORDINAL(220), Zero, int32_t, tavoPrivGetAngles2,
+            (const TavoHandle* points, TavoHandle* angles, int32_t reserved, const TavoPoint* vertex),
+            (points, angles, reserved, vertex))
+/* The distances between consecutive points. */
+HV_FUNCTION(HV_ORDINAL(211), Zero, int32_t, tavoPrivFindPointDistances,
+            (const TavoHandle* points, TavoHandle* distances), (points, distances))
+/* The digital line from start to end, both included. */
+HV_FUNCTION(HV_ORDINAL(219), Zero, int32_t, tavoPrivGetPointsOnLine,
+            (int32_t startX, int32_t startY, int32_t endX, int32_t endY, TavoHandle* points),
+            (startX, startY, endX, endY, points))
+/* The intersection of the two lines (parallel lines have none: a failure) and the angle from the first
+ * to the second, 0 up to 360 degrees; either output may be null. */
+HV_FUNCTION(HV_ORDINAL(164), Zero, int32_t, tavoPrivIntersectLines,
+            (TavoPoint * intersection, double* angle, const TavoLine* first, const TavoLine* second),
+            (intersection, angle, first, second))
+/* The line from the point to its foot on the line, and the point's distance from the line. */
+HV_FUNCTION(HV_ORDINAL(165), Zero, int32_t, tavoPrivPerpendicularLine,
+            (const TavoLine* line, const TavoPoint* point, TavoLine* perpendicular, double* distance),
+            (line, point, perpendicular, distance))
+HV_FUNCTION(HV_ORDINAL(166), Zero, int32_t, tavoPrivFindBisectingLine,
+            (const TavoLine* first, const TavoLine* second, TavoLine* bisecting), (first, second, bisecting))
+/* The line moved parallel to itself half way towards the point. */
+HV_FUNCTION(HV_ORDINAL(167), Zero, int32_t, tavoPrivFindMidLine,
+            (const TavoLine* line, const TavoPoint* point, TavoLine* midLine), (line, point, midLine))
+HV_FUNCTION(HV_ORDINAL(168), Zero, int32_t, tavoPrivFindPolygonArea, (const TavoHandle* vertices, float* area),
+            (vertices, area))
+/* The first point is the origin; a second one lies on the x axis. */
+HV_FUNCTION(HV_ORDINAL(190), Zero, int32_t, tavoPrivBuildCoordinateSystem,
+            (const TavoHandle* points, int32_t axisOrientation, TavoCoordinateSystem* system),
+            (points, axisOrientation, system))
+/* A line through most of the points: points farther than pixelRadius are outliers. maximumIterations 0
+ * means the library's default; minimumScore (0 to 1000) is the share of points a valid fit uses. */
+HV_FUNCTION(HV_ORDINAL(163), Zero, int32_t, tavoPrivFitLine,
+            (TavoLine * segment, TavoLineEquation* equation, double* residual, int32_t* valid, TavoHandle* indices,
+             const TavoHandle* points, float minimumScore, int32_t maximumIterations, float pixelRadius),
+            (segment, equation, residual, valid, indices, points, minimumScore, maximumIterations, pixelRadius))
+HV_FUNCTION(HV_ORDINAL(169), Zero, int32_t, tavoPrivFitCircle,
+            (const TavoHandle* points, TavoPoint* center, double* diameter, double* area, double* perimeter,
+             double* residual),
+            (points, center, diameter, area, perimeter, residual))
+HV_FUNCTION(HV_ORDINAL(170), Zero, int32_t, tavoPrivFitEllipse,
+            (const TavoHandle* points, TavoPoint* center, TavoLine* majorAxis, TavoLine* minorAxis, double* area,
+             double* perimeter),
+            (points, center, majorAxis, minorAxis, area, perimeter))
+HV_FUNCTION(HV_ORDINAL(315), Zero, int32_t, tavoPrivFitCircle2,
+            (const TavoHandle* points, Priv_FitCircleReport* report, TavoHandle* pointsUsed,
+             const Priv_FitCircleOptions* options),
+            (points, report, pointsUsed, options))
+HV_FUNCTION(HV_ORDINAL(294), Zero, int32_t, tavoPrivFitEllipse2,
+            (const TavoHandle* points, Priv_FitEllipseReport* report, TavoHandle* pointsUsed,
+             const Priv_FitEllipseOptions* options),
+            (points, report, pointsUsed, options))

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "hvvision/geometry.h"
 #include "hvvision/types.h"
 
 #define HV_NAMED 0
