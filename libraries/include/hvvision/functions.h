@@ -327,3 +327,17 @@ HV_FUNCTION(HV_ORDINAL(294), Zero, int32_t, tavoPrivFitEllipse2,
             (const TavoHandle* points, Priv_FitEllipseReport* report, TavoHandle* pointsUsed,
              const Priv_FitEllipseOptions* options),
             (points, report, pointsUsed, options))
+
+/* Edges along a path of integer points (records in hvvision/edges.h). Every path point must lie in the
+ * image. A filter edge is a run of places whose contrast (the average of filterWidth pixels after the
+ * place less the average of those before it, steepness pixels apart) reaches the threshold; it lies at
+ * the centre of its response. The report holds one element per position, in the same order. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivFindEdges,
+            (const TavoImage* image, const TavoHandle* path, const Priv_EdgeOptions* options, int32_t process,
+             TavoHandle* positions, TavoHandle* report),
+            (image, path, options, process, positions, report))
+/* Crossings of a level: rising ones at the threshold, falling ones at the threshold less the
+ * hysteresis; relative levels are percent of the path's range. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSimpleEdge,
+            (const TavoImage* image, const TavoHandle* path, TavoHandle* positions, const SimpleEdgeParams* params),
+            (image, path, positions, params))

@@ -1,0 +1,56 @@
+/* Records of the edge functions of the vision library. */
+#ifndef HVVISION_EDGES_H
+#define HVVISION_EDGES_H
+
+#include "hvvision/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Interpolation of pixel values between pixel centres. */
+enum {
+    kTavoInterpolateZeroOrder = 0,
+    kTavoInterpolateBiLinear = 1,
+    kTavoInterpolateQuadratic = 2,
+    kTavoInterpolateCubic = 3,
+    kTavoInterpolateBiLinearFixed = 4
+};
+/* Which edges a search returns. */
+enum { kTavoEdgeProcessFirst = 0, kTavoEdgeProcessFirstAndLast = 1, kTavoEdgeProcessAll = 2, kTavoEdgeProcessBest = 3 };
+enum { kTavoEdgePolarityNone = 0, kTavoEdgePolarityDarkToLight = 1, kTavoEdgePolarityLightToDark = 2 };
+enum { kTavoLevelAbsolute = 0, kTavoLevelRelative = 1 };
+
+#pragma pack(push, 4)
+
+typedef struct Priv_EdgeOptions {
+    int32_t threshold;     /* the least contrast of an edge */
+    int32_t filterWidth;   /* pixels averaged on either side of the edge */
+    int32_t steepness;     /* pixels of the edge's slope, left out of both averages */
+    int32_t interpolation; /* kTavoInterpolate... */
+    int32_t samples;       /* samples per pixel, 1 to 12 */
+} Priv_EdgeOptions;
+
+typedef struct Priv_EdgeReport {
+    float position; /* distance along the path from its first point */
+    float contrast; /* the difference of the two averages, positive */
+    int32_t polarity;
+    float score;
+} Priv_EdgeReport;
+
+typedef struct SimpleEdgeParams {
+    int32_t levelType; /* kTavoLevelAbsolute: pixel values; kTavoLevelRelative: percent of the path's range */
+    int32_t threshold;
+    int32_t hysteresis;
+    int32_t process;
+    int32_t subpixel;
+} SimpleEdgeParams;
+
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(Priv_EdgeOptions) == 20 && sizeof(Priv_EdgeReport) == 16 && sizeof(SimpleEdgeParams) == 20);
+}
+#endif
+
+#endif
