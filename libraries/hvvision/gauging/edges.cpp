@@ -14,12 +14,6 @@
 namespace hv {
 namespace {
 
-struct Edge {
-    double distance;
-    double contrast;  // positive
-    int32_t polarity;
-};
-
 std::vector<TavoIntegerPoint> PathOf(const TavoHandle* path) {
     Require(path != nullptr, kTavoErrorInvalidParameter);
     CheckHandle(*path);
@@ -29,8 +23,10 @@ std::vector<TavoIntegerPoint> PathOf(const TavoHandle* path) {
     return std::vector<TavoIntegerPoint>(points, points + path->count);
 }
 
+}  // namespace
+
 // Keeps the edges that the process asks for.
-std::vector<Edge> Select(std::vector<Edge> edges, int32_t process) {
+std::vector<Edge> SelectEdges(std::vector<Edge> edges, int32_t process) {
     if (edges.empty()) return edges;
     switch (process) {
         case kTavoEdgeProcessFirst:
@@ -45,6 +41,14 @@ std::vector<Edge> Select(std::vector<Edge> edges, int32_t process) {
     }
 }
 
+Priv_EdgeOptions EdgeOptionsOrDefaults(const Priv_EdgeOptions* options) {
+    const Priv_EdgeOptions chosen = options ? *options : Priv_EdgeOptions{40, 4, 2, kTavoInterpolateQuadratic, 1};
+    Require(chosen.filterWidth > 0 && chosen.steepness >= 0, kTavoErrorInvalidParameter);
+    return chosen;
+}
+
+namespace {
+
 // The difference of the averages after and before each sample, with a gap for the edge's slope.
 std::vector<double> Contrasts(const std::vector<PathSample>& samples, int width, int gap) {
     const int n = static_cast<int>(samples.size());
@@ -57,6 +61,8 @@ std::vector<double> Contrasts(const std::vector<PathSample>& samples, int width,
     }
     return contrast;
 }
+
+}  // namespace
 
 std::vector<Edge> FilterEdges(const std::vector<PathSample>& samples, const Priv_EdgeOptions& options) {
     const int perPixel = options.samples;
@@ -95,6 +101,8 @@ std::vector<Edge> FilterEdges(const std::vector<PathSample>& samples, const Priv
     }
     return edges;
 }
+
+namespace {
 
 std::vector<Edge> LevelEdges(const std::vector<PathSample>& samples, const SimpleEdgeParams& params) {
     double threshold = params.threshold, hysteresis = params.hysteresis;
@@ -155,7 +163,7 @@ int32_t HV_CALL tavoPrivFindEdges(const TavoImage* image, const TavoHandle* path
         CheckHandle(*report);
         const std::vector<PathSample> samples =
             SamplePath(source, PathOf(path), options->samples, options->interpolation);
-        const std::vector<Edge> edges = Select(FilterEdges(samples, *options), process);
+        const std::vector<Edge> edges = SelectEdges(FilterEdges(samples, *options), process);
         WritePositions(*positions, samples, edges);
         ResizeHandle(*report, sizeof(Priv_EdgeReport), static_cast<int32_t>(edges.size()));
         auto* records = static_cast<Priv_EdgeReport*>(report->data);
@@ -176,7 +184,7 @@ int32_t HV_CALL tavoPrivSimpleEdge(const TavoImage* image, const TavoHandle* pat
                 kTavoErrorInvalidParameter);
         CheckHandle(*positions);
         const std::vector<PathSample> samples = SamplePath(source, PathOf(path), 1, kTavoInterpolateBiLinear);
-        WritePositions(*positions, samples, Select(LevelEdges(samples, *params), params->process));
+        WritePositions(*positions, samples, SelectEdges(LevelEdges(samples, *params), params->process));
         return 1;
     });
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "hvvision/edges.h"
 #include "hvvision/types.h"
 #include "libraries/hvvision/image/image.h"
 
@@ -21,5 +22,17 @@ std::vector<PathSample> SamplePath(const TavoImage& image, const std::vector<Tav
 
 // The point of the path at a distance along it (interpolated between samples).
 PathSample PointAtDistance(const std::vector<PathSample>& samples, double distance);
+
+struct Edge {
+    double distance;  // along the path
+    double contrast;  // positive
+    int32_t polarity;
+};
+
+// The filter edges of a sampled path (tavoPrivFindEdges), and those that a process keeps.
+std::vector<Edge> FilterEdges(const std::vector<PathSample>& samples, const struct Priv_EdgeOptions& options);
+std::vector<Edge> SelectEdges(std::vector<Edge> edges, int32_t process);
+// Checks edge options: null gives the defaults (contrast 40, width 4, steepness 2, quadratic, 1 sample).
+struct Priv_EdgeOptions EdgeOptionsOrDefaults(const struct Priv_EdgeOptions* options);
 
 }  // namespace hv

@@ -46,8 +46,22 @@ typedef struct SimpleEdgeParams {
     int32_t subpixel;
 } SimpleEdgeParams;
 
+/* The edges found on one search path of a rake, spoke or concentric rake: a library array of TavoPoint
+ * that the element owns (freed with tavoPrivFreeObject, or by the library when it refills the array). */
+typedef struct Priv_EdgesOnLine {
+    TavoHandle* points;
+} Priv_EdgesOnLine;
+
+/* Scan directions of the rakes. */
+enum { kTavoScanLeftToRight = 0, kTavoScanRightToLeft = 1, kTavoScanTopToBottom = 2, kTavoScanBottomToTop = 3 };
+enum { kTavoScanOutsideToInside = 0, kTavoScanInsideToOutside = 1 };
+enum { kTavoScanCounterClockwise = 0, kTavoScanClockwise = 1 };
+
 #pragma pack(pop)
 
+#if defined(__cplusplus) && defined(__i386__)
+static_assert(sizeof(Priv_EdgesOnLine) == 4, "Priv_EdgesOnLine is 4 bytes in 32 bits");
+#endif
 #ifdef __cplusplus
 static_assert(sizeof(Priv_EdgeOptions) == 20 && sizeof(Priv_EdgeReport) == 16 && sizeof(SimpleEdgeParams) == 20);
 }

@@ -341,3 +341,24 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivFindEdges,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSimpleEdge,
             (const TavoImage* image, const TavoHandle* path, TavoHandle* positions, const SimpleEdgeParams* params),
             (image, path, positions, params))
+
+/* Rakes (parallel lines over a rectangle or rotated rectangle, step pixels apart), spokes (radial lines
+ * over an annulus, step pixels apart on its outer circle) and concentric rakes (arcs of an annulus,
+ * every step pixels of radius): the first contour of the ROI says where. Search lines are clipped to the
+ * image. Per search path: its first and last edges, one Priv_EdgesOnLine of all its edges, and the
+ * indexes of the paths with edges. Null options give the defaults. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivRake,
+            (const TavoImage* image, const TavoROI* roi, const Priv_EdgeOptions* options, int32_t process,
+             int32_t direction, int32_t step, TavoHandle* first, TavoHandle* last, TavoHandle* all,
+             TavoHandle* linesWithEdges, TavoHandle* searchLines),
+            (image, roi, options, process, direction, step, first, last, all, linesWithEdges, searchLines))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSpoke,
+            (const TavoImage* image, const TavoROI* roi, const Priv_EdgeOptions* options, int32_t process,
+             int32_t direction, double step, TavoHandle* first, TavoHandle* last, TavoHandle* all,
+             TavoHandle* linesWithEdges, TavoHandle* searchLines),
+            (image, roi, options, process, direction, step, first, last, all, linesWithEdges, searchLines))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivConcentricRake,
+            (const TavoImage* image, const TavoROI* roi, const Priv_EdgeOptions* options, int32_t process,
+             int32_t direction, int32_t step, TavoHandle* first, TavoHandle* last, TavoHandle* all,
+             TavoHandle* linesWithEdges, TavoHandle* radii),
+            (image, roi, options, process, direction, step, first, last, all, linesWithEdges, radii))
