@@ -72,6 +72,13 @@ double Interpolate(const TavoImage& image, double x, double y, int method) {
 
 }  // namespace
 
+double SampleAt(const TavoImage& image, double x, double y, int interpolation) {
+    Require(image.type == kTavoImageU8 || image.type == kTavoImageI16 || image.type == kTavoImageU16 ||
+                image.type == kTavoImageSGL,
+            kTavoErrorImageTypeNotSupported);
+    return Interpolate(image, x, y, interpolation);
+}
+
 std::vector<PathSample> SamplePath(const TavoImage& image, const std::vector<TavoIntegerPoint>& points,
                                    int samplesPerPixel, int interpolation) {
     Require(image.type == kTavoImageU8 || image.type == kTavoImageI16 || image.type == kTavoImageU16 ||

@@ -20,6 +20,9 @@ struct PathSample {
 std::vector<PathSample> SamplePath(const TavoImage& image, const std::vector<TavoIntegerPoint>& points,
                                    int samplesPerPixel, int interpolation);
 
+// The value of a grey image at a point, with an interpolation (kTavoInterpolate...).
+double SampleAt(const TavoImage& image, double x, double y, int interpolation);
+
 // The point of the path at a distance along it (interpolated between samples).
 PathSample PointAtDistance(const std::vector<PathSample>& samples, double distance);
 

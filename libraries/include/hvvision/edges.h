@@ -52,6 +52,13 @@ typedef struct Priv_EdgesOnLine {
     TavoHandle* points;
 } Priv_EdgesOnLine;
 
+/* One peak or valley of a profile. */
+typedef struct Priv_PeakValleyReportItem {
+    double position;         /* in samples of the data, between samples where it falls between them */
+    double amplitude;        /* the fitted value there */
+    double secondDerivative; /* negative at a peak, positive at a valley */
+} Priv_PeakValleyReportItem;
+
 /* Scan directions of the rakes. */
 enum { kTavoScanLeftToRight = 0, kTavoScanRightToLeft = 1, kTavoScanTopToBottom = 2, kTavoScanBottomToTop = 3 };
 enum { kTavoScanOutsideToInside = 0, kTavoScanInsideToOutside = 1 };
@@ -63,6 +70,7 @@ enum { kTavoScanCounterClockwise = 0, kTavoScanClockwise = 1 };
 static_assert(sizeof(Priv_EdgesOnLine) == 4, "Priv_EdgesOnLine is 4 bytes in 32 bits");
 #endif
 #ifdef __cplusplus
+static_assert(sizeof(Priv_PeakValleyReportItem) == 24);
 static_assert(sizeof(Priv_EdgeOptions) == 20 && sizeof(Priv_EdgeReport) == 16 && sizeof(SimpleEdgeParams) == 20);
 }
 #endif

@@ -362,3 +362,27 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivConcentricRake,
              int32_t direction, int32_t step, TavoHandle* first, TavoHandle* last, TavoHandle* all,
              TavoHandle* linesWithEdges, TavoHandle* radii),
             (image, roi, options, process, direction, step, first, last, all, linesWithEdges, radii))
+
+/* Profiles. Peaks (kind 0) or valleys (1) of an array of doubles: a parabola is fitted to the width
+ * samples around each sample, and a peak lies where the fitted slope turns, at or above the threshold
+ * (a valley at or below it). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivDetectPeaksOrValleys,
+            (const TavoHandle* data, double threshold, int32_t width, int32_t kind, TavoHandle* report),
+            (data, threshold, width, kind, report))
+/* Values along a path of integer points; this entry takes the method less one (-1 is zero order) and
+ * the sub-pixel accuracy (samples per pixel less one). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivInterpolatePoints,
+            (const TavoImage* image, const TavoHandle* points, int32_t accuracy, int32_t method, TavoHandle* values),
+            (image, points, accuracy, method, values))
+/* The same with the method and the samples per pixel; a new block of valueCount floats. */
+HV_FUNCTION(HV_NAMED, Zero, float*, tavoInterpolatePoints,
+            (const TavoImage* image, const TavoIntegerPoint* points, int32_t count, int32_t method,
+             int32_t samplesPerPixel, int32_t* valueCount),
+            (image, points, count, method, samplesPerPixel, valueCount))
+/* The angle, 0 up to 360 degrees counter-clockwise on screen, by which the test image is turned
+ * against the reference about the two centres, from circles of the radius sampled precision times a
+ * pixel of arc. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDetectRotation,
+            (const TavoImage* reference, const TavoImage* test, TavoPoint referenceCenter, TavoPoint testCenter,
+             int32_t radius, float precision, double* angle),
+            (reference, test, referenceCenter, testCenter, radius, precision, angle))
