@@ -59,6 +59,32 @@ typedef struct Priv_PeakValleyReportItem {
     double secondDerivative; /* negative at a peak, positive at a valley */
 } Priv_PeakValleyReportItem;
 
+/* Calipers: pairs of edges. Polarities: 0 any; 1 rising then falling; 2 falling then rising; 3 both
+ * rising; 4 both falling. A separation of 0 means any. */
+typedef struct Priv_CaliperOptions {
+    int32_t polarity;
+    float separation;
+    float separationDeviation;
+} Priv_CaliperOptions;
+
+typedef struct Priv_CaliperReport {
+    float leadingPosition; /* along the path */
+    float leadingContrast;
+    float trailingPosition;
+    float trailingContrast;
+    float separation;
+    float score; /* 0 to 1000: the pair's weaker contrast against the stronger, and its fit to the separation */
+} Priv_CaliperReport;
+
+/* The two edges of a pair, as points. */
+typedef struct TavoEdgePair {
+    TavoPoint leading;
+    TavoPoint trailing;
+} TavoEdgePair;
+
+/* What a line gauge measures along its line. */
+enum { kTavoGaugeEdgeToEdge = 0, kTavoGaugeEdgeToPoint = 1, kTavoGaugePointToEdge = 2, kTavoGaugePointToPoint = 3 };
+
 /* Scan directions of the rakes. */
 enum { kTavoScanLeftToRight = 0, kTavoScanRightToLeft = 1, kTavoScanTopToBottom = 2, kTavoScanBottomToTop = 3 };
 enum { kTavoScanOutsideToInside = 0, kTavoScanInsideToOutside = 1 };
@@ -70,7 +96,8 @@ enum { kTavoScanCounterClockwise = 0, kTavoScanClockwise = 1 };
 static_assert(sizeof(Priv_EdgesOnLine) == 4, "Priv_EdgesOnLine is 4 bytes in 32 bits");
 #endif
 #ifdef __cplusplus
-static_assert(sizeof(Priv_PeakValleyReportItem) == 24);
+static_assert(sizeof(Priv_PeakValleyReportItem) == 24 && sizeof(Priv_CaliperOptions) == 12);
+static_assert(sizeof(Priv_CaliperReport) == 24 && sizeof(TavoEdgePair) == 16);
 static_assert(sizeof(Priv_EdgeOptions) == 20 && sizeof(Priv_EdgeReport) == 16 && sizeof(SimpleEdgeParams) == 20);
 }
 #endif

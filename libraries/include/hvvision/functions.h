@@ -386,3 +386,19 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDetectRotation,
             (const TavoImage* reference, const TavoImage* test, TavoPoint referenceCenter, TavoPoint testCenter,
              int32_t radius, float precision, double* angle),
             (reference, test, referenceCenter, testCenter, radius, precision, angle))
+
+/* Line gauges: distances along the line (x1, y1)-(x2, y2) and along one more line for each pair of
+ * offsets (moving its start and its end), moved from the reference to the measurement coordinate system
+ * when both are given; a new block of offsets->count / 2 + 1 floats. A line without the edge that its
+ * measurement needs measures 0. */
+HV_FUNCTION(HV_NAMED, Zero, float*, tavoPrivLineGauge,
+            (const TavoImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t measurement,
+             const Priv_EdgeOptions* options, const TavoCoordinateSystem* reference,
+             const TavoCoordinateSystem* measurementSystem, const TavoHandle* offsets),
+            (image, x1, y1, x2, y2, measurement, options, reference, measurementSystem, offsets))
+/* Pairs of edges along a path: each leading edge with the nearest following edge whose polarity and
+ * separation fit; one report element and one TavoEdgePair per pair. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivCaliper,
+            (const TavoImage* image, const TavoIntegerPoint* points, int32_t count, const Priv_EdgeOptions* options,
+             const Priv_CaliperOptions* caliper, TavoHandle* report, TavoHandle* pairs, int32_t* pairCount),
+            (image, points, count, options, caliper, report, pairs, pairCount))
