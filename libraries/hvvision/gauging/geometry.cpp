@@ -10,6 +10,7 @@
 
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/gauging/fitting.h"
 #include "libraries/hvvision/handle/handles.h"
 
 namespace hv {
@@ -289,6 +290,17 @@ const Priv_FitOptions& OptionsArgument(const Priv_FitOptions* options) {
 }
 
 }  // namespace
+
+FittedLine FitLineRobustly(const std::vector<TavoPoint>& points, double radius, int iterations) {
+    Require(points.size() >= 2, kTavoErrorInvalidParameter);
+    const std::vector<Vector> vectors = Vectors(points);
+    FittedLine result;
+    const LineFit line = RobustLine(vectors, radius, iterations, &result.used);
+    result.x = line.point.x, result.y = line.point.y, result.dx = line.direction.x, result.dy = line.direction.y;
+    result.residual = RootMeanSquare(vectors, result.used, [&](Vector p) { return Distance(line, p); });
+    return result;
+}
+
 }  // namespace hv
 
 using namespace hv;

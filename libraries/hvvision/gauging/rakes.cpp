@@ -7,6 +7,7 @@
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/gauging/path_sampler.h"
+#include "libraries/hvvision/gauging/search_lines.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/region/contour.h"
 
@@ -195,6 +196,14 @@ void CheckOutputs(const RakeOutputs& out, const TavoHandle* extra) {
 }
 
 }  // namespace
+
+std::vector<TavoLine> RakeSearchLines(const TavoImage& image, const TavoContour& contour, int32_t direction,
+                                      double step) {
+    std::vector<TavoLine> lines;
+    for (const SearchPath& path : RakeLines(image, contour, direction, step)) lines.push_back(path.line);
+    return lines;
+}
+
 }  // namespace hv
 
 using namespace hv;

@@ -402,3 +402,18 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivCaliper,
             (const TavoImage* image, const TavoIntegerPoint* points, int32_t count, const Priv_EdgeOptions* options,
              const Priv_CaliperOptions* caliper, TavoHandle* report, TavoHandle* pairs, int32_t* pairCount),
             (image, points, count, options, caliper, report, pairs, pairCount))
+
+/* Edges along the outline of the first contour of the ROI (a line, broken or free line, polygon, free
+ * region or rectangle), with their information and the gradient profile; null options give the
+ * defaults. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivFindEdges3,
+            (const TavoImage* image, const TavoROI* roi, const Priv_EdgeOptions2* options, int32_t process,
+             Priv_EdgeReport2* report),
+            (image, roi, options, process, report))
+/* Straight edges across the rectangle (or rotated rectangle) that is the first contour of the ROI, from
+ * search lines in the direction given; both arrays are refilled, each element with arrays of its own. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivFindStraightEdges,
+            (const TavoImage* image, const TavoROI* roi, const Priv_EdgeOptions2* options,
+             const Priv_StraightEdgeOptions* straightOptions, int32_t direction, TavoHandle* straightEdges,
+             TavoHandle* searchLines),
+            (image, roi, options, straightOptions, direction, straightEdges, searchLines))
