@@ -417,3 +417,7 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivFindStraightEdges,
              const Priv_StraightEdgeOptions* straightOptions, int32_t direction, TavoHandle* straightEdges,
              TavoHandle* searchLines),
             (image, roi, options, straightOptions, direction, straightEdges, searchLines))
+/* The contour segments of an image, one Priv_ContourSegmentsReport each (elements own their points;
+ * the old elements' points are freed first). */
+HV_FUNCTION(HV_ORDINAL(208), Zero, int32_t, tavoPrivGetPointsOnContour, (const TavoImage* image, TavoHandle* segments),
+            (image, segments))

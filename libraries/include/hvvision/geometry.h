@@ -48,9 +48,18 @@ typedef struct Priv_FitOptions {
 typedef Priv_FitOptions Priv_FitCircleOptions;
 typedef Priv_FitOptions Priv_FitEllipseOptions;
 
+/* One contour segment of an image: a chain of edge pixels. */
+typedef struct Priv_ContourSegmentsReport {
+    int32_t reserved;   /* the library's own */
+    int32_t isOpen;     /* 1 for a chain with two ends, 0 for a closed one */
+    double weight;      /* the mean gradient magnitude along the chain, in grey levels a pixel */
+    TavoHandle* points; /* of TavoPoint; owned by the element */
+} Priv_ContourSegmentsReport;
+
 #pragma pack(pop)
 
 #if defined(__cplusplus) && defined(__i386__)
+static_assert(sizeof(Priv_ContourSegmentsReport) == 20, "Priv_ContourSegmentsReport is 20 bytes in 32 bits");
 static_assert(sizeof(Priv_FitCircleReport) == 48, "Priv_FitCircleReport is 48 bytes in 32 bits");
 static_assert(sizeof(Priv_FitEllipseReport) == 72, "Priv_FitEllipseReport is 72 bytes in 32 bits");
 #endif

@@ -196,3 +196,33 @@ TEST_F(Geometry, CircleAndEllipseFitsFindTheirFigures) {
     EXPECT_FALSE(tavoPrivFitEllipse(&three.handle, &center, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(TakeError(), kTavoErrorInvalidParameter);
 }
+
+TEST_F(Geometry, TheContourOfASquareIsOneClosedChainOnItsBorder) {
+    ScopedImage image(kTavoImageU8);
+    std::vector<uint8_t> pixels(60 * 60, 30);
+    for (int y = 20; y < 40; ++y)
+        for (int x = 20; x < 40; ++x) pixels[y * 60 + x] = 220;
+    ASSERT_EQ(tavoArrayToImage(image, pixels.data(), 60, 60), 1);
+    Points segments;
+    ASSERT_TRUE(tavoPrivGetPointsOnContour(image, &segments.handle));
+    void* data = nullptr;
+    int32_t count = 0;
+    tavoPrivHandleGetData(&segments.handle, &data);
+    tavoPrivHandleGetCount(&segments.handle, &count);
+    ASSERT_EQ(count, 1);
+    const auto& segment = static_cast<const Priv_ContourSegmentsReport*>(data)[0];
+    EXPECT_EQ(segment.isOpen, 0);
+    EXPECT_GT(segment.weight, 20);
+    void* pointData = nullptr;
+    int32_t pointCount = 0;
+    tavoPrivHandleGetData(segment.points, &pointData);
+    tavoPrivHandleGetCount(segment.points, &pointCount);
+    EXPECT_GE(pointCount, 70);
+    for (int32_t i = 0; i < pointCount; ++i) {
+        const TavoPoint p = static_cast<const TavoPoint*>(pointData)[i];
+        const bool onBorder = (p.x >= 19 && p.x <= 20) || (p.x >= 39 && p.x <= 40) || (p.y >= 19 && p.y <= 20) ||
+                              (p.y >= 39 && p.y <= 40);
+        EXPECT_TRUE(onBorder) << p.x << "," << p.y;
+    }
+    tavoPrivFreeObject(segment.points);
+}
