@@ -421,3 +421,11 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivFindStraightEdges,
  * the old elements' points are freed first). */
 HV_FUNCTION(HV_ORDINAL(208), Zero, int32_t, tavoPrivGetPointsOnContour, (const TavoImage* image, TavoHandle* segments),
             (image, segments))
+
+/* One-dimensional barcodes of the types asked for (records in hvvision/codes.h) in the ROI (null: the
+ * whole image) of a U8 image, in any of the four directions; one element per code read, the codes that
+ * more scan lines read first. EAN and UPC check digits are always checked; validate also checks the
+ * check digit of interleaved 2 of 5. */
+HV_FUNCTION(HV_ORDINAL(205), Zero, int32_t, tavoPrivReadBarcode,
+            (const TavoImage* image, int32_t types, const TavoROI* roi, int32_t validate, TavoHandle* report),
+            (image, types, roi, validate, report))

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "hvvision/codes.h"
 #include "hvvision/edges.h"
 #include "hvvision/geometry.h"
 #include "hvvision/types.h"

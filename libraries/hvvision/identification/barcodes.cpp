@@ -1,0 +1,315 @@
+// One-dimensional barcodes: scan lines across the region, each turned into runs of bars and spaces,
+// decoded by each symbology asked for. The text that most lines read is the result.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hvvision/codes.h"
+#include "hvvision/hvvision.h"
+#include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/handle/handles.h"
+#include "libraries/hvvision/image/image.h"
+#include "libraries/hvvision/region/contour.h"
+
+namespace hv {
+namespace {
+
+// Widths of alternating bars and spaces, the first a bar, with the width of the quiet zone before it.
+struct Runs {
+    std::vector<double> widths;
+    std::vector<double> quietBefore;  // for each bar run: the space before it
+};
+
+Runs RunsOf(const std::vector<double>& line) {
+    Runs runs;
+    if (line.size() < 8) return runs;
+    const auto [low, high] = std::minmax_element(line.begin(), line.end());
+    if (*high - *low < 20) return runs;
+    const double threshold = (*low + *high) / 2;
+    std::vector<std::pair<bool, double>> all;  // dark, width
+    bool dark = line[0] < threshold;
+    double start = 0;
+    for (size_t i = 1; i <= line.size(); ++i) {
+        const bool now = i < line.size() && line[i] < threshold;
+        if (i == line.size() || now != dark) {
+            // The place where the line crosses the threshold, between two samples.
+            double edge = static_cast<double>(i);
+            if (i < line.size() && line[i] != line[i - 1])
+                edge = (i - 1) + (threshold - line[i - 1]) / (line[i] - line[i - 1]);
+            all.push_back({dark, edge - start});
+            start = edge;
+            dark = now;
+        }
+    }
+    // The runs alternate; the first kept is a bar, and each bar remembers the space before it.
+    size_t k = 0;
+    while (k < all.size() && !all[k].first) ++k;
+    for (; k < all.size(); ++k) {
+        if (all[k].first) runs.quietBefore.push_back(k > 0 ? all[k - 1].second : 0);
+        runs.widths.push_back(all[k].second);
+    }
+    if (!runs.widths.empty() && runs.widths.size() % 2 == 0) runs.widths.pop_back();  // end on a bar
+    return runs;
+}
+
+// ---- EAN and UPC ----
+
+// Run widths, in modules, of the left-hand odd-parity digits; even parity reverses them.
+const std::array<const char*, 10> kEanRuns = {"3211", "2221", "2122", "1411", "1132",
+                                              "1231", "1114", "1312", "1213", "3112"};
+// Which of the six left digits of EAN-13 have even parity, for each first digit.
+const std::array<const char*, 10> kEanParity = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
+                                                "LGGLLG", "LGGGLG", "LGLGLG", "LGLGGL", "LGGLGL"};
+
+// Rounds four runs to modules that add up to seven.
+std::string Modules(const double* widths, int count, int total) {
+    double sum = 0;
+    for (int i = 0; i < count; ++i) sum += widths[i];
+    std::vector<int> modules(count);
+    std::vector<double> error(count);
+    int used = 0;
+    for (int i = 0; i < count; ++i) {
+        const double exact = widths[i] * total / sum;
+        modules[i] = std::clamp(static_cast<int>(std::lround(exact)), 1, total);
+        error[i] = exact - modules[i];
+        used += modules[i];
+    }
+    while (used != total) {
+        const int step = used < total ? 1 : -1;
+        int pick = -1;
+        for (int i = 0; i < count; ++i)
+            if ((step > 0 || modules[i] > 1) && (pick < 0 || error[i] * step > error[pick] * step)) pick = i;
+        if (pick < 0) return {};
+        modules[pick] += step, error[pick] -= step, used += step;
+    }
+    std::string text;
+    for (int m : modules) text += static_cast<char>('0' + m);
+    return text;
+}
+
+// A left digit: its value and parity ('L' odd, 'G' even); -1 when it matches neither.
+int LeftDigit(const double* widths, char* parity) {
+    const std::string modules = Modules(widths, 4, 7);
+    for (int d = 0; d < 10; ++d) {
+        if (modules == kEanRuns[d]) return *parity = 'L', d;
+        std::string reversed(kEanRuns[d]);
+        std::reverse(reversed.begin(), reversed.end());
+        if (modules == reversed) return *parity = 'G', d;
+    }
+    return -1;
+}
+
+int RightDigit(const double* widths) {
+    const std::string modules = Modules(widths, 4, 7);
+    for (int d = 0; d < 10; ++d)
+        if (modules == kEanRuns[d]) return d;
+    return -1;
+}
+
+bool GuardFits(const double* widths, int count, double module) {
+    for (int i = 0; i < count; ++i)
+        if (widths[i] < 0.5 * module || widths[i] > 1.6 * module) return false;
+    return true;
+}
+
+bool EanChecksum(const std::string& digits) {
+    int sum = 0;
+    const int n = static_cast<int>(digits.size());
+    for (int i = 0; i + 1 < n; ++i) sum += (digits[i] - '0') * ((n - 1 - i) % 2 == 1 ? 3 : 1);
+    return (10 - sum % 10) % 10 == digits.back() - '0';
+}
+
+// EAN-13 (with UPC-A inside it) or EAN-8 starting at bar run `at`.
+std::string DecodeEan(const Runs& runs, size_t at, bool eight) {
+    const int digitsPerHalf = eight ? 4 : 6;
+    const size_t need = 3 + 4 * digitsPerHalf + 5 + 4 * digitsPerHalf + 3;
+    if (at + need > runs.widths.size()) return {};
+    const double* w = runs.widths.data() + at;
+    const double module = (w[0] + w[1] + w[2]) / 3;
+    if (!GuardFits(w, 3, module) || runs.quietBefore[at / 2] < 5 * module) return {};
+    std::string digits, parities;
+    for (int k = 0; k < digitsPerHalf; ++k) {
+        char parity;
+        const int d = LeftDigit(w + 3 + 4 * k, &parity);
+        if (d < 0) return {};
+        digits += static_cast<char>('0' + d), parities += parity;
+    }
+    const double* middle = w + 3 + 4 * digitsPerHalf;
+    if (!GuardFits(middle, 5, module)) return {};
+    for (int k = 0; k < digitsPerHalf; ++k) {
+        const int d = RightDigit(middle + 5 + 4 * k);
+        if (d < 0) return {};
+        digits += static_cast<char>('0' + d);
+    }
+    if (!GuardFits(middle + 5 + 4 * digitsPerHalf, 3, module)) return {};
+    if (eight) {
+        if (parities != "LLLL") return {};
+    } else {
+        const auto first = std::find(kEanParity.begin(), kEanParity.end(), parities);
+        if (first == kEanParity.end()) return {};
+        digits.insert(digits.begin(), static_cast<char>('0' + (first - kEanParity.begin())));
+    }
+    return EanChecksum(digits) ? digits : std::string();
+}
+
+// ---- Interleaved 2 of 5 ----
+
+const std::array<const char*, 10> kTwoOfFive = {"NNWWN", "WNNNW", "NWNNW", "WWNNN", "NNWNW",
+                                                "WNWNN", "NWWNN", "NNNWW", "WNNWN", "NWNWN"};
+
+int TwoOfFiveDigit(const double (&widths)[5]) {
+    // The two widest of the five are wide.
+    std::array<int, 5> order = {0, 1, 2, 3, 4};
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return widths[a] > widths[b]; });
+    if (widths[order[1]] < 1.5 * widths[order[2]]) return -1;
+    char pattern[6] = "NNNNN";
+    pattern[order[0]] = pattern[order[1]] = 'W';
+    for (int d = 0; d < 10; ++d)
+        if (std::string(pattern) == kTwoOfFive[d]) return d;
+    return -1;
+}
+
+std::string DecodeTwoOfFive(const Runs& runs, size_t at, bool validate) {
+    const double* w = runs.widths.data() + at;
+    const size_t available = runs.widths.size() - at;
+    if (available < 4 + 10 + 3) return {};
+    const double narrow = (w[0] + w[1] + w[2] + w[3]) / 4;
+    if (!GuardFits(w, 4, narrow) || runs.quietBefore[at / 2] < 5 * narrow) return {};
+    std::string digits;
+    size_t k = 4;
+    for (; k + 10 + 3 <= available; k += 10) {
+        // The stop: a wide bar, a narrow space and a narrow bar, then the quiet zone.
+        const bool quiet = k + 3 == available || w[k + 3] >= 5 * narrow;
+        if (quiet && w[k] > 1.8 * narrow && w[k + 1] < 1.5 * narrow && w[k + 2] < 1.5 * narrow) break;
+        double bars[5], spaces[5];
+        for (int i = 0; i < 5; ++i) bars[i] = w[k + 2 * i], spaces[i] = w[k + 2 * i + 1];
+        const int first = TwoOfFiveDigit(bars), second = TwoOfFiveDigit(spaces);
+        if (first < 0 || second < 0) return {};
+        digits += static_cast<char>('0' + first), digits += static_cast<char>('0' + second);
+    }
+    if (digits.size() < 4 || k + 3 > available || !(w[k] > 1.8 * narrow)) return {};
+    if (k + 3 < available && w[k + 3] < 5 * narrow) return {};
+    if (validate) {
+        int sum = 0;
+        for (size_t i = 0; i + 1 < digits.size(); ++i)
+            sum += (digits[i] - '0') * (((digits.size() - 2 - i) % 2 == 0) ? 3 : 1);
+        if ((10 - sum % 10) % 10 != digits.back() - '0') return {};
+    }
+    return digits;
+}
+
+struct Reading {
+    std::string text;
+    int32_t type;
+};
+
+std::vector<Reading> DecodeLine(const std::vector<double>& line, int32_t types, bool validate) {
+    std::vector<Reading> found;
+    const Runs runs = RunsOf(line);
+    for (size_t at = 0; at < runs.widths.size(); at += 2) {
+        if (types & (kTavoBarcodeEAN13 | kTavoBarcodeUPCA)) {
+            const std::string digits = DecodeEan(runs, at, false);
+            if (!digits.empty()) {
+                if ((types & kTavoBarcodeUPCA) && digits[0] == '0')
+                    found.push_back({digits.substr(1), kTavoBarcodeUPCA});
+                else if (types & kTavoBarcodeEAN13)
+                    found.push_back({digits, kTavoBarcodeEAN13});
+                continue;
+            }
+        }
+        if (types & kTavoBarcodeEAN8) {
+            const std::string digits = DecodeEan(runs, at, true);
+            if (!digits.empty()) {
+                found.push_back({digits, kTavoBarcodeEAN8});
+                continue;
+            }
+        }
+        if (types & kTavoBarcode2Of5) {
+            const std::string digits = DecodeTwoOfFive(runs, at, validate);
+            if (!digits.empty()) found.push_back({digits, kTavoBarcode2Of5});
+        }
+    }
+    return found;
+}
+
+}  // namespace
+}  // namespace hv
+
+using namespace hv;
+
+int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const TavoROI* roi, int32_t validate,
+                                    TavoHandle* report) {
+    return Guarded(0, [&] {
+        const TavoImage& source = ImageArgument(image);
+        Require(report != nullptr && types >= 1 && types <= 2047, kTavoErrorInvalidParameter);
+        CheckHandle(*report);
+        Require(source.type == kTavoImageU8, kTavoErrorU8Expected);
+        Require(report->count == 0 || report->elementSize == static_cast<int32_t>(sizeof(Priv_BarcodeReport)),
+                kTavoErrorInvalidParameter);
+        cv::Rect area(0, 0, source.width, source.height);
+        if (roi) {
+            const TavoROI& region = ROIArgument(roi);
+            Require(!region.contours.empty(), kTavoErrorBadROI);
+            cv::Rect bounds = ContourBounds(*region.contours.front());
+            for (const TavoContour* c : region.contours) bounds |= ContourBounds(*c);
+            area &= bounds;
+        }
+        const cv::Mat view = source.View();
+        // Rows and columns, each read both ways: the code may lie in any of the four directions.
+        std::map<std::pair<std::string, int32_t>, int> votes;
+        int lines = 0;
+        auto scan = [&](bool rows) {
+            const int across = rows ? area.height : area.width, along = rows ? area.width : area.height;
+            if (across < 1 || along < 8) return;
+            const int count = std::min(across, 24);
+            for (int k = 0; k < count; ++k) {
+                const int offset = static_cast<int>((k + 0.5) * across / count);
+                std::vector<double> line(along);
+                for (int i = 0; i < along; ++i) {
+                    // The average of three neighbouring lines.
+                    double sum = 0;
+                    int n = 0;
+                    for (int d = -1; d <= 1; ++d) {
+                        const int o = offset + d;
+                        if (o < 0 || o >= across) continue;
+                        sum +=
+                            rows ? view.at<uint8_t>(area.y + o, area.x + i) : view.at<uint8_t>(area.y + i, area.x + o);
+                        ++n;
+                    }
+                    line[i] = sum / n;
+                }
+                ++lines;
+                for (int way = 0; way < 2; ++way) {
+                    for (const auto& reading : DecodeLine(line, types, validate != 0))
+                        ++votes[{reading.text, reading.type}];
+                    std::reverse(line.begin(), line.end());
+                }
+            }
+        };
+        scan(true);
+        scan(false);
+        std::vector<std::pair<std::pair<std::string, int32_t>, int>> results(votes.begin(), votes.end());
+        std::stable_sort(results.begin(), results.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        // The old elements' texts are ended before the array is refilled.
+        auto* old = static_cast<Priv_BarcodeReport*>(report->data);
+        for (int32_t i = 0; i < report->count; ++i) ReleaseHandle(old[i].text);
+        ResizeHandle(*report, sizeof(Priv_BarcodeReport), 0);
+        ResizeHandle(*report, sizeof(Priv_BarcodeReport), static_cast<int32_t>(results.size()));
+        auto* records = static_cast<Priv_BarcodeReport*>(report->data);
+        for (size_t k = 0; k < results.size(); ++k) {
+            Priv_BarcodeReport& record = records[k];
+            const std::string& text = results[k].first.first;
+            record.text = TavoHandle{};
+            ResizeHandle(record.text, 1, static_cast<int32_t>(text.size()));
+            std::copy(text.begin(), text.end(), static_cast<char*>(record.text.data));
+            record.outputCharacter1 = record.outputCharacter2 = '0';
+            record.confidence = std::min(1000.0, 1000.0 * results[k].second / lines);
+            record.type = results[k].first.second;
+        }
+        return 1;
+    });
+}
