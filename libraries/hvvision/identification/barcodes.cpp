@@ -201,6 +201,88 @@ std::string DecodeTwoOfFive(const Runs& runs, size_t at, bool validate) {
     return digits;
 }
 
+// ---- Code 128 ----
+
+// The widths, in modules, of the three bars and three spaces of each symbol value; 106 is the stop,
+// which has a seventh run.
+const std::array<const char*, 107> kCode128 = {
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
+    "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
+    "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
+    "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
+    "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
+    "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
+    "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
+    "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
+    "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+    "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
+constexpr int kCode128StartA = 103, kCode128StartB = 104, kCode128StartC = 105, kCode128Stop = 106;
+
+int Code128Value(const double* widths, bool stop) {
+    const std::string modules = Modules(widths, stop ? 7 : 6, stop ? 13 : 11);
+    if (stop) return modules == kCode128[kCode128Stop] ? kCode128Stop : -1;
+    for (int v = 0; v < kCode128Stop; ++v)
+        if (modules == kCode128[v]) return v;
+    return -1;
+}
+
+std::string DecodeCode128(const Runs& runs, size_t at) {
+    const double* w = runs.widths.data() + at;
+    const size_t available = runs.widths.size() - at;
+    if (available < 6 * 3 + 7) return {};
+    double total = 0;
+    for (int i = 0; i < 6; ++i) total += w[i];
+    if (runs.quietBefore[at / 2] < 5 * total / 11) return {};
+    const int start = Code128Value(w, false);
+    if (start < kCode128StartA || start > kCode128StartC) return {};
+    std::vector<int> values{start};
+    size_t k = 6;
+    for (;; k += 6) {
+        if (k + 7 <= available && Code128Value(w + k, true) == kCode128Stop &&
+            (k + 7 == available || w[k + 7] >= 5 * total / 11))
+            break;
+        if (k + 6 > available) return {};
+        const int value = Code128Value(w + k, false);
+        if (value < 0 || value >= kCode128StartA) return {};
+        values.push_back(value);
+    }
+    if (values.size() < 3) return {};
+    // The check symbol: the start value plus each value times its place, modulo 103.
+    int sum = values[0];
+    for (size_t i = 1; i + 1 < values.size(); ++i) sum += static_cast<int>(i) * values[i];
+    if (sum % 103 != values.back()) return {};
+    std::string text;
+    int set = values[0] - kCode128StartA;  // 0 A, 1 B, 2 C
+    bool shifted = false;
+    for (size_t i = 1; i + 1 < values.size(); ++i) {
+        const int v = values[i];
+        const int current = shifted ? (set == 0 ? 1 : 0) : set;
+        shifted = false;
+        if (current == 2) {
+            if (v < 100)
+                text += static_cast<char>('0' + v / 10), text += static_cast<char>('0' + v % 10);
+            else if (v == 100)
+                set = 1;
+            else if (v == 101)
+                set = 0;
+            continue;  // FNC1 (102) adds nothing
+        }
+        if (v < 96) {
+            const int ascii = current == 0 ? (v < 64 ? v + 32 : v - 64) : v + 32;
+            text += static_cast<char>(ascii);
+        } else if (v == 98) {
+            shifted = true;
+        } else if (v == 99) {
+            set = 2;
+        } else if (v == 100 && current == 0) {
+            set = 1;
+        } else if (v == 101 && current == 1) {
+            set = 0;
+        }  // FNC1 to FNC4 add nothing
+    }
+    return text;
+}
+
 struct Reading {
     std::string text;
     int32_t type;
@@ -224,6 +306,13 @@ std::vector<Reading> DecodeLine(const std::vector<double>& line, int32_t types, 
             const std::string digits = DecodeEan(runs, at, true);
             if (!digits.empty()) {
                 found.push_back({digits, kTavoBarcodeEAN8});
+                continue;
+            }
+        }
+        if (types & kTavoBarcodeCode128) {
+            const std::string text = DecodeCode128(runs, at);
+            if (!text.empty()) {
+                found.push_back({text, kTavoBarcodeCode128});
                 continue;
             }
         }
