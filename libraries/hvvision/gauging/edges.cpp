@@ -12,34 +12,7 @@
 #include "libraries/hvvision/handle/handles.h"
 
 namespace hv {
-namespace {
-
-std::vector<TavoIntegerPoint> PathOf(const TavoHandle* path) {
-    Require(path != nullptr, kTavoErrorInvalidParameter);
-    CheckHandle(*path);
-    if (path->count == 0) return {};
-    Require(path->elementSize == static_cast<int32_t>(sizeof(TavoIntegerPoint)), kTavoErrorInvalidParameter);
-    const auto* points = static_cast<const TavoIntegerPoint*>(path->data);
-    return std::vector<TavoIntegerPoint>(points, points + path->count);
-}
-
-}  // namespace
-
-// Keeps the edges that the process asks for.
-std::vector<Edge> SelectEdges(std::vector<Edge> edges, int32_t process) {
-    if (edges.empty()) return edges;
-    switch (process) {
-        case kTavoEdgeProcessFirst:
-            return {edges.front()};
-        case kTavoEdgeProcessFirstAndLast:
-            return edges.size() == 1 ? edges : std::vector<Edge>{edges.front(), edges.back()};
-        case kTavoEdgeProcessBest:
-            return {*std::max_element(edges.begin(), edges.end(),
-                                      [](const Edge& a, const Edge& b) { return a.contrast < b.contrast; })};
-        default:
-            return edges;
-    }
-}
+namespace {}  // namespace
 
 Priv_EdgeOptions EdgeOptionsOrDefaults(const Priv_EdgeOptions* options) {
     const Priv_EdgeOptions chosen = options ? *options : Priv_EdgeOptions{40, 4, 2, kTavoInterpolateQuadratic, 1};
@@ -162,7 +135,7 @@ int32_t HV_CALL tavoPrivFindEdges(const TavoImage* image, const TavoHandle* path
         CheckHandle(*positions);
         CheckHandle(*report);
         const std::vector<PathSample> samples =
-            SamplePath(source, PathOf(path), options->samples, options->interpolation);
+            SamplePath(source, IntegerPointsOf(path), options->samples, options->interpolation);
         const std::vector<Edge> edges = SelectEdges(FilterEdges(samples, *options), process);
         WritePositions(*positions, samples, edges);
         ResizeHandle(*report, sizeof(Priv_EdgeReport), static_cast<int32_t>(edges.size()));
@@ -183,7 +156,7 @@ int32_t HV_CALL tavoPrivSimpleEdge(const TavoImage* image, const TavoHandle* pat
                     params->process >= kTavoEdgeProcessFirst && params->process <= kTavoEdgeProcessBest,
                 kTavoErrorInvalidParameter);
         CheckHandle(*positions);
-        const std::vector<PathSample> samples = SamplePath(source, PathOf(path), 1, kTavoInterpolateBiLinear);
+        const std::vector<PathSample> samples = SamplePath(source, IntegerPointsOf(path), 1, kTavoInterpolateBiLinear);
         WritePositions(*positions, samples, SelectEdges(LevelEdges(samples, *params), params->process));
         return 1;
     });

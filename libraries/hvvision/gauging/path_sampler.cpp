@@ -5,6 +5,7 @@
 
 #include "hvvision/edges.h"
 #include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/handle/handles.h"
 
 namespace hv {
 namespace {
@@ -71,6 +72,15 @@ double Interpolate(const TavoImage& image, double x, double y, int method) {
 }
 
 }  // namespace
+
+std::vector<TavoIntegerPoint> IntegerPointsOf(const TavoHandle* handle) {
+    Require(handle != nullptr, kTavoErrorInvalidParameter);
+    CheckHandle(*handle);
+    if (handle->count == 0) return {};
+    Require(handle->elementSize == static_cast<int32_t>(sizeof(TavoIntegerPoint)), kTavoErrorInvalidParameter);
+    const auto* points = static_cast<const TavoIntegerPoint*>(handle->data);
+    return std::vector<TavoIntegerPoint>(points, points + handle->count);
+}
 
 double SampleAt(const TavoImage& image, double x, double y, int interpolation) {
     Require(image.type == kTavoImageU8 || image.type == kTavoImageI16 || image.type == kTavoImageU16 ||

@@ -59,15 +59,6 @@ std::vector<Priv_PeakValleyReportItem> PeaksOrValleys(const std::vector<double>&
     return found;
 }
 
-std::vector<TavoIntegerPoint> IntegerPoints(const TavoHandle* handle) {
-    Require(handle != nullptr, kTavoErrorInvalidParameter);
-    CheckHandle(*handle);
-    if (handle->count == 0) return {};
-    Require(handle->elementSize == static_cast<int32_t>(sizeof(TavoIntegerPoint)), kTavoErrorInvalidParameter);
-    const auto* points = static_cast<const TavoIntegerPoint*>(handle->data);
-    return std::vector<TavoIntegerPoint>(points, points + handle->count);
-}
-
 // Values on a circle of the image, `count` samples from angle 0 counter-clockwise on screen.
 std::vector<double> CircleProfile(const TavoImage& image, TavoPoint center, double radius, int count) {
     std::vector<double> values(count);
@@ -110,7 +101,7 @@ int32_t HV_CALL tavoPrivInterpolatePoints(const TavoImage* image, const TavoHand
         Require(values != nullptr, kTavoErrorInvalidParameter);
         CheckHandle(*values);
         // This entry counts methods from -1 (zero order) and takes the accuracy, not the samples.
-        const std::vector<PathSample> samples = SamplePath(source, IntegerPoints(points), accuracy + 1, method + 1);
+        const std::vector<PathSample> samples = SamplePath(source, IntegerPointsOf(points), accuracy + 1, method + 1);
         ResizeHandle(*values, sizeof(float), static_cast<int32_t>(samples.size()));
         auto* out = static_cast<float*>(values->data);
         for (size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<float>(samples[i].value);

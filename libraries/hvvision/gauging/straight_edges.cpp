@@ -105,18 +105,7 @@ std::vector<Priv_EdgeInfoItem> EdgesOf(const Profile& profile, const Priv_EdgeOp
 }
 
 std::vector<Priv_EdgeInfoItem> SelectInfo(std::vector<Priv_EdgeInfoItem> edges, int32_t process) {
-    if (edges.empty()) return edges;
-    switch (process) {
-        case kTavoEdgeProcessFirst:
-            return {edges.front()};
-        case kTavoEdgeProcessFirstAndLast:
-            return edges.size() == 1 ? edges : std::vector<Priv_EdgeInfoItem>{edges.front(), edges.back()};
-        case kTavoEdgeProcessBest:
-            return {*std::max_element(edges.begin(), edges.end(),
-                                      [](const auto& a, const auto& b) { return a.magnitude < b.magnitude; })};
-        default:
-            return edges;
-    }
+    return SelectByProcess(std::move(edges), process, [](const Priv_EdgeInfoItem& e) { return e.magnitude; });
 }
 
 Priv_EdgeOptions2 Options2OrDefaults(const Priv_EdgeOptions2* options) {

@@ -8,26 +8,7 @@ namespace {
 
 using Calipers = LibraryTest;
 
-struct Array {
-    TavoHandle handle;
-    Array() { tavoPrivHandleInit(&handle); }
-    ~Array() { tavoPrivHandleRelease(&handle); }
-    template <class T>
-    std::vector<T> Values() const {
-        void* data = nullptr;
-        int32_t count = 0;
-        tavoPrivHandleGetData(&handle, &data);
-        tavoPrivHandleGetCount(&handle, &count);
-        return std::vector<T>(static_cast<T*>(data), static_cast<T*>(data) + count);
-    }
-    template <class T>
-    void Set(const std::vector<T>& values) {
-        tavoPrivHandleResize(&handle, sizeof(T), static_cast<int32_t>(values.size()));
-        void* data = nullptr;
-        tavoPrivHandleGetData(&handle, &data);
-        std::copy(values.begin(), values.end(), static_cast<T*>(data));
-    }
-};
+using Array = LibraryArray;
 
 // A bright bar from x = 40.5 to 70.5 on a dark ground, 120 x 30 pixels.
 void RenderBar(TavoImage* image) {

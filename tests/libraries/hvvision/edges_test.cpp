@@ -9,26 +9,7 @@ namespace {
 using Edges = LibraryTest;
 
 // A library array freed at the end of its scope.
-struct Array {
-    TavoHandle handle;
-    Array() { tavoPrivHandleInit(&handle); }
-    ~Array() { tavoPrivHandleRelease(&handle); }
-    template <class T>
-    std::vector<T> Values() const {
-        void* data = nullptr;
-        int32_t count = 0;
-        tavoPrivHandleGetData(&handle, &data);
-        tavoPrivHandleGetCount(&handle, &count);
-        return std::vector<T>(static_cast<T*>(data), static_cast<T*>(data) + count);
-    }
-    template <class T>
-    void Set(const std::vector<T>& values) {
-        tavoPrivHandleResize(&handle, sizeof(T), static_cast<int32_t>(values.size()));
-        void* data = nullptr;
-        tavoPrivHandleGetData(&handle, &data);
-        std::copy(values.begin(), values.end(), static_cast<T*>(data));
-    }
-};
+using Array = LibraryArray;
 
 // A bar from `left` to `right` (in pixels, fractional), 50 outside and 200 inside, each pixel the
 // average over its area; `noise` adds a deterministic error of up to that many grey levels.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "vision/core/binding/vision_library.h"
 
 class LibraryTest : public ::testing::Test {
@@ -26,6 +29,42 @@ class LibraryTest : public ::testing::Test {
 
   private:
     int32_t liveBlocksAtStart_ = 0;
+};
+
+// A library array held in place, ended at the end of its scope.
+struct LibraryArray {
+    TavoHandle handle;
+    LibraryArray() { tavoPrivHandleInit(&handle); }
+    ~LibraryArray() { tavoPrivHandleRelease(&handle); }
+    LibraryArray(const LibraryArray&) = delete;
+    LibraryArray& operator=(const LibraryArray&) = delete;
+    template <class T>
+    std::vector<T> Values() const {
+        void* data = nullptr;
+        int32_t count = 0;
+        tavoPrivHandleGetData(&handle, &data);
+        tavoPrivHandleGetCount(&handle, &count);
+        return std::vector<T>(static_cast<T*>(data), static_cast<T*>(data) + count);
+    }
+    template <class T>
+    void Set(const std::vector<T>& values) {
+        tavoPrivHandleResize(&handle, sizeof(T), static_cast<int32_t>(values.size()));
+        void* data = nullptr;
+        tavoPrivHandleGetData(&handle, &data);
+        std::copy(values.begin(), values.end(), static_cast<T*>(data));
+    }
+};
+
+// A region descriptor of one contour, freed at the end of its scope.
+struct ScopedRoi {
+    TavoROI* roi = tavoCreateROI();
+    explicit ScopedRoi(TavoContour* contour) {
+        tavoPrivAddContourToROI(roi, contour);
+        tavoPrivFinishROI(roi);
+    }
+    ~ScopedRoi() { tavoPrivFreeObject(roi); }
+    ScopedRoi(const ScopedRoi&) = delete;
+    ScopedRoi& operator=(const ScopedRoi&) = delete;
 };
 
 // An image freed at the end of its scope.

@@ -10,26 +10,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 using Profiles = LibraryTest;
 
-struct Array {
-    TavoHandle handle;
-    Array() { tavoPrivHandleInit(&handle); }
-    ~Array() { tavoPrivHandleRelease(&handle); }
-    template <class T>
-    std::vector<T> Values() const {
-        void* data = nullptr;
-        int32_t count = 0;
-        tavoPrivHandleGetData(&handle, &data);
-        tavoPrivHandleGetCount(&handle, &count);
-        return std::vector<T>(static_cast<T*>(data), static_cast<T*>(data) + count);
-    }
-    template <class T>
-    void Set(const std::vector<T>& values) {
-        tavoPrivHandleResize(&handle, sizeof(T), static_cast<int32_t>(values.size()));
-        void* data = nullptr;
-        tavoPrivHandleGetData(&handle, &data);
-        std::copy(values.begin(), values.end(), static_cast<T*>(data));
-    }
-};
+using Array = LibraryArray;
 
 template <class Value>
 void RenderFloat(TavoImage* image, int width, int height, Value&& value) {

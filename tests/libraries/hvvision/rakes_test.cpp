@@ -8,19 +8,7 @@ namespace {
 
 using Rakes = LibraryTest;
 
-struct Array {
-    TavoHandle handle;
-    Array() { tavoPrivHandleInit(&handle); }
-    ~Array() { tavoPrivHandleRelease(&handle); }
-    template <class T>
-    std::vector<T> Values() const {
-        void* data = nullptr;
-        int32_t count = 0;
-        tavoPrivHandleGetData(&handle, &data);
-        tavoPrivHandleGetCount(&handle, &count);
-        return std::vector<T>(static_cast<T*>(data), static_cast<T*>(data) + count);
-    }
-};
+using Array = LibraryArray;
 
 // The outputs of one rake; the arrays that the elements of `all` own are freed with it.
 struct RakeResult {
@@ -52,14 +40,7 @@ void Render(TavoImage* image, int width, int height, Inside&& inside) {
     ASSERT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
 }
 
-struct Roi {
-    TavoROI* roi = tavoCreateROI();
-    explicit Roi(TavoContour* contour) {
-        tavoPrivAddContourToROI(roi, contour);
-        tavoPrivFinishROI(roi);
-    }
-    ~Roi() { tavoPrivFreeObject(roi); }
-};
+using Roi = ScopedRoi;
 
 }  // namespace
 

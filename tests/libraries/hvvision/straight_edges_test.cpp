@@ -43,14 +43,7 @@ void RenderEdge(TavoImage* image, double degrees) {
     ASSERT_EQ(tavoArrayToImage(image, pixels.data(), 120, 80), 1);
 }
 
-struct Roi {
-    TavoROI* roi = tavoCreateROI();
-    explicit Roi(TavoContour* contour) {
-        tavoPrivAddContourToROI(roi, contour);
-        tavoPrivFinishROI(roi);
-    }
-    ~Roi() { tavoPrivFreeObject(roi); }
-};
+using Roi = ScopedRoi;
 
 // Frees the arrays the elements own, then the arrays.
 void FreeStraightEdges(Array& edges, Array& lines) {
