@@ -32,7 +32,7 @@ CLazyCriticalSection g_exchangeLock;
 
 CRkControlObject* AsControlObject(CRkObject* object) {
     return object && object->IsKindOf(RuntimeClassOf<CRkControlObject>()) ? static_cast<CRkControlObject*>(object)
-                                                                         : nullptr;
+                                                                          : nullptr;
 }
 }  // namespace
 
@@ -242,12 +242,12 @@ CRkSimpleOleControl* CRkOleControl::ControlFromDispatch(IDispatch* dispatch, con
         VariantInit(&result);
         DISPPARAMS none{};
         constexpr DISPID kGetRkDispatch = 279;
-        if (SUCCEEDED(dispatch->Invoke(kGetRkDispatch, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr,
-                                       nullptr)) &&
+        if (SUCCEEDED(
+                dispatch->Invoke(kGetRkDispatch, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr)) &&
             result.vt == VT_DISPATCH && result.pdispVal) {
             IGetCRkSimpleOleControl* getter = nullptr;
-            if (SUCCEEDED(result.pdispVal->QueryInterface(IID_IGetCRkSimpleOleControl,
-                                                          reinterpret_cast<void**>(&getter)))) {
+            if (SUCCEEDED(
+                    result.pdispVal->QueryInterface(IID_IGetCRkSimpleOleControl, reinterpret_cast<void**>(&getter)))) {
                 getter->GetObject(&control);
                 getter->Release();
             }

@@ -1,5 +1,5 @@
 // Style files: the banner, the format's GUID, the control's CLSID, then the control's state in the
-// archive form of its property exchange. See docs/persistence.md.
+// archive form of its property exchange. See docs/controls.md.
 #include <commdlg.h>
 
 #include "framework/controls/model_control.h"
@@ -124,8 +124,8 @@ BOOL CRkOleControl::LoadStyle(const std::string& path, BOOL raise, BOOL designMo
         std::string read(banner.size(), '\0');
         GUID format{}, clsid{}, own{};
         GetClassID(&own);
-        if (!file.Read(read.data(), read.size()) || read != banner ||
-            !file.Read(&format, sizeof format) || format != kStyleFormat) {
+        if (!file.Read(read.data(), read.size()) || read != banner || !file.Read(&format, sizeof format) ||
+            format != kStyleFormat) {
             error = kUnrecognized;
         } else if (!file.Read(&clsid, sizeof clsid) || clsid != own) {
             error = kWrongControl;

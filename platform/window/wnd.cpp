@@ -42,16 +42,14 @@ namespace {
 thread_local CWnd* t_creating = nullptr;
 }  // namespace
 
-BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* title, DWORD style, const RECT& rect,
-                    HWND parent, UINT id) {
+BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* title, DWORD style, const RECT& rect, HWND parent,
+                    UINT id) {
     if (m_hWnd) return FALSE;
     if (!parent && !(style & WS_POPUP)) parent = HWND_MESSAGE;
     t_creating = this;
-    HWND hwnd = CreateWindowExA(exStyle, className, title, style, rect.left, rect.top, rect.right - rect.left,
-                                rect.bottom - rect.top, parent, (style & WS_CHILD) ? reinterpret_cast<HMENU>(
-                                                                                         static_cast<UINT_PTR>(id))
-                                                                                   : nullptr,
-                                module::Instance(), nullptr);
+    HWND hwnd = CreateWindowExA(
+        exStyle, className, title, style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+        (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)) : nullptr, module::Instance(), nullptr);
     t_creating = nullptr;
     if (!hwnd) {
         m_hWnd = nullptr;

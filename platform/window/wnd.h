@@ -15,8 +15,8 @@ class CWnd {
     operator HWND() const { return m_hWnd; }
     // Makes the window. A window without parent and without WS_POPUP is a message-only window, so that
     // a hidden window needs no display. Returns FALSE when it could not be made.
-    BOOL CreateEx(DWORD exStyle, const char* className, const char* title, DWORD style, const RECT& rect,
-                  HWND parent, UINT id);
+    BOOL CreateEx(DWORD exStyle, const char* className, const char* title, DWORD style, const RECT& rect, HWND parent,
+                  UINT id);
     // Binds this object to a window made elsewhere; its messages come here first.
     BOOL SubclassWindow(HWND hwnd);
     HWND UnsubclassWindow();

@@ -51,7 +51,8 @@ void WriteFileBytes(const std::string& path, const std::vector<char>& bytes) {
 std::vector<std::pair<long, std::string>> Errors(const EventSink& sink) {
     std::vector<std::pair<long, std::string>> errors;
     for (const auto& event : sink.events)
-        if (event.dispid == DISPID_ERROREVENT) errors.emplace_back(event.arguments[2].Long(), event.arguments[1].Text());
+        if (event.dispid == DISPID_ERROREVENT)
+            errors.emplace_back(event.arguments[2].Long(), event.arguments[1].Text());
     return errors;
 }
 
@@ -367,23 +368,23 @@ TEST_F(Controls, AStreamWrittenByteByByteInTheDocumentedFormLoads) {
         u32(static_cast<uint32_t>(s.size()));
         bytes.insert(bytes.end(), s.begin(), s.end());
     };
-    u32(0x80060);                       // _Version
-    u32(2646), u32(1323);               // _ExtentX, _ExtentY
-    u32(0x40);                          // _StockProps: Enabled only
-    u32(0);                             // Enabled
-    u32(0);                             // Reset_0
-    u32(0x80060);                       // CompatibleVers_0
-    u32(0);                             // Opts_0
-    u32(1), text("CRkTestItem");        // TestControl_0: object 1 and its class
-    u32(0);                             // opts_1
-    u32(23);                            // Value_1
+    u32(0x80060);                 // _Version
+    u32(2646), u32(1323);         // _ExtentX, _ExtentY
+    u32(0x40);                    // _StockProps: Enabled only
+    u32(0);                       // Enabled
+    u32(0);                       // Reset_0
+    u32(0x80060);                 // CompatibleVers_0
+    u32(0);                       // Opts_0
+    u32(1), text("CRkTestItem");  // TestControl_0: object 1 and its class
+    u32(0);                       // opts_1
+    u32(23);                      // Value_1
     const double ratio = 2.5;
     const BYTE* r = reinterpret_cast<const BYTE*>(&ratio);
     bytes.insert(bytes.end(), r, r + 8);  // Ratio_1
-    text("bytes");                      // Text_1
-    u32(1);                             // Flag_1
-    u32(kGreen);                        // Color_1
-    u32(0), u32(0), u32(0), u32(0);     // Child_1, Second_1, Buffer_1, Items_1
+    text("bytes");                        // Text_1
+    u32(1);                               // Flag_1
+    u32(kGreen);                          // Color_1
+    u32(0), u32(0), u32(0), u32(0);       // Child_1, Second_1, Buffer_1, Items_1
     ComPtr<IStream> stream(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
     ComPtr<IPersistStreamInit> persist = container.Query<IPersistStreamInit>(IID_IPersistStreamInit);
     ASSERT_EQ(S_OK, persist->Load(stream.Get()));
@@ -569,4 +570,77 @@ TEST_F(Controls, IsEmbeddedAndDrawnInTheAtlContainer) {
     }
     DestroyWindow(host);
     PumpMessages();
+}
+
+TEST_F(Controls, OffersItsVerbsItsFontNameAndItsOwnIdentity) {
+    ComPtr<IEnumOLEVERB> verbs;
+    ASSERT_EQ(S_OK, container.Object()->EnumVerbs(verbs.Put()));
+    std::vector<std::pair<LONG, std::string>> listed;
+    OLEVERB verb;
+    while (verbs->Next(1, &verb, nullptr) == S_OK) {
+        listed.emplace_back(verb.lVerb, AnsiFromWide(verb.lpszVerbName));
+        CoTaskMemFree(verb.lpszVerbName);
+    }
+    const std::vector<std::pair<LONG, std::string>> expected{
+        {1, "Help"}, {OLEIVERB_PROPERTIES, "&Properties..."}, {2, "Import Style..."}, {3, "Export Style..."}};
+    EXPECT_EQ(listed, expected);
+
+    ComPtr<IPerPropertyBrowsing> browsing = container.Query<IPerPropertyBrowsing>(IID_IPerPropertyBrowsing);
+    BSTR text = nullptr;
+    ASSERT_EQ(S_OK, browsing->GetDisplayString(DISPID_FONT, &text));
+    EXPECT_EQ(AnsiFromBstr(text), Get(AsObject(Get(control(), "Font")).Get(), "Name").Text());
+    SysFreeString(text);
+    CLSID page;
+    EXPECT_EQ(browsing->MapPropertyToPage(DISPID_FONT, &page), PERPROP_E_NOPAGEAVAILABLE);
+
+    // GetRkDispatch leads from any interface of the control to the control itself.
+    Container other;
+    other.Embed(kProgId);
+    EXPECT_TRUE(Call(control(), "Owns", {Variant(control())}).Bool());
+    EXPECT_FALSE(Call(control(), "Owns", {Variant(other.Dispatch())}).Bool());
+    EXPECT_TRUE(Call(control(), "HoldsModelOf", {Get(control(), "Model")}).Bool());
+    const CallResult foreign = Try(control(), "HoldsModelOf", {Get(other.Dispatch(), "Model")});
+    EXPECT_EQ(foreign.scode, static_cast<SCODE>(0x800A017C));
+    EXPECT_EQ(foreign.description, "The object specified is not part of the control or is not of the correct type.");
+}
+
+TEST_F(Controls, ADesignTimePictureKeepsThirtyTwoPixelsAndIsDrawnStretched) {
+    Call(control(), "UseDesignTimeImage");
+    HDC screen = GetDC(nullptr);
+    SIZEL fixed{MulDiv(32, 2540, GetDeviceCaps(screen, LOGPIXELSX)),
+                MulDiv(32, 2540, GetDeviceCaps(screen, LOGPIXELSY))};
+    ReleaseDC(nullptr, screen);
+    SIZEL other{fixed.cx * 2, fixed.cy};
+    EXPECT_EQ(container.Object()->SetExtent(DVASPECT_CONTENT, &other), E_FAIL);
+    SIZEL now{};
+    container.Object()->GetExtent(DVASPECT_CONTENT, &now);
+    EXPECT_EQ(now.cx, fixed.cx);
+    EXPECT_EQ(container.Object()->SetExtent(DVASPECT_CONTENT, &fixed), S_OK);
+    // The picture is a blue bitmap of 2 x 2 pixels.
+    EXPECT_EQ(DrawnPixel(container.Object(), 64, 64, 60, 3), static_cast<COLORREF>(0xFF0000));
+}
+
+TEST_F(Controls, AnObjectHeldOnlyByTheControlsFacesIsFreedWithThem) {
+    ComPtr<IDispatch> model = AsObject(Get(control(), "Model"));
+    ComPtr<IDispatch> items = AsObject(Get(model.Get(), "Items"));
+    struct Case {
+        const char* name;
+        bool alsoHeldByTheModel;
+    } cases[] = {{"held only by faces", false}, {"held by the model too", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<IDispatch> item = AsObject(Call(items.Get(), "Add"));
+        Put(item.Get(), "Value", 9L);
+        PutRef(model.Get(), "Child", Variant(item.Get()));
+        if (c.alsoHeldByTheModel) PutRef(model.Get(), "Second", Variant(item.Get()));
+        Call(items.Get(), "Remove", {1L});
+        PutRef(model.Get(), "Child", Variant(static_cast<IDispatch*>(nullptr)));
+        const CallResult result = Try(item.Get(), "Value");
+        if (c.alsoHeldByTheModel) {
+            EXPECT_EQ(result.value.Long(), 9);
+        } else {
+            EXPECT_EQ(result.description, "Can't access item");
+        }
+        PutRef(model.Get(), "Second", Variant(static_cast<IDispatch*>(nullptr)));
+    }
 }

@@ -358,7 +358,8 @@ COLORREF DrawnPixel(IUnknown* control, int width, int height, int x, int y) {
     RECT fill{0, 0, width, height};
     FillRect(memory, &fill, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     RECTL bounds{0, 0, width, height};
-    const HRESULT hr = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, memory, &bounds, nullptr, nullptr, 0);
+    const HRESULT hr =
+        view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, memory, &bounds, nullptr, nullptr, 0);
     const COLORREF pixel = SUCCEEDED(hr) ? GetPixel(memory, x, y) : CLR_INVALID;
     SelectObject(memory, previous);
     DeleteObject(bitmap);

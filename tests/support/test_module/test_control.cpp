@@ -27,7 +27,8 @@ BOOL CRkTestControl::ExchangeModel(CPropExchange*, CPersistContext* context, CRk
 }
 
 CRkObject* CRkTestControl::CreateDefaultModel() {
-    auto* item = static_cast<CRkTestItem*>(CRkControlObject::CreateObjectForControl(RuntimeClassOf<CRkTestItem>(), this));
+    auto* item =
+        static_cast<CRkTestItem*>(CRkControlObject::CreateObjectForControl(RuntimeClassOf<CRkTestItem>(), this));
     item->m_color = kDefaultColor;
     return item;
 }
@@ -38,7 +39,8 @@ CRkTestItem& CRkTestControl::Root() {
     return *static_cast<CRkTestItem*>(root);
 }
 
-void CRkTestControl::OnDraw(CDC* dc, const CRect& bounds, const CRect&) {
+void CRkTestControl::OnDraw(CDC* dc, const CRect& bounds, const CRect& invalid) {
+    if (m_designTime) return CRkOleControl::OnDraw(dc, bounds, invalid);
     CRkObject* root = GetRootObject(FALSE);
     const COLORREF color = root ? TranslateColor(static_cast<CRkTestItem*>(root)->m_color) : 0;
     dc->FillSolidRect(bounds, GetEnabled() ? color : GetSysColor(COLOR_GRAYTEXT));
@@ -79,17 +81,17 @@ long CRkTestControl::PendingConnects() {
     return static_cast<long>(taken.size());
 }
 
-const automation::AutomationClass kTestControlEvents = automation::Events(
-    "_DRkTestControlEvents", {.iid = kTestControlEventsIid},
-    {
-        automation::Event<void(const std::string&, long*)>(CRkTestControl::kAskEvent, "Ask", "Question, Answer",
-                                                            "The sinks answer a question."),
-        stock_events::Error(),
-        stock_events::Click(),
-        stock_events::MouseDown(),
-        stock_events::MouseUp(),
-        stock_events::KeyDown(),
-    });
+const automation::AutomationClass kTestControlEvents =
+    automation::Events("_DRkTestControlEvents", {.iid = kTestControlEventsIid},
+                       {
+                           automation::Event<void(const std::string&, long*)>(
+                               CRkTestControl::kAskEvent, "Ask", "Question, Answer", "The sinks answer a question."),
+                           stock_events::Error(),
+                           stock_events::Click(),
+                           stock_events::MouseDown(),
+                           stock_events::MouseUp(),
+                           stock_events::KeyDown(),
+                       });
 
 const automation::AutomationClass kTestControlClass = automation::Creatable<CRkTestControl>(
     "RkTestControl",
@@ -115,6 +117,9 @@ const automation::AutomationClass kTestControlClass = automation::Creatable<CRkT
         ReadOnly(10, "Modified", &CRkTestControl::GetModified),
         ReadOnly(11, "CanFire", &CRkTestControl::GetCanFire),
         ReadOnly(12, "Safeties", &CRkTestControl::GetSafeties),
+        Method(13, "Owns", &CRkTestControl::Owns, "Object"),
+        Method(14, "HoldsModelOf", &CRkTestControl::HoldsModelOf, "Object"),
+        Method(15, "UseDesignTimeImage", &CRkTestControl::UseDesignTimeImage),
         stock_properties::Font(),
         stock_properties::Enabled(),
     },

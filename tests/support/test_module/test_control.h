@@ -33,5 +33,15 @@ class CRkTestControl : public CRkOleControl {
     int GetUserMode() { return AmbientUserMode(); }
     int GetModified() { return IsModified(); }
     int GetCanFire() { return CanFireEvents(); }
+    int Owns(IDispatch* object) { return ControlFromDispatch(object, nullptr, FALSE) == this; }
+    int HoldsModelOf(IDispatch* object) { return GetModelFromDispatch(object, nullptr, TRUE) != nullptr; }
+    void UseDesignTimeImage() {
+        m_designTime = TRUE;
+        SetDesignTimeImage(kDesignTimeBitmap, TRUE);
+    }
+    static constexpr UINT kDesignTimeBitmap = 1;
     long GetSafeties() { return static_cast<long>(GetEnabledSafetyOptions()); }
+
+  private:
+    BOOL m_designTime = FALSE;  // draws the design-time picture rather than the model
 };
