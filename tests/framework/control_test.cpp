@@ -56,6 +56,56 @@ std::vector<std::pair<long, std::string>> Errors(const EventSink& sink) {
     return errors;
 }
 
+}  // namespace
+
+namespace control_test {
+
+// A stream that takes a given number of bytes and then refuses to write.
+class ShortStream : public IStream {
+  public:
+    explicit ShortStream(ULONG room) : m_room(room) {}
+    virtual ~ShortStream() = default;
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        *object = iid == IID_IUnknown || iid == IID_IStream || iid == IID_ISequentialStream ? this : nullptr;
+        if (!*object) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG refs = --m_refs;
+        if (!refs) delete this;
+        return refs;
+    }
+    STDMETHODIMP Read(void*, ULONG, ULONG* read) override {
+        if (read) *read = 0;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP Write(const void*, ULONG size, ULONG* written) override {
+        const ULONG taken = size <= m_room ? size : 0;
+        m_room -= taken;
+        if (written) *written = taken;
+        return taken == size ? S_OK : STG_E_MEDIUMFULL;
+    }
+    STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP Commit(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Revert() override { return E_NOTIMPL; }
+    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
+
+  private:
+    ULONG m_refs = 1;
+    ULONG m_room;
+};
+
+}  // namespace control_test
+
+namespace {
+
 class Controls : public ModuleTest {
   protected:
     void SetUp() override {
@@ -643,4 +693,43 @@ TEST_F(Controls, AnObjectHeldOnlyByTheControlsFacesIsFreedWithThem) {
         }
         PutRef(model.Get(), "Second", Variant(static_cast<IDispatch*>(nullptr)));
     }
+}
+
+TEST_F(Controls, ASaveThatCannotWriteEverythingFailsAndKeepsTheControlDirty) {
+    Put(control(), "Text", "a text long enough to be cut somewhere in the model");
+    ComPtr<IPersistStreamInit> persist = container.Query<IPersistStreamInit>(IID_IPersistStreamInit);
+    ULARGE_INTEGER size{};
+    ASSERT_EQ(S_OK, persist->GetSizeMax(&size));
+    // Cut in the control's own part, in the model graph, and just before the end.
+    for (ULONG room : {ULONG(8), ULONG(size.QuadPart / 2), ULONG(size.QuadPart - 1)}) {
+        SCOPED_TRACE(room);
+        auto* stream = new control_test::ShortStream(room);
+        EXPECT_TRUE(FAILED(persist->Save(stream, TRUE)));
+        stream->Release();
+        EXPECT_EQ(persist->IsDirty(), S_OK);
+    }
+    auto* whole = new control_test::ShortStream(static_cast<ULONG>(size.QuadPart));
+    EXPECT_EQ(S_OK, persist->Save(whole, TRUE));
+    whole->Release();
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+}
+
+TEST_F(Controls, AnExportThatFailsLeavesTheExistingFileAsItWas) {
+    const std::string path = TempPath("rktest_kept.rkx");
+    WriteFileBytes(path, {'o', 'l', 'd'});
+    Put(control(), "FailSaves", true);
+    const CallResult failed = Try(control(), "ExportStyle", {path.c_str()});
+    EXPECT_EQ(failed.scode, static_cast<SCODE>(0x800A0005));
+    EXPECT_EQ(failed.description, "Unable to save control style.");
+    EXPECT_EQ(ReadFileBytes(path), (std::vector<char>{'o', 'l', 'd'}));
+    // The same model saved to a container's stream fails too.
+    ComPtr<IStream> stream;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()));
+    ComPtr<IPersistStreamInit> persist = container.Query<IPersistStreamInit>(IID_IPersistStreamInit);
+    EXPECT_TRUE(FAILED(persist->Save(stream.Get(), TRUE)));
+    Put(control(), "FailSaves", false);
+    Call(control(), "ExportStyle", {path.c_str()});
+    EXPECT_GT(ReadFileBytes(path).size(), 100u);
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(GetFileAttributesA((path + ".partial").c_str()), INVALID_FILE_ATTRIBUTES);
 }

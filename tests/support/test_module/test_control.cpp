@@ -22,7 +22,8 @@ constexpr UINT kToolboxBitmap = 1;
 
 CRkTestControl::CRkTestControl() { InitializeIIDs(&kTestControlIid, &kTestControlEventsIid); }
 
-BOOL CRkTestControl::ExchangeModel(CPropExchange*, CPersistContext* context, CRkObject** model) {
+BOOL CRkTestControl::ExchangeModel(CPropExchange* exchange, CPersistContext* context, CRkObject** model) {
+    if (m_failSaves && !exchange->IsLoading()) return FALSE;
     return context->ExchangeRootObject(kRootName, model, RuntimeClassOf<CRkTestItem>());
 }
 
@@ -120,6 +121,7 @@ const automation::AutomationClass kTestControlClass = automation::Creatable<CRkT
         Method(13, "Owns", &CRkTestControl::Owns, "Object"),
         Method(14, "HoldsModelOf", &CRkTestControl::HoldsModelOf, "Object"),
         Method(15, "UseDesignTimeImage", &CRkTestControl::UseDesignTimeImage),
+        Property(16, "FailSaves", &CRkTestControl::GetFailSaves, &CRkTestControl::SetFailSaves),
         stock_properties::Font(),
         stock_properties::Enabled(),
     },

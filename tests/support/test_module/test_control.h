@@ -42,6 +42,11 @@ class CRkTestControl : public CRkOleControl {
     static constexpr UINT kDesignTimeBitmap = 1;
     long GetSafeties() { return static_cast<long>(GetEnabledSafetyOptions()); }
 
+    // A model that cannot be saved, as one whose parts fail to write.
+    void SetFailSaves(int fail) { m_failSaves = fail; }
+    int GetFailSaves() { return m_failSaves; }
+
   private:
+    BOOL m_failSaves = FALSE;
     BOOL m_designTime = FALSE;  // draws the design-time picture rather than the model
 };
