@@ -180,6 +180,30 @@ TEST_F(Controls, IsDrawnActivatedAndUiActivatedInOurContainer) {
     EXPECT_EQ(DrawnPixel(container.Object(), 40, 20, 39, 19), kGreen);
     EXPECT_GT(container.viewChanges, 0);
 
+    // Into a metafile, played back: the same picture.
+    {
+        ComPtr<IViewObject> view = container.Query<IViewObject>(IID_IViewObject);
+        HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+        RECTL bounds{0, 0, 40, 20};
+        ASSERT_EQ(S_OK,
+                  view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, recorder, &bounds, nullptr, nullptr, 0));
+        HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+        ASSERT_TRUE(metafile);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 20);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        RECT all{0, 0, 40, 20};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        PlayEnhMetaFile(memory, metafile, &all);
+        EXPECT_EQ(GetPixel(memory, 20, 10), kGreen);
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        DeleteEnhMetaFile(metafile);
+    }
+
     container.Activate(OLEIVERB_INPLACEACTIVATE);
     EXPECT_TRUE(container.inPlaceActive);
     EXPECT_FALSE(container.uiActive);
