@@ -147,6 +147,9 @@ void CRkOleControl::ApplyRuntimeToDesign(CRkObject* given) {
     CRkObject* source = given ? given : m_runtime;
     if ((source && m_runtimeModified) || given) {
         {
+            // The old design model stays alive until the faces have moved to its successor: released
+            // earlier, it would count as held only by faces, which would be cut loose.
+            CRkRef<CRkObject> previous(m_root);
             CCreatingControlScope scope(this, FALSE);
             CCopyContext context;
             CopyObjectRef(source, &m_root, m_root, &context);

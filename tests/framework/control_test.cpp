@@ -757,3 +757,33 @@ TEST_F(Controls, AnExportThatFailsLeavesTheExistingFileAsItWas) {
     DeleteFileA(path.c_str());
     EXPECT_EQ(GetFileAttributesA((path + ".partial").c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+TEST_F(Controls, ARunTimeCopyIsEditedApartAndAppliedToTheDesignModelAndItsFaces) {
+    Put(control(), "Value", 1L);
+    ComPtr<IPersistStreamInit> persist = container.Query<IPersistStreamInit>(IID_IPersistStreamInit);
+    ComPtr<IStream> stream;
+    CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
+    persist->Save(stream.Get(), TRUE);
+    ComPtr<IDispatch> face = AsObject(Get(control(), "Model"));
+
+    // Edits of the copy change neither the design model nor the modified flag.
+    Call(control(), "EditRuntimeCopy", {5L});
+    EXPECT_EQ(Get(control(), "RuntimeValue").Long(), 5);
+    EXPECT_EQ(Get(control(), "Value").Long(), 1);
+    EXPECT_EQ(Get(face.Get(), "Value").Long(), 1);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    // Dropped: nothing changed.
+    Call(control(), "DropRuntime");
+    EXPECT_EQ(Get(control(), "RuntimeValue").Long(), -1);
+    EXPECT_EQ(Get(control(), "Value").Long(), 1);
+
+    // Applied: the design model and the faces take the copy's state, and the control is modified.
+    Call(control(), "EditRuntimeCopy", {7L});
+    Call(control(), "ApplyRuntimeCopy");
+    Call(control(), "DropRuntime");
+    EXPECT_EQ(Get(control(), "Value").Long(), 7);
+    EXPECT_EQ(Get(face.Get(), "Value").Long(), 7);
+    Put(face.Get(), "Value", 8L);
+    EXPECT_EQ(Get(control(), "Value").Long(), 8);  // the face wraps the design model again
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+}

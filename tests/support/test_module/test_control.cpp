@@ -70,6 +70,17 @@ long CRkTestControl::Ask(const std::string& question) {
     return answer;
 }
 
+void CRkTestControl::EditRuntimeCopy(long value) {
+    if (!GetRuntimeRootObject(FALSE)) CreateRuntimeCopy();
+    auto* copy = static_cast<CRkTestItem*>(GetRuntimeRootObject(FALSE));
+    copy->SetLongProp(&copy->m_value, value);
+}
+
+long CRkTestControl::GetRuntimeValue() {
+    CRkObject* copy = GetRuntimeRootObject(FALSE);
+    return copy ? static_cast<CRkTestItem*>(copy)->m_value : -1;
+}
+
 long CRkTestControl::PendingConnects() {
     CRkMsgWindow& window = MessageWindow();
     if (!window.GetSafeHwnd()) return 0;
@@ -122,6 +133,10 @@ const automation::AutomationClass kTestControlClass = automation::Creatable<CRkT
         Method(14, "HoldsModelOf", &CRkTestControl::HoldsModelOf, "Object"),
         Method(15, "UseDesignTimeImage", &CRkTestControl::UseDesignTimeImage),
         Property(16, "FailSaves", &CRkTestControl::GetFailSaves, &CRkTestControl::SetFailSaves),
+        Method(17, "EditRuntimeCopy", &CRkTestControl::EditRuntimeCopy, "Value"),
+        Method(18, "ApplyRuntimeCopy", &CRkTestControl::ApplyRuntimeCopy),
+        Method(19, "DropRuntime", &CRkTestControl::DropRuntime),
+        ReadOnly(20, "RuntimeValue", &CRkTestControl::GetRuntimeValue),
         stock_properties::Font(),
         stock_properties::Enabled(),
     },

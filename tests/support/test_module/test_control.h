@@ -42,6 +42,13 @@ class CRkTestControl : public CRkOleControl {
     static constexpr UINT kDesignTimeBitmap = 1;
     long GetSafeties() { return static_cast<long>(GetEnabledSafetyOptions()); }
 
+    // What a property page does with a running control: edit a run-time copy, then apply or drop it.
+    void EditRuntimeCopy(long value);
+    void ApplyRuntimeCopy() { ApplyRuntimeToDesign(nullptr); }
+    void DropRuntime() {
+        if (GetRuntimeRootObject(FALSE)) DropRuntimeCopy();
+    }
+    long GetRuntimeValue();
     // A model that cannot be saved, as one whose parts fail to write.
     void SetFailSaves(int fail) { m_failSaves = fail; }
     int GetFailSaves() { return m_failSaves; }
