@@ -77,6 +77,9 @@ void CPersistContext::PX_Color(const char* name, unsigned long& color, const uns
     unsigned long temporary = color;
     if (defaultValue) {
         Check(::PX_ULong(m_exchange, FormatName(base), temporary, *defaultValue));
+    } else if (!IsLoading()) {
+        // No default to compare with: a bag that drops defaults must still get the value.
+        Check(m_exchange->ExchangeProp(FormatName(base), VT_UI4, &temporary, nullptr));
     } else {
         // No default: a property that is missing on load leaves the colour as it is.
         Check(::PX_ULong(m_exchange, FormatName(base), temporary, color));

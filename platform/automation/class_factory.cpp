@@ -1,6 +1,7 @@
 #include "platform/automation/class_factory.h"
 
 #include "platform/automation/module_state.h"
+#include "platform/automation/type_library.h"
 
 namespace {
 COleObjectFactory* g_factories = nullptr;
@@ -130,6 +131,36 @@ bool AfxOleRegisterServerClass(REFCLSID clsid, const std::string& progId, const 
              SetKeyValue(progId + "\\CLSID", nullptr, clsidText);
     }
     return ok;
+}
+
+bool AfxOleRegisterControlClass(REFCLSID clsid, const std::string& progId, const std::string& userTypeName,
+                                UINT bitmapId, DWORD miscStatus, REFGUID libid, WORD major, WORD minor) {
+    if (!AfxOleRegisterServerClass(clsid, progId, userTypeName)) return false;
+    const std::string classKey = "CLSID\\" + GuidToString(clsid);
+    const std::string modulePath = AnsiFromWide(module::Path());
+    bool ok = SetKeyValue(classKey + "\\InprocServer32", "ThreadingModel", "Apartment") &&
+              SetKeyValue(classKey + "\\Control", nullptr, "") &&
+              SetKeyValue(classKey + "\\MiscStatus", nullptr, "0") &&
+              SetKeyValue(classKey + "\\MiscStatus\\1", nullptr, std::to_string(miscStatus)) &&
+              SetKeyValue(classKey + "\\TypeLib", nullptr, GuidToString(libid)) &&
+              SetKeyValue(classKey + "\\Version", nullptr, std::to_string(major) + "." + std::to_string(minor));
+    if (bitmapId)
+        ok = ok && SetKeyValue(classKey + "\\ToolboxBitmap32", nullptr, modulePath + ", " + std::to_string(bitmapId));
+    return ok;
+}
+
+COleControlFactory::COleControlFactory(REFCLSID clsid, const CRuntimeClass* runtimeClass, const char* progId,
+                                       const char* userTypeName, DWORD miscStatus, UINT toolboxBitmap)
+    : COleObjectFactory(clsid, runtimeClass, false, progId),
+      m_userTypeName(userTypeName ? userTypeName : ""),
+      m_miscStatus(miscStatus),
+      m_toolboxBitmap(toolboxBitmap) {}
+
+bool COleControlFactory::UpdateRegistry(bool registering) {
+    if (!registering) return AfxOleUnregisterClass(ClassId(), ProgId());
+    const automation::TypeLibraryInfo& library = automation::ThisTypeLibrary();
+    return AfxOleRegisterControlClass(ClassId(), ProgId(), m_userTypeName, m_toolboxBitmap, m_miscStatus, library.libid,
+                                      library.major, library.minor);
 }
 
 LONG DeleteKeyTree(HKEY root, const std::string& path) { return SHDeleteKeyA(root, path.c_str()); }

@@ -35,10 +35,27 @@ class COleObjectFactory {
     COleObjectFactory* m_next;
 };
 
+// The factory of a control class: it registers the keys by which containers find and place a control.
+class COleControlFactory : public COleObjectFactory {
+  public:
+    COleControlFactory(REFCLSID clsid, const CRuntimeClass* runtimeClass, const char* progId, const char* userTypeName,
+                       DWORD miscStatus, UINT toolboxBitmap);
+    bool UpdateRegistry(bool registering) override;
+
+  private:
+    std::string m_userTypeName;
+    DWORD m_miscStatus;
+    UINT m_toolboxBitmap;
+};
+
 // Registry helpers of the server classes (HKEY_CLASSES_ROOT).
 std::string GuidToString(const GUID& guid);  // braced, upper case
 bool AfxOleRegisterServerClass(REFCLSID clsid, const std::string& progId, const std::string& userTypeName);
 bool AfxOleUnregisterClass(REFCLSID clsid, const std::string& progId);
+// A control class: the server keys with ThreadingModel Apartment, and Control, MiscStatus,
+// ToolboxBitmap32 (when `bitmapId` is not 0), TypeLib and Version.
+bool AfxOleRegisterControlClass(REFCLSID clsid, const std::string& progId, const std::string& userTypeName,
+                                UINT bitmapId, DWORD miscStatus, REFGUID libid, WORD major, WORD minor);
 bool AfxOleRegisterTypeLib(HINSTANCE instance, REFGUID libid);
 bool AfxOleUnregisterTypeLib(REFGUID libid, WORD major, WORD minor, LCID locale);
 // Deletes a key with everything under it.

@@ -145,6 +145,7 @@ STDMETHODIMP CCmdTarget::XDispatch::Invoke(DISPID dispid, REFIID iid, LCID local
         const automation::AutomationClass* description = Owner()->GetAutomationClass();
         const automation::Member* member = description ? description->FindMember(dispid) : nullptr;
         if (!member) return DISP_E_MEMBERNOTFOUND;
+        Owner()->OnAutomationEntry();
         return automation::InvokeMember(*Owner(), *member, flags, params, result, exception, argumentError);
     });
 }

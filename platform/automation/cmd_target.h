@@ -63,6 +63,8 @@ class CCmdTarget : public CObject {
     virtual void* GetInterface(REFIID iid);
     // Called when the last reference goes; deletes the object.
     virtual void OnFinalRelease();
+    // Called before each call through IDispatch::Invoke (a control that nobody initialised does it here).
+    virtual void OnAutomationEntry() {}
     // Keeps an aggregated part (such as the free-threaded marshaler): interfaces that the map does
     // not answer are asked of it. The object releases it when it dies.
     void AddAggregate(IUnknown* inner);

@@ -115,9 +115,20 @@ AutomationClass::AutomationClass(const char* name, const CRuntimeClass* runtimeC
       m_members(members),
       m_base(base) {
     ClassList().push_back(this);
-    ClassesByRuntime()[runtimeClass] = this;
-    if (options.factory && options.clsid != GUID_NULL)
-        m_factory = std::make_unique<COleObjectFactory>(options.clsid, runtimeClass, false, m_progId.c_str());
+    if (runtimeClass) ClassesByRuntime()[runtimeClass] = this;
+    for (const Member& member : m_members)
+        if (member.isEvent != options.isEvents)
+            ReportDescriptionError(m_name + "." + member.name +
+                                   (member.isEvent ? ": an event outside an event interface"
+                                                   : ": a member with a body in an event interface"));
+    if (options.factory && options.clsid != GUID_NULL) {
+        if (options.isControl)
+            m_factory = std::make_unique<COleControlFactory>(options.clsid, runtimeClass, m_progId.c_str(),
+                                                             options.userTypeName ? options.userTypeName : name,
+                                                             options.miscStatus, options.toolboxBitmap);
+        else
+            m_factory = std::make_unique<COleObjectFactory>(options.clsid, runtimeClass, false, m_progId.c_str());
+    }
 }
 
 AutomationClass::~AutomationClass() = default;
@@ -186,6 +197,12 @@ const AutomationClass* AutomationClass::ForRuntimeClass(const CRuntimeClass* run
 const AutomationClass* AutomationClass::ForName(std::string_view name) {
     for (const AutomationClass* c : ClassList())
         if (c->m_name == name) return c;
+    return nullptr;
+}
+
+const AutomationClass* AutomationClass::ForIid(REFIID iid) {
+    for (const AutomationClass* c : ClassList())
+        if (c->m_iid == iid) return c;
     return nullptr;
 }
 

@@ -49,6 +49,7 @@ enum MemberFlags : unsigned {
     kNotInTypeLib = 4,  // reached by name and number, but not described
     kBindable = 8,
     kDefaultBind = 16,
+    kStock = 32,  // a stock property of a control, persisted by the platform
 };
 
 class Member {
@@ -59,6 +60,7 @@ class Member {
     std::string help;
     unsigned flags = 0;
     bool isProperty = false;
+    bool isEvent = false;  // a member of an event interface: a signature in `method`, no body
     Invoker method, get, put, putRef;
 
     Member&& Hidden() && {
@@ -71,6 +73,10 @@ class Member {
     }
     Member&& NotInTypeLib() && {
         flags |= kNotInTypeLib;
+        return std::move(*this);
+    }
+    Member&& Stock() && {
+        flags |= kStock;
         return std::move(*this);
     }
     Member&& Bindable() && {
@@ -223,6 +229,27 @@ Member ObjectProperty(DISPID dispid, const char* name, G getter, S setter, const
     return member;
 }
 
+// An event: what the control passes to its sinks. `Sig` is the function type of the event's
+// parameters (void(short, BSTR*, BoolOutput)); by-reference parameters are in and out.
+template <class Sig>
+struct EventSignature;
+template <class... A>
+struct EventSignature<void(A...)> {
+    static std::vector<ParamSpec> Params(const char* text, const char* member) {
+        return ParseParams(text, {ArgTraits<A>::vt...}, member);
+    }
+};
+template <class Sig>
+Member Event(DISPID dispid, const char* name, const char* params = "", const char* help = "") {
+    Member member;
+    member.dispid = dispid;
+    member.name = name;
+    member.help = help;
+    member.isEvent = true;
+    member.method.params = EventSignature<Sig>::Params(params, name);
+    return member;
+}
+
 // ---- Classes ----
 
 enum class Coclass { None, Creatable, NotCreatable };
@@ -239,6 +266,12 @@ struct ClassOptions {
     bool threadingModel = true;  // writes ThreadingModel=Apartment at registration
     bool hidden = false;         // hidden interface
     bool isControl = false;      // a control: registered with the control keys
+    // Of a control: its OLEMISC bits, the bitmap resource of its toolbox picture, and the name that
+    // containers show for it (the class name when null).
+    DWORD miscStatus = 0;
+    UINT toolboxBitmap = 0;
+    const char* userTypeName = nullptr;
+    bool isEvents = false;  // an event interface (a source dispinterface)
 };
 
 class AutomationClass {
@@ -265,6 +298,7 @@ class AutomationClass {
     static const std::vector<const AutomationClass*>& All();                           // in registration order
     static const AutomationClass* ForRuntimeClass(const CRuntimeClass* runtimeClass);  // or a base's
     static const AutomationClass* ForName(std::string_view name);
+    static const AutomationClass* ForIid(REFIID iid);  // a class's or event interface's dispatch IID
 
   private:
     struct Tables;
@@ -296,6 +330,15 @@ AutomationClass Interface(const char* name, ClassOptions options, std::initializ
     options.factory = false;
     if (!options.interfaceName) options.interfaceName = name;
     return AutomationClass(name, RuntimeClassOf<T>(), options, members, base);
+}
+
+// An event interface: the events that a control fires, which sinks implement. No class implements it.
+inline AutomationClass Events(const char* name, ClassOptions options, std::initializer_list<Member> members) {
+    options.coclass = Coclass::None;
+    options.factory = false;
+    options.isEvents = true;
+    if (!options.interfaceName) options.interfaceName = name;
+    return AutomationClass(name, nullptr, options, members, nullptr);
 }
 
 // A GUID made from a name, for the interfaces whose number nothing else fixes. The same name always

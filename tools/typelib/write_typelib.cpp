@@ -150,8 +150,10 @@ class Writer {
             const ParamSpec& spec = invoker.params[i];
             params[i].tdesc = Describe(type, spec, where);
             USHORT flags = PARAMFLAG_FIN;
+            // An event's by-reference parameters carry a value to the sink and its answer back.
             if (spec.vt & VT_BYREF)
-                flags = (spec.vt == (VT_VARIANT | VT_BYREF)) ? PARAMFLAG_FIN | PARAMFLAG_FOUT : PARAMFLAG_FOUT;
+                flags = (spec.vt == (VT_VARIANT | VT_BYREF) || member.isEvent) ? PARAMFLAG_FIN | PARAMFLAG_FOUT
+                                                                               : PARAMFLAG_FOUT;
             if (spec.optional) {
                 flags |= PARAMFLAG_FOPT;
                 ++optional;
@@ -201,7 +203,7 @@ class Writer {
         UINT index = 0;
         for (const Member* member : c.AllMembers()) {
             if (member->flags & automation::kNotInTypeLib) continue;
-            if (member->method) AddFunction(type, index, c, *member, member->method, INVOKE_FUNC);
+            if (member->method || member->isEvent) AddFunction(type, index, c, *member, member->method, INVOKE_FUNC);
             if (member->get) AddFunction(type, index, c, *member, member->get, INVOKE_PROPERTYGET);
             if (member->put) AddFunction(type, index, c, *member, member->put, INVOKE_PROPERTYPUT);
             if (member->putRef) AddFunction(type, index, c, *member, member->putRef, INVOKE_PROPERTYPUTREF);

@@ -1,0 +1,393 @@
+#include "framework/controls/model_control.h"
+
+#include <perhist.h>
+
+#include "framework/automation/collection.h"
+#include "framework/errors/errors.h"
+#include "framework/module/registry.h"
+#include "framework/persistence/persist_context.h"
+#include "platform/automation/fpu_guard.h"
+
+RK_IMPLEMENT_ABSTRACT_MODEL(CRkOleControl, CRkSimpleOleControl, "CRkOleControl")
+
+const automation::AutomationClass kModelControlClass = automation::Interface<CRkOleControl>(
+    "RkModelControl", {.hidden = true},
+    {
+        automation::Method(514, "ImportStyle", &CRkOleControl::ImportStyle, "FileName",
+                           "Loads the control's settings from a style file."),
+        automation::Method(513, "ExportStyle", &CRkOleControl::ExportStyle, "FileName",
+                           "Saves the control's settings to a style file."),
+    },
+    &kSimpleControlClass);
+
+namespace {
+constexpr DWORD kFirstNewNamingVersion = 0x10001;
+constexpr const char* kSavingFailedText = "Error Saving control";
+// {91A565C1-E38F-11D0-94BF-00A0C9055CBF}: not in the import libraries.
+const IID kIidPersistHistory = {0x91A565C1, 0xE38F, 0x11D0, {0x94, 0xBF, 0x00, 0xA0, 0xC9, 0x05, 0x5C, 0xBF}};
+// {5F3B0060-5542-11D1-B2D8-006097B77FF4}
+const CLSID kHistoryClassId = {0x5F3B0060, 0x5542, 0x11D1, {0xB2, 0xD8, 0x00, 0x60, 0x97, 0xB7, 0x7F, 0xF4}};
+
+CLazyCriticalSection g_exchangeLock;
+
+CRkControlObject* AsControlObject(CRkObject* object) {
+    return object && object->IsKindOf(RuntimeClassOf<CRkControlObject>()) ? static_cast<CRkControlObject*>(object)
+                                                                          : nullptr;
+}
+}  // namespace
+
+struct CRkOleControl::XPersistHistory : CNestedInterface<IPersistHistory> {
+    using CNestedInterface::CNestedInterface;
+    CRkOleControl* Control() const { return static_cast<CRkOleControl*>(Owner()); }
+    STDMETHODIMP GetClassID(CLSID* clsid) override {
+        if (!clsid) return E_POINTER;
+        *clsid = kHistoryClassId;
+        return S_OK;
+    }
+    STDMETHODIMP LoadHistory(IStream* stream, IBindCtx*) override {
+        if (!stream) return E_POINTER;
+        return CatchAtComBoundary([&] { return Control()->LoadState(stream); });
+    }
+    STDMETHODIMP SaveHistory(IStream* stream) override {
+        if (!stream) return E_POINTER;
+        return CatchAtComBoundary([&] { return Control()->SaveState(stream); });
+    }
+    STDMETHODIMP SetPositionCookie(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetPositionCookie(DWORD*) override { return E_NOTIMPL; }
+};
+
+CRkOleControl::CRkOleControl() : m_xPersistHistory(std::make_unique<XPersistHistory>(this)) {
+    m_messageWindow.SetOwner(this);
+    InternalSetReadyState(READYSTATE_UNINITIALIZED);
+    AddVerb(LoadResString(kStrImportStyleVerb), [this](LPMSG, HWND, LPCRECT) {
+        StyleDialog(FALSE, TRUE);
+        return TRUE;
+    });
+    AddVerb(LoadResString(kStrExportStyleVerb), [this](LPMSG, HWND, LPCRECT) {
+        StyleDialog(TRUE, TRUE);
+        return TRUE;
+    });
+}
+
+CRkOleControl::~CRkOleControl() {
+    m_destroying = TRUE;
+    if (m_runtime) DropRuntimeCopy();
+    SetRootObject(nullptr);
+    // Faces that clients keep refuse every use from now on, and let go of their objects; enumerators
+    // let go of their arrays.
+    for (COleDisp* face : m_faces.Snapshot()) {
+        face->ClearControl();
+        face->Detach();
+    }
+    NotifyEnumeratorsControlGone(this);
+    m_messageWindow.RemovePendingMessages();
+    m_messageWindow.SetOwner(nullptr);
+    m_messageWindow.DestroyWindow();
+}
+
+void* CRkOleControl::GetInterface(REFIID iid) {
+    if (iid == kIidPersistHistory) return m_xPersistHistory.get();
+    return CRkSimpleOleControl::GetInterface(iid);
+}
+
+void CRkOleControl::OnFinalRelease() {
+    if (!m_finalReleaseDone) {
+        m_finalReleaseDone = TRUE;
+        if (CRkControlObject* root = AsControlObject(m_root)) {
+            const BOOL previous = EnableEvents(FALSE);
+            root->BeginModify();
+            EnableEvents(previous);
+        }
+    }
+    CRkSimpleOleControl::OnFinalRelease();
+}
+
+// ---- The model ----
+
+CRkObject* CRkOleControl::GetRootObject(BOOL addRef) {
+    if (addRef && m_root) m_root->AddRef();
+    return m_root;
+}
+
+CRkObject* CRkOleControl::GetRuntimeRootObject(BOOL addRef) {
+    if (addRef && m_runtime) m_runtime->AddRef();
+    return m_runtime;
+}
+
+void CRkOleControl::SetRootObject(CRkObject* root) { SetObjectRef(&m_root, root); }
+
+BOOL CRkOleControl::CanFireEvents() { return m_root ? CRkSimpleOleControl::CanFireEvents() : FALSE; }
+
+void CRkOleControl::CreateRuntimeCopy() {
+    const BOOL copying = std::exchange(m_copying, TRUE);
+    {
+        CCreatingControlScope scope(this, TRUE);
+        CCopyContext context;
+        CopyObjectRef(m_root, &m_runtime, m_root, &context);
+        for (COleDisp* face : m_faces.Snapshot()) face->CopyCurrentObject(&context);
+        context.Reset();
+    }
+    m_runtimeModified = FALSE;
+    m_copying = copying;
+}
+
+void CRkOleControl::DropRuntimeCopy() {
+    for (COleDisp* face : m_faces.Snapshot()) face->ResetCurrentObject();
+    if (CRkControlObject* root = AsControlObject(m_root)) root->AttachSubObjects();
+    if (CRkControlObject* copy = AsControlObject(m_runtime)) {
+        if (copy->GetRefCount() > 1)
+            copy->SetControl(nullptr);
+        else if (!m_destroying)
+            copy->BeginAccess();
+    }
+    SetObjectRef(&m_runtime, static_cast<CRkObject*>(nullptr));
+}
+
+void CRkOleControl::ApplyRuntimeToDesign(CRkObject* given) {
+    CRkObject* source = given ? given : m_runtime;
+    if ((source && m_runtimeModified) || given) {
+        {
+            // The old design model stays alive until the faces have moved to its successor: released
+            // earlier, it would count as held only by faces, which would be cut loose.
+            CRkRef<CRkObject> previous(m_root);
+            CCreatingControlScope scope(this, FALSE);
+            CCopyContext context;
+            CopyObjectRef(source, &m_root, m_root, &context);
+            if (given && given != m_runtime) {
+                for (COleDisp* face : m_faces.Snapshot()) face->Detach();
+            } else {
+                for (COleDisp* face : m_faces.Snapshot()) face->CopyBackCurrentObject(&context);
+            }
+            context.Reset();
+        }
+        // With the run-time slot empty the change counts as persistent.
+        CRkObject* runtime = std::exchange(m_runtime, nullptr);
+        OnPersistentModelChange(TRUE);
+        m_runtime = runtime;
+    }
+    m_runtimeModified = FALSE;
+    BoundPropertyChanged(DISPID_UNKNOWN);
+}
+
+void CRkOleControl::OnPersistentModelChange(BOOL changed) {
+    if (m_copying || !GetRootObject(FALSE)) return;
+    OnModelChanged(TRUE, changed);
+    SetModifiedFlag(TRUE);
+}
+
+void CRkOleControl::OnRuntimeModelChange(BOOL changed) {
+    m_runtimeModified = TRUE;
+    OnModelChanged(FALSE, changed);
+}
+
+void CRkOleControl::OnObjectReleased(CRkControlObject* object) {
+    if (m_destroying) return;
+    const long others = static_cast<long>(object->GetRefCount()) - 1;
+    if (others <= 0) return;
+    // Counting first: only when every other reference belongs to this control's faces are they dropped.
+    long n = others;
+    m_faces.ForEach([&](COleDisp* face) {
+        if (n > 0) n -= face->CountReferencesTo(object);
+    });
+    if (n != 0) return;
+    n = others;
+    bool restart = true;
+    while (restart && n > 0) {
+        restart = false;
+        for (COleDisp* face : m_faces.Snapshot()) {
+            const int held = face->CountReferencesTo(object);
+            if (!held) continue;
+            n -= held;
+            face->Detach();
+            restart = true;
+            break;
+        }
+    }
+}
+
+DWORD CRkOleControl::GetStockPropMask(DWORD) { return StockPropMaskOf(GetAutomationClass()); }
+
+// ---- Faces ----
+
+CRkObject* CRkOleControl::ModelFromDispatch(IDispatch* dispatch, const CRuntimeClass* requiredClass, COleDisp** face,
+                                            BOOL raise) {
+    if (face) *face = nullptr;
+    if (!dispatch) return nullptr;
+    CCmdTarget* target = CCmdTarget::FromIDispatch(dispatch);
+    CRkObject* model = nullptr;
+    if (target && target->IsKindOf(RuntimeClassOf<COleDisp>())) {
+        auto* found = static_cast<COleDisp*>(target);
+        CRkObject* object = found->GetWrappedObject();
+        if (object && (!requiredClass || object->IsKindOf(requiredClass))) {
+            model = object;
+            if (face) *face = found;
+        }
+    }
+    if (!model && raise) RaiseError(kScodeWrongObject, kStrNotPartOfControl, -1);
+    return model;
+}
+
+CRkObject* CRkOleControl::GetModelFromDispatch(IDispatch* dispatch, const CRuntimeClass* requiredClass, BOOL raise) {
+    COleDisp* face = nullptr;
+    CRkObject* model = ModelFromDispatch(dispatch, requiredClass, &face, FALSE);
+    bool ours = false;
+    if (face) m_faces.ForEach([&](COleDisp* listed) { ours = ours || listed == face; });
+    if (ours) return model;
+    if (dispatch && raise) RaiseError(kScodeWrongObject, kStrNotPartOfControl, -1);
+    return nullptr;
+}
+
+CRkSimpleOleControl* CRkOleControl::ControlFromDispatch(IDispatch* dispatch, const CRuntimeClass* requiredClass,
+                                                        BOOL raise) {
+    CRkSimpleOleControl* control = nullptr;
+    if (dispatch) {
+        VARIANT result;
+        VariantInit(&result);
+        DISPPARAMS none{};
+        constexpr DISPID kGetRkDispatch = 279;
+        if (SUCCEEDED(
+                dispatch->Invoke(kGetRkDispatch, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr)) &&
+            result.vt == VT_DISPATCH && result.pdispVal) {
+            IGetCRkSimpleOleControl* getter = nullptr;
+            if (SUCCEEDED(
+                    result.pdispVal->QueryInterface(IID_IGetCRkSimpleOleControl, reinterpret_cast<void**>(&getter)))) {
+                getter->GetObject(&control);
+                getter->Release();
+            }
+        }
+        VariantClear(&result);
+        if (control && requiredClass && !control->IsKindOf(requiredClass)) control = nullptr;
+    }
+    if (!control && dispatch && raise) RaiseError(kScodeWrongObject, kStrNotPartOfControl, -1);
+    return control;
+}
+
+// ---- Persistence ----
+
+BOOL CRkOleControl::ExchangeControlState(CPropExchange* exchange, CRkObject** model) {
+    std::lock_guard<std::recursive_mutex> lock(g_exchangeLock.Get());
+    ExchangeVersion(exchange, kCurrentVersion, TRUE);
+    const DWORD savedMask = COleControl::GetStockPropMask();
+    SetStockPropMask(GetStockPropMask(exchange->GetVersion()));
+    CRkSimpleOleControl::DoPropExchange(exchange);
+    SetStockPropMask(savedMask);
+
+    CPersistContext context(exchange);
+    const bool loading = exchange->IsLoading();
+    BOOL reset = FALSE;
+    BOOL result = FALSE;
+    unsigned long compatible = exchange->GetVersion();
+    if (exchange->GetVersion() >= GetControlPropsVersion()) {
+        const bool old = exchange->GetVersion() < kFirstNewNamingVersion;
+        context.SetNamingMode(old ? 1 : 0);
+        bool written = TryPX_Bool(exchange, &context, context.FormatName("Reset"), reset, TRUE);
+        if (loading) {
+            if (reset) {
+                // Written with the other naming form.
+                context.SetNamingMode(old ? 0 : 1);
+                TryPX_Bool(exchange, &context, context.FormatName("Reset"), reset, TRUE);
+            }
+            result = reset;
+        } else if (!written) {
+            context.SetNamingMode(0);
+            written = TryPX_Bool(exchange, &context, context.FormatName("Reset"), reset, TRUE);
+            if (!written) {
+                context.SetNamingMode(1);
+                FireErrorLocked(kScodeLoadError, kSavingFailedText, 0);
+                SetExchangeFailed();
+            }
+        }
+        compatible = loading ? kControlPropsVersion : exchange->GetVersion();
+        if (!TryPX_ULong(exchange, &context, context.FormatName("CompatibleVers"), compatible, kControlPropsVersion) &&
+            !loading)
+            SetExchangeFailed();
+        if (exchange->GetVersion() >= kFirstNewNamingVersion) {
+            long options = 0;
+            if (!TryPX_Long(exchange, &context, context.FormatName("Opts"), options, 0) && !loading)
+                SetExchangeFailed();
+        }
+    } else {
+        if (loading) compatible = kCurrentVersion;
+        reset = FALSE;
+    }
+    if (loading && compatible > kCurrentVersion) {
+        reset = TRUE;
+        FireErrorById(kScodeLoadError, kStrNewerVersionNeeded, 0);
+    }
+    if (!reset) {
+        BOOL saved = TRUE;
+        {
+            CCreatingControlScope scope(this, FALSE);
+            try {
+                saved = ExchangeModel(exchange, &context, model);
+            } catch (const CException&) {
+                saved = FALSE;
+                if (loading) SetObjectRef(model, static_cast<CRkObject*>(nullptr));
+            }
+        }
+        if (loading && !*model) {
+            reset = TRUE;
+            FireErrorById(kScodeLoadError, kStrErrorsLoadingControl, 0);
+        }
+        result = !reset;
+        // A model that could not be saved whole fails the save.
+        if (!loading && !saved) {
+            SetExchangeFailed();
+            result = FALSE;
+        }
+        if (!reset) return result;
+    }
+    SetObjectRef(model, static_cast<CRkObject*>(nullptr));
+    CRkObject* made = nullptr;
+    try {
+        made = CreateDefaultModel();
+        if (CRkControlObject* object = AsControlObject(made)) object->OnDefaultModelCreated();
+    } catch (const CException&) {
+        if (made) made->Release();
+        made = nullptr;
+    }
+    *model = made;
+    if (!made) FireErrorById(kScodeNoDefaultModel, kStrErrorCreatingDefault, 0);
+    return result;
+}
+
+void CRkOleControl::DoPropExchange(CPropExchange* exchange) {
+    std::lock_guard<std::recursive_mutex> lock(g_exchangeLock.Get());
+    const bool loading = exchange->IsLoading();
+    CRkObject* model = nullptr;
+    if (!loading) model = m_styleOnRuntimeCopy ? GetRuntimeRootObject(TRUE) : GetRootObject(TRUE);
+    const BOOL ok = ExchangeControlState(exchange, &model);
+    if (loading && (ok || !m_styleInProgress)) {
+        if (CRkControlObject* current = AsControlObject(m_root)) {
+            current->AttachSubObjects();
+            current->BeginModify();
+        }
+        if (m_styleOnRuntimeCopy && m_runtime && model) {
+            CCopyContext context;
+            context.Add(model, m_runtime);
+            {
+                CCreatingControlScope scope(this, TRUE);
+                m_runtime->CopyFrom(model, model, &context);
+            }
+            context.Reset();
+            BoundPropertyChanged(DISPID_UNKNOWN);
+        } else {
+            SetRootObject(model);
+        }
+        if (CRkControlObject* loaded = AsControlObject(m_root)) loaded->EndAccess();
+        InternalSetReadyState(READYSTATE_COMPLETE);
+    }
+    if (model) model->Release();
+    if (loading && AmbientUserMode()) m_messageWindow.PostOnce(CRkMsgWindow::kConnectBindings, 0);
+}
+
+void CRkOleControl::OnAmbientPropertyChange(DISPID dispid) {
+    if (dispid == DISPID_AMBIENT_USERMODE)
+        if (CRkControlObject* root = AsControlObject(m_root)) root->OnUserModeChanged(AmbientUserMode());
+    CRkSimpleOleControl::OnAmbientPropertyChange(dispid);
+}
+
+BOOL CRkOleControl::OnEdit(LPMSG message, HWND parent, LPCRECT rect) {
+    if (m_runtime) return FALSE;
+    return CRkSimpleOleControl::OnEdit(message, parent, rect);
+}

@@ -1,0 +1,107 @@
+// The base of the controls whose state is a graph of model objects. It owns the root model and, while
+// a property page edits the running control, a run-time copy of it; persists the control and its model
+// with version gates and falls back to the default model on damaged or too-new data; keeps the faces
+// that belong to the control and cuts them loose when it dies; breaks reference cycles between model
+// objects and faces; saves and loads style files; and owns the hidden message window.
+#pragma once
+
+#include "framework/automation/face.h"
+#include "framework/controls/msg_window.h"
+#include "framework/controls/simple_control.h"
+
+class CPersistContext;
+
+// The description that controls with a model name as their base: ImportStyle and ExportStyle.
+extern const automation::AutomationClass kModelControlClass;
+
+class CRkOleControl : public CRkSimpleOleControl, public CRkModelHost {
+    RK_DECLARE_CLASS(CRkOleControl)
+  public:
+    static constexpr DWORD kCurrentVersion = 0x80060;
+    static constexpr DWORD kControlPropsVersion = 0x10000;
+
+    CRkOleControl();
+    ~CRkOleControl() override;
+
+    // ---- The model ----
+    CRkObject* GetRootObject(BOOL addRef);
+    CRkObject* GetRuntimeRootObject(BOOL addRef);
+    void SetRootObject(CRkObject* root);
+    virtual void CreateRuntimeCopy();
+    virtual void DropRuntimeCopy();
+    void ApplyRuntimeToDesign(CRkObject* source);
+    BOOL IsRuntimeModified() const { return m_runtimeModified; }
+    // Each control exchanges its root model under its own name and class, and makes its default one.
+    virtual BOOL ExchangeModel(CPropExchange* exchange, CPersistContext* context, CRkObject** model) = 0;
+    virtual CRkObject* CreateDefaultModel() = 0;
+    virtual DWORD GetControlPropsVersion() { return kControlPropsVersion; }
+    virtual DWORD GetStockPropMask(DWORD version);
+    virtual BOOL ExchangeControlState(CPropExchange* exchange, CRkObject** model);
+    virtual void OnModelChanged(BOOL persistent, long value) {}
+
+    // ---- CRkModelHost ----
+    void OnPersistentModelChange(BOOL changed) override;
+    void OnRuntimeModelChange(BOOL changed) override;
+    void OnObjectReleased(CRkControlObject* object) override;
+    CRkObject* GetRootObject() override { return GetRootObject(FALSE); }
+    CRkObject* GetRuntimeRootObject() override { return m_runtime ? m_runtime : m_root; }
+    BOOL EnableEvents(BOOL enable) override { return CRkSimpleOleControl::EnableEvents(enable); }
+    BOOL CanFireEvents() override;
+    void BoundPropertyChanged(DISPID dispid) override { COleControl::BoundPropertyChanged(dispid); }
+    CFaceList& Faces() override { return m_faces; }
+
+    // ---- Faces ----
+    COleDisp* FindFace(const CRuntimeClass* faceClass, CRkObject* object) { return m_faces.Find(object, faceClass); }
+    void AddFace(COleDisp* face) { m_faces.Add(face); }
+    void RemoveFace(COleDisp* face) { m_faces.Remove(face); }
+    // The model object behind a face of this control, of `requiredClass` (any when null).
+    CRkObject* GetModelFromDispatch(IDispatch* dispatch, const CRuntimeClass* requiredClass, BOOL raise);
+    static CRkObject* ModelFromDispatch(IDispatch* dispatch, const CRuntimeClass* requiredClass, COleDisp** face,
+                                        BOOL raise);
+    // The control behind an interface of it or of the container's wrapper of it.
+    static CRkSimpleOleControl* ControlFromDispatch(IDispatch* dispatch, const CRuntimeClass* requiredClass,
+                                                    BOOL raise);
+
+    // ---- Persistence ----
+    void DoPropExchange(CPropExchange* exchange) override;
+    void OnAmbientPropertyChange(DISPID dispid) override;
+    BOOL OnEdit(LPMSG message, HWND parent, LPCRECT rect) override;
+
+    // ---- Style files ----
+    void ImportStyle(const std::string& fileName) { LoadStyle(fileName, TRUE, TRUE); }
+    void ExportStyle(const std::string& fileName) { SaveStyle(fileName, TRUE, TRUE); }
+    // `raise`: a dispatch exception rather than a message box; `designModel`: the root model rather
+    // than the run-time copy.
+    BOOL LoadStyle(const std::string& path, BOOL raise, BOOL designModel);
+    BOOL SaveStyle(const std::string& path, BOOL raise, BOOL designModel);
+    void StyleDialog(BOOL exportStyle, BOOL designModel);
+    void ExportStyleDialog() { StyleDialog(TRUE, FALSE); }
+    void ImportStyleDialog() { StyleDialog(FALSE, FALSE); }
+    static const std::string& StyleBanner();
+
+    // ---- The message window ----
+    CRkMsgWindow& MessageWindow() { return m_messageWindow; }
+    // Delivered by the message window. The binding layer fills them in.
+    virtual LRESULT OnBindingUpdateMessage(WPARAM wParam, LPARAM runtime) { return 0; }
+    virtual void OnConnectBindingsMessage() {}
+
+  protected:
+    void* GetInterface(REFIID iid) override;
+    void OnFinalRelease() override;
+
+  private:
+    struct XPersistHistory;
+    void ReportStyleError(const std::string& text, BOOL raise);
+
+    CRkObject* m_root = nullptr;
+    CRkObject* m_runtime = nullptr;
+    BOOL m_runtimeModified = FALSE;
+    CFaceList m_faces;
+    BOOL m_copying = FALSE;
+    BOOL m_finalReleaseDone = FALSE;
+    BOOL m_styleOnRuntimeCopy = FALSE;
+    BOOL m_styleInProgress = FALSE;
+    BOOL m_destroying = FALSE;
+    std::unique_ptr<XPersistHistory> m_xPersistHistory;
+    CRkMsgWindow m_messageWindow;
+};

@@ -1,0 +1,371 @@
+#include "tests/support/container.h"
+
+#include <xmmintrin.h>
+
+#include "platform/automation/strings.h"
+
+namespace test {
+
+namespace {
+constexpr const char* kHostClass = "RkTestHost";
+HWND MakeHost();
+constexpr DWORD kMxcsrControlMask = 0xFFC0;
+
+// One host window for the whole program: under Wine, destroying a shown top-level window waits for
+// the display for seconds.
+HWND SharedHost() {
+    static HWND host = MakeHost();
+    return host;
+}
+
+HWND MakeHost() {
+    static bool registered = [] {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = kHostClass;
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        return RegisterClassA(&windowClass) != 0;
+    }();
+    if (!registered) return nullptr;
+    HWND host = CreateWindowExA(0, kHostClass, "Host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 300, 200, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (host) ShowWindow(host, SW_SHOW);
+    return host;
+}
+}  // namespace
+
+void PumpMessages() {
+    MSG message;
+    for (int round = 0; round < 3; ++round) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        Sleep(1);
+    }
+}
+
+// ---- EventSink ----
+
+STDMETHODIMP EventSink::QueryInterface(REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == m_events)
+        *object = static_cast<IDispatch*>(this);
+    else if (iid == IID_IPropertyNotifySink)
+        *object = static_cast<IPropertyNotifySink*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP_(ULONG) EventSink::Release() {
+    const ULONG refs = --m_refs;
+    if (!refs) delete this;
+    return refs;
+}
+
+STDMETHODIMP EventSink::GetTypeInfoCount(UINT* count) {
+    if (count) *count = 0;
+    return S_OK;
+}
+
+STDMETHODIMP EventSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP EventSink::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
+    Event event{dispid, {}, _mm_getcsr() & kMxcsrControlMask};
+    for (UINT i = params ? params->cArgs : 0; i > 0; --i) {
+        const VARIANT& argument = params->rgvarg[i - 1];
+        VARIANT value;
+        VariantInit(&value);
+        if (argument.vt & VT_BYREF) {
+            VARIANT reference = argument;
+            VariantCopyInd(&value, &reference);
+        } else {
+            VARIANT copy = argument;
+            VariantCopy(&value, &copy);
+        }
+        event.arguments.emplace_back(value);
+        VariantClear(&value);
+    }
+    events.push_back(std::move(event));
+    if (answer) answer(dispid, params);
+    return S_OK;
+}
+
+STDMETHODIMP EventSink::OnChanged(DISPID dispid) {
+    changes.push_back(dispid);
+    return S_OK;
+}
+
+void EventSink::Connect(IUnknown* object) {
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(S_OK, object->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container.Put())));
+    ASSERT_EQ(S_OK, container->FindConnectionPoint(m_events, m_eventPoint.Put()));
+    ASSERT_EQ(S_OK, m_eventPoint->Advise(static_cast<IDispatch*>(this), &m_eventCookie));
+    ASSERT_EQ(S_OK, container->FindConnectionPoint(IID_IPropertyNotifySink, m_notifyPoint.Put()));
+    ASSERT_EQ(S_OK, m_notifyPoint->Advise(static_cast<IDispatch*>(this), &m_notifyCookie));
+}
+
+void EventSink::Disconnect() {
+    if (m_eventPoint) m_eventPoint->Unadvise(m_eventCookie);
+    if (m_notifyPoint) m_notifyPoint->Unadvise(m_notifyCookie);
+    m_eventPoint.Reset();
+    m_notifyPoint.Reset();
+}
+
+size_t EventSink::Count(DISPID dispid) const {
+    size_t count = 0;
+    for (const Event& event : events) count += event.dispid == dispid;
+    return count;
+}
+
+// ---- Site ----
+
+class Container::Site : public IOleClientSite,
+                        public IOleInPlaceSite,
+                        public IOleControlSite,
+                        public IDispatch,
+                        public IOleInPlaceFrame,
+                        public IAdviseSink {
+  public:
+    explicit Site(Container* container) : m_container(container) {}
+    virtual ~Site() = default;
+    void Orphan() { m_container = nullptr; }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IOleClientSite)
+            *object = static_cast<IOleClientSite*>(this);
+        else if (iid == IID_IOleInPlaceSite || iid == IID_IOleWindow)
+            *object = static_cast<IOleInPlaceSite*>(this);
+        else if (iid == IID_IOleControlSite)
+            *object = static_cast<IOleControlSite*>(this);
+        else if (iid == IID_IDispatch)
+            *object = static_cast<IDispatch*>(this);
+        else if (iid == IID_IOleInPlaceFrame || iid == IID_IOleInPlaceUIWindow)
+            *object = static_cast<IOleInPlaceFrame*>(this);
+        else if (iid == IID_IAdviseSink)
+            *object = static_cast<IAdviseSink*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG refs = --m_refs;
+        if (!refs) delete this;
+        return refs;
+    }
+    // IOleClientSite
+    STDMETHODIMP SaveObject() override { return S_OK; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
+        if (moniker) *moniker = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetContainer(IOleContainer** container) override {
+        if (container) *container = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP ShowObject() override { return S_OK; }
+    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+    // IOleWindow (site and frame)
+    STDMETHODIMP GetWindow(HWND* hwnd) override {
+        if (!hwnd) return E_POINTER;
+        *hwnd = m_container ? m_container->m_host : nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    // IOleInPlaceSite
+    STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+    STDMETHODIMP OnInPlaceActivate() override {
+        if (m_container) m_container->inPlaceActive = true;
+        return S_OK;
+    }
+    STDMETHODIMP OnUIActivate() override {
+        if (m_container) m_container->uiActive = true;
+        return S_OK;
+    }
+    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
+                                  LPRECT clip, LPOLEINPLACEFRAMEINFO info) override {
+        *frame = static_cast<IOleInPlaceFrame*>(this);
+        AddRef();
+        *document = nullptr;
+        if (m_container) *position = *clip = m_container->position;
+        info->fMDIApp = FALSE;
+        info->hwndFrame = m_container ? m_container->m_host : nullptr;
+        info->haccel = nullptr;
+        info->cAccelEntries = 0;
+        return S_OK;
+    }
+    STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+    STDMETHODIMP OnUIDeactivate(BOOL) override {
+        if (m_container) m_container->uiActive = false;
+        return S_OK;
+    }
+    STDMETHODIMP OnInPlaceDeactivate() override {
+        if (m_container) m_container->inPlaceActive = false;
+        return S_OK;
+    }
+    STDMETHODIMP DiscardUndoState() override { return S_OK; }
+    STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
+    STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+    // IOleControlSite
+    STDMETHODIMP OnControlInfoChanged() override { return S_OK; }
+    STDMETHODIMP LockInPlaceActive(BOOL) override { return S_OK; }
+    STDMETHODIMP GetExtendedControl(IDispatch** control) override {
+        if (control) *control = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP TransformCoords(POINTL*, POINTF*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(MSG*, DWORD) override { return S_FALSE; }
+    STDMETHODIMP OnFocus(BOOL) override {
+        if (m_container) ++m_container->focusChanges;
+        return S_OK;
+    }
+    STDMETHODIMP ShowPropertyFrame() override { return S_OK; }
+    // IDispatch: the ambient properties
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
+        if (!result || !m_container) return DISP_E_MEMBERNOTFOUND;
+        VariantInit(result);
+        switch (dispid) {
+            case DISPID_AMBIENT_USERMODE:
+                result->vt = VT_BOOL;
+                result->boolVal = m_container->m_userMode ? VARIANT_TRUE : VARIANT_FALSE;
+                return S_OK;
+            case DISPID_AMBIENT_BACKCOLOR:
+                result->vt = VT_I4;
+                result->lVal = static_cast<LONG>(m_container->m_backColor);
+                return S_OK;
+            default:
+                return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+    // IOleInPlaceUIWindow and IOleInPlaceFrame
+    STDMETHODIMP GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
+    STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
+    STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
+    STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
+    STDMETHODIMP RemoveMenus(HMENU) override { return E_NOTIMPL; }
+    STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+    STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+    // IAdviseSink
+    STDMETHODIMP_(void) OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+    STDMETHODIMP_(void) OnViewChange(DWORD, LONG) override {
+        if (m_container) ++m_container->viewChanges;
+    }
+    STDMETHODIMP_(void) OnRename(IMoniker*) override {}
+    STDMETHODIMP_(void) OnSave() override {}
+    STDMETHODIMP_(void) OnClose() override {}
+
+  private:
+    ULONG m_refs = 1;
+    Container* m_container;
+};
+
+// ---- Container ----
+
+Container::Container() : m_host(SharedHost()), m_site(new Site(this)) {}
+
+Container::~Container() {
+    Close();
+    m_site->Orphan();
+    static_cast<IOleClientSite*>(m_site)->Release();
+    PumpMessages();
+}
+
+void Container::Embed(const char* progId, bool initialise) {
+    CLSID clsid;
+    ASSERT_EQ(S_OK, CLSIDFromProgID(WideFromAnsi(progId).c_str(), &clsid));
+    ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                     reinterpret_cast<void**>(m_object.Put())));
+    ASSERT_EQ(S_OK, m_object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(m_dispatch.Put())));
+    ASSERT_EQ(S_OK, m_object->SetClientSite(static_cast<IOleClientSite*>(m_site)));
+    ComPtr<IViewObject> view = Query<IViewObject>(IID_IViewObject);
+    if (view) view->SetAdvise(DVASPECT_CONTENT, 0, static_cast<IAdviseSink*>(m_site));
+    if (initialise) {
+        ComPtr<IPersistStreamInit> persist = Query<IPersistStreamInit>(IID_IPersistStreamInit);
+        ASSERT_TRUE(persist);
+        ASSERT_EQ(S_OK, persist->InitNew());
+    }
+}
+
+void Container::Activate(LONG verb) {
+    ASSERT_TRUE(m_object);
+    ASSERT_EQ(S_OK, m_object->DoVerb(verb, nullptr, static_cast<IOleClientSite*>(m_site), 0, m_host, &position));
+    PumpMessages();
+}
+
+void Container::Close() {
+    if (!m_object) return;
+    if (ComPtr<IViewObject> view = Query<IViewObject>(IID_IViewObject)) view->SetAdvise(DVASPECT_CONTENT, 0, nullptr);
+    m_object->Close(OLECLOSE_NOSAVE);
+    m_object->SetClientSite(nullptr);
+    m_dispatch.Reset();
+    m_object.Reset();
+    PumpMessages();
+}
+
+HWND Container::ControlWindow() const {
+    ComPtr<IOleInPlaceObject> inPlace = Query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    HWND hwnd = nullptr;
+    if (inPlace) inPlace->GetWindow(&hwnd);
+    return hwnd;
+}
+
+void Container::SetUserMode(bool userMode) {
+    m_userMode = userMode;
+    if (ComPtr<IOleControl> control = Query<IOleControl>(IID_IOleControl))
+        control->OnAmbientPropertyChange(DISPID_AMBIENT_USERMODE);
+}
+
+void Container::SetBackColor(OLE_COLOR color) {
+    m_backColor = color;
+    if (ComPtr<IOleControl> control = Query<IOleControl>(IID_IOleControl))
+        control->OnAmbientPropertyChange(DISPID_AMBIENT_BACKCOLOR);
+}
+
+COLORREF DrawnPixel(IUnknown* control, int width, int height, int x, int y) {
+    ComPtr<IViewObject> view;
+    if (FAILED(control->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(view.Put())))) return CLR_INVALID;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    RECT fill{0, 0, width, height};
+    FillRect(memory, &fill, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    RECTL bounds{0, 0, width, height};
+    const HRESULT hr =
+        view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, memory, &bounds, nullptr, nullptr, 0);
+    const COLORREF pixel = SUCCEEDED(hr) ? GetPixel(memory, x, y) : CLR_INVALID;
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
+}  // namespace test

@@ -1,0 +1,96 @@
+// A small ActiveX container for tests: a host window, a site with settable ambient properties, an
+// in-place frame, a sink that records events and property changes, and a message pump.
+#pragma once
+
+#include <functional>
+
+#include "tests/support/com.h"
+
+namespace test {
+
+// Runs the thread's message loop until nothing is waiting.
+void PumpMessages();
+
+// Records every event it receives, with its arguments followed through references, and the
+// floating-point control state in which the handler ran. `answer` may write by-reference arguments.
+class EventSink : public IDispatch, public IPropertyNotifySink {
+  public:
+    struct Event {
+        DISPID dispid;
+        std::vector<Variant> arguments;  // in declared order
+        unsigned mxcsr;
+    };
+    explicit EventSink(IID events) : m_events(events) {}
+    virtual ~EventSink() = default;
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override;
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override;
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
+    STDMETHODIMP OnChanged(DISPID dispid) override;
+    STDMETHODIMP OnRequestEdit(DISPID) override { return S_OK; }
+
+    // Connects to the object's event interface (and its property notifications); Disconnect undoes it.
+    void Connect(IUnknown* object);
+    void Disconnect();
+    std::vector<Event> events;
+    std::vector<DISPID> changes;
+    std::function<void(DISPID, DISPPARAMS*)> answer;
+    size_t Count(DISPID dispid) const;
+
+  private:
+    ULONG m_refs = 1;
+    IID m_events;
+    ComPtr<IConnectionPoint> m_eventPoint, m_notifyPoint;
+    DWORD m_eventCookie = 0, m_notifyCookie = 0;
+};
+
+// One control embedded in a host window.
+class Container {
+  public:
+    Container();
+    ~Container();
+    Container(const Container&) = delete;
+    Container& operator=(const Container&) = delete;
+
+    // Creates the control, gives it the site and initialises it (InitNew) unless `initialise` is false.
+    void Embed(const char* progId, bool initialise = true);
+    void Activate(LONG verb = OLEIVERB_INPLACEACTIVATE);
+    // Deactivates and closes the control, and lets it go.
+    void Close();
+    HWND Host() const { return m_host; }
+    HWND ControlWindow() const;
+    IDispatch* Dispatch() const { return m_dispatch.Get(); }
+    IOleObject* Object() const { return m_object.Get(); }
+    template <class I>
+    ComPtr<I> Query(REFIID iid) const {
+        ComPtr<I> result;
+        if (m_object) m_object->QueryInterface(iid, reinterpret_cast<void**>(result.Put()));
+        return result;
+    }
+
+    // Ambient properties; a change is told to the control.
+    void SetUserMode(bool userMode);
+    void SetBackColor(OLE_COLOR color);
+    bool inPlaceActive = false, uiActive = false;
+    long focusChanges = 0, viewChanges = 0;
+    RECT position{10, 10, 110, 60};
+
+  private:
+    class Site;
+    friend class Site;
+    HWND m_host = nullptr;
+    Site* m_site = nullptr;
+    ComPtr<IOleObject> m_object;
+    ComPtr<IDispatch> m_dispatch;
+    bool m_userMode = true;
+    OLE_COLOR m_backColor = 0x00FFFFFF;
+};
+
+// The colour of a pixel of a picture that the control draws through IViewObject::Draw into a
+// 32-bit bitmap of the given size.
+COLORREF DrawnPixel(IUnknown* control, int width, int height, int x, int y);
+
+}  // namespace test
