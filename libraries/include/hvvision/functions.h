@@ -269,3 +269,169 @@ HV_FUNCTION(HV_ORDINAL(74), Zero, TavoROI*, tavoPrivMaskToRegions,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoTransformROI2,
             (TavoROI * roi, const TavoCoordinateSystem* reference, const TavoCoordinateSystem* measurement),
             (roi, reference, measurement))
+
+/* Arithmetic and logic. The destination takes the source's type and size; an operand image must have
+ * both too. Integer results saturate; division and remainder by 0 give 0. A constant is the first
+ * word of the pixel value (grey types: `grey`; RGB32 and HSL32: four bytes; RGBU64 four 16-bit values;
+ * complex: both parts). Logic needs integer or colour pixels; complex images take add, subtract,
+ * multiply, divide and average. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAdd,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAddConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSubtract,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSubtractConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMultiply,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMultiplyConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDivide,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDivideConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+/* The remainder has the sign of the dividend. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoModulo,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoModuloConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+/* (source + operand) / 2, rounded to nearest. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAverage,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAverageConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMin,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMinConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMax,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMaxConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAnd,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAndConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoOr,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoOrConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoXor,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoXorConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoNand,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoNandConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoNor,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoNorConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoXnor,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoXnorConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+/* source AND NOT operand. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLogicalDifference,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLogicalDifferenceConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+/* |source - operand|. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivAbsoluteDifferenceImage,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivAbsoluteDifferenceConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+/* Pixels for which source (comparison) operand holds become 0, the others keep their value; comparison
+ * 0 <, 1 <=, 2 ==, 3 >=, 4 >. A constant (`grey`) is compared with every byte or value of a colour pixel. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCompare,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand, int32_t comparison),
+            (destination, source, operand, comparison))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCompareConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value, int32_t comparison),
+            (destination, source, value, comparison))
+/* a x b / constant, computed in floating point and saturated; a constant of 0 gives 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMulDiv,
+            (TavoImage * destination, const TavoImage* a, const TavoImage* b, float constant),
+            (destination, a, b, constant))
+/* The source's pixels inside the U8 mask (nonzero), 0 elsewhere. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMask,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* mask), (destination, source, mask))
+
+/* Image information, casts and copies. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetImageInfo, (const TavoImage* image, TavoImageInfo* info), (image, info))
+/* The destination takes the type. Grey types convert by value with saturation; integer values are
+ * first shifted right by shift bits (left for a negative shift), float values scaled by 2^-shift. With
+ * a table (U8: 256 entries, I16 and U16: 65,536 indexed by the pixel's 16 bits), entry v is the new
+ * value of v. Colour becomes grey by luminance (HSL by its lightness), complex by its real part; grey
+ * becomes an equal value in red, green and blue, the lightness of HSL or the real part. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCast,
+            (TavoImage * destination, const TavoImage* source, int32_t type, const float* table, int32_t shift),
+            (destination, source, type, table, shift))
+/* A U8 image of the 16-bit source's values shifted right by 0 to 15 bits, saturated. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivShift16To8,
+            (TavoImage * destination, const TavoImage* source, int32_t shift), (destination, source, shift))
+/* Unsigned v becomes the type's maximum - v, signed v becomes -1 - v, floats change sign; colour
+ * images invert red, green and blue. Outside the mask the destination takes the source's pixels. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoInverse,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* mask), (destination, source, mask))
+/* Copies rect of the source (clipped to it) into the destination of the same type with its top-left
+ * corner at point; what falls outside the destination is left out. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCopyRect,
+            (TavoImage * destination, const TavoImage* source, TavoRect rect, TavoIntegerPoint point),
+            (destination, source, rect, point))
+/* The even field holds the frame's rows 0, 2, 4, ..., the odd field rows 1, 3, 5, ... */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoInterlaceCombine,
+            (TavoImage * frame, const TavoImage* odd, const TavoImage* even), (frame, odd, even))
+/* Either field may be null. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoInterlaceSeparate, (const TavoImage* frame, TavoImage* odd, TavoImage* even),
+            (frame, odd, even))
+
+/* Lookups. Outside the mask the destination takes the source's pixels. */
+/* U8 (256 entries, saturated to 0..255), I16 and U16 (65,536 entries indexed by the pixel's 16 bits). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLookup,
+            (TavoImage * destination, const TavoImage* source, const int16_t* table, const TavoImage* mask),
+            (destination, source, table, mask))
+/* An SGL image of the table's entries, indexed as tavoLookup indexes. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivConvertByLookup,
+            (TavoImage * destination, const TavoImage* source, const float* table), (destination, source, table))
+/* operator 0 linear, 1 logarithmic, 2 exponential, 3 square, 4 square root, 5 power x, 6 power 1/x. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMathTransform,
+            (TavoImage * destination, const TavoImage* source, int32_t op, float minimum, float maximum, float x,
+             const TavoImage* mask),
+            (destination, source, op, minimum, maximum, x, mask))
+
+/* Filling and calibration. */
+/* Every pixel inside the mask (all without one) takes the value. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFillImage, (TavoImage * image, TavoPixelValue value, const TavoImage* mask),
+            (image, value, mask))
+/* method 0: the image mirrored into the border, 1: the nearest edge pixel, 2: 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFillBorder, (TavoImage * image, int32_t method), (image, method))
+/* unit 0 to 12; both distances above 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSetCalibrationInfo,
+            (TavoImage * image, int32_t unit, float xDistance, float yDistance), (image, unit, xDistance, yDistance))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetCalibrationInfo,
+            (const TavoImage* image, int32_t* unit, float* xDistance, float* yDistance),
+            (image, unit, xDistance, yDistance))
+/* mode 1: two points (origin, a point on the x-axis); mode 0: three (two on the x-axis, one on the
+ * y-axis). The angle of the x-axis is written in degrees. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCoordinateReference,
+            (const TavoIntegerPoint* points, int32_t mode, TavoIntegerPoint* origin, float* angle),
+            (points, mode, origin, angle))
