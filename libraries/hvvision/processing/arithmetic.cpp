@@ -277,13 +277,12 @@ int32_t CompareWith(TavoImage* destination, const TavoImage* source, const TavoI
 }  // namespace
 }  // namespace hv
 
-#define HV_ARITHMETIC_PAIR(name, op)                                                                            \
-    extern "C" int32_t HV_CALL name(TavoImage* destination, const TavoImage* source, const TavoImage* operand) { \
-        return hv::WithImage(op, destination, source, operand);                                                \
-    }                                                                                                           \
-    extern "C" int32_t HV_CALL name##Constant(TavoImage* destination, const TavoImage* source,                  \
-                                              TavoPixelValue value) {                                           \
-        return hv::WithConstant(op, destination, source, value);                                              \
+#define HV_ARITHMETIC_PAIR(name, op)                                                                                   \
+    extern "C" int32_t HV_CALL name(TavoImage* destination, const TavoImage* source, const TavoImage* operand) {       \
+        return hv::WithImage(op, destination, source, operand);                                                        \
+    }                                                                                                                  \
+    extern "C" int32_t HV_CALL name##Constant(TavoImage* destination, const TavoImage* source, TavoPixelValue value) { \
+        return hv::WithConstant(op, destination, source, value);                                                       \
     }
 
 HV_ARITHMETIC_PAIR(tavoAdd, hv::Op::Add)

@@ -183,8 +183,8 @@ void BytesToRgb(const cv::Mat& planes, cv::Mat& bgra, int32_t format) {
             auto* out = bgra.ptr<cv::Vec4b>(y);
             for (int x = 0; x < planes.cols; ++x) {
                 const ColorPlanes rgb = FormatToRgb(
-                    {static_cast<double>(in[x][2]), static_cast<double>(in[x][1]), static_cast<double>(in[x][0])}, format,
-                    0, nullptr);
+                    {static_cast<double>(in[x][2]), static_cast<double>(in[x][1]), static_cast<double>(in[x][0])},
+                    format, 0, nullptr);
                 out[x] = cv::Vec4b(cv::saturate_cast<uint8_t>(rgb[2]), cv::saturate_cast<uint8_t>(rgb[1]),
                                    cv::saturate_cast<uint8_t>(rgb[0]), 0);
             }

@@ -87,8 +87,8 @@ void CastPixels(const TavoImage& from, int32_t type, const float* table, int32_t
         }
         return;
     }
-    const bool sourceColour = from.type == kTavoImageRGB32 || from.type == kTavoImageHSL32 ||
-                              from.type == kTavoImageRGBU64;
+    const bool sourceColour =
+        from.type == kTavoImageRGB32 || from.type == kTavoImageHSL32 || from.type == kTavoImageRGBU64;
     const bool destinationColour = type == kTavoImageRGB32 || type == kTavoImageHSL32 || type == kTavoImageRGBU64;
     if (sourceColour && destinationColour) {
         // Colour to colour: RGB32 and RGBU64 keep their values; HSL goes through RGB32.
@@ -204,8 +204,8 @@ int32_t HV_CALL tavoInverse(TavoImage* destination, const TavoImage* source, con
     return hv::Guarded(0, [&] {
         TavoImage& target = hv::ImageArgument(destination);
         const TavoImage& from = hv::ImageArgument(source);
-        hv::RequireType(from, {kTavoImageU8, kTavoImageI16, kTavoImageU16, kTavoImageSGL, kTavoImageRGB32,
-                               kTavoImageRGBU64});
+        hv::RequireType(from,
+                        {kTavoImageU8, kTavoImageI16, kTavoImageU16, kTavoImageSGL, kTavoImageRGB32, kTavoImageRGBU64});
         const cv::Mat inside = hv::MaskFor(from, mask);
         hv::PrepareLike(target, from);
         if (from.width == 0 || from.height == 0) return 1;

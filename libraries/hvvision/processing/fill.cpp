@@ -50,7 +50,8 @@ int32_t HV_CALL tavoFillBorder(TavoImage* image, int32_t method) {
         }
         const cv::Mat inner = checked.View().clone();
         // Mirror: the border is the image reflected about its edges (the edge pixel repeated once).
-        cv::copyMakeBorder(inner, whole, b, b, b, b, method == kBorderMirror ? cv::BORDER_REFLECT : cv::BORDER_REPLICATE);
+        cv::copyMakeBorder(inner, whole, b, b, b, b,
+                           method == kBorderMirror ? cv::BORDER_REFLECT : cv::BORDER_REPLICATE);
         return 1;
     });
 }
@@ -71,7 +72,9 @@ int32_t HV_CALL tavoCoordinateReference(const TavoIntegerPoint* points, int32_t 
         TavoIntegerPoint found = points[0];
         if (mode == kReferenceThreePoints) {
             // The foot of the perpendicular from the third point to the x-axis.
-            const double t = (static_cast<double>(points[2].x - points[0].x) * dx + static_cast<double>(points[2].y - points[0].y) * dy) / (dx * dx + dy * dy);
+            const double t = (static_cast<double>(points[2].x - points[0].x) * dx +
+                              static_cast<double>(points[2].y - points[0].y) * dy) /
+                             (dx * dx + dy * dy);
             found.x = static_cast<int32_t>(std::lround(points[0].x + t * dx));
             found.y = static_cast<int32_t>(std::lround(points[0].y + t * dy));
         }

@@ -13,7 +13,9 @@ void RequireSameSize(const TavoImage& a, const TavoImage& b) {
     Require(a.width == b.width && a.height == b.height, kTavoErrorImageSizesDiffer);
 }
 
-void RequireSameType(const TavoImage& a, const TavoImage& b) { Require(a.type == b.type, kTavoErrorImageTypesIncompatible); }
+void RequireSameType(const TavoImage& a, const TavoImage& b) {
+    Require(a.type == b.type, kTavoErrorImageTypesIncompatible);
+}
 
 void Prepare(TavoImage& destination, int32_t type, int32_t width, int32_t height) {
     if (destination.type == type && destination.width == width && destination.height == height &&
@@ -34,11 +36,10 @@ cv::Mat MaskFor(const TavoImage& image, const TavoImage* mask) {
     Require(checked.type == kTavoImageU8, kTavoErrorU8Expected);
     const cv::Mat pixels = checked.View();
     const TavoIntegerPoint offset = checked.maskOffset;
-    if (offset.x == 0 && offset.y == 0 && checked.width == image.width && checked.height == image.height)
-        return pixels;
+    if (offset.x == 0 && offset.y == 0 && checked.width == image.width && checked.height == image.height) return pixels;
     cv::Mat placed = cv::Mat::zeros(image.height, image.width, CV_8U);
-    const cv::Rect inImage = cv::Rect(offset.x, offset.y, checked.width, checked.height) &
-                             cv::Rect(0, 0, image.width, image.height);
+    const cv::Rect inImage =
+        cv::Rect(offset.x, offset.y, checked.width, checked.height) & cv::Rect(0, 0, image.width, image.height);
     if (!inImage.empty()) {
         pixels(cv::Rect(inImage.x - offset.x, inImage.y - offset.y, inImage.width, inImage.height))
             .copyTo(placed(inImage));

@@ -435,3 +435,96 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetCalibrationInfo,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCoordinateReference,
             (const TavoIntegerPoint* points, int32_t mode, TavoIntegerPoint* origin, float* angle),
             (points, mode, origin, angle))
+
+/* Morphology. Binary functions take the nonzero pixels of U8, I16 or U16 images as objects and write
+ * objects as 1. A null structuring element is 3 x 3 ones, square. operation: 0 auto-median, 1 close,
+ * 2 dilate, 3 erode, 4 gradient, 5 outer gradient, 6 inner gradient, 7 hit-miss (1 must be object, 0
+ * background), 8 open, 9 proper close, 10 proper open, 11 thicken, 12 thin. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMorphology,
+            (TavoImage * destination, const TavoImage* source, int32_t operation,
+             const TavoStructuringElement* element),
+            (destination, source, operation, element))
+/* The same on U8, I16, U16 and SGL values (minimum and maximum); operations 0 to 3 and 8 to 10. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGrayMorphology,
+            (TavoImage * destination, const TavoImage* source, int32_t operation,
+             const TavoStructuringElement* element),
+            (destination, source, operation, element))
+/* connectivity8 nonzero: particles are 8-connected, 0: 4-connected. Labels run from 1 to the count, in
+ * the source's type (particles past its largest value all take that value). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLabel,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8, int32_t* count),
+            (destination, source, connectivity8, count))
+/* As tavoLabel, into an I16 destination. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLabel2,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8, int32_t* count),
+            (destination, source, connectivity8, count))
+/* Holes (background not connected to the edge) become 1. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFillHoles,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8),
+            (destination, source, connectivity8))
+/* Particles that touch the edge become 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoRejectBorder,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8),
+            (destination, source, connectivity8))
+/* Keeps the particles that survive erosions erosions (selector 0) or those that do not (selector 1). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSizeFilter,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8, int32_t erosions,
+             int32_t selector, const TavoStructuringElement* element),
+            (destination, source, connectivity8, erosions, selector, element))
+/* Separates particles joined by isthmuses that erosions erosions cut. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSeparation,
+            (TavoImage * destination, const TavoImage* source, int32_t erosions, const TavoStructuringElement* element),
+            (destination, source, erosions, element))
+/* Each object pixel: the number of erosions that remove it, saturated to the source's type. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSimpleDistance,
+            (TavoImage * destination, const TavoImage* source, const TavoStructuringElement* element),
+            (destination, source, element))
+/* Each object pixel: its Euclidean distance to the background, rounded and saturated. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDanielssonDistance, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+/* skeleton 0: L-skeleton, 1: M-skeleton (medial axis), 2: the L-skeleton of the background. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSkeleton, (TavoImage * destination, const TavoImage* source, int32_t skeleton),
+            (destination, source, skeleton))
+/* Each label of a labelled image fills its convex envelope with its value. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoConvex, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+/* Each particle of a binary image fills its convex envelope with 1. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoConvexHull,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8),
+            (destination, source, connectivity8))
+/* Each background pixel of a labelled image takes the value of the nearest labelled pixel. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSegmentation, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+
+/* Filters of U8, I16, U16 and SGL images. Sizes are odd; outside the mask the destination takes the
+ * source's pixels. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLowPass,
+            (TavoImage * destination, const TavoImage* source, int32_t width, int32_t height, float tolerance,
+             const TavoImage* mask),
+            (destination, source, width, height, tolerance, mask))
+/* order 0 is the minimum of each neighbourhood, width x height - 1 its maximum. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoNthOrderFilter,
+            (TavoImage * destination, const TavoImage* source, int32_t width, int32_t height, int32_t order,
+             const TavoImage* mask),
+            (destination, source, width, height, order, mask))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMedianFilter,
+            (TavoImage * destination, const TavoImage* source, int32_t width, int32_t height, const TavoImage* mask),
+            (destination, source, width, height, mask))
+/* borderMethod 0 mirror, 1 copy, 2 clear; a divider of 0 means 1. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivConvolute,
+            (TavoImage * destination, const TavoImage* source, const float* kernel, int32_t width, int32_t height,
+             float divider, int32_t borderMethod, const TavoImage* mask),
+            (destination, source, kernel, width, height, divider, borderMethod, mask))
+/* family 0 gradient, 1 Laplacian, 2 smoothing, 3 Gaussian: size x size values the library keeps. */
+HV_FUNCTION(HV_NAMED, Zero, const float*, tavoGetKernel, (int32_t family, int32_t size, int32_t number),
+            (family, size, number))
+/* method 0 differentiation, 1 gradient, 2 Prewitt, 3 Roberts, 4 sigma, 5 Sobel. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivEdgeFilter,
+            (TavoImage * destination, const TavoImage* source, int32_t method, float threshold, const TavoImage* mask),
+            (destination, source, method, threshold, mask))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCannyEdgeFilter,
+            (TavoImage * destination, const TavoImage* source, const TavoCannyOptions* options),
+            (destination, source, options))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCorrelate,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* pattern, TavoRect rect),
+            (destination, source, pattern, rect))

@@ -57,8 +57,7 @@ TEST_F(Conversion, ColourAndComplexCastsKeepTheirPlanes) {
     ASSERT_EQ(tavoCast(back, rgb, kTavoImageU8, nullptr, 0), 1);
     EXPECT_EQ(ReadGrey(back), ReadGrey(grey));
     ASSERT_EQ(tavoCast(complex, grey, kTavoImageComplex, nullptr, 0), 1);
-    EXPECT_EQ(Read<std::complex<float>>(complex),
-              (std::vector<std::complex<float>>{{0, 0}, {77, 0}, {255, 0}}));
+    EXPECT_EQ(Read<std::complex<float>>(complex), (std::vector<std::complex<float>>{{0, 0}, {77, 0}, {255, 0}}));
     ASSERT_EQ(tavoCast(back, complex, kTavoImageU8, nullptr, 0), 1);
     EXPECT_EQ(ReadGrey(back), ReadGrey(grey));
     // Pure red, green, blue and grey go to HSL and back; hue runs from 0 to 255.
@@ -66,10 +65,10 @@ TEST_F(Conversion, ColourAndComplexCastsKeepTheirPlanes) {
     Fill(colours.image, 4, 1, std::vector<uint32_t>{0x00FF0000, 0x0000FF00, 0x000000FF, 0x00808080});
     ASSERT_EQ(tavoCast(hsl, colours, kTavoImageHSL32, nullptr, 0), 1);
     const auto planes = Read<uint32_t>(hsl);
-    EXPECT_EQ(planes[0] >> 16 & 0xFF, 0u);        // red: hue 0
-    EXPECT_EQ(planes[1] >> 16 & 0xFF, 85u);       // green: a third of the turn
+    EXPECT_EQ(planes[0] >> 16 & 0xFF, 0u);    // red: hue 0
+    EXPECT_EQ(planes[1] >> 16 & 0xFF, 85u);   // green: a third of the turn
     EXPECT_EQ(planes[2] >> 16 & 0xFF, 170u);  // blue: two thirds
-    EXPECT_EQ(planes[3] & 0xFFFF, 0x0080u);       // grey: no saturation, lightness 128
+    EXPECT_EQ(planes[3] & 0xFFFF, 0x0080u);   // grey: no saturation, lightness 128
     ASSERT_EQ(tavoCast(again, hsl, kTavoImageRGB32, nullptr, 0), 1);
     const auto restored = Read<uint32_t>(again);
     const uint32_t expected[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00808080};
@@ -153,11 +152,9 @@ TEST_F(Conversion, MathTransformMapsTheRangeThroughTheOperator) {
         float x;
         std::vector<double> expected;  // of 0, 51, 102, 255 over the range 0 .. 255
     };
-    const Case cases[] = {{0, 1.5f, {0, 51, 102, 255}},
-                          {3, 1.5f, {0, 10, 41, 255}},   // 255 t^2
-                          {4, 1.5f, {0, 114, 161, 255}},  // 255 sqrt(t)
-                          {5, 2.0f, {0, 10, 41, 255}},
-                          {6, 2.0f, {0, 114, 161, 255}},
+    const Case cases[] = {{0, 1.5f, {0, 51, 102, 255}},  {3, 1.5f, {0, 10, 41, 255}},  // 255 t^2
+                          {4, 1.5f, {0, 114, 161, 255}},                               // 255 sqrt(t)
+                          {5, 2.0f, {0, 10, 41, 255}},   {6, 2.0f, {0, 114, 161, 255}},
                           {1, 1.5f, {0, 182, 213, 255}},  // 255 ln(1 + 255 t) / ln 256
                           {2, 1.5f, {0, 2, 8, 255}}};     // the inverse of the logarithm
     for (const Case& c : cases) {

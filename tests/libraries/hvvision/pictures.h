@@ -39,8 +39,8 @@ inline void FillGrey(TavoImage* image, int32_t width, int32_t height, const std:
         case kTavoImageI16:
         case kTavoImageU16:
             for (double v : values) {
-                const auto word = type == kTavoImageI16 ? static_cast<uint16_t>(static_cast<int16_t>(v))
-                                                        : static_cast<uint16_t>(v);
+                const auto word =
+                    type == kTavoImageI16 ? static_cast<uint16_t>(static_cast<int16_t>(v)) : static_cast<uint16_t>(v);
                 bytes.push_back(static_cast<uint8_t>(word & 0xFF));
                 bytes.push_back(static_cast<uint8_t>(word >> 8));
             }
