@@ -163,7 +163,8 @@ std::vector<float> MakeKernel(int32_t family, int32_t size, int32_t number) {
                 for (int r = 0; r < size; ++r)
                     for (int c = 0; c < size; ++c) {
                         const double p = (c - half) * std::cos(angle) - (r - half) * std::sin(angle);
-                        kernel[static_cast<std::size_t>(r) * size + c] = std::abs(p) < 1e-9 ? 0.0f : (p > 0 ? 1.0f : -1.0f);
+                        kernel[static_cast<std::size_t>(r) * size + c] =
+                            std::abs(p) < 1e-9 ? 0.0f : (p > 0 ? 1.0f : -1.0f);
                     }
                 return kernel;
             }
@@ -194,9 +195,17 @@ std::vector<float> MakeKernel(int32_t family, int32_t size, int32_t number) {
 }
 
 // The edge magnitude by one of the methods, as floats.
-enum { kEdgeDifferentiation = 0, kEdgeGradient = 1, kEdgePrewitt = 2, kEdgeRoberts = 3, kEdgeSigma = 4, kEdgeSobel = 5 };
+enum {
+    kEdgeDifferentiation = 0,
+    kEdgeGradient = 1,
+    kEdgePrewitt = 2,
+    kEdgeRoberts = 3,
+    kEdgeSigma = 4,
+    kEdgeSobel = 5
+};
 
-cv::Mat Correlated(const cv::Mat& in, std::initializer_list<float> values, int size, cv::Point anchor = cv::Point(-1, -1)) {
+cv::Mat Correlated(const cv::Mat& in, std::initializer_list<float> values, int size,
+                   cv::Point anchor = cv::Point(-1, -1)) {
     const cv::Mat kernel = cv::Mat(std::vector<float>(values), true).reshape(1, size);
     cv::Mat out;
     cv::filter2D(in, out, CV_32F, kernel, anchor, 0, cv::BORDER_REPLICATE);
@@ -396,7 +405,8 @@ int32_t HV_CALL tavoCannyEdgeFilter(TavoImage* destination, const TavoImage* sou
 // The normalised cross-correlation (0 to 1 for images without negative values) of the pattern centred
 // on each pixel of rect (clipped to the source), as an SGL image of the clipped rectangle's size. Outside
 // the source its pixels are mirrored.
-int32_t HV_CALL tavoCorrelate(TavoImage* destination, const TavoImage* source, const TavoImage* pattern, TavoRect rect) {
+int32_t HV_CALL tavoCorrelate(TavoImage* destination, const TavoImage* source, const TavoImage* pattern,
+                              TavoRect rect) {
     return hv::Guarded(0, [&] {
         TavoImage& target = hv::ImageArgument(destination);
         const TavoImage& from = hv::ImageArgument(source);
@@ -406,8 +416,7 @@ int32_t HV_CALL tavoCorrelate(TavoImage* destination, const TavoImage* source, c
         hv::Require(rect.width >= 0 && rect.height >= 0, kTavoErrorInvalidParameter);
         hv::Require(model.width >= 1 && model.height >= 1 && model.width <= from.width && model.height <= from.height,
                     kTavoErrorImageSizesDiffer);
-        const cv::Rect area = cv::Rect(rect.left, rect.top,
-                                       static_cast<int>(std::min<int64_t>(rect.width, from.width)),
+        const cv::Rect area = cv::Rect(rect.left, rect.top, static_cast<int>(std::min<int64_t>(rect.width, from.width)),
                                        static_cast<int>(std::min<int64_t>(rect.height, from.height))) &
                               cv::Rect(0, 0, from.width, from.height);
         cv::Mat scores;

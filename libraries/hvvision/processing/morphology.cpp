@@ -12,7 +12,8 @@ StructuringElement::StructuringElement(const TavoStructuringElement* element) {
     int width = 3, height = 3;
     std::vector<int32_t> values(9, 1);
     if (element != nullptr) {
-        Require(element->width >= 1 && element->height >= 1 && element->elements != nullptr, kTavoErrorInvalidParameter);
+        Require(element->width >= 1 && element->height >= 1 && element->elements != nullptr,
+                kTavoErrorInvalidParameter);
         Require(element->processingMode == kTavoProcessingSquare || element->processingMode == kTavoProcessingHexagonal,
                 kTavoErrorInvalidParameter);
         width = element->width;

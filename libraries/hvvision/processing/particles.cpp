@@ -222,7 +222,8 @@ int32_t HV_CALL tavoLabel(TavoImage* destination, const TavoImage* source, int32
         hv::Require(count != nullptr, kTavoErrorInvalidParameter);
         cv::Mat labels;
         int found = 0;
-        if (from.width > 0 && from.height > 0) found = hv::LabelParticles(hv::Binary(from.View()), hv::Connectivity(connectivity8), labels);
+        if (from.width > 0 && from.height > 0)
+            found = hv::LabelParticles(hv::Binary(from.View()), hv::Connectivity(connectivity8), labels);
         hv::PrepareLike(target, from);
         if (!labels.empty()) {
             cv::Mat out = target.View();
@@ -240,7 +241,8 @@ int32_t HV_CALL tavoLabel2(TavoImage* destination, const TavoImage* source, int3
         hv::Require(count != nullptr, kTavoErrorInvalidParameter);
         cv::Mat labels;
         int found = 0;
-        if (from.width > 0 && from.height > 0) found = hv::LabelParticles(hv::Binary(from.View()), hv::Connectivity(connectivity8), labels);
+        if (from.width > 0 && from.height > 0)
+            found = hv::LabelParticles(hv::Binary(from.View()), hv::Connectivity(connectivity8), labels);
         hv::Prepare(target, kTavoImageI16, from.width, from.height);
         target.bitDepth = 0;
         if (!labels.empty()) {
@@ -284,8 +286,8 @@ int32_t HV_CALL tavoRejectBorder(TavoImage* destination, const TavoImage* source
 }
 
 // Particles that survive erosions erosions (selector 0 keeps them, 1 keeps the others) keep their values.
-int32_t HV_CALL tavoSizeFilter(TavoImage* destination, const TavoImage* source, int32_t connectivity8,
-                               int32_t erosions, int32_t selector, const TavoStructuringElement* element) {
+int32_t HV_CALL tavoSizeFilter(TavoImage* destination, const TavoImage* source, int32_t connectivity8, int32_t erosions,
+                               int32_t selector, const TavoStructuringElement* element) {
     const bool valid = erosions >= 0 && (selector == 0 || selector == 1);
     return hv::BinaryOperation(destination, source, valid, [&](const cv::Mat& in) {
         const hv::StructuringElement e(element);

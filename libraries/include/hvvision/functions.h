@@ -127,11 +127,13 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoArrayToImage,
 /* A new block of the pixels of rect clipped to the image, and its clipped size (0 x 0 outside). */
 HV_FUNCTION(HV_NAMED, Zero, void*, tavoImageToArray,
             (const TavoImage* image, TavoRect rect, int32_t* columns, int32_t* rows), (image, rect, columns, rows))
-/* The destination becomes the complex source with plane 0 (real) or 1 (imaginary) taken from data,
- * width x height values. */
+/* The destination becomes the complex source with plane 0 (real), 1 (imaginary), 2 (magnitude, keeping
+ * each pixel's phase) or 3 (phase in radians, keeping the magnitude) taken from data, width x height values. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoArrayToComplexPlane,
             (TavoImage * destination, const TavoImage* source, const float* data, int32_t plane),
             (destination, source, data, plane))
+/* A new block of plane 0 to 3 (as tavoArrayToComplexPlane) of rect clipped to the image; columns is the
+ * first count, the length of each row. */
 HV_FUNCTION(HV_NAMED, Zero, float*, tavoComplexPlaneToArray,
             (const TavoImage* image, int32_t plane, TavoRect rect, int32_t* columns, int32_t* rows),
             (image, plane, rect, columns, rows))
@@ -528,3 +530,72 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCannyEdgeFilter,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCorrelate,
             (TavoImage * destination, const TavoImage* source, const TavoImage* pattern, TavoRect rect),
             (destination, source, pattern, rect))
+
+/* Geometry. Interpolation method: 0 zero order, 1 bilinear, 2 quadratic (through the three nearest
+ * samples each way), 3 cubic, 4 bilinear in fixed point. The fill value (a pixel value of the source's
+ * type) covers what the transform uncovers. */
+/* Counter-clockwise on screen by angle degrees about the image's centre, keeping the size. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoRotate,
+            (TavoImage * destination, const TavoImage* source, float angle, TavoPixelValue fill, int32_t method),
+            (destination, source, angle, fill, method))
+/* maintainSize 0: the destination grows to hold the whole turned image. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoRotate2,
+            (TavoImage * destination, const TavoImage* source, float angle, TavoPixelValue fill, int32_t method,
+             int32_t maintainSize),
+            (destination, source, angle, fill, method, maintainSize))
+/* Positive offsets move the pixels right and down. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoShift,
+            (TavoImage * destination, const TavoImage* source, int32_t xOffset, int32_t yOffset, TavoPixelValue fill),
+            (destination, source, xOffset, yOffset, fill))
+/* operation 0: left and right exchange, 1: top and bottom, 2: both, 3: about the diagonal from the
+ * top-left corner (transposition), 4: about the diagonal from the top-right corner. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFlip, (TavoImage * destination, const TavoImage* source, int32_t operation),
+            (destination, source, operation))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoTranspose, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+/* rect (clipped to the source) resampled to newWidth x newHeight. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoResample,
+            (TavoImage * destination, const TavoImage* source, int32_t newWidth, int32_t newHeight, int32_t method,
+             TavoRect rect),
+            (destination, source, newWidth, newHeight, method, rect))
+/* mode 1: every factor-th column and row of rect (clipped); mode 0: each pixel repeated factor times. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoScale,
+            (TavoImage * destination, const TavoImage* source, int32_t xFactor, int32_t yFactor, int32_t mode,
+             TavoRect rect),
+            (destination, source, xFactor, yFactor, mode, rect))
+/* The ring unwrapped into a strip as high as the ring is wide and as long as its outer arc, columns
+ * counter-clockwise from the start angle; orientation 0 puts the inner circle at the bottom, 1 the outer. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivUnwrapAnnulus,
+            (const TavoImage* source, TavoImage* destination, const TavoAnnulus* annulus, int32_t orientation,
+             int32_t method),
+            (source, destination, annulus, orientation, method))
+/* An isometric drawing of the values as heights, on a U8 destination. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoView3D,
+            (TavoImage * destination, const TavoImage* source, const TavoView3DOptions* options),
+            (destination, source, options))
+
+/* Frequency domain. Spectra have the zero frequency at (0, 0). */
+/* The transform of a grey or complex image of any size, unscaled. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFFT, (TavoImage * destination, const TavoImage* source), (destination, source))
+/* Divided by the number of pixels; a grey destination receives the real part in its type. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoInverseFFT, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoConjugate, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+/* Moves the zero frequency to (width / 2, height / 2); twice restores even sizes. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFlipFrequencies, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+/* Each frequency times 1 - d (low pass) or d (high pass), d its distance from zero over the largest. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAttenuate,
+            (TavoImage * destination, const TavoImage* source, int32_t highPass), (destination, source, highPass))
+/* Frequencies beyond (low pass) or within (high pass) frequency percent of the largest become 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoTruncate,
+            (TavoImage * destination, const TavoImage* source, int32_t highPass, float frequency),
+            (destination, source, highPass, frequency))
+/* plane 0 real, 1 imaginary, 2 magnitude, 3 phase (radians), into an SGL image. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoExtractComplexPlane,
+            (TavoImage * destination, const TavoImage* source, int32_t plane), (destination, source, plane))
+/* The complex source with one plane taken from a grey image of its size. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoReplaceComplexPlane,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* planeImage, int32_t plane),
+            (destination, source, planeImage, plane))

@@ -92,8 +92,8 @@ TEST_F(Filters, EdgeFiltersMeasureAStepAndCannyMarksItsOutline) {
         int32_t method;
         std::vector<double> expected;  // across the step 0, 0, 0, 60, 60, 60 of every row
     };
-    const Case cases[] = {{0, {0, 0, 0, 60, 0, 0}},   // with the left neighbour
-                          {1, {0, 0, 60, 0, 0, 0}},   // with the right neighbour
+    const Case cases[] = {{0, {0, 0, 0, 60, 0, 0}},  // with the left neighbour
+                          {1, {0, 0, 60, 0, 0, 0}},  // with the right neighbour
                           {2, {0, 0, 180, 180, 0, 0}},
                           {3, {0, 0, 60 * std::sqrt(2.0), 0, 0, 0}},
                           {5, {0, 0, 240, 240, 0, 0}}};

@@ -84,8 +84,8 @@ TEST_F(Morphology, ErosionAndDilationWithSquareAndHexagonalElements) {
 }
 
 TEST_F(Morphology, EveryOperationIsIdempotentOrOrderedAsItShouldAndInPlaceEqualsOutOfPlace) {
-    const std::vector<std::string> shape = {"..........", ".####..#..", ".####.###.", ".#.##..#..", ".####.....",
-                                            "......##..", "#.....##.#"};
+    const std::vector<std::string> shape = {"..........", ".####..#..", ".####.###.", ".#.##..#..",
+                                            ".####.....", "......##..", "#.....##.#"};
     for (int32_t type : kBinaryTypes) {
         for (int32_t operation = 0; operation <= 12; ++operation) {
             ScopedImage image(type), apart(type), again(type);
@@ -199,7 +199,8 @@ TEST_F(Morphology, HolesBordersSizesAndSeparation) {
     ScopedImage joined(kTavoImageU8);
     Draw(joined, {".........", ".###.###.", ".#######.", ".###.###.", "........."});
     ASSERT_EQ(tavoSeparation(out, joined, 1, nullptr), 1);
-    EXPECT_EQ(Picture(out), (std::vector<std::string>{".........", ".###.###.", ".###.###.", ".###.###.", "........."}));
+    EXPECT_EQ(Picture(out),
+              (std::vector<std::string>{".........", ".###.###.", ".###.###.", ".###.###.", "........."}));
     int32_t count = 0;
     ASSERT_EQ(tavoLabel(out, out, 1, &count), 1);
     EXPECT_EQ(count, 2);
@@ -222,8 +223,8 @@ TEST_F(Morphology, DistanceMapsCountErosionsOrMeasureEuclideanDistance) {
     ScopedImage bar(kTavoImageU8), distance(kTavoImageU8);
     Draw(bar, {"........", "########", "########", "########", "########", "########", "........"});
     ASSERT_EQ(tavoDanielssonDistance(distance, bar), 1);
-    EXPECT_EQ(Picture(distance), (std::vector<std::string>{"........", "########", "22222222", "33333333",
-                                                            "22222222", "########", "........"}));
+    EXPECT_EQ(Picture(distance), (std::vector<std::string>{"........", "########", "22222222", "33333333", "22222222",
+                                                           "########", "........"}));
 }
 
 TEST_F(Morphology, SkeletonsHullsAndZonesOfInfluence) {
@@ -243,7 +244,8 @@ TEST_F(Morphology, SkeletonsHullsAndZonesOfInfluence) {
     ASSERT_EQ(tavoLabel(labels, out, 1, &count), 1);
     EXPECT_EQ(count, 1);
     ASSERT_EQ(tavoSkeleton(out, image, 1), 1);
-    EXPECT_EQ(Picture(out), (std::vector<std::string>{".........", ".........", "..#####..", ".........", "........."}));
+    EXPECT_EQ(Picture(out),
+              (std::vector<std::string>{".........", ".........", "..#####..", ".........", "........."}));
     // The lines between the zones of influence of two dots: the middle column, as the background skeleton.
     Draw(image, {".......", ".#...#.", "......."});
     ASSERT_EQ(tavoSkeleton(out, image, 2), 1);
