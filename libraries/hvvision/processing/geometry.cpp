@@ -18,7 +18,9 @@ constexpr int32_t kQuadratic = 2;
 constexpr int32_t kCubic = 3;
 constexpr int32_t kBilinearFixed = 4;
 
-void RequireMethod(int32_t method) { Require(method >= kZeroOrder && method <= kBilinearFixed, kTavoErrorInvalidParameter); }
+void RequireMethod(int32_t method) {
+    Require(method >= kZeroOrder && method <= kBilinearFixed, kTavoErrorInvalidParameter);
+}
 
 int OpenCvInterpolation(int32_t method) {
     switch (method) {
@@ -36,7 +38,8 @@ int OpenCvInterpolation(int32_t method) {
 // Quadratic interpolation through the three samples nearest to a point, row by row then column by
 // column; samples outside the image take the fill value.
 template <class T>
-void QuadraticRemapOf(const cv::Mat& in, cv::Mat& out, const cv::Mat& mapX, const cv::Mat& mapY, const cv::Scalar& fill) {
+void QuadraticRemapOf(const cv::Mat& in, cv::Mat& out, const cv::Mat& mapX, const cv::Mat& mapY,
+                      const cv::Scalar& fill) {
     const int channels = in.channels();
     cv::parallel_for_(cv::Range(0, out.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
@@ -86,8 +89,7 @@ void Warp(const cv::Mat& in, cv::Mat& out, const cv::Mat& toSource, int32_t meth
     if (method != kQuadratic) {
         // OpenCV's warp is bilinear in fixed point already.
         const int interpolation = method == kBilinearFixed ? cv::INTER_LINEAR : OpenCvInterpolation(method);
-        cv::warpAffine(in, out, toSource, out.size(), interpolation | cv::WARP_INVERSE_MAP,
-                       cv::BORDER_CONSTANT, fill);
+        cv::warpAffine(in, out, toSource, out.size(), interpolation | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, fill);
         return;
     }
     cv::Mat mapX(out.size(), CV_32F), mapY(out.size(), CV_32F);
@@ -175,7 +177,8 @@ cv::Mat View3D(const cv::Mat& heights, const TavoView3DOptions& o) {
     cv::minMaxLoc(turned, &low, &high);
     const double scale = high > low ? o.maximumHeight / (high - low) : 0.0;
     const double a = o.alpha * std::numbers::pi / 180.0, b = o.beta * std::numbers::pi / 180.0;
-    const int columns = (turned.cols + o.subsample - 1) / o.subsample, rows = (turned.rows + o.subsample - 1) / o.subsample;
+    const int columns = (turned.cols + o.subsample - 1) / o.subsample,
+              rows = (turned.rows + o.subsample - 1) / o.subsample;
     auto project = [&](int i, int j, double h) {
         const double x = i * o.subsample, y = j * o.subsample;
         return cv::Point2d(x * std::cos(a) + y * std::cos(b), x * std::sin(a) - y * std::sin(b) - h);
@@ -203,10 +206,10 @@ cv::Mat View3D(const cv::Mat& heights, const TavoView3DOptions& o) {
     const uint8_t background = cv::saturate_cast<uint8_t>(o.background);
     const uint8_t ink = background < 128 ? 255 : 0;
     auto place = [&](int i, int j) {
-        const double h = (turned.at<float>(std::min(j * o.subsample, turned.rows - 1),
-                                           std::min(i * o.subsample, turned.cols - 1)) -
-                          low) *
-                         scale;
+        const double h =
+            (turned.at<float>(std::min(j * o.subsample, turned.rows - 1), std::min(i * o.subsample, turned.cols - 1)) -
+             low) *
+            scale;
         const cv::Point2d p = project(i, j, h);
         return cv::Point(static_cast<int>(std::lround(p.x - minX)) + o.border,
                          static_cast<int>(std::lround(p.y - minY)) + o.border);
@@ -320,7 +323,8 @@ int32_t HV_CALL tavoResample(TavoImage* destination, const TavoImage* source, in
         cv::Mat out = target.View();
         if (method == hv::kQuadratic) {
             // Pixel centres of the destination over those of the area.
-            const double sx = static_cast<double>(area.width) / newWidth, sy = static_cast<double>(area.height) / newHeight;
+            const double sx = static_cast<double>(area.width) / newWidth,
+                         sy = static_cast<double>(area.height) / newHeight;
             const cv::Mat toSource = (cv::Mat_<double>(2, 3) << sx, 0, (sx - 1) / 2, 0, sy, (sy - 1) / 2);
             hv::Warp(in, out, toSource, method, cv::Scalar());
         } else {
@@ -358,7 +362,8 @@ int32_t HV_CALL tavoScale(TavoImage* destination, const TavoImage* source, int32
         for (int y = 0; y < out.rows; ++y) {
             const uint8_t* row = in.ptr<uint8_t>(y * yFactor);
             uint8_t* o = out.ptr<uint8_t>(y);
-            for (int x = 0; x < out.cols; ++x) std::memcpy(o + x * bytes, row + static_cast<std::size_t>(x) * xFactor * bytes, bytes);
+            for (int x = 0; x < out.cols; ++x)
+                std::memcpy(o + x * bytes, row + static_cast<std::size_t>(x) * xFactor * bytes, bytes);
         }
         return 1;
     });

@@ -599,3 +599,49 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoExtractComplexPlane,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoReplaceComplexPlane,
             (TavoImage * destination, const TavoImage* source, const TavoImage* planeImage, int32_t plane),
             (destination, source, planeImage, plane))
+
+/* Colour. Formats: 0 RGB, 1 HSL, 2 HSV, 3 HSI, 4 CIE L*a*b*, 5 CIE XYZ; plane 1, 2 and 3 of a format
+ * are its components in the order of its name. Hue runs from 0 to 255 for a full turn (red 0, green
+ * 85, blue 170). In 8-bit form CIE L*a*b* is L* x 255 / 100, a* + 128, b* + 128 and CIE XYZ is X, Y,
+ * Z x 255. Colour sources are RGB32 or HSL32 images. */
+/* plane 0 red, 1 green, 2 blue, 3 hue, 4 saturation, 5 luminance, 6 value, 7 intensity, into U8. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivExtractSingleColorPlane,
+            (const TavoImage* source, TavoImage* destination, int32_t plane), (source, destination, plane))
+/* U8 planes for the byte formats, SGL for CIE L*a*b* and XYZ; a null plane image is left out. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoExtractColorPlanes,
+            (const TavoImage* source, int32_t format, TavoImage* plane1, TavoImage* plane2, TavoImage* plane3),
+            (source, format, plane1, plane2, plane3))
+/* The source with the planes given replaced; a null plane stays as it is. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoReplaceColorPlanes,
+            (TavoImage * destination, const TavoImage* source, int32_t format, const TavoImage* plane1,
+             const TavoImage* plane2, const TavoImage* plane3),
+            (destination, source, format, plane1, plane2, plane3))
+/* A new block of count records of 3 bytes (plane 1, 2, 3 in 8-bit form) of library RGB values. */
+HV_FUNCTION(HV_NAMED, Zero, uint8_t*, tavoPrivIntegerToColorValue,
+            (const uint32_t* values, int32_t count, int32_t format), (values, count, format))
+/* A new block of count library RGB values of such records. */
+HV_FUNCTION(HV_NAMED, Zero, uint32_t*, tavoPrivColorValueToInteger,
+            (const uint8_t* records, int32_t count, int32_t format), (records, count, format))
+/* One colour in 8-bit form from a format to another; on failure a zero record and the last error. */
+HV_FUNCTION(HV_NAMED, Zero, TavoColorValue, tavoChangeColorSpace,
+            (const TavoColorValue* colour, int32_t sourceFormat, int32_t destFormat),
+            (colour, sourceFormat, destFormat))
+/* One colour from a format to another; offset in degrees is added to hues; white null means D65.
+ * Returns out, or null on failure. */
+HV_FUNCTION(HV_NAMED, Zero, TavoColorValue2*, tavoChangeColorSpace2,
+            (TavoColorValue2 * out, const TavoColorValue2* in, int32_t sourceFormat, int32_t destFormat, double offset,
+             const TavoWhiteReference* white),
+            (out, in, sourceFormat, destFormat, offset, white))
+/* allPlanes nonzero equalises red, green and blue, 0 the lightness only. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoColorEqualize,
+            (TavoImage * destination, const TavoImage* source, int32_t allPlanes), (destination, source, allPlanes))
+/* A U8 image: newValue where the three planes lie in their ranges (in 8-bit form), 0 elsewhere. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoColorThreshold,
+            (TavoImage * destination, const TavoImage* source, int32_t newValue, int32_t format,
+             const TavoColorRange* range1, const TavoColorRange* range2, const TavoColorRange* range3),
+            (destination, source, newValue, format, range1, range2, range3))
+/* Each plane of a byte format through its 256-entry table (null: unchanged). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoColorLookup,
+            (TavoImage * destination, const TavoImage* source, int32_t format, const TavoImage* mask,
+             const int16_t* table1, const int16_t* table2, const int16_t* table3),
+            (destination, source, format, mask, table1, table2, table3))

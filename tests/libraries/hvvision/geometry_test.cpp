@@ -44,8 +44,8 @@ std::vector<uint8_t> Bytes(const TavoImage* image) {
 TEST_F(Geometry, SymmetriesTranspositionAndQuarterTurnsMovePixelsExactly) {
     ScopedImage image(kTavoImageU8), out(kTavoImageU8), again(kTavoImageU8);
     FillGrey(image, 3, 2, {1, 2, 3, 4, 5, 6});
-    const std::vector<double> expected[] = {{3, 2, 1, 6, 5, 4}, {4, 5, 6, 1, 2, 3}, {6, 5, 4, 3, 2, 1},
-                                            {1, 4, 2, 5, 3, 6}, {6, 3, 5, 2, 4, 1}};
+    const std::vector<double> expected[] = {
+        {3, 2, 1, 6, 5, 4}, {4, 5, 6, 1, 2, 3}, {6, 5, 4, 3, 2, 1}, {1, 4, 2, 5, 3, 6}, {6, 3, 5, 2, 4, 1}};
     for (int32_t operation = 0; operation < 5; ++operation) {
         ASSERT_EQ(tavoFlip(out, image, operation), 1);
         EXPECT_EQ(ReadGrey(out), expected[operation]) << operation;
