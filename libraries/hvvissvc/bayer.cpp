@@ -101,7 +101,8 @@ int32_t HV_CALL Gen_BayerColorDecode(void* destination, const void* source, int3
             // Too small to interpolate: every pixel shows its own sample in its colour.
             bgr = cv::Mat::zeros(height, width, CV_8UC3);
             for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) bgr.at<cv::Vec3b>(y, x)[2 - SampleColour(pattern, x, y)] = mosaic.at<uint8_t>(y, x);
+                for (int x = 0; x < width; ++x)
+                    bgr.at<cv::Vec3b>(y, x)[2 - SampleColour(pattern, x, y)] = mosaic.at<uint8_t>(y, x);
         }
         cv::Mat out(height, width, CV_8UC4, destination, static_cast<std::size_t>(destinationLineLength) * 4);
         out.setTo(0);

@@ -303,8 +303,7 @@ TavoColorValue2* HV_CALL tavoChangeColorSpace2(TavoColorValue2* out, const TavoC
         hv::RequireFormat(sourceFormat);
         hv::RequireFormat(destFormat);
         hv::Require(std::isfinite(offset), kTavoErrorInvalidParameter);
-        if (white != nullptr)
-            hv::Require(white->x > 0 && white->y > 0 && white->z > 0, kTavoErrorInvalidParameter);
+        if (white != nullptr) hv::Require(white->x > 0 && white->y > 0 && white->z > 0, kTavoErrorInvalidParameter);
         const TavoColorValue2 source = *in;
         hv::ColorPlanes planes;
         if (hv::IsByteFormat(sourceFormat)) {

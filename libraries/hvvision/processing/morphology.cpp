@@ -86,6 +86,10 @@ void Morph(MorphPrimitive primitive, const cv::Mat& in, cv::Mat& out, const Stru
 
 cv::Mat Binary(const cv::Mat& in) {
     cv::Mat binary;
+    if (in.depth() == CV_8U) {
+        cv::threshold(in, binary, 0, 1, cv::THRESH_BINARY);  // one pass
+        return binary;
+    }
     cv::compare(in, 0, binary, cv::CMP_NE);
     cv::min(binary, 1, binary);
     return binary;

@@ -107,7 +107,7 @@ TEST_F(Color, ThresholdLookupAndEqualize) {
     EXPECT_EQ(ReadGrey(out), (std::vector<double>{7, 0, 7, 0}));
     const TavoColorRange redHue{0, 10}, saturated{200, 255};
     ASSERT_EQ(tavoColorThreshold(out, image, 1, 1, &redHue, &saturated, &any), 1);  // by HSL
-    EXPECT_EQ(ReadGrey(out), (std::vector<double>{1, 0, 0, 0}));  // the dull red is less saturated
+    EXPECT_EQ(ReadGrey(out), (std::vector<double>{1, 0, 0, 0}));                    // the dull red is less saturated
 
     std::vector<int16_t> invert(256), plus(256);
     for (int i = 0; i < 256; ++i) {
@@ -116,8 +116,8 @@ TEST_F(Color, ThresholdLookupAndEqualize) {
     }
     ScopedImage mapped(kTavoImageRGB32), mask(kTavoImageU8);
     ASSERT_EQ(tavoColorLookup(mapped, image, 0, nullptr, invert.data(), nullptr, plus.data()), 1);
-    EXPECT_EQ(Read<uint32_t>(mapped), (std::vector<uint32_t>{Rgb(0, 0, 100), Rgb(255, 255, 100), Rgb(55, 60, 160),
-                                                             Rgb(127, 128, 228)}));
+    EXPECT_EQ(Read<uint32_t>(mapped),
+              (std::vector<uint32_t>{Rgb(0, 0, 100), Rgb(255, 255, 100), Rgb(55, 60, 160), Rgb(127, 128, 228)}));
     FillGrey(mask, 4, 1, {0, 1, 0, 0});
     ASSERT_EQ(tavoColorLookup(image, image, 0, mask, invert.data(), nullptr, nullptr), 1);
     EXPECT_EQ(Read<uint32_t>(image), (std::vector<uint32_t>{kRed, Rgb(255, 255, 0), Rgb(200, 60, 60), kGrey}));

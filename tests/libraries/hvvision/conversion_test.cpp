@@ -238,3 +238,36 @@ TEST_F(Conversion, CoordinateReferenceFindsOriginAndAngle) {
 }
 
 }  // namespace
+
+namespace {
+
+using ColourCasts = LibraryTest;
+
+TEST_F(ColourCasts, GreyThroughEveryColourTypeAndBackRestoresAndColourTypesKeepTheirColours) {
+    const int32_t colourTypes[] = {kTavoImageRGB32, kTavoImageHSL32, kTavoImageRGBU64, kTavoImageComplex};
+    const std::vector<double> values = {0, 1, 77, 128, 255};
+    for (int32_t via : colourTypes) {
+        ScopedImage grey(kTavoImageU8), colour(via), back(kTavoImageU8);
+        FillGrey(grey, 5, 1, values);
+        ASSERT_EQ(tavoCast(colour, grey, via, nullptr, 0), 1) << via;
+        ASSERT_EQ(tavoCast(back, colour, kTavoImageU8, nullptr, 0), 1) << via;
+        EXPECT_EQ(ReadGrey(back), values) << via;
+    }
+    // RGB32 to RGBU64 keeps the values; back again restores them.
+    ScopedImage rgb(kTavoImageRGB32), wide(kTavoImageRGBU64), again(kTavoImageRGB32);
+    const std::vector<uint32_t> pixels = {0x00102030, 0x00FFFFFF, 0x00000001};
+    Fill(rgb.image, 3, 1, pixels);
+    ASSERT_EQ(tavoCast(wide, rgb, kTavoImageRGBU64, nullptr, 0), 1);
+    EXPECT_EQ(Read<TavoRGBU64Value>(wide)[0].red, 0x10);
+    EXPECT_EQ(Read<TavoRGBU64Value>(wide)[0].blue, 0x30);
+    ASSERT_EQ(tavoCast(again, wide, kTavoImageRGB32, nullptr, 0), 1);
+    EXPECT_EQ(Read<uint32_t>(again), pixels);
+    // A table needs integer grey pixels.
+    std::vector<float> table(256, 0);
+    EXPECT_EQ(tavoCast(again, rgb, kTavoImageU8, table.data(), 0), 0);
+    EXPECT_EQ(TakeError(), kTavoErrorImageTypeNotSupported);
+    EXPECT_EQ(tavoCast(again, rgb, 8, nullptr, 0), 0);
+    EXPECT_EQ(TakeError(), kTavoErrorBadImageType);
+}
+
+}  // namespace

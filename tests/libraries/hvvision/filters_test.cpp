@@ -166,3 +166,83 @@ TEST_F(Filters, CorrelationPeaksWhereThePatternLies) {
 }
 
 }  // namespace
+
+namespace {
+
+using FilterLaws = LibraryTest;
+
+// Each filter with its usual arguments, and with a mask.
+struct Filter {
+    const char* name;
+    int32_t (*run)(TavoImage* destination, const TavoImage* source, const TavoImage* mask);
+};
+
+const float kSharpen[] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+
+const Filter kFilters[] = {
+    {"low pass", [](TavoImage* d, const TavoImage* s, const TavoImage* m) { return tavoLowPass(d, s, 3, 3, 10, m); }},
+    {"nth order",
+     [](TavoImage* d, const TavoImage* s, const TavoImage* m) { return tavoNthOrderFilter(d, s, 3, 5, 4, m); }},
+    {"median", [](TavoImage* d, const TavoImage* s, const TavoImage* m) { return tavoMedianFilter(d, s, 5, 5, m); }},
+    {"convolute", [](TavoImage* d, const TavoImage* s,
+                     const TavoImage* m) { return tavoPrivConvolute(d, s, kSharpen, 3, 3, 1, 0, m); }},
+    {"sobel", [](TavoImage* d, const TavoImage* s, const TavoImage* m) { return tavoPrivEdgeFilter(d, s, 5, 0, m); }},
+    {"sigma", [](TavoImage* d, const TavoImage* s, const TavoImage* m) { return tavoPrivEdgeFilter(d, s, 4, 0, m); }},
+};
+
+TEST_F(FilterLaws, InPlaceEqualsOutOfPlaceAndAnEmptyMaskChangesNothing) {
+    for (int32_t type : kGreyTypes) {
+        for (const Filter& filter : kFilters) {
+            std::vector<double> values;
+            for (int k = 0; k < 8 * 7; ++k) values.push_back((k * 53) % 41);
+            ScopedImage image(type), apart(type), none(kTavoImageU8), half(kTavoImageU8), masked(type);
+            FillGrey(image, 8, 7, values);
+            ASSERT_EQ(filter.run(apart, image, nullptr), 1) << filter.name;
+            FillGrey(none, 8, 7, std::vector<double>(56, 0));
+            ASSERT_EQ(filter.run(masked, image, none), 1) << filter.name;
+            EXPECT_EQ(ReadGrey(masked), values) << filter.name << " type " << type;
+            // Inside a mask of the left half the result is the filter's, outside the source's.
+            std::vector<double> left(56, 0);
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 4; ++x) left[y * 8 + x] = 1;
+            FillGrey(half, 8, 7, left);
+            ASSERT_EQ(filter.run(masked, image, half), 1) << filter.name;
+            const auto filtered = ReadGrey(apart), partly = ReadGrey(masked);
+            for (std::size_t k = 0; k < values.size(); ++k)
+                EXPECT_EQ(partly[k], left[k] != 0 ? filtered[k] : values[k]) << filter.name << " at " << k;
+            ASSERT_EQ(filter.run(image, image, nullptr), 1) << filter.name;
+            EXPECT_EQ(ReadGrey(image), filtered) << filter.name << " type " << type;
+        }
+    }
+    ScopedImage colour(kTavoImageRGB32), out(kTavoImageRGB32);
+    for (const Filter& filter : kFilters) {
+        EXPECT_EQ(filter.run(out, colour, nullptr), 0) << filter.name;
+        EXPECT_EQ(TakeError(), kTavoErrorImageTypeNotSupported) << filter.name;
+    }
+}
+
+TEST_F(FilterLaws, EmptyImagesGiveEmptyResults) {
+    for (int32_t type : kGreyTypes) {
+        for (const Filter& filter : kFilters) {
+            ScopedImage empty(type), out(type);
+            ASSERT_EQ(filter.run(out, empty, nullptr), 1) << filter.name;
+            EXPECT_EQ(SizeOf(out), 0);
+        }
+        ScopedImage empty(type), out(type);
+        int32_t count = -1;
+        if (type != kTavoImageSGL) {
+            EXPECT_EQ(tavoLabel(out, empty, 1, &count), 1);
+            EXPECT_EQ(count, 0);
+            EXPECT_EQ(tavoMorphology(out, empty, 8, nullptr), 1);
+            EXPECT_EQ(tavoFillHoles(out, empty, 1), 1);
+            EXPECT_EQ(tavoSkeleton(out, empty, 0), 1);
+        }
+        EXPECT_EQ(tavoFFT(out, empty), 1);
+        EXPECT_EQ(tavoRotate(out, empty, 30, Grey(0), 1), 1);
+        EXPECT_EQ(tavoAdd(out, empty, empty), 1);
+        EXPECT_EQ(tavoCast(out, empty, kTavoImageRGB32, nullptr, 0), 1);
+        EXPECT_EQ(SizeOf(out), 0);
+    }
+}
+
+}  // namespace

@@ -57,7 +57,8 @@ TEST(Bayer, EachLayoutDecodesAUniformColourBackToThatColour) {
                   0);
         for (int y = 1; y < kHeight - 1; ++y)
             for (int x = 1; x < kWidth - 1; ++x)
-                EXPECT_EQ(pixels[y * kDestinationLine + x], 0x00C85A1Eu) << "pattern " << pattern << " at " << x << "," << y;
+                EXPECT_EQ(pixels[y * kDestinationLine + x], 0x00C85A1Eu)
+                    << "pattern " << pattern << " at " << x << "," << y;
         EXPECT_EQ(pixels[kWidth], 0xDEADBEEFu);  // past the row: untouched
     }
 }
