@@ -139,3 +139,28 @@ TEST_F(Color, ThresholdLookupAndEqualize) {
 }
 
 }  // namespace
+
+namespace {
+
+using ColourSources = LibraryTest;
+
+TEST_F(ColourSources, HslAndSixtyFourBitImagesGiveTheirPlanes) {
+    // An HSL image's own planes come out as they are stored: lightness in byte 0, hue in byte 2.
+    ScopedImage hsl(kTavoImageHSL32), plane(kTavoImageU8);
+    Fill(hsl.image, 2, 1, std::vector<uint32_t>{0x00AA8040, 0x00000080});
+    ASSERT_EQ(tavoPrivExtractSingleColorPlane(hsl, plane, 3), 1);
+    EXPECT_EQ(ReadGrey(plane), (std::vector<double>{0xAA, 0}));
+    ASSERT_EQ(tavoPrivExtractSingleColorPlane(hsl, plane, 5), 1);
+    EXPECT_EQ(ReadGrey(plane), (std::vector<double>{0x40, 0x80}));
+    ASSERT_EQ(tavoPrivExtractSingleColorPlane(hsl, plane, 0), 1);  // grey of lightness 128: red 128
+    EXPECT_EQ(ReadGrey(plane)[1], 128);
+    ScopedImage wide(kTavoImageRGBU64), red(kTavoImageU8), green(kTavoImageU8), blue(kTavoImageU8);
+    Fill(wide.image, 1, 1, std::vector<TavoRGBU64Value>{{1000, 2000, 3000, 0}});
+    ASSERT_EQ(tavoExtractColorPlanes(wide, 0, red, green, blue), 1);
+    EXPECT_EQ(ReadGrey(red), (std::vector<double>{3000}));
+    EXPECT_EQ(ReadGrey(blue), (std::vector<double>{1000}));
+    EXPECT_EQ(tavoExtractColorPlanes(wide, 1, red, green, blue), 0);
+    EXPECT_EQ(TakeError(), kTavoErrorImageTypeNotSupported);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hvvissvc/hvvissvc.h"
+#include "vision/core/binding/vision_library.h"
 
 namespace {
 
@@ -79,6 +80,48 @@ TEST(Bayer, SixteenBitSamplesGoThroughTheirColoursTables) {
     EXPECT_EQ(Gen_BayerColorDecode(pixels.data(), mosaic.data(), kSize, kSize, kSize - 1, kSize, tables.red.data(),
                                    tables.green.data(), tables.blue.data(), 0, 12, 0),
               kTavoErrorInvalidParameter);
+}
+
+}  // namespace
+
+namespace {
+
+// The module decodes library images through their image information: the first pixel and the line
+// length in pixels, border included.
+TEST(Bayer, DecodesLibraryImagesThroughTheirImageInformation) {
+    TavoImage* mosaic = tavoCreateImage(kTavoImageU8, 3);
+    TavoImage* colour = tavoCreateImage(kTavoImageRGB32, 2);
+    ASSERT_NE(mosaic, nullptr);
+    ASSERT_NE(colour, nullptr);
+    constexpr int kWidth = 6, kHeight = 4;
+    std::vector<uint8_t> samples(kWidth * kHeight);
+    const uint8_t values[3] = {40, 120, 250};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) samples[y * kWidth + x] = values[ColourAt(0, x, y)];
+    ASSERT_EQ(tavoArrayToImage(mosaic, samples.data(), kWidth, kHeight), 1);
+    ASSERT_EQ(tavoSetImageSize(colour, kWidth, kHeight), 1);
+    TavoImageInfo source{}, destination{};
+    ASSERT_EQ(tavoGetImageInfo(mosaic, &source), 1);
+    ASSERT_EQ(tavoGetImageInfo(colour, &destination), 1);
+    EXPECT_EQ(source.imageType, kTavoImageU8);
+    EXPECT_GE(source.pixelsPerLine, kWidth + 6);
+    Tables identity(256);
+    ASSERT_EQ(Gen_CalculateBayerColorLUT(1, 1, 1, identity.red.data(), identity.green.data(), identity.blue.data(), 8),
+              0);
+    ASSERT_EQ(Gen_BayerColorDecode(destination.firstPixel, source.firstPixel, kHeight, kWidth,
+                                   destination.pixelsPerLine, source.pixelsPerLine, identity.red.data(),
+                                   identity.green.data(), identity.blue.data(), 0, 8, 0),
+              0);
+    int32_t columns = 0, rows = 0;
+    auto* pixels =
+        static_cast<uint32_t*>(tavoImageToArray(colour, tavoMakeRect(0, 0, kHeight, kWidth), &columns, &rows));
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[1 * kWidth + 2], 0x002878FAu);
+    EXPECT_EQ(pixels[2 * kWidth + 3], 0x002878FAu);
+    tavoPrivFreeObject(pixels);
+    tavoPrivFreeObject(mosaic);
+    tavoPrivFreeObject(colour);
+    EXPECT_EQ(tavoGetLastError(), 0);
 }
 
 }  // namespace
