@@ -57,6 +57,7 @@ constexpr ErrorText kErrorTexts[] = {
     {static_cast<int32_t>(0xBFF605B9), "No data is stored under this key"},
     {static_cast<int32_t>(0xBFF605BA), "The pointer is not a block of the vision library"},
     {static_cast<int32_t>(0xBFF605C7), "The data is corrupt"},
+    {static_cast<int32_t>(0xBFF606FB), "The source image must be a complex image"},
     {static_cast<int32_t>(0xBFF6074A), "At least two reference points are required"},
 };
 

@@ -92,4 +92,9 @@ namespace hv {
 TavoImage& ImageArgument(const TavoImage* image);
 void CopyImage(TavoImage& destination, const TavoImage& source);
 
+// One plane of complex pixels (0 real, 1 imaginary, 2 magnitude, 3 phase in radians), read or written
+// (a new magnitude keeps the phase, a new phase the magnitude); values are CV_32F of the same size.
+cv::Mat ReadComplexPlane(const cv::Mat& complex, int32_t plane);
+void WriteComplexPlane(cv::Mat& complex, const cv::Mat& values, int32_t plane);
+
 }  // namespace hv

@@ -169,9 +169,17 @@ int32_t HV_CALL tavoArrayToComplexPlane(TavoImage* destination, const TavoImage*
         TavoImage& target = hv::ImageArgument(destination);
         const TavoImage& from = hv::ImageArgument(source);
         hv::Require(from.type == kTavoImageComplex && target.type == kTavoImageComplex, kTavoErrorComplexExpected);
-        hv::Require(plane == 0 || plane == 1, kTavoErrorBadComplexPlane);
+        hv::Require(plane >= 0 && plane <= 3, kTavoErrorBadComplexPlane);
         hv::Require(hv::CheckedSize(from.width, from.height) == 0 || data != nullptr, kTavoErrorInvalidParameter);
         hv::CopyImage(target, from);
+        if (plane >= 2) {
+            // A new magnitude keeps each pixel's phase, a new phase its magnitude.
+            if (target.width == 0 || target.height == 0) return 1;
+            cv::Mat complex = target.View();
+            hv::WriteComplexPlane(complex, cv::Mat(target.height, target.width, CV_32F, const_cast<float*>(data)),
+                                  plane);
+            return 1;
+        }
         for (int32_t y = 0; y < target.height; ++y) {
             auto* row = reinterpret_cast<float*>(target.PixelAddress(0, y));
             for (int32_t x = 0; x < target.width; ++x)
@@ -186,12 +194,22 @@ float* HV_CALL tavoComplexPlaneToArray(const TavoImage* image, int32_t plane, Ta
     return hv::Guarded<float*>(nullptr, [&] {
         const TavoImage& checked = hv::ImageArgument(image);
         hv::Require(checked.type == kTavoImageComplex, kTavoErrorComplexExpected);
-        hv::Require(plane == 0 || plane == 1, kTavoErrorBadComplexPlane);
+        hv::Require(plane >= 0 && plane <= 3, kTavoErrorBadComplexPlane);
         hv::Require(columns != nullptr && rows != nullptr, kTavoErrorInvalidParameter);
         *columns = *rows = 0;
         const cv::Rect clipped = hv::ClipRect(checked, rect);
         auto* block =
             static_cast<float*>(hv::AllocateMemoryBlock(hv::CheckedSize(clipped.width, clipped.height, sizeof(float))));
+        if (plane >= 2) {
+            // Magnitude or phase, computed over the clipped rectangle.
+            if (clipped.area() > 0) {
+                cv::Mat values(clipped.height, clipped.width, CV_32F, block);
+                hv::ReadComplexPlane(checked.View()(clipped), plane).copyTo(values);
+            }
+            *columns = clipped.width;
+            *rows = clipped.height;
+            return block;
+        }
         for (int32_t y = 0; y < clipped.height; ++y) {
             const auto* row = reinterpret_cast<const float*>(checked.PixelAddress(clipped.x, clipped.y + y));
             for (int32_t x = 0; x < clipped.width; ++x)

@@ -127,11 +127,13 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoArrayToImage,
 /* A new block of the pixels of rect clipped to the image, and its clipped size (0 x 0 outside). */
 HV_FUNCTION(HV_NAMED, Zero, void*, tavoImageToArray,
             (const TavoImage* image, TavoRect rect, int32_t* columns, int32_t* rows), (image, rect, columns, rows))
-/* The destination becomes the complex source with plane 0 (real) or 1 (imaginary) taken from data,
- * width x height values. */
+/* The destination becomes the complex source with plane 0 (real), 1 (imaginary), 2 (magnitude, keeping
+ * each pixel's phase) or 3 (phase in radians, keeping the magnitude) taken from data, width x height values. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoArrayToComplexPlane,
             (TavoImage * destination, const TavoImage* source, const float* data, int32_t plane),
             (destination, source, data, plane))
+/* A new block of plane 0 to 3 (as tavoArrayToComplexPlane) of rect clipped to the image; columns is the
+ * first count, the length of each row. */
 HV_FUNCTION(HV_NAMED, Zero, float*, tavoComplexPlaneToArray,
             (const TavoImage* image, int32_t plane, TavoRect rect, int32_t* columns, int32_t* rows),
             (image, plane, rect, columns, rows))
@@ -429,3 +431,376 @@ HV_FUNCTION(HV_ORDINAL(208), Zero, int32_t, tavoPrivGetPointsOnContour, (const T
 HV_FUNCTION(HV_ORDINAL(205), Zero, int32_t, tavoPrivReadBarcode,
             (const TavoImage* image, int32_t types, const TavoROI* roi, int32_t validate, TavoHandle* report),
             (image, types, roi, validate, report))
+/* Arithmetic and logic. The destination takes the source's type and size; an operand image must have
+ * both too. Integer results saturate; division and remainder by 0 give 0. A constant is the first
+ * word of the pixel value (grey types: `grey`; RGB32 and HSL32: four bytes; RGBU64 four 16-bit values;
+ * complex: both parts). Logic needs integer or colour pixels; complex images take add, subtract,
+ * multiply, divide and average. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAdd,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAddConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSubtract,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSubtractConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMultiply,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMultiplyConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDivide,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDivideConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+/* The remainder has the sign of the dividend. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoModulo,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoModuloConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+/* (source + operand) / 2, rounded to nearest. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAverage,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAverageConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMin,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMinConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMax,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMaxConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAnd,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAndConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoOr,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoOrConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoXor,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoXorConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoNand,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoNandConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoNor,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoNorConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoXnor,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoXnorConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+/* source AND NOT operand. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLogicalDifference,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLogicalDifferenceConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+/* |source - operand|. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivAbsoluteDifferenceImage,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand),
+            (destination, source, operand))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivAbsoluteDifferenceConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value), (destination, source, value))
+/* Pixels for which source (comparison) operand holds become 0, the others keep their value; comparison
+ * 0 <, 1 <=, 2 ==, 3 >=, 4 >. A constant (`grey`) is compared with every byte or value of a colour pixel. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCompare,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* operand, int32_t comparison),
+            (destination, source, operand, comparison))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCompareConstant,
+            (TavoImage * destination, const TavoImage* source, TavoPixelValue value, int32_t comparison),
+            (destination, source, value, comparison))
+/* a x b / constant, computed in floating point and saturated; a constant of 0 gives 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMulDiv,
+            (TavoImage * destination, const TavoImage* a, const TavoImage* b, float constant),
+            (destination, a, b, constant))
+/* The source's pixels inside the U8 mask (nonzero), 0 elsewhere. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMask,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* mask), (destination, source, mask))
+
+/* Image information, casts and copies. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetImageInfo, (const TavoImage* image, TavoImageInfo* info), (image, info))
+/* The destination takes the type. Grey types convert by value with saturation; integer values are
+ * first shifted right by shift bits (left for a negative shift), float values scaled by 2^-shift. With
+ * a table (U8: 256 entries, I16 and U16: 65,536 indexed by the pixel's 16 bits), entry v is the new
+ * value of v. Colour becomes grey by luminance (HSL by its lightness), complex by its real part; grey
+ * becomes an equal value in red, green and blue, the lightness of HSL or the real part. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCast,
+            (TavoImage * destination, const TavoImage* source, int32_t type, const float* table, int32_t shift),
+            (destination, source, type, table, shift))
+/* A U8 image of the 16-bit source's values shifted right by 0 to 15 bits, saturated. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivShift16To8,
+            (TavoImage * destination, const TavoImage* source, int32_t shift), (destination, source, shift))
+/* Unsigned v becomes the type's maximum - v, signed v becomes -1 - v, floats change sign; colour
+ * images invert red, green and blue. Outside the mask the destination takes the source's pixels. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoInverse,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* mask), (destination, source, mask))
+/* Copies rect of the source (clipped to it) into the destination of the same type with its top-left
+ * corner at point; what falls outside the destination is left out. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCopyRect,
+            (TavoImage * destination, const TavoImage* source, TavoRect rect, TavoIntegerPoint point),
+            (destination, source, rect, point))
+/* The even field holds the frame's rows 0, 2, 4, ..., the odd field rows 1, 3, 5, ... */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoInterlaceCombine,
+            (TavoImage * frame, const TavoImage* odd, const TavoImage* even), (frame, odd, even))
+/* Either field may be null. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoInterlaceSeparate, (const TavoImage* frame, TavoImage* odd, TavoImage* even),
+            (frame, odd, even))
+
+/* Lookups. Outside the mask the destination takes the source's pixels. */
+/* U8 (256 entries, saturated to 0..255), I16 and U16 (65,536 entries indexed by the pixel's 16 bits). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLookup,
+            (TavoImage * destination, const TavoImage* source, const int16_t* table, const TavoImage* mask),
+            (destination, source, table, mask))
+/* An SGL image of the table's entries, indexed as tavoLookup indexes. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivConvertByLookup,
+            (TavoImage * destination, const TavoImage* source, const float* table), (destination, source, table))
+/* operator 0 linear, 1 logarithmic, 2 exponential, 3 square, 4 square root, 5 power x, 6 power 1/x. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMathTransform,
+            (TavoImage * destination, const TavoImage* source, int32_t op, float minimum, float maximum, float x,
+             const TavoImage* mask),
+            (destination, source, op, minimum, maximum, x, mask))
+
+/* Filling and calibration. */
+/* Every pixel inside the mask (all without one) takes the value. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFillImage, (TavoImage * image, TavoPixelValue value, const TavoImage* mask),
+            (image, value, mask))
+/* method 0: the image mirrored into the border, 1: the nearest edge pixel, 2: 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFillBorder, (TavoImage * image, int32_t method), (image, method))
+/* unit 0 to 12; both distances above 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSetCalibrationInfo,
+            (TavoImage * image, int32_t unit, float xDistance, float yDistance), (image, unit, xDistance, yDistance))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetCalibrationInfo,
+            (const TavoImage* image, int32_t* unit, float* xDistance, float* yDistance),
+            (image, unit, xDistance, yDistance))
+/* mode 1: two points (origin, a point on the x-axis); mode 0: three (two on the x-axis, one on the
+ * y-axis). The angle of the x-axis is written in degrees. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCoordinateReference,
+            (const TavoIntegerPoint* points, int32_t mode, TavoIntegerPoint* origin, float* angle),
+            (points, mode, origin, angle))
+
+/* Morphology. Binary functions take the nonzero pixels of U8, I16 or U16 images as objects and write
+ * objects as 1. A null structuring element is 3 x 3 ones, square. operation: 0 auto-median, 1 close,
+ * 2 dilate, 3 erode, 4 gradient, 5 outer gradient, 6 inner gradient, 7 hit-miss (1 must be object, 0
+ * background), 8 open, 9 proper close, 10 proper open, 11 thicken, 12 thin. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMorphology,
+            (TavoImage * destination, const TavoImage* source, int32_t operation,
+             const TavoStructuringElement* element),
+            (destination, source, operation, element))
+/* The same on U8, I16, U16 and SGL values (minimum and maximum); operations 0 to 3 and 8 to 10. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGrayMorphology,
+            (TavoImage * destination, const TavoImage* source, int32_t operation,
+             const TavoStructuringElement* element),
+            (destination, source, operation, element))
+/* connectivity8 nonzero: particles are 8-connected, 0: 4-connected. Labels run from 1 to the count, in
+ * the source's type (particles past its largest value all take that value). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLabel,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8, int32_t* count),
+            (destination, source, connectivity8, count))
+/* As tavoLabel, into an I16 destination. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLabel2,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8, int32_t* count),
+            (destination, source, connectivity8, count))
+/* Holes (background not connected to the edge) become 1. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFillHoles,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8),
+            (destination, source, connectivity8))
+/* Particles that touch the edge become 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoRejectBorder,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8),
+            (destination, source, connectivity8))
+/* Keeps the particles that survive erosions erosions (selector 0) or those that do not (selector 1). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSizeFilter,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8, int32_t erosions,
+             int32_t selector, const TavoStructuringElement* element),
+            (destination, source, connectivity8, erosions, selector, element))
+/* Separates particles joined by isthmuses that erosions erosions cut. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSeparation,
+            (TavoImage * destination, const TavoImage* source, int32_t erosions, const TavoStructuringElement* element),
+            (destination, source, erosions, element))
+/* Each object pixel: the number of erosions that remove it, saturated to the source's type. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSimpleDistance,
+            (TavoImage * destination, const TavoImage* source, const TavoStructuringElement* element),
+            (destination, source, element))
+/* Each object pixel: its Euclidean distance to the background, rounded and saturated. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDanielssonDistance, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+/* skeleton 0: L-skeleton, 1: M-skeleton (medial axis), 2: the L-skeleton of the background. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSkeleton, (TavoImage * destination, const TavoImage* source, int32_t skeleton),
+            (destination, source, skeleton))
+/* Each label of a labelled image fills its convex envelope with its value. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoConvex, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+/* Each particle of a binary image fills its convex envelope with 1. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoConvexHull,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8),
+            (destination, source, connectivity8))
+/* Each background pixel of a labelled image takes the value of the nearest labelled pixel. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSegmentation, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+
+/* Filters of U8, I16, U16 and SGL images. Sizes are odd; outside the mask the destination takes the
+ * source's pixels. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLowPass,
+            (TavoImage * destination, const TavoImage* source, int32_t width, int32_t height, float tolerance,
+             const TavoImage* mask),
+            (destination, source, width, height, tolerance, mask))
+/* order 0 is the minimum of each neighbourhood, width x height - 1 its maximum. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoNthOrderFilter,
+            (TavoImage * destination, const TavoImage* source, int32_t width, int32_t height, int32_t order,
+             const TavoImage* mask),
+            (destination, source, width, height, order, mask))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMedianFilter,
+            (TavoImage * destination, const TavoImage* source, int32_t width, int32_t height, const TavoImage* mask),
+            (destination, source, width, height, mask))
+/* borderMethod 0 mirror, 1 copy, 2 clear; a divider of 0 means 1. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivConvolute,
+            (TavoImage * destination, const TavoImage* source, const float* kernel, int32_t width, int32_t height,
+             float divider, int32_t borderMethod, const TavoImage* mask),
+            (destination, source, kernel, width, height, divider, borderMethod, mask))
+/* family 0 gradient, 1 Laplacian, 2 smoothing, 3 Gaussian: size x size values the library keeps. */
+HV_FUNCTION(HV_NAMED, Zero, const float*, tavoGetKernel, (int32_t family, int32_t size, int32_t number),
+            (family, size, number))
+/* method 0 differentiation, 1 gradient, 2 Prewitt, 3 Roberts, 4 sigma, 5 Sobel. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivEdgeFilter,
+            (TavoImage * destination, const TavoImage* source, int32_t method, float threshold, const TavoImage* mask),
+            (destination, source, method, threshold, mask))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCannyEdgeFilter,
+            (TavoImage * destination, const TavoImage* source, const TavoCannyOptions* options),
+            (destination, source, options))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCorrelate,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* pattern, TavoRect rect),
+            (destination, source, pattern, rect))
+
+/* Geometry. Interpolation method: 0 zero order, 1 bilinear, 2 quadratic (through the three nearest
+ * samples each way), 3 cubic, 4 bilinear in fixed point. The fill value (a pixel value of the source's
+ * type) covers what the transform uncovers. */
+/* Counter-clockwise on screen by angle degrees about the image's centre, keeping the size. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoRotate,
+            (TavoImage * destination, const TavoImage* source, float angle, TavoPixelValue fill, int32_t method),
+            (destination, source, angle, fill, method))
+/* maintainSize 0: the destination grows to hold the whole turned image. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoRotate2,
+            (TavoImage * destination, const TavoImage* source, float angle, TavoPixelValue fill, int32_t method,
+             int32_t maintainSize),
+            (destination, source, angle, fill, method, maintainSize))
+/* Positive offsets move the pixels right and down. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoShift,
+            (TavoImage * destination, const TavoImage* source, int32_t xOffset, int32_t yOffset, TavoPixelValue fill),
+            (destination, source, xOffset, yOffset, fill))
+/* operation 0: left and right exchange, 1: top and bottom, 2: both, 3: about the diagonal from the
+ * top-left corner (transposition), 4: about the diagonal from the top-right corner. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFlip, (TavoImage * destination, const TavoImage* source, int32_t operation),
+            (destination, source, operation))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoTranspose, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+/* rect (clipped to the source) resampled to newWidth x newHeight. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoResample,
+            (TavoImage * destination, const TavoImage* source, int32_t newWidth, int32_t newHeight, int32_t method,
+             TavoRect rect),
+            (destination, source, newWidth, newHeight, method, rect))
+/* mode 1: every factor-th column and row of rect (clipped); mode 0: each pixel repeated factor times. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoScale,
+            (TavoImage * destination, const TavoImage* source, int32_t xFactor, int32_t yFactor, int32_t mode,
+             TavoRect rect),
+            (destination, source, xFactor, yFactor, mode, rect))
+/* The ring unwrapped into a strip as high as the ring is wide and as long as its outer arc, columns
+ * counter-clockwise from the start angle; orientation 0 puts the inner circle at the bottom, 1 the outer. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivUnwrapAnnulus,
+            (const TavoImage* source, TavoImage* destination, const TavoAnnulus* annulus, int32_t orientation,
+             int32_t method),
+            (source, destination, annulus, orientation, method))
+/* An isometric drawing of the values as heights, on a U8 destination. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoView3D,
+            (TavoImage * destination, const TavoImage* source, const TavoView3DOptions* options),
+            (destination, source, options))
+
+/* Frequency domain. Spectra have the zero frequency at (0, 0). */
+/* The transform of a grey or complex image of any size, unscaled. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFFT, (TavoImage * destination, const TavoImage* source), (destination, source))
+/* Divided by the number of pixels; a grey destination receives the real part in its type. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoInverseFFT, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoConjugate, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+/* Moves the zero frequency to (width / 2, height / 2); twice restores even sizes. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFlipFrequencies, (TavoImage * destination, const TavoImage* source),
+            (destination, source))
+/* Each frequency times 1 - d (low pass) or d (high pass), d its distance from zero over the largest. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAttenuate,
+            (TavoImage * destination, const TavoImage* source, int32_t highPass), (destination, source, highPass))
+/* Frequencies beyond (low pass) or within (high pass) frequency percent of the largest become 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoTruncate,
+            (TavoImage * destination, const TavoImage* source, int32_t highPass, float frequency),
+            (destination, source, highPass, frequency))
+/* plane 0 real, 1 imaginary, 2 magnitude, 3 phase (radians), into an SGL image. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoExtractComplexPlane,
+            (TavoImage * destination, const TavoImage* source, int32_t plane), (destination, source, plane))
+/* The complex source with one plane taken from a grey image of its size. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoReplaceComplexPlane,
+            (TavoImage * destination, const TavoImage* source, const TavoImage* planeImage, int32_t plane),
+            (destination, source, planeImage, plane))
+
+/* Colour. Formats: 0 RGB, 1 HSL, 2 HSV, 3 HSI, 4 CIE L*a*b*, 5 CIE XYZ; plane 1, 2 and 3 of a format
+ * are its components in the order of its name. Hue runs from 0 to 255 for a full turn (red 0, green
+ * 85, blue 170). In 8-bit form CIE L*a*b* is L* x 255 / 100, a* + 128, b* + 128 and CIE XYZ is X, Y,
+ * Z x 255. Colour sources are RGB32 or HSL32 images. */
+/* plane 0 red, 1 green, 2 blue, 3 hue, 4 saturation, 5 luminance, 6 value, 7 intensity, into U8. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivExtractSingleColorPlane,
+            (const TavoImage* source, TavoImage* destination, int32_t plane), (source, destination, plane))
+/* U8 planes for the byte formats, SGL for CIE L*a*b* and XYZ; a null plane image is left out. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoExtractColorPlanes,
+            (const TavoImage* source, int32_t format, TavoImage* plane1, TavoImage* plane2, TavoImage* plane3),
+            (source, format, plane1, plane2, plane3))
+/* The source with the planes given replaced; a null plane stays as it is. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoReplaceColorPlanes,
+            (TavoImage * destination, const TavoImage* source, int32_t format, const TavoImage* plane1,
+             const TavoImage* plane2, const TavoImage* plane3),
+            (destination, source, format, plane1, plane2, plane3))
+/* A new block of count records of 3 bytes (plane 1, 2, 3 in 8-bit form) of library RGB values. */
+HV_FUNCTION(HV_NAMED, Zero, uint8_t*, tavoPrivIntegerToColorValue,
+            (const uint32_t* values, int32_t count, int32_t format), (values, count, format))
+/* A new block of count library RGB values of such records. */
+HV_FUNCTION(HV_NAMED, Zero, uint32_t*, tavoPrivColorValueToInteger,
+            (const uint8_t* records, int32_t count, int32_t format), (records, count, format))
+/* One colour in 8-bit form from a format to another; on failure a zero record and the last error. */
+HV_FUNCTION(HV_NAMED, Zero, TavoColorValue, tavoChangeColorSpace,
+            (const TavoColorValue* colour, int32_t sourceFormat, int32_t destFormat),
+            (colour, sourceFormat, destFormat))
+/* One colour from a format to another; offset in degrees is added to hues; white null means D65.
+ * Returns out, or null on failure. */
+HV_FUNCTION(HV_NAMED, Zero, TavoColorValue2*, tavoChangeColorSpace2,
+            (TavoColorValue2 * out, const TavoColorValue2* in, int32_t sourceFormat, int32_t destFormat, double offset,
+             const TavoWhiteReference* white),
+            (out, in, sourceFormat, destFormat, offset, white))
+/* allPlanes nonzero equalises red, green and blue, 0 the lightness only. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoColorEqualize,
+            (TavoImage * destination, const TavoImage* source, int32_t allPlanes), (destination, source, allPlanes))
+/* A U8 image: newValue where the three planes lie in their ranges (in 8-bit form), 0 elsewhere. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoColorThreshold,
+            (TavoImage * destination, const TavoImage* source, int32_t newValue, int32_t format,
+             const TavoColorRange* range1, const TavoColorRange* range2, const TavoColorRange* range3),
+            (destination, source, newValue, format, range1, range2, range3))
+/* Each plane of a byte format through its 256-entry table (null: unchanged). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoColorLookup,
+            (TavoImage * destination, const TavoImage* source, int32_t format, const TavoImage* mask,
+             const int16_t* table1, const int16_t* table2, const int16_t* table3),
+            (destination, source, format, mask, table1, table2, table3))

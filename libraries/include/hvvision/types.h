@@ -1,7 +1,8 @@
 /* Types, records and constants of the vision library hvvision.dll.
  *
  * This header and functions.h are the whole contract between the library and its callers. Records are
- * packed to 4 bytes; every record holds 32-bit fields except where a pointer is named, and pointers are
+ * packed to 4 bytes (one record says otherwise); every record holds 32-bit fields except where a pointer
+ * or a double is named, and pointers are
  * pointer-sized (the 32-bit sizes are checked below). All functions use the C calling convention. */
 #pragma once
 
@@ -68,6 +69,7 @@ enum {
 #define kTavoErrorBadImage ((int32_t)0xBFF60404)
 #define kTavoErrorNoImage ((int32_t)0xBFF60405)
 #define kTavoErrorBadImageType ((int32_t)0xBFF60406)
+#define kTavoErrorImageTypesIncompatible ((int32_t)0xBFF60407)
 #define kTavoErrorImageSizesDiffer ((int32_t)0xBFF60408)
 #define kTavoErrorBadBorderSize ((int32_t)0xBFF60409)
 #define kTavoErrorImageTypeNotSupported ((int32_t)0xBFF6040A)
@@ -79,6 +81,10 @@ enum {
 #define kTavoErrorComplexExpected ((int32_t)0xBFF60432)
 #define kTavoErrorBadComplexPlane ((int32_t)0xBFF60434)
 #define kTavoErrorTypeNotHandled ((int32_t)0xBFF60450)
+#define kTavoErrorIncompatibleImageTypes ((int32_t)0xBFF60453)
+#define kTavoErrorLookupTableLength ((int32_t)0xBFF604CB)
+#define kTavoErrorComplexImageRequired ((int32_t)0xBFF606FB)
+#define kTavoErrorTooFewReferencePoints ((int32_t)0xBFF6074A)
 #define kTavoErrorLibraryNotLoaded ((int32_t)0xBFF60593)
 #define kTavoErrorFunctionNotFound ((int32_t)0xBFF60594)
 #define kTavoErrorKeyNotFound ((int32_t)0xBFF605B9)
@@ -207,18 +213,118 @@ typedef struct Priv_Array2DWrapper {
     Priv_Array2D* array;
 } Priv_Array2DWrapper;
 
+/* What tavoGetImageInfo reports of an image. */
+typedef struct TavoImageInfo {
+    int32_t calibrationUnit; /* the simple calibration's unit, 0 when undefined */
+    float xDistance;         /* the calibrated size of a pixel along x */
+    float yDistance;         /* and along y */
+    int32_t imageType;
+    int32_t width;
+    int32_t height;
+    int32_t border;
+    int32_t pixelsPerLine; /* the distance from one row to the next in pixels, border included */
+    void* firstPixel;      /* the first pixel of the image (not of its border); null for an empty image */
+} TavoImageInfo;
+
+/* A structuring element of the morphology functions: width x height values (0 or 1), row after row.
+ * Square mode takes the element as it stands; hexagonal mode shifts every odd row half a pixel to the
+ * right, so that the neighbours of a pixel are its six nearest on a hexagonal grid. */
+enum { kTavoProcessingSquare = 0, kTavoProcessingHexagonal = 1 };
+typedef struct TavoStructuringElement {
+    int32_t width;
+    int32_t height;
+    int32_t processingMode;
+    int32_t* elements;
+} TavoStructuringElement;
+
+/* One range of the multiple threshold: pixels from minimum to maximum become newValue (replace 1) or
+ * keep their value (replace 0). */
+typedef struct TavoThresholdData {
+    float minimum;
+    float maximum;
+    float newValue;
+    int32_t replace;
+} TavoThresholdData;
+
+/* Options of tavoCannyEdgeFilter: the Gaussian's sigma, the low and high hysteresis thresholds as
+ * fractions of the largest gradient (the larger of the two is the high one), and the smoothing window. */
+typedef struct TavoCannyOptions {
+    float sigma;
+    float lowThreshold;
+    float highThreshold;
+    int32_t windowSize;
+} TavoCannyOptions;
+
+/* Options of tavoView3D. */
+typedef struct TavoView3DOptions {
+    int32_t subsample;     /* every subsample-th pixel of each row and column is drawn */
+    int32_t maximumHeight; /* the height in pixels of the largest value */
+    int32_t direction;     /* 0 north-west, 1 south-west, 2 south-east, 3 north-east */
+    float alpha;           /* the angle of the x-axis, degrees */
+    float beta;            /* the angle of the y-axis, degrees */
+    int32_t border;        /* the margin around the drawing, pixels */
+    int32_t background;    /* the value of the pixels that nothing covers */
+    int32_t complexPlane;  /* for complex images: 0 real, 1 imaginary, 2 magnitude, 3 phase */
+} TavoView3DOptions;
+
+/* A range of plane values of tavoColorThreshold. */
+typedef struct TavoColorRange {
+    int32_t minimum;
+    int32_t maximum;
+} TavoColorRange;
+
+/* Colour formats and planes of the colour functions. */
+enum {
+    kTavoColorRGB = 0,
+    kTavoColorHSL = 1,
+    kTavoColorHSV = 2,
+    kTavoColorHSI = 3,
+    kTavoColorCIELab = 4,
+    kTavoColorCIEXYZ = 5
+};
+
+/* The white reference of CIE conversions: Z, Y, X. */
+typedef struct TavoWhiteReference {
+    double z;
+    double y;
+    double x;
+} TavoWhiteReference;
+
 #pragma pack(pop)
+
+/* A colour of any format (tavoChangeColorSpace2): the byte formats use the four bytes, plane 1 in
+ * byte 2, plane 2 in byte 1, plane 3 in byte 0; CIE L*a*b* and XYZ use the three doubles, plane 1 in
+ * planes[2], plane 2 in planes[1], plane 3 in planes[0]. 25 bytes, packed to 1. */
+#pragma pack(push, 1)
+typedef struct TavoColorValue2 {
+    union {
+        uint8_t bytes[4];
+        double planes[3];
+    } value;
+    uint8_t reserved;
+} TavoColorValue2;
+#pragma pack(pop)
+
+/* A colour of a byte format (tavoChangeColorSpace): plane 1 in byte 2, plane 2 in byte 1, plane 3 in byte 0. */
+typedef struct TavoColorValue {
+    uint8_t bytes[4];
+} TavoColorValue;
 
 #if defined(__cplusplus) && defined(__i386__)
 static_assert(sizeof(TavoHandle) == 20, "TavoHandle is 20 bytes in 32 bits");
 static_assert(sizeof(Priv_Array2D) == 16, "Priv_Array2D is 16 bytes in 32 bits");
 static_assert(sizeof(Priv_Array2DWrapper) == 4, "Priv_Array2DWrapper is 4 bytes in 32 bits");
+static_assert(sizeof(TavoImageInfo) == 36, "TavoImageInfo is 36 bytes in 32 bits");
+static_assert(sizeof(TavoStructuringElement) == 16, "TavoStructuringElement is 16 bytes in 32 bits");
 #endif
 #ifdef __cplusplus
 static_assert(sizeof(TavoIntegerPoint) == 8 && sizeof(TavoRect) == 16 && sizeof(TavoPixelValue) == 8);
 static_assert(sizeof(TavoPoint) == 8 && sizeof(TavoLine) == 16 && sizeof(TavoRectangle) == 16);
 static_assert(sizeof(TavoRotatedRectangle) == 20 && sizeof(TavoAnnulus) == 24 && sizeof(TavoArc) == 24);
 static_assert(sizeof(TavoRange) == 8 && sizeof(TavoCoordinateSystem) == 16 && sizeof(TavoRGBValue) == 4);
+static_assert(sizeof(TavoThresholdData) == 16 && sizeof(TavoCannyOptions) == 16 && sizeof(TavoView3DOptions) == 32);
+static_assert(sizeof(TavoColorRange) == 8 && sizeof(TavoWhiteReference) == 24 && sizeof(TavoColorValue2) == 25);
+static_assert(sizeof(TavoColorValue) == 4);
 #endif
 
 #ifdef __cplusplus

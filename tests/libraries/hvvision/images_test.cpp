@@ -75,7 +75,7 @@ TEST_F(Images, ComplexPlanesAreWrittenAndReadSeparately) {
     EXPECT_EQ(plane[0], -5);
     EXPECT_EQ(plane[1], -6);
     tavoPrivFreeObject(plane);
-    EXPECT_EQ(tavoArrayToComplexPlane(image, image, real, 2), 0);
+    EXPECT_EQ(tavoArrayToComplexPlane(image, image, real, 4), 0);
     EXPECT_EQ(TakeError(), kTavoErrorBadComplexPlane);
 }
 
