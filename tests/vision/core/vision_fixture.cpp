@@ -7,24 +7,45 @@ using namespace test;
 namespace {
 double ReadElement(VARTYPE type, const void* data, size_t i) {
     switch (type) {
-        case VT_UI1: return static_cast<const BYTE*>(data)[i];
-        case VT_I2: return static_cast<const short*>(data)[i];
-        case VT_UI2: return static_cast<const USHORT*>(data)[i];
-        case VT_I4: return static_cast<const LONG*>(data)[i];
-        case VT_R4: return static_cast<const float*>(data)[i];
-        case VT_R8: return static_cast<const double*>(data)[i];
-        default: ADD_FAILURE() << "element type " << type; return 0;
+        case VT_UI1:
+            return static_cast<const BYTE*>(data)[i];
+        case VT_I2:
+            return static_cast<const short*>(data)[i];
+        case VT_UI2:
+            return static_cast<const USHORT*>(data)[i];
+        case VT_I4:
+            return static_cast<const LONG*>(data)[i];
+        case VT_R4:
+            return static_cast<const float*>(data)[i];
+        case VT_R8:
+            return static_cast<const double*>(data)[i];
+        default:
+            ADD_FAILURE() << "element type " << type;
+            return 0;
     }
 }
 void WriteElement(VARTYPE type, void* data, size_t i, double value) {
     switch (type) {
-        case VT_UI1: static_cast<BYTE*>(data)[i] = static_cast<BYTE>(value); break;
-        case VT_I2: static_cast<short*>(data)[i] = static_cast<short>(value); break;
-        case VT_UI2: static_cast<USHORT*>(data)[i] = static_cast<USHORT>(value); break;
-        case VT_I4: static_cast<LONG*>(data)[i] = static_cast<LONG>(value); break;
-        case VT_R4: static_cast<float*>(data)[i] = static_cast<float>(value); break;
-        case VT_R8: static_cast<double*>(data)[i] = value; break;
-        default: ADD_FAILURE() << "element type " << type;
+        case VT_UI1:
+            static_cast<BYTE*>(data)[i] = static_cast<BYTE>(value);
+            break;
+        case VT_I2:
+            static_cast<short*>(data)[i] = static_cast<short>(value);
+            break;
+        case VT_UI2:
+            static_cast<USHORT*>(data)[i] = static_cast<USHORT>(value);
+            break;
+        case VT_I4:
+            static_cast<LONG*>(data)[i] = static_cast<LONG>(value);
+            break;
+        case VT_R4:
+            static_cast<float*>(data)[i] = static_cast<float>(value);
+            break;
+        case VT_R8:
+            static_cast<double*>(data)[i] = value;
+            break;
+        default:
+            ADD_FAILURE() << "element type " << type;
     }
 }
 Variant Wrap(VARTYPE type, SAFEARRAY* array, const std::vector<double>& values) {

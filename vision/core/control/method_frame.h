@@ -15,8 +15,7 @@ constexpr unsigned kStrUninitializedObject = 371;
 // The COleDisp behind an IDispatch of this module, or null.
 COleDisp* COleDispFromIDispatch(IDispatch* dispatch);
 [[noreturn]] void RaiseObjectArgError(IDispatch* given, const char* progId, BOOL creatable);
-COleDisp* ObjectFromDispatchArg(IDispatch* argument, const CRuntimeClass* required, const char* progId,
-                                BOOL creatable);
+COleDisp* ObjectFromDispatchArg(IDispatch* argument, const CRuntimeClass* required, const char* progId, BOOL creatable);
 // As ObjectFromDispatchArg, but a region stands for its shape, also through a chain of regions.
 COleDisp* ShapeFromDispatchArg(IDispatch* argument, const CRuntimeClass* required, const char* progId);
 COleDisp* ObjectFromVariantArg(const VARIANT* argument, const CRuntimeClass* required, const char* progId,

@@ -95,8 +95,8 @@ const automation::AutomationClass kVisionControlClass = automation::Creatable<CT
             .Hidden(),
         Method(231, "RaiseError", &CTavoVisionCtrl::RaiseError, "ErrorCode, [Source]",
                "Raises the error with that number."),
-        Property(418, "CoreUtilization", &CTavoVisionCtrl::GetCoreUtilization, &CTavoVisionCtrl::SetCoreUtilization,
-                 "", "The number of processor cores that the vision methods use."),
+        Property(418, "CoreUtilization", &CTavoVisionCtrl::GetCoreUtilization, &CTavoVisionCtrl::SetCoreUtilization, "",
+                 "The number of processor cores that the vision methods use."),
     });
 
 // The control fires no events: its event interface has no members.

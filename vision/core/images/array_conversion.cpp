@@ -65,14 +65,15 @@ void PlaceBlock(BYTE* dest, long width, long height, const BYTE* source, long co
     if (columns <= 0 || rows <= 0) return;
     for (long r = 0; r < rows; ++r)
         std::memcpy(dest + (static_cast<size_t>(r + offsetY) * width + offsetX) * elementSize,
-                    source + static_cast<size_t>(r) * columns * elementSize, static_cast<size_t>(columns) * elementSize);
+                    source + static_cast<size_t>(r) * columns * elementSize,
+                    static_cast<size_t>(columns) * elementSize);
 }
 
 }  // namespace
 
 VARTYPE ImageTypeToVarType(int imageType) {
-    static constexpr VARTYPE kTypes[] = {VT_UI1, VT_I2, VT_R4, kNoSingleElementType, VT_I4, VT_I4,
-                                         kNoSingleElementType, kNoSingleElementType};
+    static constexpr VARTYPE kTypes[] = {
+        VT_UI1, VT_I2, VT_R4, kNoSingleElementType, VT_I4, VT_I4, kNoSingleElementType, kNoSingleElementType};
     return imageType >= 0 && imageType < 8 ? kTypes[imageType] : kNoSingleElementType;
 }
 

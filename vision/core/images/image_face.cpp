@@ -246,3 +246,14 @@ const automation::AutomationClass kImageClass = automation::Creatable<COleTavoBu
         ReadOnly(24, "IsGeometricTemplate", &COleTavoBuffer::IsGeometricTemplate),
         ReadOnly(25, "IsGoldenTemplate", &COleTavoBuffer::IsGoldenTemplate),
     });
+
+#include "vision/core/control/create_method.h"
+
+namespace {
+const automation::MemberContribution kImageCreateMethods(
+    kVisionControlName,
+    {
+        Method(109, "CreateRkTavoImage", &CreateObjectMethod<COleTavoBuffer>, "", "Creates an RkTavoImage object.")
+            .Returns("RkTavoImage"),
+    });
+}  // namespace

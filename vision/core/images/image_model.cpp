@@ -141,8 +141,8 @@ void CRkTavoBuffer::NotifyViewers(BOOL changed, BOOL overlayOnly) {
 
 IRkTavoViewer* CRkTavoBuffer::AttachViewer(IUnknown* viewer) {
     IRkTavoViewer* attached = nullptr;
-    const HRESULT hr = viewer ? viewer->QueryInterface(IID_IRkTavoViewer, reinterpret_cast<void**>(&attached))
-                              : E_POINTER;
+    const HRESULT hr =
+        viewer ? viewer->QueryInterface(IID_IRkTavoViewer, reinterpret_cast<void**>(&attached)) : E_POINTER;
     if (FAILED(hr)) ThrowDispatchException(hr, nullptr, -1);
     attached->Release();  // the viewer detaches itself before it goes away
     std::lock_guard lock(m_lock);

@@ -56,7 +56,7 @@ class CRkTavoBuffer : public CRkControlObject {
     virtual void SetMaskOffsetX(long x);
     virtual void SetMaskOffsetY(long y);
     virtual void SetMaskOffset(TavoIntegerPoint point);
-    virtual void ArrayToImage(const VARIANT* array);                                    // array_conversion.cpp
+    virtual void ArrayToImage(const VARIANT* array);                                        // array_conversion.cpp
     virtual void ImageToArray(VARIANT* out, long left, long top, long width, long height);  // array_conversion.cpp
     virtual long GetBitDepth();
     virtual void SetBitDepth(long depth);
@@ -76,7 +76,9 @@ class CRkTavoBuffer : public CRkControlObject {
     void SetChannel(long channel) { SetLongProp(&m_channel, channel); }
 
     BOOL HasAnyVisionInfo() { return VisionInfoTypes() != 0; }
-    BOOL IsTemplate() { return (VisionInfoTypes() & (kTavoVisionInfoGrayscaleTemplate | kTavoVisionInfoColorTemplate)) != 0; }
+    BOOL IsTemplate() {
+        return (VisionInfoTypes() & (kTavoVisionInfoGrayscaleTemplate | kTavoVisionInfoColorTemplate)) != 0;
+    }
     BOOL IsCalibrated() { return HasVisionInfo(kTavoVisionInfoCalibration); }
     BOOL HasOverlay() { return HasVisionInfo(kTavoVisionInfoOverlay); }
     BOOL IsGrayscaleTemplate() { return HasVisionInfo(kTavoVisionInfoGrayscaleTemplate); }

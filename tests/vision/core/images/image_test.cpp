@@ -81,8 +81,8 @@ TEST_F(Images, ArraysGoInAndComeBackForEveryPlainType) {
         {0, VT_R8, VT_UI1, {0, 1, 2, 253, 254, 255}},  // converted to the image's type
         {1, VT_I2, VT_I2, {-32768, -1, 0, 1, 2, 32767}},
         {2, VT_R4, VT_R4, {-1.5, 0, 0.25, 1e10, 3, 4}},
-        {5, VT_I4, VT_I4, {0x01020304, -1, 0, 7, 8, 9}},          // HSL values as they are
-        {7, VT_I4, VT_I4, {0, 1, 65535, 65534, 300, 2}},          // unsigned 16 bits, never negative
+        {5, VT_I4, VT_I4, {0x01020304, -1, 0, 7, 8, 9}},                           // HSL values as they are
+        {7, VT_I4, VT_I4, {0, 1, 65535, 65534, 300, 2}},                           // unsigned 16 bits, never negative
         {4, VT_I4, VT_I4, {0x0000FF, 0x00FF00, 0xFF0000, 0, 0x123456, 0x010203}},  // OLE colours
     };
     for (const Case& c : cases) {
@@ -116,12 +116,10 @@ TEST_F(Images, ARectangleKeepsItsShapeWhereItLeavesTheImage) {
         std::vector<double> expected;
     };
     const Case cases[] = {
-        {1, 1, 2, 2, {11, 12, 21, 22}},
-        {2, 1, 3, 2, {12, 13, 0, 22, 23, 0}},          // past the right edge: zeros, rows not sheared
-        {-1, -1, 2, 2, {0, 0, 0, 0}},                  // only (0, 0) lies in the image...
-        {-1, 0, 2, 1, {0, 0}},
-        {3, 2, 2, 2, {23, 0, 0, 0}},
-        {5, 5, 2, 1, {0, 0}},                          // wholly outside
+        {1, 1, 2, 2, {11, 12, 21, 22}}, {2, 1, 3, 2, {12, 13, 0, 22, 23, 0}},  // past the right edge: zeros, rows not
+                                                                               // sheared
+        {-1, -1, 2, 2, {0, 0, 0, 0}},                                          // only (0, 0) lies in the image...
+        {-1, 0, 2, 1, {0, 0}},          {3, 2, 2, 2, {23, 0, 0, 0}},          {5, 5, 2, 1, {0, 0}},  // wholly outside
     };
     // (0, 0) holds 0, so give it a value to see where it lands.
     Call(image.Get(), "ArrayToImage", {Array2D(VT_UI1, 4, 3, {9, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23})});
@@ -163,10 +161,9 @@ TEST_F(Images, BadArrayShapesRaiseTheVariantTypeErrorAndChangeNothing) {
 
 TEST_F(Images, SixtyFourBitColourPixelsAreArraysOfFourClampedLongs) {
     ComPtr<IDispatch> image = NewImage(6);
-    const Variant pixels = VariantArray(
-        {Array1D(VT_I4, {70000, -5, 100, 1}), Array1D(VT_I4, {1, 2, 3, 4}), Array1D(VT_I4, {65535, 0, 0, 65535}),
-         Array1D(VT_I4, {9, 8, 7, 6})},
-        2, 2);
+    const Variant pixels = VariantArray({Array1D(VT_I4, {70000, -5, 100, 1}), Array1D(VT_I4, {1, 2, 3, 4}),
+                                         Array1D(VT_I4, {65535, 0, 0, 65535}), Array1D(VT_I4, {9, 8, 7, 6})},
+                                        2, 2);
     Call(image.Get(), "ArrayToImage", {pixels});
     EXPECT_EQ(Get(image.Get(), "Width").Long(), 2);
     const std::vector<Variant> back = Items(Call(image.Get(), "ImageToArray"));
@@ -174,8 +171,8 @@ TEST_F(Images, SixtyFourBitColourPixelsAreArraysOfFourClampedLongs) {
     EXPECT_EQ(Elements(back[0]), (std::vector<double>{65535, 0, 100, 1}));
     EXPECT_EQ(Elements(back[3]), (std::vector<double>{9, 8, 7, 6}));
     // Elements of doubles, or of three values, are refused.
-    for (const Variant& bad : {VariantArray({Array1D(VT_R8, {1, 2, 3, 4})}, 1, 1),
-                               VariantArray({Array1D(VT_I4, {1, 2, 3})}, 1, 1)})
+    for (const Variant& bad :
+         {VariantArray({Array1D(VT_R8, {1, 2, 3, 4})}, 1, 1), VariantArray({Array1D(VT_I4, {1, 2, 3})}, 1, 1)})
         EXPECT_EQ(Try(image.Get(), "ArrayToImage", {bad}).scode, kInvalidVariantType);
 }
 
@@ -197,15 +194,14 @@ TEST_F(Images, ComplexImagesTakeTwoPlanesOfOneSize) {
         VariantClear(&v);
         return result;
     };
-    Call(image.Get(), "ArrayToImage",
-         {planes(Array2D(VT_R4, 3, 1, {1, 2, 3}), Array2D(VT_R8, 3, 1, {-1, -2, -3.5}))});
+    Call(image.Get(), "ArrayToImage", {planes(Array2D(VT_R4, 3, 1, {1, 2, 3}), Array2D(VT_R8, 3, 1, {-1, -2, -3.5}))});
     EXPECT_EQ(Get(image.Get(), "Width").Long(), 3);
     const std::vector<Variant> back = Items(Call(image.Get(), "ImageToArray"));
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(Elements(back[0]), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(Elements(back[1]), (std::vector<double>{-1, -2, -3.5}));
-    EXPECT_EQ(Try(image.Get(), "ArrayToImage", {planes(Array2D(VT_R4, 3, 1, {1, 2, 3}), Array2D(VT_R4, 2, 1, {1, 2}))})
-                  .scode,
-              kInvalidVariantType);
+    EXPECT_EQ(
+        Try(image.Get(), "ArrayToImage", {planes(Array2D(VT_R4, 3, 1, {1, 2, 3}), Array2D(VT_R4, 2, 1, {1, 2}))}).scode,
+        kInvalidVariantType);
     EXPECT_EQ(Get(image.Get(), "Width").Long(), 3);
 }
