@@ -29,8 +29,8 @@ int32_t TypeNotHandled() {
 }
 
 TavoIntegerPoint PointArgument(IDispatch* point) {
-    auto* face = static_cast<COleRkTavoPoint*>(ShapeFromDispatchArg(point, RuntimeClassOf<COleRkTavoPoint>(),
-                                                                    "RkTavoPoint"));
+    auto* face =
+        static_cast<COleRkTavoPoint*>(ShapeFromDispatchArg(point, RuntimeClassOf<COleRkTavoPoint>(), "RkTavoPoint"));
     return face->Shape().Rounded();
 }
 
@@ -200,22 +200,35 @@ long SetPixel2(CTavoVisionCtrl& vision, IDispatch* destImage, IDispatch* point, 
     if (!ok) return vision.Finish(0);
     TavoPixelValue value{};
     switch (type) {
-        case kImageU8: value.grey = pixelValueOrReal.GetByte(0); break;
-        case kImageI16: value.grey = pixelValueOrReal.GetShort(0); break;
-        case kImageU16: value.grey = static_cast<float>(pixelValueOrReal.GetLong(0)); break;
-        case kImageSGL: value.grey = pixelValueOrReal.GetFloat(0); break;
+        case kImageU8:
+            value.grey = pixelValueOrReal.GetByte(0);
+            break;
+        case kImageI16:
+            value.grey = pixelValueOrReal.GetShort(0);
+            break;
+        case kImageU16:
+            value.grey = static_cast<float>(pixelValueOrReal.GetLong(0));
+            break;
+        case kImageSGL:
+            value.grey = pixelValueOrReal.GetFloat(0);
+            break;
         case kImageComplex: {
             const float real = pixelValueOrReal.GetFloat(0);
             value.complex = {real, imaginary.GetFloat(0)};
             break;
         }
-        case kImageRGB32: value = ColorPixel(pixelValueOrReal.GetLong(0)); break;
-        case kImageHSL32: value.hsl = static_cast<uint32_t>(pixelValueOrReal.GetLong(0)); break;
+        case kImageRGB32:
+            value = ColorPixel(pixelValueOrReal.GetLong(0));
+            break;
+        case kImageHSL32:
+            value.hsl = static_cast<uint32_t>(pixelValueOrReal.GetLong(0));
+            break;
         case kImageRGBU64:
             if (rgbu64.IsMissing()) RaiseIllegal();
             VariantToRGBU64Pixel(rgbu64.Get(), &value.rgbu64);
             break;
-        default: return vision.Finish(TypeNotHandled());
+        default:
+            return vision.Finish(TypeNotHandled());
     }
     return vision.Finish(tavoSetPixel(image, at, value));
 }
@@ -323,8 +336,7 @@ long SetLineCommon(CTavoVisionCtrl& vision, IDispatch* destImage, TavoIntegerPoi
     return vision.Finish(written);
 }
 
-long SetLine(CTavoVisionCtrl& vision, IDispatch* destImage, long x1, long y1, long x2, long y2,
-             const VARIANT* array) {
+long SetLine(CTavoVisionCtrl& vision, IDispatch* destImage, long x1, long y1, long x2, long y2, const VARIANT* array) {
     return SetLineCommon(vision, destImage, tavoMakePoint(x1, y1), tavoMakePoint(x2, y2), array);
 }
 

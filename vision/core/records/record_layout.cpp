@@ -32,7 +32,8 @@ void DisposeElements(const TavoHandle& handle, const NestedArray& array) {
     int32_t count = 0;
     tavoPrivHandleGetData(&handle, &data);
     tavoPrivHandleGetCount(&handle, &count);
-    for (int32_t i = 0; i < count && data; ++i) array.element->Dispose(static_cast<char*>(data) + i * array.elementSize);
+    for (int32_t i = 0; i < count && data; ++i)
+        array.element->Dispose(static_cast<char*>(data) + i * array.elementSize);
 }
 
 // `destination` (an empty or filled array of this kind) becomes a deep copy of `source`.

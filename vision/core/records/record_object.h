@@ -85,8 +85,7 @@ template <class Priv>
 class StructDataAccess {
   public:
     template <class Object>
-    explicit StructDataAccess(Object* object)
-        : m_end(object ? &EndOf<Object> : nullptr), m_object(object) {
+    explicit StructDataAccess(Object* object) : m_end(object ? &EndOf<Object> : nullptr), m_object(object) {
         if (object) {
             object->BeginWrite();
             m_record = object->GetData();

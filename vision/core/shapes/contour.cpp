@@ -10,11 +10,11 @@ struct KindShape {
     long kind, shape;
 };
 constexpr KindShape kKindShapes[] = {
-    {kTavoContourPoint, kRegionPoint},           {kTavoContourLine, kRegionLine},
-    {kTavoContourRect, kRegionRect},             {kTavoContourOval, kRegionOval},
-    {kTavoContourPolygon, kRegionPolygon},       {kTavoContourFreeRegion, kRegionFreeregion},
-    {kTavoContourAnnulus, kRegionAnnulus},       {kTavoContourBrokenLine, kRegionBrokenline},
-    {kTavoContourFreeLine, kRegionFreeline},     {kTavoContourRotatedRect, kRegionRotatedRect},
+    {kTavoContourPoint, kRegionPoint},       {kTavoContourLine, kRegionLine},
+    {kTavoContourRect, kRegionRect},         {kTavoContourOval, kRegionOval},
+    {kTavoContourPolygon, kRegionPolygon},   {kTavoContourFreeRegion, kRegionFreeregion},
+    {kTavoContourAnnulus, kRegionAnnulus},   {kTavoContourBrokenLine, kRegionBrokenline},
+    {kTavoContourFreeLine, kRegionFreeline}, {kTavoContourRotatedRect, kRegionRotatedRect},
 };
 }  // namespace
 

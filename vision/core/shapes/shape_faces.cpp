@@ -35,10 +35,13 @@ void COleRkTavoRotatedRectangle::GetBoundingRectangle(IDispatch* rectangle) {
 
 namespace {
 constexpr GUID Guid(unsigned long a, unsigned short b, unsigned short c, unsigned long long d) {
-    return {a, b, c, {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48),
-                      static_cast<unsigned char>(d >> 40), static_cast<unsigned char>(d >> 32),
-                      static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
-                      static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
+    return {
+        a,
+        b,
+        c,
+        {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48), static_cast<unsigned char>(d >> 40),
+         static_cast<unsigned char>(d >> 32), static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
+         static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
 }
 
 template <class Face>
@@ -57,7 +60,8 @@ const automation::AutomationClass kPointClass = automation::Creatable<COleRkTavo
         Property(2, "Y", &COleRkTavoPoint::GetY, &COleRkTavoPoint::SetY, "", "Y-coordinate of the point."),
         Method(3, "Initialize", &COleRkTavoPoint::Initialize, "X, Y",
                "Sets all the properties of the point with one method call."),
-        CopyToMember<COleRkTavoPoint>("DestPoint As RkTavoPoint", "Copies the source point into the destination point."),
+        CopyToMember<COleRkTavoPoint>("DestPoint As RkTavoPoint",
+                                      "Copies the source point into the destination point."),
     });
 
 const automation::AutomationClass kLineClass = automation::Creatable<COleRkTavoLine>(
@@ -66,7 +70,8 @@ const automation::AutomationClass kLineClass = automation::Creatable<COleRkTavoL
      .iid = Guid(0xC827B0B2, 0x3994, 0x4A24, 0x83DCCEB847A3FB8Cull),
      .help = "Contains properties that specify a line."},
     {
-        ReadOnly(1, "Start", &COleRkTavoLine::GetStart, "", "Starting point of the line segment.").Returns("RkTavoPoint"),
+        ReadOnly(1, "Start", &COleRkTavoLine::GetStart, "", "Starting point of the line segment.")
+            .Returns("RkTavoPoint"),
         ReadOnly(2, "End", &COleRkTavoLine::GetEnd, "", "Ending point of the line segment.").Returns("RkTavoPoint"),
         Method(3, "Initialize", &COleRkTavoLine::Initialize, "X1, Y1, X2, Y2",
                "Sets all the properties of the line with one method call."),

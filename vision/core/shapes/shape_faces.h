@@ -26,27 +26,27 @@ class COleRkTavoShape : public COleRkTavoContour {
     }
 };
 
-#define RK_SHAPE_FLOAT(Name, field)                              \
-    float Get##Name() { return Shape().Data().field; }           \
-    void Set##Name(float value) {                                \
-        StructDataAccess<Record> access(&Shape());               \
-        access->field = value;                                   \
+#define RK_SHAPE_FLOAT(Name, field)                    \
+    float Get##Name() { return Shape().Data().field; } \
+    void Set##Name(float value) {                      \
+        StructDataAccess<Record> access(&Shape());     \
+        access->field = value;                         \
     }
-#define RK_SHAPE_SIZE(Name, field)                               \
-    float Get##Name() { return Shape().Data().field; }           \
-    void Set##Name(float value) {                                \
-        CheckNonNegativeSize(value);                             \
-        StructDataAccess<Record> access(&Shape());               \
-        access->field = value;                                   \
+#define RK_SHAPE_SIZE(Name, field)                     \
+    float Get##Name() { return Shape().Data().field; } \
+    void Set##Name(float value) {                      \
+        CheckNonNegativeSize(value);                   \
+        StructDataAccess<Record> access(&Shape());     \
+        access->field = value;                         \
     }
-#define RK_SHAPE_FACE(Face, Model, Prog)                                                             \
-    RK_DECLARE_CLASS(Face)                                                                          \
-  public:                                                                                           \
-    using Record = Model::Record;                                                                   \
-    Face() { SetObject(CreateObject<Model>()); }                                                    \
-    const char* ProgId() const override { return Prog; }                                            \
-    static IDispatch* FindOrCreate(CRkModelHost* control, CRkObject* model, CRkObject* extra) {      \
-        return FindOrCreateFace(RuntimeClassOf<Face>(), control, model, extra);                     \
+#define RK_SHAPE_FACE(Face, Model, Prog)                                                        \
+    RK_DECLARE_CLASS(Face)                                                                      \
+  public:                                                                                       \
+    using Record = Model::Record;                                                               \
+    Face() { SetObject(CreateObject<Model>()); }                                                \
+    const char* ProgId() const override { return Prog; }                                        \
+    static IDispatch* FindOrCreate(CRkModelHost* control, CRkObject* model, CRkObject* extra) { \
+        return FindOrCreateFace(RuntimeClassOf<Face>(), control, model, extra);                 \
     }
 
 class COleRkTavoPoint : public COleRkTavoShape<CRkTavoPoint> {

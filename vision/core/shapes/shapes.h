@@ -13,8 +13,7 @@ class CRkTavoShape : public CRkTavoObject<S, CRkTavoContour> {
     using Base = CRkTavoObject<S, CRkTavoContour>;
     // The region is asked before a change (-30225 when it refuses) and told after it.
     void BeginWrite() override {
-        if (CRkTavoContourOwner* region = this->GetRegion(); region && !region->CanModify())
-            RaiseRegionBeingEdited();
+        if (CRkTavoContourOwner* region = this->GetRegion(); region && !region->CanModify()) RaiseRegionBeingEdited();
     }
     void EndWrite() override {
         if (CRkTavoContourOwner* region = this->GetRegion()) region->OnContourChanged(TRUE);

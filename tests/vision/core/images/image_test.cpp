@@ -116,10 +116,13 @@ TEST_F(Images, ARectangleKeepsItsShapeWhereItLeavesTheImage) {
         std::vector<double> expected;
     };
     const Case cases[] = {
-        {1, 1, 2, 2, {11, 12, 21, 22}}, {2, 1, 3, 2, {12, 13, 0, 22, 23, 0}},  // past the right edge: zeros, rows not
-                                                                               // sheared
-        {-1, -1, 2, 2, {0, 0, 0, 0}},                                          // only (0, 0) lies in the image...
-        {-1, 0, 2, 1, {0, 0}},          {3, 2, 2, 2, {23, 0, 0, 0}},          {5, 5, 2, 1, {0, 0}},  // wholly outside
+        {1, 1, 2, 2, {11, 12, 21, 22}},
+        {2, 1, 3, 2, {12, 13, 0, 22, 23, 0}},  // past the right edge: zeros, rows not
+                                               // sheared
+        {-1, -1, 2, 2, {0, 0, 0, 0}},          // only (0, 0) lies in the image...
+        {-1, 0, 2, 1, {0, 0}},
+        {3, 2, 2, 2, {23, 0, 0, 0}},
+        {5, 5, 2, 1, {0, 0}},  // wholly outside
     };
     // (0, 0) holds 0, so give it a value to see where it lands.
     Call(image.Get(), "ArrayToImage", {Array2D(VT_UI1, 4, 3, {9, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23})});

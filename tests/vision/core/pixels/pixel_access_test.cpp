@@ -14,7 +14,8 @@ class Pixels : public VisionTest {
     Variant Pixel(IDispatch* image, double x, double y, const char* method = "GetPixel", long* status = nullptr) {
         Variant value;
         ComPtr<IDispatch> at = Point(x, y);
-        const long result = Call(vision.Get(), method, {Variant(image), Variant(at.Get()), Variant::ByRef(&value)}).Long();
+        const long result =
+            Call(vision.Get(), method, {Variant(image), Variant(at.Get()), Variant::ByRef(&value)}).Long();
         if (status) *status = result;
         return value;
     }
@@ -29,13 +30,16 @@ TEST_F(Pixels, SetPixel2AndGetPixelSpeakEachTypesForm) {
         double read;
     };
     const Case cases[] = {
-        {0, Variant(200), VT_UI1, 200},   {1, Variant(-300), VT_I2, -300},         {7, Variant(65535), VT_I4, 65535},
-        {2, Variant(2.5), VT_R4, 2.5},    {5, Variant(0x7F010203), VT_I4, 0x7F010203},
+        {0, Variant(200), VT_UI1, 200},
+        {1, Variant(-300), VT_I2, -300},
+        {7, Variant(65535), VT_I4, 65535},
+        {2, Variant(2.5), VT_R4, 2.5},
+        {5, Variant(0x7F010203), VT_I4, 0x7F010203},
         {4, Variant(0x332211), VT_I4, 0x332211},  // red 0x11 in the low byte, as written
     };
     for (const Case& c : cases) {
         ComPtr<IDispatch> image = MakeImage(c.type, 3, 3, std::vector<double>(9, 0));
-        ComPtr<IDispatch> at = Point(1.4, 2.5);  // rounds to (1, 3)... outside a 3 x 3 image
+        ComPtr<IDispatch> at = Point(1.4, 2.5);      // rounds to (1, 3)... outside a 3 x 3 image
         ComPtr<IDispatch> inside = Point(1.4, 1.5);  // rounds to (1, 2)
         EXPECT_NE(Call(vision.Get(), "SetPixel2", {Variant(image.Get()), Variant(at.Get()), c.written}).Long(), 0);
         EXPECT_EQ(Call(vision.Get(), "SetPixel2", {Variant(image.Get()), Variant(inside.Get()), c.written}).Long(), 0);
@@ -82,9 +86,9 @@ TEST_F(Pixels, ComplexAndSixtyFourBitPixelsAreArrays) {
                   .Long(),
               0);
     EXPECT_EQ(Elements(Pixel(wide.Get(), 1, 1)), (std::vector<double>{65535, 0, 100, 0}));
-    const CallResult threeValues = Try(vision.Get(), "SetPixel2",
-                                       {Variant(wide.Get()), Variant(at.Get()), Variant::Missing(),
-                                        Variant::Missing(), Array1D(VT_I4, {1, 2, 3})});
+    const CallResult threeValues = Try(
+        vision.Get(), "SetPixel2",
+        {Variant(wide.Get()), Variant(at.Get()), Variant::Missing(), Variant::Missing(), Array1D(VT_I4, {1, 2, 3})});
     EXPECT_EQ(threeValues.description, "Value is illegal.");
     // SetPixel takes no 64-bit pixel: the library's type error.
     EXPECT_EQ(Call(vision.Get(), "SetPixel", {Variant(wide.Get()), Variant(at.Get()), 1.0}).Long(), kTypeNotHandled);
