@@ -21,10 +21,24 @@ const RecordLayout& LayoutOf() {
 
 [[noreturn]] void RaiseCantAccessItem();
 
+// What a collection needs of its items, whatever their record type: to view a record of its array, or
+// to be cut loose from it.
+class CRkTavoRecordViewer {
+  public:
+    virtual void ViewRecord(void* record) = 0;
+    virtual void CutLoose() = 0;
+
+  protected:
+    ~CRkTavoRecordViewer() = default;
+};
+
 template <class Priv, class Base>
-class CRkTavoObject : public Base {
+class CRkTavoObject : public Base, public CRkTavoRecordViewer {
   public:
     using Record = Priv;
+
+    void ViewRecord(void* record) override { AttachData(static_cast<Priv*>(record)); }
+    void CutLoose() override { Detach(); }
 
     CRkTavoObject() : m_own(true), m_data(static_cast<Priv*>(LayoutOf<Priv>().New())) {}
     ~CRkTavoObject() override { FreeOwn(); }
