@@ -59,6 +59,10 @@ bool ReadChannels(const VARIANT* value, long* channels) {
 // starts at (offsetX, offsetY); the rest stays zero.
 void PlaceBlock(BYTE* dest, long width, long height, const BYTE* source, long columns, long rows, long offsetX,
                 long offsetY, long elementSize) {
+    if (columns == width && rows == height && offsetX == 0 && offsetY == 0) {
+        std::memcpy(dest, source, static_cast<size_t>(width) * height * elementSize);  // the usual case
+        return;
+    }
     std::memset(dest, 0, static_cast<size_t>(width) * height * elementSize);
     columns = std::min(columns, width - offsetX);
     rows = std::min(rows, height - offsetY);

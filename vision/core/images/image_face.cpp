@@ -2,6 +2,7 @@
 
 #include "framework/errors/errors.h"
 #include "platform/automation/module_state.h"
+#include "vision/core/shapes/shape_faces.h"
 
 using automation::Method;
 using automation::Property;
@@ -42,6 +43,10 @@ VARIANT COleTavoBuffer::ImageToArray(Optional left, Optional top, Optional width
     VariantInit(&result);
     image.ImageToArray(&result, x, y, w, h);
     return result;
+}
+
+IDispatch* COleTavoBuffer::GetMaskOffset() {
+    return COleRkTavoPoint::FindOrCreate(nullptr, Image().MaskOffsetPoint(), nullptr);
 }
 
 // ---- IRkTavoBuffer ----
@@ -235,6 +240,8 @@ const automation::AutomationClass kImageClass = automation::Creatable<COleTavoBu
         ReadOnly(14, "IsTemplate", &COleTavoBuffer::IsTemplate),
         ReadOnly(15, "IsCalibrated", &COleTavoBuffer::IsCalibrated),
         ReadOnly(16, "HasOverlay", &COleTavoBuffer::HasOverlay),
+        ReadOnly(17, "MaskOffset", &COleTavoBuffer::GetMaskOffset, "", "Offset of the image's mask, as a point.")
+            .Returns("RkTavoPoint"),
         Property(18, "Channel", &COleTavoBuffer::GetChannel, &COleTavoBuffer::SetChannel),
         Property(19, "BitDepth", &COleTavoBuffer::GetBitDepth, &COleTavoBuffer::SetBitDepth, "",
                  "Bit depth of the image."),

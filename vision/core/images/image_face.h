@@ -37,6 +37,7 @@ class COleTavoBuffer : public COleDisp {
     int IsTemplate() { return Image().IsTemplate(); }
     int IsCalibrated() { return Image().IsCalibrated(); }
     int HasOverlay() { return Image().HasOverlay(); }
+    IDispatch* GetMaskOffset();
     long GetChannel() { return Image(FALSE).GetChannel(); }
     void SetChannel(long channel) { Image().SetChannel(channel); }
     long GetBitDepth() { return Image(FALSE).GetBitDepth(); }

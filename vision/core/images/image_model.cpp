@@ -4,19 +4,26 @@
 
 #include "framework/errors/errors.h"
 #include "vision/core/binding/vision_library.h"
+#include "vision/core/control/method_frame.h"
 #include "vision/core/errors/vision_errors.h"
+#include "vision/core/shapes/shapes.h"
 
 RK_IMPLEMENT_MODEL(CRkTavoBuffer, CRkControlObject, "CRkTavoBuffer")
 
 // {A9A3E821-F885-11D0-B566-00A024D63828}
 const IID IID_IRkTavoViewer = {0xA9A3E821, 0xF885, 0x11D0, {0xB5, 0x66, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 
-CRkTavoBuffer::CRkTavoBuffer() : m_image(tavoCreateImage(kTavoImageU8, kDefaultBorderSize)) {
+CRkTavoBuffer::CRkTavoBuffer()
+    : m_image(tavoCreateImage(kTavoImageU8, kDefaultBorderSize)),
+      m_maskOffsetPoint(CreateObject<CRkTavoMaskOffsetPoint>()) {
     // An image the library could not make raises at the first use (GetImage reads the error).
+    m_maskOffsetPoint->SetImage(this);
 }
 
 CRkTavoBuffer::~CRkTavoBuffer() {
     if (m_image) tavoPrivFreeObject(m_image);
+    m_maskOffsetPoint->SetImage(nullptr);
+    m_maskOffsetPoint->Release();
     m_viewers.clear();
 }
 
@@ -117,9 +124,28 @@ void CRkTavoBuffer::SetSize(long width, long height) {
     RaiseLastVisionError();
 }
 
-void CRkTavoBuffer::SetMaskOffsetX(long x) { SetMaskOffset(tavoMakePoint(x, GetMaskOffsetY())); }
+void CRkTavoBuffer::SetMaskOffsetX(long x) {
+    const bool set = tavoSetMaskOffset(m_image, tavoMakePoint(x, GetMaskOffsetY())) != 0;
+    if (set) NotifyViewers(TRUE, FALSE);
+    UpdateMaskOffsetPoint();
+    RaiseLastVisionError();
+}
 
-void CRkTavoBuffer::SetMaskOffsetY(long y) { SetMaskOffset(tavoMakePoint(GetMaskOffsetX(), y)); }
+void CRkTavoBuffer::SetMaskOffsetY(long y) {
+    const bool set = tavoSetMaskOffset(m_image, tavoMakePoint(GetMaskOffsetX(), y)) != 0;
+    if (set) NotifyViewers(TRUE, FALSE);
+    UpdateMaskOffsetPoint();
+    RaiseLastVisionError();
+}
+
+// The point shows the image's offset again, written directly so that it does not call back.
+void CRkTavoBuffer::UpdateMaskOffsetPoint() {
+    TavoIntegerPoint offset{};
+    if (!tavoGetMaskOffset(m_image, &offset)) return;
+    TavoPoint& point = m_maskOffsetPoint->Data();
+    if (RoundFloatToLong(point.x) != offset.x) point.x = static_cast<float>(offset.x);
+    if (RoundFloatToLong(point.y) != offset.y) point.y = static_cast<float>(offset.y);
+}
 
 void CRkTavoBuffer::SetMaskOffset(TavoIntegerPoint point) {
     if (tavoSetMaskOffset(m_image, point)) NotifyViewers(TRUE, FALSE);

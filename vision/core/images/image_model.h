@@ -34,6 +34,8 @@ enum RkTavoImageType : short {
 };
 constexpr long kDefaultBorderSize = 2;
 
+class CRkTavoMaskOffsetPoint;
+
 class CRkTavoBuffer : public CRkControlObject {
     RK_DECLARE_CLASS(CRkTavoBuffer)
   public:
@@ -72,6 +74,8 @@ class CRkTavoBuffer : public CRkControlObject {
     void SetHolder(CRkObject* holder);
     long Reinitialize(short type, long a, long b);
     void SyncImageHeight(long height);
+    // The point behind the MaskOffset property: writing it moves the mask offset.
+    CRkTavoMaskOffsetPoint* MaskOffsetPoint() const { return m_maskOffsetPoint; }
     long GetChannel() const { return m_channel; }
     void SetChannel(long channel) { SetLongProp(&m_channel, channel); }
 
@@ -91,11 +95,13 @@ class CRkTavoBuffer : public CRkControlObject {
   private:
     uint32_t VisionInfoTypes();
     BOOL HasVisionInfo(uint32_t bit) { return (VisionInfoTypes() & bit) != 0; }
+    void UpdateMaskOffsetPoint();
 
     std::recursive_mutex m_lock;  // guards the viewer list
     CRkTavoImageHolderLink* m_holder = nullptr;
     long m_skipCount = 0;
     long m_channel = -1;
     TavoImage* m_image;
-    std::vector<IRkTavoViewer*> m_viewers;  // not counted: a viewer detaches itself before it goes
+    CRkTavoMaskOffsetPoint* m_maskOffsetPoint;  // owned
+    std::vector<IRkTavoViewer*> m_viewers;      // not counted: a viewer detaches itself before it goes
 };

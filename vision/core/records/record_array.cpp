@@ -11,7 +11,9 @@ RK_IMPLEMENT_MODEL(CRkTavoObjectsEditor, CRkArrayEditor, "CRkTavoObjectsEditor")
 RK_IMPLEMENT_ABSTRACT_MODEL(CRkTavoRecordArray, CRkTavoObjectArray, "CRkTavoRecordArray")
 RK_IMPLEMENT_ABSTRACT_MODEL(CRkTavoVisionObjectArray, CRkTavoRecordArray, "CRkTavoVisionObjectArray")
 
-void CRkTavoObjectsEditor::RemoveAll(CRkObjectArray* array) { static_cast<CRkTavoObjectArray*>(array)->RemoveAllItems(); }
+void CRkTavoObjectsEditor::RemoveAll(CRkObjectArray* array) {
+    static_cast<CRkTavoObjectArray*>(array)->RemoveAllItems();
+}
 
 BOOL CRkTavoObjectsEditor::Remove(CRkObjectArray* array, long index) {
     static_cast<CRkTavoObjectArray*>(array)->RemoveAtIndex(index);

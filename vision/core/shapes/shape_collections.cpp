@@ -107,14 +107,17 @@ void COleRkTavoPoints::GetCoords(VARIANT* x, VARIANT* y) {
 namespace {
 
 constexpr GUID Guid(unsigned long a, unsigned short b, unsigned short c, unsigned long long d) {
-    return {a, b, c, {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48),
-                      static_cast<unsigned char>(d >> 40), static_cast<unsigned char>(d >> 32),
-                      static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
-                      static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
+    return {
+        a,
+        b,
+        c,
+        {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48), static_cast<unsigned char>(d >> 40),
+         static_cast<unsigned char>(d >> 32), static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
+         static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
 }
 
-const automation::AutomationClass kShapesClass = automation::Interface<COleRkTavoShapes>(
-    "RkTavoShapes", {.hidden = true}, {}, &kTavoObjectsClass);
+const automation::AutomationClass kShapesClass =
+    automation::Interface<COleRkTavoShapes>("RkTavoShapes", {.hidden = true}, {}, &kTavoObjectsClass);
 
 }  // namespace
 
@@ -156,7 +159,8 @@ const automation::AutomationClass kArcsClass = automation::Creatable<COleRkTavoA
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
             .Returns("RkTavoArc"),
-        Method(513, "CopyTo", &COleRkTavoShapes::CopyTo, "DestArcs As RkTavoArcs", "Copies one arcs collection into another."),
+        Method(513, "CopyTo", &COleRkTavoShapes::CopyTo, "DestArcs As RkTavoArcs",
+               "Copies one arcs collection into another."),
     },
     &kShapesClass);
 

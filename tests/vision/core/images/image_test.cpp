@@ -208,3 +208,21 @@ TEST_F(Images, ComplexImagesTakeTwoPlanesOfOneSize) {
         kInvalidVariantType);
     EXPECT_EQ(Get(image.Get(), "Width").Long(), 3);
 }
+
+TEST_F(Images, TheMaskOffsetPointAndTheImageMoveTogether) {
+    ComPtr<IDispatch> image = Create("RkTavoBuffer");
+    ComPtr<IDispatch> offset = AsObject(Get(image.Get(), "MaskOffset"));
+    Put(image.Get(), "MaskOffsetX", 4);
+    EXPECT_EQ(Get(offset.Get(), "X").Double(), 4);  // the point follows without a second call
+    Put(offset.Get(), "X", 2.5);
+    Put(offset.Get(), "Y", -2.5);
+    EXPECT_EQ(Get(image.Get(), "MaskOffsetX").Long(), 3);  // halves round away from zero
+    EXPECT_EQ(Get(image.Get(), "MaskOffsetY").Long(), -3);
+    ComPtr<IDispatch> again = AsObject(Get(image.Get(), "MaskOffset"));
+    EXPECT_EQ(again.Get(), offset.Get());
+    // Once the image is gone the point is a plain point.
+    image.Reset();
+    again.Reset();
+    Put(offset.Get(), "X", 7.0);
+    EXPECT_EQ(Get(offset.Get(), "X").Double(), 7);
+}
