@@ -74,7 +74,10 @@ double ThresholdSecondsThroughInvoke() {
     ComPtr<IDispatch> dest = Create("RkTavoBuffer");
     Call(source.Get(), "SetSize", {kSide, kSide});
     return SecondsPerRun(
-        [&] { Call(vision.Get(), "Threshold", {Variant(source.Get()), Variant(dest.Get()), 100.0, 200.0}); }, 20);
+        [&] {
+            Call(vision.Get(), "Threshold", {Variant(source.Get()), Variant(dest.Get()), 100.0, 200.0});
+        },
+        20);
 }
 
 }  // namespace vision_bench

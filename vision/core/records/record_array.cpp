@@ -45,7 +45,7 @@ long CRkTavoRecordArray::RecordCount() const {
     return count;
 }
 
-void* CRkTavoRecordArray::Record(long index) const {
+void* CRkTavoRecordArray::RecordAt(long index) const {
     void* data = nullptr;
     tavoPrivHandleGetData(m_handle, &data);
     return static_cast<char*>(data) + static_cast<size_t>(index) * m_layout->size;
@@ -67,9 +67,9 @@ CRkObject* CRkTavoRecordArray::AddItems(long count) {
         const long current = RecordCount();
         if (wanted > current) {
             Resize(static_cast<long>(wanted));
-            for (long i = current; i < wanted; ++i) m_layout->Init(Record(i));
+            for (long i = current; i < wanted; ++i) m_layout->Init(RecordAt(i));
         } else if (wanted < current) {
-            for (long i = static_cast<long>(wanted); i < current; ++i) m_layout->Dispose(Record(i));
+            for (long i = static_cast<long>(wanted); i < current; ++i) m_layout->Dispose(RecordAt(i));
             Resize(static_cast<long>(wanted));
         }
     }
@@ -85,8 +85,8 @@ void CRkTavoRecordArray::RemoveAtIndex(long index) {
     CutLooseAt(index);
     CRkObjectArray::RemoveAt(index);
     const long current = RecordCount();
-    m_layout->Dispose(Record(index));
-    std::memmove(Record(index), Record(index + 1), static_cast<size_t>(current - index - 1) * m_layout->size);
+    m_layout->Dispose(RecordAt(index));
+    std::memmove(RecordAt(index), RecordAt(index + 1), static_cast<size_t>(current - index - 1) * m_layout->size);
     Resize(current - 1);
     RepointItems();
 }
@@ -94,7 +94,7 @@ void CRkTavoRecordArray::RemoveAtIndex(long index) {
 void CRkTavoRecordArray::RemoveAllItems() {
     ArrayDataAccess access(this);
     const long current = RecordCount();
-    for (long i = 0; i < current; ++i) m_layout->Dispose(Record(i));
+    for (long i = 0; i < current; ++i) m_layout->Dispose(RecordAt(i));
     tavoPrivHandleRelease(m_handle);
     tavoPrivHandleInit(m_handle);
 }
@@ -116,15 +116,15 @@ void CRkTavoRecordArray::CreateData() {
 void CRkTavoRecordArray::CopyData(const TavoHandle* source) {
     ArrayDataAccess access(this);
     const long current = RecordCount();
-    for (long i = 0; i < current; ++i) m_layout->Dispose(Record(i));
+    for (long i = 0; i < current; ++i) m_layout->Dispose(RecordAt(i));
     CheckHandleStatus(tavoPrivHandleCopy(m_handle, source, static_cast<int32_t>(m_layout->size)));
     // The copied records still share the source's nested arrays: each takes its own copy.
     if (!m_layout->arrays.empty()) {
         const void* from = nullptr;
         tavoPrivHandleGetData(source, const_cast<void**>(&from));
         for (long i = 0; i < RecordCount(); ++i) {
-            m_layout->Init(Record(i));
-            m_layout->Copy(Record(i), static_cast<const char*>(from) + static_cast<size_t>(i) * m_layout->size);
+            m_layout->Init(RecordAt(i));
+            m_layout->Copy(RecordAt(i), static_cast<const char*>(from) + static_cast<size_t>(i) * m_layout->size);
         }
     }
 }

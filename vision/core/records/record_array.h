@@ -49,7 +49,7 @@ class CRkTavoRecordArray : public CRkTavoObjectArray {
     }
     TavoHandle* GetData() const { return m_handle; }
     long RecordCount() const;
-    void* Record(long index) const;  // in the array's current storage
+    void* RecordAt(long index) const;  // in the array's current storage
     const RecordLayout& Layout() const { return *m_layout; }
 
     void SyncItems();

@@ -97,8 +97,10 @@ int RunChild(const std::string& name) {
     IDispatch* image = Make(module, kImageClsid);
     if (int e = Check(vision && image, 11)) return e;
     const bool libraryWorks = name == "short_of_one_export";
-    SCODE scode = libraryWorks || name != "unloadable" ? static_cast<SCODE>(0x800A7613) : static_cast<SCODE>(0x800A7AAB);
-    const char* text = name == "unloadable" ? "\n\nError loading hvvision.dll" : "\n\nNewer version of RO Voreza required.";
+    SCODE scode =
+        libraryWorks || name != "unloadable" ? static_cast<SCODE>(0x800A7613) : static_cast<SCODE>(0x800A7AAB);
+    const char* text =
+        name == "unloadable" ? "\n\nError loading hvvision.dll" : "\n\nNewer version of RO Voreza required.";
     const CallResult raised = test::Try(vision, "Threshold", {Variant(image), Variant(image)});
     if (int e = Check(raised.hr == DISP_E_EXCEPTION && raised.scode == scode, 12)) return e;
     if (int e = Check(raised.description == text, 13)) return e;
