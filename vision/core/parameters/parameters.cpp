@@ -344,10 +344,13 @@ void COleRkTavoCurveOptions::Set(int32_t Priv_CurveOptions::*field, long value, 
 namespace {
 
 constexpr GUID Guid(unsigned long a, unsigned short b, unsigned short c, unsigned long long d) {
-    return {a, b, c, {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48),
-                      static_cast<unsigned char>(d >> 40), static_cast<unsigned char>(d >> 32),
-                      static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
-                      static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
+    return {
+        a,
+        b,
+        c,
+        {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48), static_cast<unsigned char>(d >> 40),
+         static_cast<unsigned char>(d >> 32), static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
+         static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
 }
 
 template <int32_t Priv_CurveOptions::*Field>
@@ -372,7 +375,8 @@ using CO = Priv_CurveOptions;
 }  // namespace
 
 const automation::Enumeration kAxisOrientations("RkTavoAxisOrientations",
-                                                {{"rktavoAxisOrientationDirect", 0}, {"rktavoAxisOrientationIndirect", 1}},
+                                                {{"rktavoAxisOrientationDirect", 0},
+                                                 {"rktavoAxisOrientationIndirect", 1}},
                                                 "Directions of a coordinate system's y-axis.");
 const automation::Enumeration kHorizontalTextAlignments("RkTavoHorizontalTextAlignments",
                                                         {{"rktavoHorizontalTextAlignmentLeft", 0},
@@ -382,15 +386,13 @@ const automation::Enumeration kVerticalTextAlignments("RkTavoVerticalTextAlignme
                                                       {{"rktavoVerticalTextAlignmentBottom", 0},
                                                        {"rktavoVerticalTextAlignmentTop", 1},
                                                        {"rktavoVerticalTextAlignmentBaseline", 2}});
-const automation::Enumeration kTextStyles("RkTavoTextStyles",
-                                          {{"rktavoTextStyleNormal", 0},
-                                           {"rktavoTextStyleBold", 1},
-                                           {"rktavoTextStyleItalic", 2},
-                                           {"rktavoTextStyleUnderline", 4},
-                                           {"rktavoTextStyleStrikeout", 8}});
-const automation::Enumeration kExtractionModes("RkTavoExtractionModes",
-                                               {{"rktavoExtractionModeNormal", 0},
-                                                {"rktavoExtractionModeUniformRegions", 1}});
+const automation::Enumeration kTextStyles("RkTavoTextStyles", {{"rktavoTextStyleNormal", 0},
+                                                               {"rktavoTextStyleBold", 1},
+                                                               {"rktavoTextStyleItalic", 2},
+                                                               {"rktavoTextStyleUnderline", 4},
+                                                               {"rktavoTextStyleStrikeout", 8}});
+const automation::Enumeration kExtractionModes("RkTavoExtractionModes", {{"rktavoExtractionModeNormal", 0},
+                                                                         {"rktavoExtractionModeUniformRegions", 1}});
 const automation::Enumeration kEdgeFilterSizes("RkTavoEdgeFilterSizes",
                                                {{"rktavoEdgeFilterFine", 0}, {"rktavoEdgeFilterNormal", 1}});
 
@@ -473,8 +475,7 @@ const automation::MemberContribution kParameterCreateMethods(
     {
         Method(190, "CreateRkTavoCoordinateSystem", &CreateObjectMethod<COleRkTavoCoordinateSystem>)
             .Returns("RkTavoCoordinateSystem"),
-        Method(288, "CreateRkTavoTextOptions", &CreateObjectMethod<COleRkTavoTextOptions>)
-            .Returns("RkTavoTextOptions"),
+        Method(288, "CreateRkTavoTextOptions", &CreateObjectMethod<COleRkTavoTextOptions>).Returns("RkTavoTextOptions"),
         Method(307, "CreateRkTavoData", &CreateObjectMethod<COleRkTavoData>).Returns("RkTavoData"),
         Method(350, "CreateRkTavoCurveOptions", &CreateObjectMethod<COleRkTavoCurveOptions>)
             .Returns("RkTavoCurveOptions"),

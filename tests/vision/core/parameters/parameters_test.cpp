@@ -58,9 +58,8 @@ TEST_F(Parameters, TextOptionsKeepTheLibrarysForm) {
 TEST_F(Parameters, CurveOptionsStartAtTheirDefaults) {
     ComPtr<IDispatch> curve = AsObject(Call(vision.Get(), "CreateRkTavoCurveOptions"));
     const std::pair<const char*, long> defaults[] = {
-        {"ExtractionMode", 0}, {"Threshold", 75},      {"FilterSize", 1},     {"MinLength", 25},
-        {"RowStepSize", 15},   {"ColumnStepSize", 15}, {"MaxEndPointGap", 10}, {"OnlyClosed", 0},
-        {"SubPixelAccuracy", 0},
+        {"ExtractionMode", 0},  {"Threshold", 75},      {"FilterSize", 1}, {"MinLength", 25},       {"RowStepSize", 15},
+        {"ColumnStepSize", 15}, {"MaxEndPointGap", 10}, {"OnlyClosed", 0}, {"SubPixelAccuracy", 0},
     };
     for (const auto& [name, value] : defaults) EXPECT_EQ(Get(curve.Get(), name).Long(), value) << name;
     ExpectNotInEnumeration(curve.Get(), "FilterSize", 2);
