@@ -264,3 +264,7 @@ const automation::MemberContribution kImageCreateMethods(
             .Returns("RkTavoImage"),
     });
 }  // namespace
+
+const automation::Enumeration kColorConstants("RkTavoColorConstants",
+                                              {{"rktavoTransparentColor", static_cast<long>(kTavoTransparentColor),
+                                                "No colour: the pixel or background is left as it is."}});

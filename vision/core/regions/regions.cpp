@@ -31,10 +31,18 @@ uint32_t ToLibraryColor(unsigned long color) { return OleColorToLibrary(color); 
 
 CRkTavoContour* CreateContourOfKind(long kind) {
     const CRuntimeClass* classes[] = {
-        RuntimeClassOf<CRkTavoEmptyContour>(), RuntimeClassOf<CRkTavoPoint>(),    RuntimeClassOf<CRkTavoLine>(),
-        RuntimeClassOf<CRkTavoRectangle>(),    RuntimeClassOf<CRkTavoOval>(),     RuntimeClassOf<CRkTavoPolygon>(),
-        RuntimeClassOf<CRkTavoFreeregion>(),   RuntimeClassOf<CRkTavoAnnulus>(),  nullptr,
-        nullptr,                               RuntimeClassOf<CRkTavoBrokenline>(), RuntimeClassOf<CRkTavoFreeline>(),
+        RuntimeClassOf<CRkTavoEmptyContour>(),
+        RuntimeClassOf<CRkTavoPoint>(),
+        RuntimeClassOf<CRkTavoLine>(),
+        RuntimeClassOf<CRkTavoRectangle>(),
+        RuntimeClassOf<CRkTavoOval>(),
+        RuntimeClassOf<CRkTavoPolygon>(),
+        RuntimeClassOf<CRkTavoFreeregion>(),
+        RuntimeClassOf<CRkTavoAnnulus>(),
+        nullptr,
+        nullptr,
+        RuntimeClassOf<CRkTavoBrokenline>(),
+        RuntimeClassOf<CRkTavoFreeline>(),
         RuntimeClassOf<CRkTavoRotatedRectangle>(),
     };
     if (kind < 0 || kind >= static_cast<long>(std::size(classes)) || !classes[kind]) return nullptr;
@@ -153,7 +161,8 @@ void CRkTavoRegions::UpdateFromROI(const TavoROI* roi) {
     const int32_t count = tavoPrivGetROIContourCount(roi);
     int32_t k = 0;
     for (long i = 0; i < GetCount() && k < count; ++i)
-        if (GetAt(i)->m_active) GetAt(i)->LoadFromROIContour(tavoPrivCopyContour(tavoPrivGetROIContour(roi, k++, 0)), FALSE);
+        if (GetAt(i)->m_active)
+            GetAt(i)->LoadFromROIContour(tavoPrivCopyContour(tavoPrivGetROIContour(roi, k++, 0)), FALSE);
 }
 
 void CRkTavoRegions::CopyTo(CRkTavoRegions* target) {
@@ -343,8 +352,8 @@ const struct InstallRegionShape {
     InstallRegionShape() { SetRegionShapeFunction(&RegionShape); }
 } kInstallRegionShape;
 
-#define RK_ADD_SHAPE(Name, Face, Prog) \
-    IDispatch* Name(COleRkTavoRegions& regions, IDispatch* shape) { \
+#define RK_ADD_SHAPE(Name, Face, Prog)                                \
+    IDispatch* Name(COleRkTavoRegions& regions, IDispatch* shape) {   \
         return regions.AddShape(shape, RuntimeClassOf<Face>(), Prog); \
     }
 RK_ADD_SHAPE(AddAnnulus, COleRkTavoAnnulus, "RkTavoAnnulus")
@@ -431,7 +440,8 @@ const automation::AutomationClass kRegionClass = automation::Interface<COleRkTav
         Property(7, "Active", &COleRkTavoRegion::GetActive, &COleRkTavoRegion::SetActive, "",
                  "Specifies whether to disable regions in an image from being processed by methods in the "
                  "RkTavoRegions object. "),
-        Method(9, "Move", &COleRkTavoRegion::Move, "dx, dy", "Programmatically shifts a region horizontally or vertically."),
+        Method(9, "Move", &COleRkTavoRegion::Move, "dx, dy",
+               "Programmatically shifts a region horizontally or vertically."),
         Method(10, "GetBoundingRect", &COleRkTavoRegion::GetBoundingRect, "Left, Top, Width, Height",
                "Returns the bounding rectangle of the region."),
         Method(11, "GetBoundingRectangle", &COleRkTavoRegion::GetBoundingRectangle, "Rectangle As RkTavoRectangle",
@@ -454,12 +464,12 @@ const automation::AutomationClass kRegionsClass = automation::Creatable<COleRkTa
                "Transforms an image mask into regions of interest."),
         Method(5, "TransformRegions", &COleRkTavoRegions::TransformRegions, "X1, Y1, Angle1, X2, Y2, Angle2",
                "Rotates and translates regions in the Regions collection."),
-        Method(6, "RegionsProfile", &RegionsProfileObsolete,
-               "ProfileArray, ProfileReport, XCoordinates, YCoordinates",
+        Method(6, "RegionsProfile", &RegionsProfileObsolete, "ProfileArray, ProfileReport, XCoordinates, YCoordinates",
                "Calculates the profile of the pixels along the boundary of a region of interest."),
         Method(7, "CopyTo", &COleRkTavoRegions::CopyTo, "DestRegions As RkTavoRegions",
                "Copies one regions collection into another."),
-        Method(8, "AddAnnulus", &AddAnnulus, "Annulus As RkTavoAnnulus", "Adds an annulus region to the regions collection.")
+        Method(8, "AddAnnulus", &AddAnnulus, "Annulus As RkTavoAnnulus",
+               "Adds an annulus region to the regions collection.")
             .Returns("RkTavoRegion"),
         Method(9, "AddLine", &AddLine, "Line As RkTavoLine", "Adds a line region to the regions collection.")
             .Returns("RkTavoRegion"),
@@ -478,7 +488,8 @@ const automation::AutomationClass kRegionsClass = automation::Creatable<COleRkTa
             .Returns("RkTavoRegion"),
         Method(15, "AddPolygon", &AddPolygon, "Polygon As RkTavoPolygon", "Adds a polygon to the regions collection.")
             .Returns("RkTavoRegion"),
-        Method(16, "AddFreeline", &AddFreeline, "Freeline As RkTavoFreeline", "Adds a Freeline to the regions collection.")
+        Method(16, "AddFreeline", &AddFreeline, "Freeline As RkTavoFreeline",
+               "Adds a Freeline to the regions collection.")
             .Returns("RkTavoRegion"),
         Method(17, "AddFreeregion", &AddFreeregion, "Freeregion As RkTavoFreeregion",
                "Adds a Freeregion to the regions collection.")

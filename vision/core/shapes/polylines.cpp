@@ -86,10 +86,13 @@ class COlePolylineFace : public COleRkTavoPolyline {
 
 namespace {
 constexpr GUID Guid(unsigned long a, unsigned short b, unsigned short c, unsigned long long d) {
-    return {a, b, c, {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48),
-                      static_cast<unsigned char>(d >> 40), static_cast<unsigned char>(d >> 32),
-                      static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
-                      static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
+    return {
+        a,
+        b,
+        c,
+        {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48), static_cast<unsigned char>(d >> 40),
+         static_cast<unsigned char>(d >> 32), static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
+         static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
 }
 }  // namespace
 
@@ -98,18 +101,18 @@ IDispatch* COleRkTavoPolyline::GetPoints() {
     return COleRkTavoPoints::FindOrCreate(nullptr, polyline->Points(), nullptr);
 }
 
-#define RK_POLYLINE_FACE(Model, Face, Name, Clsid, Iid, Help, PointsHelp, Dispid)                                  \
-    class Face : public COlePolylineFace<Model> {                                                                  \
-        RK_DECLARE_CLASS(Face)                                                                                     \
-    };                                                                                                             \
-    RK_IMPLEMENT_MODEL(Face, COleRkTavoPolyline, #Face)                                                            \
-    IDispatch* Model::GetDispatch() {                                                                              \
-        return COleDisp::FindOrCreate(nullptr, this, RuntimeClassOf<Face>(), RuntimeClassOf<Model>(), nullptr);    \
-    }                                                                                                              \
-    const automation::AutomationClass k##Face##Class = automation::Creatable<Face>(                                \
-        Name, {.clsid = Clsid, .iid = Iid, .help = Help},                                                          \
+#define RK_POLYLINE_FACE(Model, Face, Name, Clsid, Iid, Help, PointsHelp, Dispid)                                     \
+    class Face : public COlePolylineFace<Model> {                                                                     \
+        RK_DECLARE_CLASS(Face)                                                                                        \
+    };                                                                                                                \
+    RK_IMPLEMENT_MODEL(Face, COleRkTavoPolyline, #Face)                                                               \
+    IDispatch* Model::GetDispatch() {                                                                                 \
+        return COleDisp::FindOrCreate(nullptr, this, RuntimeClassOf<Face>(), RuntimeClassOf<Model>(), nullptr);       \
+    }                                                                                                                 \
+    const automation::AutomationClass k##Face##Class = automation::Creatable<Face>(                                   \
+        Name, {.clsid = Clsid, .iid = Iid, .help = Help},                                                             \
         {automation::ReadOnly(1, "Points", &COleRkTavoPolyline::GetPoints, "", PointsHelp).Returns("RkTavoPoints")}); \
-    const automation::MemberContribution k##Face##Create(                                                          \
+    const automation::MemberContribution k##Face##Create(                                                             \
         kVisionControlName, {automation::Method(Dispid, "Create" Name, &CreateObjectMethod<Face>).Returns(Name)});
 
 RK_POLYLINE_FACE(CRkTavoBrokenline, COleRkTavoBrokenline, "RkTavoBrokenline",

@@ -20,11 +20,11 @@ class CRkTavoPolyline : public CRkTavoContour {
     CRkTavoPoints* m_points;
 };
 
-#define RK_POLYLINE(Name, Shape)                        \
-    class Name : public CRkTavoPolyline {               \
-        RK_DECLARE_CLASS(Name)                          \
-      public:                                           \
-        IDispatch* GetDispatch() override;              \
+#define RK_POLYLINE(Name, Shape)                         \
+    class Name : public CRkTavoPolyline {                \
+        RK_DECLARE_CLASS(Name)                           \
+      public:                                            \
+        IDispatch* GetDispatch() override;               \
         long GetRegionShape() override { return Shape; } \
     };
 RK_POLYLINE(CRkTavoBrokenline, kRegionBrokenline)

@@ -12,11 +12,13 @@ class Regions : public VisionTest {
     ComPtr<IDispatch> regions = AsObject(Call(vision.Get(), "CreateRkTavoRegions"));
     // The mask of the regions on a width x height image, as 0/1 values.
     std::vector<double> Mask(long width, long height) {
-        ComPtr<IDispatch> model = MakeImage(0, width, height, std::vector<double>(static_cast<size_t>(width * height), 0));
+        ComPtr<IDispatch> model =
+            MakeImage(0, width, height, std::vector<double>(static_cast<size_t>(width * height), 0));
         ComPtr<IDispatch> mask = NewImage();
-        EXPECT_EQ(Call(vision.Get(), "RegionsToMask", {Variant(mask.Get()), Variant(regions.Get()), Variant(model.Get()), 1})
-                      .Long(),
-                  0);
+        EXPECT_EQ(
+            Call(vision.Get(), "RegionsToMask", {Variant(mask.Get()), Variant(regions.Get()), Variant(model.Get()), 1})
+                .Long(),
+            0);
         return Elements(Call(mask.Get(), "ImageToArray"));
     }
 };
@@ -99,8 +101,9 @@ TEST_F(Regions, TransformRegionsMovesTheActiveRegions) {
     ComPtr<IDispatch> region = AsObject(Call(regions.Get(), "Item", {1}));
     EXPECT_EQ(Get(region.Get(), "Shape").Long(), 0x80000);
     EXPECT_EQ(Mask(8, 4), Boxes(8, 4, {{5, 1, 6, 2}}));
-    const CallResult wrong = Try(vision.Get(), "TransformRegions",
-                                 {Variant(regions.Get()), Variant(moved.Get()), Variant(regions.Get()), Variant(measurement.Get())});
+    const CallResult wrong =
+        Try(vision.Get(), "TransformRegions",
+            {Variant(regions.Get()), Variant(moved.Get()), Variant(regions.Get()), Variant(measurement.Get())});
     EXPECT_EQ(wrong.description,
               "You supplied the wrong type of object to the function. Pass a RkTavoCoordinateSystem object instead.");
     EXPECT_EQ(Try(regions.Get(), "RegionsToMask", {Variant(rectangle.Get())}).description,
