@@ -119,19 +119,9 @@ std::vector<TavoRGBU64Value> VariantToRGBU64Line(const VARIANT* value) {
     VARTYPE type;
     GetVariantArray(value, &array, &type);
     if (!array || array->cDims != 1) RaiseInvalidVariantType();
-    // The elements are taken as VARIANTs: an array of another type is converted first.
+    // A line of 64-bit pixels is an array of VARIANTs; any other element type is refused.
+    if (type != VT_VARIANT) RaiseInvalidVariantType();
     SAFEARRAY* items = array;
-    SAFEARRAY* converted = nullptr;
-    if (type != VT_VARIANT) {
-        VARIANT source, target;
-        VariantInit(&source);
-        VariantInit(&target);
-        source.vt = VT_ARRAY | type;
-        source.parray = array;
-        if (FAILED(VariantChangeType(&target, &source, 0, VT_ARRAY | VT_VARIANT)))
-            RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
-        items = converted = target.parray;
-    }
     const long count = DimensionCount(items, 1);
     std::vector<TavoRGBU64Value> line(static_cast<size_t>(count));
     VARIANT* data = nullptr;
@@ -142,7 +132,6 @@ std::vector<TavoRGBU64Value> VariantToRGBU64Line(const VARIANT* value) {
         if (shaped) line[static_cast<size_t>(i)] = PixelFromChannels(channels);
     }
     if (data) SafeArrayUnaccessData(items);
-    if (converted) SafeArrayDestroy(converted);
     if (!shaped) RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
     return line;
 }

@@ -231,6 +231,7 @@ IDispatch* COleRkTavoRegion::ShapeFace() {
 }
 
 void COleRkTavoRegion::GetBoundingRect(long* left, long* top, long* width, long* height) {
+    if (!left || !top || !width || !height) RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
     CRkRef<CRkTavoRectangle> bounds = CRkRef<CRkTavoRectangle>::Adopt(CreateObject<CRkTavoRectangle>());
     Region().GetBoundingRectangle(bounds.Get());
     const TavoRectangle& r = bounds->Data();
@@ -317,6 +318,7 @@ long MaskToRegions(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* r
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* image = source.OpenForReading();
     CRkTavoRegions& model = RegionsArgument(regions);
+    if (!static_cast<VARIANT_BOOL*>(maxPointsExceeded)) RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
     const BOOL external = externalEdgesOnly.GetBool(TRUE) ? TRUE : FALSE;
     const long points = maxPoints.GetLong(2500);
     return vision.Finish(model.FromMask(image, maxPointsExceeded, external, points));

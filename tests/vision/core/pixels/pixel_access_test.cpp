@@ -148,3 +148,15 @@ TEST_F(Pixels, LinesGoOutAndComeBack) {
               static_cast<SCODE>(0x800A7533));
     EXPECT_EQ(Elements(Call(image.Get(), "ImageToArray")), (std::vector<double>{1, 2, 3, 4}));
 }
+
+TEST_F(Pixels, SixtyFourBitLinesAreArraysOfVariants) {
+    ComPtr<IDispatch> wide = NewImage(6);
+    Call(wide.Get(), "SetSize", {3, 1});
+    Variant line;
+    EXPECT_EQ(Call(vision.Get(), "GetLine", {Variant(wide.Get()), 0, 0, 2, 0, Variant::ByRef(&line)}).Long(), 0);
+    EXPECT_EQ(line.Type(), VT_ARRAY | VT_VARIANT);
+    EXPECT_EQ(Call(vision.Get(), "SetLine", {Variant(wide.Get()), 0, 0, 2, 0, line}).Long(), 0);
+    // A line of longs is no line of 64-bit pixels.
+    EXPECT_EQ(Try(vision.Get(), "SetLine", {Variant(wide.Get()), 0, 0, 2, 0, Array1D(VT_I4, {1, 2, 3, 4})}).scode,
+              static_cast<SCODE>(0x800A7533));
+}
