@@ -24,6 +24,14 @@ TavoHandle* ReadPointer(const void* record, size_t offset) {
 void WritePointer(void* record, size_t offset, TavoHandle* pointer) {
     std::memcpy(static_cast<char*>(record) + offset, &pointer, sizeof pointer);
 }
+void* ReadOwned(const void* record, size_t offset) {
+    void* pointer;
+    std::memcpy(&pointer, static_cast<const char*>(record) + offset, sizeof pointer);
+    return pointer;
+}
+void WriteOwned(void* record, size_t offset, void* pointer) {
+    std::memcpy(static_cast<char*>(record) + offset, &pointer, sizeof pointer);
+}
 
 // Frees the arrays of each element of an array.
 void DisposeElements(const TavoHandle& handle, const NestedArray& array) {
@@ -87,10 +95,15 @@ void RecordLayout::Init(void* record) const {
             WriteHandle(record, array.offset, handle);
         }
     }
+    for (const OwnedRecord& sub : owned) WriteOwned(record, sub.offset, sub.layout->New());
     if (defaults) defaults(record);
 }
 
 void RecordLayout::Dispose(void* record) const {
+    for (const OwnedRecord& sub : owned) {
+        sub.layout->Delete(ReadOwned(record, sub.offset));
+        WriteOwned(record, sub.offset, nullptr);
+    }
     for (const NestedArray& array : arrays) {
         if (array.byPointer) {
             FreeLibraryArray(ReadPointer(record, array.offset), array.element);
@@ -110,6 +123,8 @@ void RecordLayout::Copy(void* destination, const void* source) const {
     // The plain fields first, keeping the destination's own arrays, then the arrays' contents.
     std::vector<TavoHandle> kept;
     std::vector<TavoHandle*> keptPointers;
+    std::vector<void*> keptOwned;
+    for (const OwnedRecord& sub : owned) keptOwned.push_back(ReadOwned(destination, sub.offset));
     for (const NestedArray& array : arrays) {
         if (array.byPointer)
             keptPointers.push_back(ReadPointer(destination, array.offset));
@@ -129,6 +144,11 @@ void RecordLayout::Copy(void* destination, const void* source) const {
             CopyArray(own, from, array);
             WriteHandle(destination, array.offset, own);
         }
+    }
+    for (size_t i = 0; i < owned.size(); ++i) {
+        void* own = keptOwned[i];
+        WriteOwned(destination, owned[i].offset, own);
+        if (const void* from = ReadOwned(source, owned[i].offset); from && own) owned[i].layout->Copy(own, from);
     }
 }
 

@@ -21,10 +21,17 @@ struct NestedArray {
     bool byPointer = false;
 };
 
+// A record that a record owns through a pointer at the offset: made, copied and freed with it.
+struct OwnedRecord {
+    size_t offset;
+    const RecordLayout* layout;
+};
+
 struct RecordLayout {
     size_t size;
     std::vector<NestedArray> arrays;
     void (*defaults)(void* record) = nullptr;  // after zero-filling, for fields that are not 0
+    std::vector<OwnedRecord> owned = {};
 
     // A zero-filled record with new empty arrays and the defaults.
     void Init(void* record) const;
