@@ -118,6 +118,202 @@ void CRkTavoRegion::GetBoundingRectangle(CRkTavoRectangle* rectangle) {
                           static_cast<float>(height));
 }
 
+// ---- The obsolete coordinate interface ----
+
+namespace {
+constexpr unsigned kStrTooFewPoints = 139;
+constexpr unsigned kStrInvalidRegionType = 159;
+constexpr unsigned kStrLegacyShapes = 264;
+
+void CheckLegacyShape(long shape) {
+    switch (shape) {
+        case kRegionNone:
+        case kRegionPoint:
+        case kRegionLine:
+        case kRegionRect:
+        case kRegionOval:
+        case kRegionBrokenline:
+        case kRegionPolygon:
+        case kRegionFreeline:
+        case kRegionFreeregion:
+            return;
+        case kRegionAnnulus:
+        case kRegionRotatedRect:
+            RaiseError(kScodeWrongObject, kStrLegacyShapes, -1);
+            return;
+        default:
+            RaiseError(kScodeWrongObject, kStrInvalidRegionType, -1);
+    }
+}
+
+void CheckLegacyPointCount(long shape, long a, long b) {
+    if (shape == kRegionNone) return;
+    long minimum;
+    switch (shape) {
+        case kRegionPoint:
+        case kRegionPolygon:
+        case kRegionFreeregion:
+            minimum = 1;
+            break;
+        case kRegionLine:
+        case kRegionRect:
+        case kRegionOval:
+        case kRegionBrokenline:
+        case kRegionFreeline:
+            minimum = 2;
+            break;
+        default:
+            RaiseError(kScodeWrongObject, kStrInvalidRegionType, -1);
+            return;
+    }
+    if (std::min(a, b) < minimum) RaiseError(kScodeWrongObject, kStrTooFewPoints, -1);
+}
+
+long GetLegacyPointCount(long shape, long a, long b) {
+    switch (shape) {
+        case kRegionNone:
+            return std::max(a, b);
+        case kRegionPoint:
+            return 1;
+        case kRegionLine:
+        case kRegionRect:
+        case kRegionOval:
+            return 2;
+        case kRegionBrokenline:
+        case kRegionPolygon:
+        case kRegionFreeline:
+        case kRegionFreeregion:
+            return std::min(a, b);
+        default:
+            return 0;
+    }
+}
+
+// Integer coordinates from a client's VARIANT.
+std::vector<int32_t> Integers(const VARIANT* values) {
+    CDataBuffer buffer;
+    buffer.SetFromVariant(VT_I4, values);
+    const auto* data = static_cast<const int32_t*>(buffer.AccessData());
+    std::vector<int32_t> result(data, data + buffer.GetCount());
+    buffer.UnaccessData();
+    return result;
+}
+
+// A library contour, freed when the scope ends unless it is handed on.
+struct ScopedContour {
+    TavoContour* contour;
+    ~ScopedContour() {
+        if (contour) tavoPrivContourInfoFree(contour);
+    }
+    TavoContour* Release() { return std::exchange(contour, nullptr); }
+};
+
+std::vector<int32_t> ContourCoordinates(const TavoContour* contour, int axis) {
+    const int32_t count = tavoPrivContourInfoGetPointCount(contour);
+    std::vector<int32_t> values(static_cast<size_t>(std::max(count, 0)));
+    if (count > 0) {
+        if (axis == 0)
+            tavoPrivContourInfoGetXCoordinates(contour, values.data(), count);
+        else
+            tavoPrivContourInfoGetYCoordinates(contour, values.data(), count);
+    }
+    return values;
+}
+
+VARIANT IntegersToVariant(const std::vector<int32_t>& values) {
+    CDataBuffer buffer;
+    buffer.Create(VT_I4, static_cast<long>(values.size()));
+    if (!values.empty()) std::memcpy(buffer.AccessData(), values.data(), values.size() * sizeof(int32_t));
+    if (!values.empty()) buffer.UnaccessData();
+    return buffer.Detach();
+}
+}  // namespace
+
+VARIANT CRkTavoRegion::GetCoordinates(int axis) {
+    if (m_contour->GetRegionShape() == kRegionNone) {
+        auto* empty = static_cast<CRkTavoEmptyContour*>(m_contour);
+        return (axis == 0 ? empty->XData() : empty->YData()).GetVariantCopy();
+    }
+    CheckLegacyShape(m_contour->GetRegionShape());
+    ScopedContour contour{m_contour->CreateROIContour()};
+    return IntegersToVariant(ContourCoordinates(contour.contour, axis));
+}
+
+void CRkTavoRegion::SetCoordinates(int axis, const VARIANT* values) {
+    if (m_contour->GetRegionShape() == kRegionNone) {
+        auto* empty = static_cast<CRkTavoEmptyContour*>(m_contour);
+        (axis == 0 ? empty->XData() : empty->YData()).SetFromVariant(VT_I4, values);
+        return;
+    }
+    if (!CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
+    CheckLegacyShape(m_contour->GetRegionShape());
+    ScopedContour contour{m_contour->CreateROIContour()};
+    const long shape = ContourKindToRegionShape(tavoPrivContourInfoGetType(contour.contour));
+    const std::vector<int32_t> given = Integers(values);
+    const long points = tavoPrivContourInfoGetPointCount(contour.contour);
+    CheckLegacyPointCount(shape, static_cast<long>(given.size()), points);
+    const long n = GetLegacyPointCount(shape, static_cast<long>(given.size()), points);
+    tavoPrivContourSetCoordinates(contour.contour, given.data(), n, axis);
+    LoadFromROIContour(contour.Release(), TRUE);
+    OnContourChanged(TRUE);
+}
+
+void CRkTavoRegion::SetRegion(long shape, const VARIANT* x, const VARIANT* y, BOOL external) {
+    if (!CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
+    CheckLegacyShape(shape);
+    m_external = external;
+    if (shape == kRegionNone) {
+        CRkRef<CRkTavoEmptyContour> empty = CRkRef<CRkTavoEmptyContour>::Adopt(CreateObject<CRkTavoEmptyContour>());
+        empty->XData().SetFromVariant(VT_I4, x);
+        empty->YData().SetFromVariant(VT_I4, y);
+        SetContour(empty.Detach(), TRUE);
+    } else {
+        ScopedContour contour{m_contour->CreateROIContour()};
+        const std::vector<int32_t> xs = Integers(x), ys = Integers(y);
+        CheckLegacyPointCount(shape, static_cast<long>(xs.size()), static_cast<long>(ys.size()));
+        const long n = GetLegacyPointCount(shape, static_cast<long>(xs.size()), static_cast<long>(ys.size()));
+        tavoPrivContourInfoSetShape(contour.contour, RegionShapeToContourKind(shape), xs.data(), ys.data(), n);
+        LoadFromROIContour(contour.Release(), TRUE);
+    }
+    OnContourChanged(TRUE);
+}
+
+void CRkTavoRegion::SetShape(long shape) {
+    if (!CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
+    CheckLegacyShape(shape);
+    CheckLegacyShape(m_contour->GetRegionShape());
+    ScopedContour contour{m_contour->CreateROIContour()};
+    std::vector<int32_t> xs, ys;
+    long xCount, yCount;
+    if (tavoPrivContourInfoGetType(contour.contour) == kTavoContourEmpty) {
+        auto* empty = static_cast<CRkTavoEmptyContour*>(m_contour);
+        xs.resize(static_cast<size_t>(empty->XData().GetCount()));
+        ys.resize(static_cast<size_t>(empty->YData().GetCount()));
+        if (!xs.empty()) {
+            std::memcpy(xs.data(), empty->XData().AccessData(), xs.size() * sizeof(int32_t));
+            empty->XData().UnaccessData();
+        }
+        if (!ys.empty()) {
+            std::memcpy(ys.data(), empty->YData().AccessData(), ys.size() * sizeof(int32_t));
+            empty->YData().UnaccessData();
+        }
+        xCount = empty->XData().GetArray() ? static_cast<long>(xs.size()) : -1;
+        yCount = empty->YData().GetArray() ? static_cast<long>(ys.size()) : -1;
+    } else {
+        xs = ContourCoordinates(contour.contour, 0);
+        ys = ContourCoordinates(contour.contour, 1);
+        xCount = static_cast<long>(xs.size());
+        yCount = static_cast<long>(ys.size());
+    }
+    CheckLegacyPointCount(shape, xCount, yCount);
+    // No shape takes no points: the library never reads past the shorter array.
+    const long n = shape == kRegionNone ? 0 : GetLegacyPointCount(shape, xCount, yCount);
+    tavoPrivContourInfoSetShape(contour.contour, RegionShapeToContourKind(shape), n ? xs.data() : nullptr,
+                                n ? ys.data() : nullptr, n);
+    LoadFromROIContour(contour.Release(), TRUE);
+    OnContourChanged(TRUE);
+}
+
 // ---- Regions ----
 
 CRkTavoRegions::CRkTavoRegions() {
@@ -228,6 +424,11 @@ IDispatch* COleRkTavoRegion::ShapeFace() {
     if (m_shapeFace) m_shapeFace->Release();
     m_shapeFace = face;
     return face;
+}
+
+void COleRkTavoRegion::SetRegion(long shape, const VARIANT* x, const VARIANT* y, Optional external) {
+    CRkTavoRegion& region = Region();
+    region.SetRegion(shape, x, y, external.GetBool(region.m_external) ? TRUE : FALSE);
 }
 
 void COleRkTavoRegion::GetBoundingRect(long* left, long* top, long* width, long* height) {
@@ -431,8 +632,16 @@ const automation::Enumeration kRegionShapes("RkTavoRegionShapes",
 const automation::AutomationClass kRegionClass = automation::Interface<COleRkTavoRegion>(
     "RkTavoRegion", {.interfaceName = "_RkTavoRegion", .help = "Describes a region."},
     {
-        ReadOnly(3, "Shape", &COleRkTavoRegion::GetShape, "", "The shape type of the region.")
+        Property(1, "XData", &COleRkTavoRegion::GetXData, &COleRkTavoRegion::SetXData, "",
+                 "Array of x-coordinates for the data points of the region."),
+        Property(2, "YData", &COleRkTavoRegion::GetYData, &COleRkTavoRegion::SetYData, "",
+                 "Array of y-coordinates for the data points of the region."),
+        Property(3, "Shape", &COleRkTavoRegion::GetShape, &COleRkTavoRegion::SetShape, "",
+                 "The shape type of the region.")
             .Returns("RkTavoRegionShapes"),
+        Method(8, "SetRegion", &COleRkTavoRegion::SetRegion,
+               "Shape As RkTavoRegionShapes, XPointArray, YPointArray, [External]",
+               "Programmatically modifies many region properties with one method call."),
         Property(4, "External", &COleRkTavoRegion::GetExternal, &COleRkTavoRegion::SetExternal, "",
                  "Specifies whether the contour is external or internal."),
         Property(5, "PenColor", &COleRkTavoRegion::GetPenColor, &COleRkTavoRegion::SetPenColor, "",

@@ -43,6 +43,11 @@ class CRkTavoRegion : public CRkControlObject, public CRkTavoContourOwner {
     void LoadFromROIContour(TavoContour* contour, BOOL notify);
     void CopyTo(CRkTavoRegion* target);
     void GetBoundingRectangle(CRkTavoRectangle* rectangle);
+    // The obsolete coordinate interface: a shape value and two arrays of integer coordinates.
+    VARIANT GetCoordinates(int axis);
+    void SetCoordinates(int axis, const VARIANT* values);
+    void SetRegion(long shape, const VARIANT* x, const VARIANT* y, BOOL external);
+    void SetShape(long shape);
     unsigned long GetPenColor() const;
     void SetPenColor(unsigned long color) { m_contour->SetPenColor(ToLibraryColor(color)); }
 
@@ -91,6 +96,12 @@ class COleRkTavoRegion : public COleDisp {
     IDispatch* ShapeFace();
 
     long GetShape() { return Region().Contour()->GetRegionShape(); }
+    void SetShape(long shape) { Region().SetShape(shape); }
+    VARIANT GetXData() { return Region().GetCoordinates(0); }
+    void SetXData(const VARIANT* values) { Region().SetCoordinates(0, values); }
+    VARIANT GetYData() { return Region().GetCoordinates(1); }
+    void SetYData(const VARIANT* values) { Region().SetCoordinates(1, values); }
+    void SetRegion(long shape, const VARIANT* x, const VARIANT* y, Optional external);
     int GetExternal() { return Region().m_external; }
     void SetExternal(int external) { Region().m_external = external; }
     long GetPenColor() { return static_cast<long>(Region().GetPenColor()); }

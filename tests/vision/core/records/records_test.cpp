@@ -28,11 +28,11 @@ struct Outer {
 #pragma pack(pop)
 
 const RecordLayout kInnerLayout{sizeof(Inner), {{offsetof(Inner, values), sizeof(float)}}};
-const RecordLayout kOuterLayout{sizeof(Outer),
-                                {{offsetof(Outer, inners), sizeof(Inner), &kInnerLayout},
-                                 {offsetof(Outer, extra), sizeof(double), nullptr, true}},
-                                nullptr,
-                                {{offsetof(Outer, owned), &kInnerLayout}}};
+const RecordLayout kOuterLayout{
+    sizeof(Outer),
+    {{offsetof(Outer, inners), sizeof(Inner), &kInnerLayout}, {offsetof(Outer, extra), sizeof(double), nullptr, true}},
+    nullptr,
+    {{offsetof(Outer, owned), &kInnerLayout}}};
 
 TavoHandle HandleAt(const void* record, size_t offset) {
     TavoHandle handle;
@@ -132,8 +132,8 @@ TEST(CustomData, TheFlatBlockHasItsFixedLayout) {
     VariantClear(&value);
     uint32_t size = 0;
     std::unique_ptr<unsigned char[]> block(data->Flatten(&size));
-    const unsigned char expected[] = {0x00, 0x01, 0x07, 0x00, 3, 0, 0, 0, 'a', 'b', 'c', 1,
-                                      0,    0,    0,    0x00, 0, 0xC0, 0x3F, 0, 0, 0, 0};
+    const unsigned char expected[] = {0x00, 0x01, 0x07, 0x00, 3, 0,    0,    0, 'a', 'b', 'c', 1,
+                                      0,    0,    0,    0x00, 0, 0xC0, 0x3F, 0, 0,   0,   0};
     ASSERT_EQ(size, 23u);
     EXPECT_EQ(std::memcmp(block.get(), expected, 23), 0);
     EXPECT_EQ(data->Flatten(nullptr), nullptr);
@@ -166,9 +166,9 @@ TEST(CustomData, TheFlatBlockHasItsFixedLayout) {
 }
 
 TEST(Ranges, ItemsViewTheirElementsThroughInitializeAddAndRemove) {
-    CRkRef<CRkTavoRanges> ranges = CRkRef<CRkTavoRanges>::Adopt(static_cast<CRkTavoRanges*>(
-        CRkObjectArray::CreateObjectArray(RuntimeClassOf<CRkTavoRanges>(), RuntimeClassOf<CRkTavoObjectsEditor>(),
-                                          nullptr, nullptr)));
+    CRkRef<CRkTavoRanges> ranges =
+        CRkRef<CRkTavoRanges>::Adopt(static_cast<CRkTavoRanges*>(CRkObjectArray::CreateObjectArray(
+            RuntimeClassOf<CRkTavoRanges>(), RuntimeClassOf<CRkTavoObjectsEditor>(), nullptr, nullptr)));
     auto floats = [](std::vector<float> values) {
         SAFEARRAY* array = SafeArrayCreateVector(VT_R4, 0, static_cast<ULONG>(values.size()));
         void* data = nullptr;

@@ -109,3 +109,48 @@ TEST_F(Regions, TransformRegionsMovesTheActiveRegions) {
     EXPECT_EQ(Try(regions.Get(), "RegionsToMask", {Variant(rectangle.Get())}).description,
               "Invalid function called on a Regions object that was not associated with a viewer.");
 }
+
+TEST_F(Regions, TheObsoleteCoordinateInterfaceStillBuildsShapes) {
+    ComPtr<IDispatch> region = AsObject(Call(regions.Get(), "Add"));
+    EXPECT_EQ(Get(region.Get(), "Shape").Long(), 1);
+    EXPECT_EQ(Get(region.Get(), "PenColor").Long(), Get(regions.Get(), "DefaultRegionColor").Long());
+    // Without a shape the arrays are only stored; a shape is then built from them.
+    Put(region.Get(), "XData", Array1D(VT_I4, {1, 6, 6, 1}));
+    Put(region.Get(), "YData", Array1D(VT_I4, {1, 1, 3}));
+    EXPECT_EQ(Elements(Get(region.Get(), "XData")), (std::vector<double>{1, 6, 6, 1}));
+    Put(region.Get(), "Shape", 1);  // still no shape: no points are read from the unequal arrays
+    EXPECT_EQ(Get(region.Get(), "Shape").Long(), 1);
+    EXPECT_EQ(Get(region.Get(), "XData").Type(), VT_ERROR);  // and the new empty contour holds none
+    EXPECT_EQ(TryPut(region.Get(), "Shape", 256).description,
+              "The minimum number of points have not been specified for the desired region.");
+    Put(region.Get(), "XData", Array1D(VT_I4, {1, 6, 6, 1}));
+    Put(region.Get(), "YData", Array1D(VT_I4, {1, 1, 3}));
+    Put(region.Get(), "Shape", 256);  // a polygon of min(4, 3) points
+    EXPECT_EQ(Get(region.Get(), "Shape").Long(), 256);
+    EXPECT_EQ(Elements(Get(region.Get(), "XData")), (std::vector<double>{1, 6, 6}));
+    // The y coordinates change, the x coordinates stay.
+    Put(region.Get(), "YData", Array1D(VT_I4, {2, 2, 4}));
+    EXPECT_EQ(Elements(Get(region.Get(), "YData")), (std::vector<double>{2, 2, 4}));
+    EXPECT_EQ(Elements(Get(region.Get(), "XData")), (std::vector<double>{1, 6, 6}));
+
+    Call(region.Get(), "SetRegion", {16, Array1D(VT_I4, {0, 5, 9}), Array1D(VT_I4, {1, 1}), false});
+    EXPECT_EQ(Get(region.Get(), "Shape").Long(), 16);
+    EXPECT_EQ(Elements(Get(region.Get(), "XData")), (std::vector<double>{0, 5}));
+    EXPECT_FALSE(Get(region.Get(), "External").Bool());
+    struct Case {
+        long shape;
+        const char* text;
+    };
+    const Case refused[] = {
+        {0x40000,
+         "The XData property, YData property, Shape property, and the SetRegion method are obsolete and do "
+         "not support the annulus or rotated rectangle shapes."},
+        {3, "Invalid region type"},
+    };
+    for (const Case& c : refused) EXPECT_EQ(TryPut(region.Get(), "Shape", c.shape).description, c.text) << c.shape;
+    EXPECT_EQ(Try(region.Get(), "SetRegion", {32, Array1D(VT_I4, {1}), Array1D(VT_I4, {1})}).description,
+              "The minimum number of points have not been specified for the desired region.");
+    ComPtr<IDispatch> annulus = AsObject(Call(vision.Get(), "MakeAnnulus", {5.0, 5.0, 1.0, 3.0, 0.0, 360.0}));
+    ComPtr<IDispatch> ring = AsObject(Call(regions.Get(), "AddAnnulus", {Variant(annulus.Get())}));
+    EXPECT_EQ(Try(ring.Get(), "XData").scode, static_cast<SCODE>(0x800A017C));
+}
