@@ -497,6 +497,25 @@ void COleRkTavoRegions::GetBoundingRectangle(IDispatch* rectangle) {
     regions.GetBoundingRectangle(static_cast<CRkTavoRectangle*>(face->GetObject(TRUE)));
 }
 
+const IID& IidOfIRkTavoGetROI() {
+    static const IID iid = automation::NameBasedGuid("IRkTavoGetROI");
+    return iid;
+}
+
+void* COleRkTavoRegions::GetInterface(REFIID iid) {
+    if (iid == IidOfIRkTavoGetROI()) return &m_xGetROI;
+    return COleCollection::GetInterface(iid);
+}
+
+STDMETHODIMP COleRkTavoRegions::XGetROI::GetROI(TavoROI** roi) {
+    if (!roi) return E_POINTER;
+    *roi = nullptr;
+    return CatchAtComBoundary([&] {
+        *roi = static_cast<COleRkTavoRegions*>(Owner())->Regions().BuildROI();
+        return S_OK;
+    });
+}
+
 void COleRkTavoRegions::ViewerOnly() { RaiseError(kScodeInvalidArgument, kStrNotAViewerRegions, -1); }
 
 // ---- Vision-control methods on regions ----

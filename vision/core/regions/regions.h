@@ -118,6 +118,13 @@ class COleRkTavoRegion : public COleDisp {
     IDispatch* m_shapeFace = nullptr;
 };
 
+// Hands out a region descriptor of a regions collection to other components; the caller frees it
+// with the library. Answers a failure as its HRESULT.
+struct IRkTavoGetROI : IUnknown {
+    STDMETHOD(GetROI)(TavoROI** roi) = 0;
+};
+const IID& IidOfIRkTavoGetROI();
+
 class COleRkTavoRegions : public COleCollection {
     RK_DECLARE_CLASS(COleRkTavoRegions)
   public:
@@ -132,6 +139,16 @@ class COleRkTavoRegions : public COleCollection {
     void TransformRegions(long x1, long y1, float angle1, long x2, long y2, float angle2);
     void GetBoundingRectangle(IDispatch* rectangle);
     void ViewerOnly();  // the obsolete viewer operations on a collection without a viewer
+
+  protected:
+    void* GetInterface(REFIID iid) override;
+
+  private:
+    struct XGetROI : CNestedInterface<IRkTavoGetROI> {
+        using CNestedInterface::CNestedInterface;
+        STDMETHODIMP GetROI(TavoROI** roi) override;
+    };
+    XGetROI m_xGetROI{this};
 };
 
 // The model behind a regions argument (raises the wrong-object errors).

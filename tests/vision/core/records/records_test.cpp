@@ -10,6 +10,7 @@
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/parameters/parameters.h"
 #include "vision/core/records/record_layout.h"
+#include "vision/core/regions/regions.h"
 
 namespace {
 
@@ -200,4 +201,31 @@ TEST(Ranges, ItemsViewTheirElementsThroughInitializeAddAndRemove) {
     second->Release();
     VariantClear(&low);
     VariantClear(&high);
+}
+
+TEST(RegionDescriptors, OtherComponentsTakeOneThroughIRkTavoGetROI) {
+    const int32_t before = tavoPrivGetLiveBlockCount();
+    auto* face = new COleRkTavoRegions();
+    CRkTavoRegions& regions = face->Regions();
+    for (int i = 0; i < 2; ++i) {
+        CRkRef<CRkTavoRectangle> shape = CRkRef<CRkTavoRectangle>::Adopt(CreateObject<CRkTavoRectangle>());
+        shape->Initialize(1, 2, 3, 4);
+        regions.AddNewRegion()->SetContourFromShape(shape.Get());
+    }
+    regions.GetAt(1)->m_active = FALSE;
+    IRkTavoGetROI* source = nullptr;
+    ASSERT_EQ(face->GetIDispatch(false)->QueryInterface(IidOfIRkTavoGetROI(), reinterpret_cast<void**>(&source)), S_OK);
+    TavoROI* roi = nullptr;
+    EXPECT_EQ(source->GetROI(&roi), S_OK);
+    ASSERT_NE(roi, nullptr);
+    EXPECT_EQ(tavoPrivGetROIContourCount(roi), 1);  // the inactive region is left out
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    tavoPrivGetROIBoundingRect(roi, &left, &top, &width, &height);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(height, 4);
+    tavoPrivFreeObject(roi);
+    EXPECT_EQ(source->GetROI(nullptr), E_POINTER);
+    source->Release();
+    face->GetIDispatch(false)->Release();
+    EXPECT_EQ(tavoPrivGetLiveBlockCount(), before);
 }
