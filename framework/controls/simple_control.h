@@ -5,12 +5,12 @@
 
 class CRkSimpleOleControl : public COleControl {
     RK_DECLARE_CLASS(CRkSimpleOleControl)
-  public:
+public:
     CRkSimpleOleControl();
     // Raises "Call from illegal thread..." when called from another thread than the control's.
     void CheckThread();
     void SetDesignTimeImage(UINT bitmapId) { m_designTimeImage = bitmapId; }
 
-  private:
+private:
     UINT m_designTimeImage = 0;
 };

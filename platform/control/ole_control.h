@@ -7,7 +7,7 @@
 
 class COleControl : public CCmdTarget {
     RK_DECLARE_CLASS(COleControl)
-  public:
+public:
     COleControl();
     ~COleControl() override;
 
@@ -21,11 +21,11 @@ class COleControl : public CCmdTarget {
     virtual BOOL AmbientUserMode();
     DWORD ControlThread() const { return m_thread; }
 
-  protected:
+protected:
     const IID* m_dispatchIid = nullptr;
     const IID* m_eventsIid = nullptr;
 
-  private:
+private:
     BOOL m_modified = FALSE;
     DWORD m_thread;
 };
