@@ -1,6 +1,7 @@
 #include "platform/automation/dispatch.h"
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 
 #include "platform/automation/class_factory.h"
@@ -102,7 +103,17 @@ std::unordered_map<const CRuntimeClass*, const AutomationClass*>& ClassesByRunti
     return classes;
 }
 constexpr DISPID kDenseDispids = 1024;
+// Contributed members by class name; a deque keeps the members in place as it grows.
+std::unordered_map<std::string, std::deque<Member>>& Contributions() {
+    static std::unordered_map<std::string, std::deque<Member>> contributions;
+    return contributions;
+}
 }  // namespace
+
+MemberContribution::MemberContribution(const char* className, std::initializer_list<Member> members) {
+    std::deque<Member>& list = Contributions()[className];
+    list.insert(list.end(), members.begin(), members.end());
+}
 
 AutomationClass::AutomationClass(const char* name, const CRuntimeClass* runtimeClass, const ClassOptions& options,
                                  std::initializer_list<Member> members, const AutomationClass* base)
@@ -142,15 +153,20 @@ const AutomationClass::Tables& AutomationClass::Resolve() const {
         std::vector<const AutomationClass*> chain;
         for (const AutomationClass* c = this; c; c = c->m_base) chain.push_back(c);
         // From the root down, so that a derived member replaces the base's of the same number.
-        for (auto c = chain.rbegin(); c != chain.rend(); ++c)
-            for (const Member& member : (*c)->m_members) {
-                auto same = std::find_if(tables->members.begin(), tables->members.end(),
-                                         [&](const Member* m) { return m->dispid == member.dispid; });
-                if (same != tables->members.end())
-                    *same = &member;
-                else
-                    tables->members.push_back(&member);
-            }
+        auto take = [&](const Member& member) {
+            auto same = std::find_if(tables->members.begin(), tables->members.end(),
+                                     [&](const Member* m) { return m->dispid == member.dispid; });
+            if (same != tables->members.end())
+                *same = &member;
+            else
+                tables->members.push_back(&member);
+        };
+        for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+            for (const Member& member : (*c)->m_members) take(member);
+            auto contributed = Contributions().find((*c)->m_name);
+            if (contributed != Contributions().end())
+                for (const Member& member : contributed->second) take(member);
+        }
         for (const Member* member : tables->members) {
             if (member->dispid >= 0 && member->dispid < kDenseDispids) {
                 if (tables->byDispid.size() <= static_cast<size_t>(member->dispid))

@@ -316,6 +316,16 @@ class AutomationClass {
     std::unique_ptr<COleObjectFactory> m_factory;  // for a registered object class
 };
 
+// Members that a translation unit adds to a class described elsewhere (the vision control's methods
+// live with their subjects): a static instance registers them under the class's name, and the class
+// takes them in at its first use. A contributed member replaces the class's own of the same number.
+class MemberContribution {
+  public:
+    MemberContribution(const char* className, std::initializer_list<Member> members);
+    MemberContribution(const MemberContribution&) = delete;
+    MemberContribution& operator=(const MemberContribution&) = delete;
+};
+
 template <class T>
 AutomationClass Creatable(const char* name, const ClassOptions& options, std::initializer_list<Member> members,
                           const AutomationClass* base = nullptr) {

@@ -234,4 +234,16 @@ ModuleTest::~ModuleTest() {
         if (module) {
             EXPECT_EQ(test::CanUnloadNow(module), S_OK) << "objects are left alive";
         }
+    // The vision library, once the module has loaded it: no block left and no error left pending.
+    if (HMODULE library = GetModuleHandleW(L"hvvision.dll")) {
+        using Count = int32_t(__cdecl*)();
+        auto liveBlocks = reinterpret_cast<Count>(GetProcAddress(library, "tavoPrivGetLiveBlockCount"));
+        auto lastError = reinterpret_cast<Count>(GetProcAddress(library, "tavoGetLastError"));
+        if (liveBlocks) {
+            EXPECT_EQ(liveBlocks(), 0) << "library blocks are left alive";
+        }
+        if (lastError) {
+            EXPECT_EQ(lastError(), 0) << "a library error is left pending";
+        }
+    }
 }

@@ -236,6 +236,10 @@ int32_t HV_CALL tavoPrivContourInfoGetType(const TavoContour* contour) {
     return hv::Guarded(0, [&] { return hv::ContourArgument(contour).kind; });
 }
 
+int32_t HV_CALL tavoPrivContourInfoIsExternal(const TavoContour* contour) {
+    return hv::Guarded(0, [&] { return hv::ContourArgument(contour).external ? 1 : 0; });
+}
+
 int32_t HV_CALL tavoPrivContourInfoGetPointCount(const TavoContour* contour) {
     return hv::Guarded(0, [&] { return static_cast<int32_t>(hv::ContourArgument(contour).points.size()); });
 }

@@ -164,6 +164,8 @@ HV_FUNCTION(HV_ORDINAL(79), Zero, TavoContour*, tavoPrivCreateContour, (void), (
 HV_FUNCTION(HV_ORDINAL(80), Zero, TavoContour*, tavoPrivCopyContour, (const TavoContour* contour), (contour))
 HV_FUNCTION(HV_ORDINAL(36), Zero, void, tavoPrivContourInfoFree, (TavoContour * contour), (contour))
 HV_FUNCTION(HV_ORDINAL(38), Zero, int32_t, tavoPrivContourInfoGetType, (const TavoContour* contour), (contour))
+/* 1 for an external contour (it adds its pixels to a region), 0 for a hole. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivContourInfoIsExternal, (const TavoContour* contour), (contour))
 HV_FUNCTION(HV_ORDINAL(37), Zero, int32_t, tavoPrivContourInfoGetPointCount, (const TavoContour* contour), (contour))
 HV_FUNCTION(HV_ORDINAL(41), Zero, int32_t, tavoPrivContourInfoGetXCoordinates,
             (const TavoContour* contour, int32_t* values, int32_t count), (contour, values, count))

@@ -189,6 +189,35 @@ typedef union TavoPixelValue {
     TavoRGBU64Value rgbu64;
 } TavoPixelValue;
 
+/* How text is drawn: font, size, style flags (each the style bit it stands for, or 0), alignments,
+ * colours in library byte order (kTavoTransparentColor for none) and the angle in degrees. */
+typedef struct TavoTextOptions {
+    char fontName[32]; /* zero-terminated, at most 31 characters */
+    int32_t size;
+    int32_t bold;
+    int32_t italic;
+    int32_t underline;
+    int32_t strikeout;
+    int32_t horizontalAlignment; /* 0 left, 1 centre, 2 right */
+    int32_t verticalAlignment;   /* 0 bottom, 1 top, 2 baseline */
+    uint32_t foreColor;
+    uint32_t backColor;
+    double angle;
+} TavoTextOptions;
+
+/* The parameters of curve extraction. */
+typedef struct Priv_CurveOptions {
+    int32_t extractionMode; /* 0 normal, 1 uniform regions */
+    int32_t threshold;
+    int32_t filterSize; /* 0 fine, 1 normal */
+    int32_t minLength;
+    int32_t rowStepSize;
+    int32_t columnStepSize;
+    int32_t maxEndPointGap;
+    int32_t onlyClosed;
+    int32_t subPixelAccuracy;
+} Priv_CurveOptions;
+
 /* A library array: a counted run of equal-sized elements. It holds no pointer to itself, so a record
  * that contains one may be moved with memmove. Reach its fields only through the tavoPrivHandle...
  * functions. */
@@ -325,6 +354,7 @@ static_assert(sizeof(TavoRange) == 8 && sizeof(TavoCoordinateSystem) == 16 && si
 static_assert(sizeof(TavoThresholdData) == 16 && sizeof(TavoCannyOptions) == 16 && sizeof(TavoView3DOptions) == 32);
 static_assert(sizeof(TavoColorRange) == 8 && sizeof(TavoWhiteReference) == 24 && sizeof(TavoColorValue2) == 25);
 static_assert(sizeof(TavoColorValue) == 4);
+static_assert(sizeof(TavoTextOptions) == 76 && sizeof(Priv_CurveOptions) == 36);
 #endif
 
 #ifdef __cplusplus

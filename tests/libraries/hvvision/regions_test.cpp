@@ -145,6 +145,11 @@ TEST_F(Regions, MaskToRegionsAndBackGivesTheSameMaskWithHolesAndIslands) {
         ASSERT_NE(roi, nullptr);
         EXPECT_EQ(exceeded, 0);
         EXPECT_EQ(tavoPrivGetROIContourCount(roi), externalOnly ? 2 : 4);
+        // Outer contours come before the holes inside them: block, hole, island, and the bar.
+        int32_t holes = 0;
+        for (int32_t c = 0; c < tavoPrivGetROIContourCount(roi); ++c)
+            holes += tavoPrivContourInfoIsExternal(tavoPrivGetROIContour(roi, c, 0)) ? 0 : 1;
+        EXPECT_EQ(holes, externalOnly ? 0 : 1);
         ScopedImage back(kTavoImageU8);
         ASSERT_EQ(tavoROIToMask(back, roi, 200, mask, nullptr), 1);
         for (int k = 0; k < 24 * 22; ++k) {

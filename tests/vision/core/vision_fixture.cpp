@@ -1,0 +1,114 @@
+#include "tests/vision/core/vision_fixture.h"
+
+namespace vision_test {
+
+using namespace test;
+
+namespace {
+double ReadElement(VARTYPE type, const void* data, size_t i) {
+    switch (type) {
+        case VT_UI1:
+            return static_cast<const BYTE*>(data)[i];
+        case VT_I2:
+            return static_cast<const short*>(data)[i];
+        case VT_UI2:
+            return static_cast<const USHORT*>(data)[i];
+        case VT_I4:
+            return static_cast<const LONG*>(data)[i];
+        case VT_R4:
+            return static_cast<const float*>(data)[i];
+        case VT_R8:
+            return static_cast<const double*>(data)[i];
+        default:
+            ADD_FAILURE() << "element type " << type;
+            return 0;
+    }
+}
+void WriteElement(VARTYPE type, void* data, size_t i, double value) {
+    switch (type) {
+        case VT_UI1:
+            static_cast<BYTE*>(data)[i] = static_cast<BYTE>(value);
+            break;
+        case VT_I2:
+            static_cast<short*>(data)[i] = static_cast<short>(value);
+            break;
+        case VT_UI2:
+            static_cast<USHORT*>(data)[i] = static_cast<USHORT>(value);
+            break;
+        case VT_I4:
+            static_cast<LONG*>(data)[i] = static_cast<LONG>(value);
+            break;
+        case VT_R4:
+            static_cast<float*>(data)[i] = static_cast<float>(value);
+            break;
+        case VT_R8:
+            static_cast<double*>(data)[i] = value;
+            break;
+        default:
+            ADD_FAILURE() << "element type " << type;
+    }
+}
+Variant Wrap(VARTYPE type, SAFEARRAY* array, const std::vector<double>& values) {
+    void* data = nullptr;
+    SafeArrayAccessData(array, &data);
+    for (size_t i = 0; i < values.size(); ++i) WriteElement(type, data, i, values[i]);
+    SafeArrayUnaccessData(array);
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | type;
+    v.parray = array;
+    Variant result(v);
+    VariantClear(&v);
+    return result;
+}
+}  // namespace
+
+Variant Array2D(VARTYPE type, long width, long height, const std::vector<double>& values) {
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(width), 0}, {static_cast<ULONG>(height), 0}};
+    return Wrap(type, SafeArrayCreate(type, 2, bounds), values);
+}
+
+Variant Array1D(VARTYPE type, const std::vector<double>& values) {
+    SAFEARRAYBOUND bounds[1] = {{static_cast<ULONG>(values.size()), 0}};
+    return Wrap(type, SafeArrayCreate(type, 1, bounds), values);
+}
+
+VARTYPE ElementType(const Variant& array) { return array.Type() & VT_TYPEMASK; }
+
+std::vector<double> Elements(const Variant& array, long* columns, long* rows) {
+    std::vector<double> values;
+    if (!(array.Type() & VT_ARRAY)) {
+        ADD_FAILURE() << "not an array: " << array.Type();
+        return values;
+    }
+    SAFEARRAY* sa = array.Get()->parray;
+    long count = 1;
+    for (UINT d = 1; d <= SafeArrayGetDim(sa); ++d) {
+        LONG lower, upper;
+        SafeArrayGetLBound(sa, d, &lower);
+        SafeArrayGetUBound(sa, d, &upper);
+        count *= upper - lower + 1;
+        if (d == 1 && columns) *columns = upper - lower + 1;
+        if (d == 2 && rows) *rows = upper - lower + 1;
+    }
+    void* data = nullptr;
+    SafeArrayAccessData(sa, &data);
+    for (long i = 0; i < count; ++i) values.push_back(ReadElement(ElementType(array), data, i));
+    SafeArrayUnaccessData(sa);
+    return values;
+}
+
+ComPtr<IDispatch> VisionTest::NewImage(short type) {
+    ComPtr<IDispatch> image = Create("RkTavoBuffer");
+    Put(image.Get(), "Type", type);
+    return image;
+}
+
+ComPtr<IDispatch> VisionTest::MakeImage(short type, long width, long height, const std::vector<double>& values) {
+    ComPtr<IDispatch> image = NewImage(type);
+    const VARTYPE element = type == 0 ? VT_UI1 : type == 1 ? VT_I2 : type == 2 ? VT_R4 : VT_I4;
+    Call(image.Get(), "ArrayToImage", {Array2D(element, width, height, values)});
+    return image;
+}
+
+}  // namespace vision_test

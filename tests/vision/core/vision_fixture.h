@@ -1,0 +1,26 @@
+// A vision control and images made from known pixels, for tests through the module as clients use it.
+#pragma once
+
+#include <vector>
+
+#include "tests/support/com.h"
+
+namespace vision_test {
+
+// A two-dimensional array of `width` x `height` elements of `type` (the first dimension the columns),
+// filled in memory order from `values`.
+test::Variant Array2D(VARTYPE type, long width, long height, const std::vector<double>& values);
+test::Variant Array1D(VARTYPE type, const std::vector<double>& values);
+// The elements of an array result in memory order, as doubles; `columns` and `rows` receive its shape.
+std::vector<double> Elements(const test::Variant& array, long* columns = nullptr, long* rows = nullptr);
+VARTYPE ElementType(const test::Variant& array);
+
+class VisionTest : public ModuleTest {
+  protected:
+    test::ComPtr<IDispatch> vision = test::Create("RkTavoControlsLib.RkTavoVision.1");
+    // A new image of the type holding `values` (width x height, row after row).
+    test::ComPtr<IDispatch> MakeImage(short type, long width, long height, const std::vector<double>& values);
+    test::ComPtr<IDispatch> NewImage(short type = 0);
+};
+
+}  // namespace vision_test

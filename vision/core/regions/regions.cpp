@@ -1,0 +1,733 @@
+#include "vision/core/regions/regions.h"
+
+#include "vision/core/binding/vision_library.h"
+#include "vision/core/control/create_method.h"
+#include "vision/core/control/method_frame.h"
+#include "vision/core/errors/vision_errors.h"
+#include "vision/core/images/array_conversion.h"
+#include "vision/core/images/image_face.h"
+#include "vision/core/parameters/parameters.h"
+
+using automation::Method;
+using automation::Property;
+using automation::ReadOnly;
+
+RK_IMPLEMENT_MODEL(CRkTavoRegion, CRkControlObject, "CRkTavoCreatableRegion")
+RK_IMPLEMENT_MODEL(CRkTavoRegions, CRkObjectArray, "CRkTavoCreatableRegions")
+RK_IMPLEMENT_MODEL(CRkTavoRegionsEditor, CRkArrayEditor, "CRkTavoRegionsEditor")
+RK_IMPLEMENT_MODEL(COleRkTavoRegion, COleDisp, "COleRkTavoRegion")
+RK_IMPLEMENT_MODEL(COleRkTavoRegions, COleCollection, "COleRkTavoRegions")
+
+namespace {
+constexpr unsigned long kWhite = 0xFFFFFF;
+constexpr unsigned kStrNotAViewerRegions = 214;
+}  // namespace
+
+ScopedROI::~ScopedROI() {
+    if (m_roi) tavoPrivFreeObject(m_roi);
+}
+
+uint32_t ToLibraryColor(unsigned long color) { return OleColorToLibrary(color); }
+
+CRkTavoContour* CreateContourOfKind(long kind) {
+    const CRuntimeClass* classes[] = {
+        RuntimeClassOf<CRkTavoEmptyContour>(),
+        RuntimeClassOf<CRkTavoPoint>(),
+        RuntimeClassOf<CRkTavoLine>(),
+        RuntimeClassOf<CRkTavoRectangle>(),
+        RuntimeClassOf<CRkTavoOval>(),
+        RuntimeClassOf<CRkTavoPolygon>(),
+        RuntimeClassOf<CRkTavoFreeregion>(),
+        RuntimeClassOf<CRkTavoAnnulus>(),
+        nullptr,
+        nullptr,
+        RuntimeClassOf<CRkTavoBrokenline>(),
+        RuntimeClassOf<CRkTavoFreeline>(),
+        RuntimeClassOf<CRkTavoRotatedRectangle>(),
+    };
+    if (kind < 0 || kind >= static_cast<long>(std::size(classes)) || !classes[kind]) return nullptr;
+    return static_cast<CRkTavoContour*>(CreateObjectOfClass(classes[kind]));
+}
+
+// ---- Region ----
+
+CRkTavoRegion::CRkTavoRegion() : m_contour(CreateObject<CRkTavoEmptyContour>()) {
+    m_contour->SetPenColor(ToLibraryColor(kWhite));
+    m_contour->SetRegion(this);
+}
+
+CRkTavoRegion::~CRkTavoRegion() {
+    m_contour->ClearRegion();
+    m_contour->Release();
+}
+
+unsigned long CRkTavoRegion::GetPenColor() const { return LibraryColorToOle(m_contour->GetPenColor()); }
+
+void CRkTavoRegion::SetContour(CRkTavoContour* contour, BOOL notify) {
+    contour->SetPenColor(ToLibraryColor(GetPenColor()));
+    m_contour->ClearRegion();
+    m_contour->Release();
+    m_contour = contour;
+    m_contour->SetRegion(this);
+    OnContourChanged(notify);
+}
+
+void CRkTavoRegion::SetContourFromShape(CRkTavoContour* shape) {
+    auto* copy = static_cast<CRkTavoContour*>(CreateObjectOfClass(shape->GetRuntimeClass()));
+    try {
+        shape->CopyTo(copy);
+    } catch (...) {
+        copy->Release();
+        throw;
+    }
+    SetContour(copy, TRUE);
+}
+
+void CRkTavoRegion::LoadFromROIContour(TavoContour* contour, BOOL notify) {
+    // A hole of the descriptor stays a hole of the collection.
+    m_external = tavoPrivContourInfoIsExternal(contour) ? TRUE : FALSE;
+    CRkTavoContour* loaded = CreateContourOfKind(tavoPrivContourInfoGetType(contour));
+    if (!loaded) {
+        tavoPrivContourInfoFree(contour);
+        return;
+    }
+    try {
+        loaded->LoadFromROI(contour);
+    } catch (...) {
+        loaded->Release();
+        throw;
+    }
+    SetContour(loaded, notify);
+}
+
+void CRkTavoRegion::CopyTo(CRkTavoRegion* target) {
+    target->SetContourFromShape(m_contour);
+    target->Contour()->SetPenColor(m_contour->GetPenColor());
+    target->m_active = m_active;
+    target->m_external = m_external;
+    target->m_visible = m_visible;
+}
+
+void CRkTavoRegion::GetBoundingRectangle(CRkTavoRectangle* rectangle) {
+    TavoContour* contour = m_contour->CreateROIContour();
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    tavoPrivGetContourBoundingRect(contour, &left, &top, &width, &height);
+    tavoPrivContourInfoFree(contour);
+    RaiseLastVisionError();
+    rectangle->Initialize(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
+                          static_cast<float>(height));
+}
+
+// ---- The obsolete coordinate interface ----
+
+namespace {
+constexpr unsigned kStrTooFewPoints = 139;
+constexpr unsigned kStrInvalidRegionType = 159;
+constexpr unsigned kStrLegacyShapes = 264;
+
+void CheckLegacyShape(long shape) {
+    switch (shape) {
+        case kRegionNone:
+        case kRegionPoint:
+        case kRegionLine:
+        case kRegionRect:
+        case kRegionOval:
+        case kRegionBrokenline:
+        case kRegionPolygon:
+        case kRegionFreeline:
+        case kRegionFreeregion:
+            return;
+        case kRegionAnnulus:
+        case kRegionRotatedRect:
+            RaiseError(kScodeWrongObject, kStrLegacyShapes, -1);
+            return;
+        default:
+            RaiseError(kScodeWrongObject, kStrInvalidRegionType, -1);
+    }
+}
+
+void CheckLegacyPointCount(long shape, long a, long b) {
+    if (shape == kRegionNone) return;
+    long minimum;
+    switch (shape) {
+        case kRegionPoint:
+        case kRegionPolygon:
+        case kRegionFreeregion:
+            minimum = 1;
+            break;
+        case kRegionLine:
+        case kRegionRect:
+        case kRegionOval:
+        case kRegionBrokenline:
+        case kRegionFreeline:
+            minimum = 2;
+            break;
+        default:
+            RaiseError(kScodeWrongObject, kStrInvalidRegionType, -1);
+            return;
+    }
+    if (std::min(a, b) < minimum) RaiseError(kScodeWrongObject, kStrTooFewPoints, -1);
+}
+
+long GetLegacyPointCount(long shape, long a, long b) {
+    switch (shape) {
+        case kRegionNone:
+            return std::max(a, b);
+        case kRegionPoint:
+            return 1;
+        case kRegionLine:
+        case kRegionRect:
+        case kRegionOval:
+            return 2;
+        case kRegionBrokenline:
+        case kRegionPolygon:
+        case kRegionFreeline:
+        case kRegionFreeregion:
+            return std::min(a, b);
+        default:
+            return 0;
+    }
+}
+
+// Integer coordinates from a client's VARIANT.
+std::vector<int32_t> Integers(const VARIANT* values) {
+    CDataBuffer buffer;
+    buffer.SetFromVariant(VT_I4, values);
+    const auto* data = static_cast<const int32_t*>(buffer.AccessData());
+    std::vector<int32_t> result(data, data + buffer.GetCount());
+    buffer.UnaccessData();
+    return result;
+}
+
+// A library contour, freed when the scope ends unless it is handed on.
+struct ScopedContour {
+    TavoContour* contour;
+    ~ScopedContour() {
+        if (contour) tavoPrivContourInfoFree(contour);
+    }
+    TavoContour* Release() { return std::exchange(contour, nullptr); }
+};
+
+std::vector<int32_t> ContourCoordinates(const TavoContour* contour, int axis) {
+    const int32_t count = tavoPrivContourInfoGetPointCount(contour);
+    std::vector<int32_t> values(static_cast<size_t>(std::max(count, 0)));
+    if (count > 0) {
+        if (axis == 0)
+            tavoPrivContourInfoGetXCoordinates(contour, values.data(), count);
+        else
+            tavoPrivContourInfoGetYCoordinates(contour, values.data(), count);
+    }
+    return values;
+}
+
+VARIANT IntegersToVariant(const std::vector<int32_t>& values) {
+    CDataBuffer buffer;
+    buffer.Create(VT_I4, static_cast<long>(values.size()));
+    if (!values.empty()) std::memcpy(buffer.AccessData(), values.data(), values.size() * sizeof(int32_t));
+    if (!values.empty()) buffer.UnaccessData();
+    return buffer.Detach();
+}
+}  // namespace
+
+VARIANT CRkTavoRegion::GetCoordinates(int axis) {
+    if (m_contour->GetRegionShape() == kRegionNone) {
+        auto* empty = static_cast<CRkTavoEmptyContour*>(m_contour);
+        return (axis == 0 ? empty->XData() : empty->YData()).GetVariantCopy();
+    }
+    CheckLegacyShape(m_contour->GetRegionShape());
+    ScopedContour contour{m_contour->CreateROIContour()};
+    return IntegersToVariant(ContourCoordinates(contour.contour, axis));
+}
+
+void CRkTavoRegion::SetCoordinates(int axis, const VARIANT* values) {
+    if (m_contour->GetRegionShape() == kRegionNone) {
+        auto* empty = static_cast<CRkTavoEmptyContour*>(m_contour);
+        (axis == 0 ? empty->XData() : empty->YData()).SetFromVariant(VT_I4, values);
+        return;
+    }
+    if (!CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
+    CheckLegacyShape(m_contour->GetRegionShape());
+    ScopedContour contour{m_contour->CreateROIContour()};
+    const long shape = ContourKindToRegionShape(tavoPrivContourInfoGetType(contour.contour));
+    const std::vector<int32_t> given = Integers(values);
+    const long points = tavoPrivContourInfoGetPointCount(contour.contour);
+    CheckLegacyPointCount(shape, static_cast<long>(given.size()), points);
+    const long n = GetLegacyPointCount(shape, static_cast<long>(given.size()), points);
+    tavoPrivContourSetCoordinates(contour.contour, given.data(), n, axis);
+    LoadFromROIContour(contour.Release(), TRUE);
+    OnContourChanged(TRUE);
+}
+
+void CRkTavoRegion::SetRegion(long shape, const VARIANT* x, const VARIANT* y, BOOL external) {
+    if (!CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
+    CheckLegacyShape(shape);
+    m_external = external;
+    if (shape == kRegionNone) {
+        CRkRef<CRkTavoEmptyContour> empty = CRkRef<CRkTavoEmptyContour>::Adopt(CreateObject<CRkTavoEmptyContour>());
+        empty->XData().SetFromVariant(VT_I4, x);
+        empty->YData().SetFromVariant(VT_I4, y);
+        SetContour(empty.Detach(), TRUE);
+    } else {
+        ScopedContour contour{m_contour->CreateROIContour()};
+        const std::vector<int32_t> xs = Integers(x), ys = Integers(y);
+        CheckLegacyPointCount(shape, static_cast<long>(xs.size()), static_cast<long>(ys.size()));
+        const long n = GetLegacyPointCount(shape, static_cast<long>(xs.size()), static_cast<long>(ys.size()));
+        tavoPrivContourInfoSetShape(contour.contour, RegionShapeToContourKind(shape), xs.data(), ys.data(), n);
+        LoadFromROIContour(contour.Release(), TRUE);
+    }
+    OnContourChanged(TRUE);
+}
+
+void CRkTavoRegion::SetShape(long shape) {
+    if (!CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
+    CheckLegacyShape(shape);
+    CheckLegacyShape(m_contour->GetRegionShape());
+    ScopedContour contour{m_contour->CreateROIContour()};
+    std::vector<int32_t> xs, ys;
+    long xCount, yCount;
+    if (tavoPrivContourInfoGetType(contour.contour) == kTavoContourEmpty) {
+        auto* empty = static_cast<CRkTavoEmptyContour*>(m_contour);
+        xs.resize(static_cast<size_t>(empty->XData().GetCount()));
+        ys.resize(static_cast<size_t>(empty->YData().GetCount()));
+        if (!xs.empty()) {
+            std::memcpy(xs.data(), empty->XData().AccessData(), xs.size() * sizeof(int32_t));
+            empty->XData().UnaccessData();
+        }
+        if (!ys.empty()) {
+            std::memcpy(ys.data(), empty->YData().AccessData(), ys.size() * sizeof(int32_t));
+            empty->YData().UnaccessData();
+        }
+        xCount = empty->XData().GetArray() ? static_cast<long>(xs.size()) : -1;
+        yCount = empty->YData().GetArray() ? static_cast<long>(ys.size()) : -1;
+    } else {
+        xs = ContourCoordinates(contour.contour, 0);
+        ys = ContourCoordinates(contour.contour, 1);
+        xCount = static_cast<long>(xs.size());
+        yCount = static_cast<long>(ys.size());
+    }
+    CheckLegacyPointCount(shape, xCount, yCount);
+    // No shape takes no points: the library never reads past the shorter array.
+    const long n = shape == kRegionNone ? 0 : GetLegacyPointCount(shape, xCount, yCount);
+    tavoPrivContourInfoSetShape(contour.contour, RegionShapeToContourKind(shape), n ? xs.data() : nullptr,
+                                n ? ys.data() : nullptr, n);
+    LoadFromROIContour(contour.Release(), TRUE);
+    OnContourChanged(TRUE);
+}
+
+// ---- Regions ----
+
+CRkTavoRegions::CRkTavoRegions() {
+    uint32_t color = 0;
+    tavoPrivGetDefaultRegionColor(&color);
+    m_defaultRegionColor = LibraryColorToOle(color);
+}
+
+CRkTavoRegion* CRkTavoRegions::AddNewRegion() {
+    auto* region = CreateObject<CRkTavoRegion>();
+    region->SetPenColor(m_defaultRegionColor);
+    InsertAt(GetCount(), region);
+    region->OnContourChanged(TRUE);
+    return region;
+}
+
+TavoROI* CRkTavoRegions::BuildROI() {
+    TavoROI* roi = tavoCreateROI();
+    if (!roi) RaiseLastVisionError();
+    ScopedROI owner(roi);
+    tavoPrivSetROIColor(roi, ToLibraryColor(m_defaultRegionColor));
+    for (long i = 0; i < GetCount(); ++i)
+        if (GetAt(i)->m_active) tavoPrivAddContourToROI(roi, GetAt(i)->Contour()->CreateROIContour());
+    tavoPrivFinishROI(roi);
+    RaiseLastVisionError();
+    return owner.Release();
+}
+
+void CRkTavoRegions::SetFromROI(const TavoROI* roi) {
+    RemoveAll();
+    const int32_t count = tavoPrivGetROIContourCount(roi);
+    for (int32_t k = 0; k < count; ++k) {
+        CRkTavoRegion* region = CreateObject<CRkTavoRegion>();
+        region->SetPenColor(m_defaultRegionColor);
+        InsertAt(GetCount(), region);
+        region->LoadFromROIContour(tavoPrivCopyContour(tavoPrivGetROIContour(roi, k, 0)), FALSE);
+    }
+}
+
+void CRkTavoRegions::UpdateFromROI(const TavoROI* roi) {
+    const int32_t count = tavoPrivGetROIContourCount(roi);
+    int32_t k = 0;
+    for (long i = 0; i < GetCount() && k < count; ++i)
+        if (GetAt(i)->m_active)
+            GetAt(i)->LoadFromROIContour(tavoPrivCopyContour(tavoPrivGetROIContour(roi, k++, 0)), FALSE);
+}
+
+void CRkTavoRegions::CopyTo(CRkTavoRegions* target) {
+    if (target == this) return;
+    target->m_defaultRegionColor = m_defaultRegionColor;
+    target->EditorRemoveAll();
+    for (long i = 0; i < GetCount(); ++i) {
+        CRkTavoRegion* copy = CreateObject<CRkTavoRegion>();
+        target->InsertAt(target->GetCount(), copy);
+        GetAt(i)->CopyTo(copy);
+    }
+}
+
+BOOL CRkTavoRegions::ToMask(TavoImage* mask, const TavoImage* model, long fillValue) {
+    ScopedROI roi(BuildROI());
+    return tavoROIToMask(mask, roi.Get(), fillValue, model, nullptr) != 0;
+}
+
+BOOL CRkTavoRegions::FromMask(const TavoImage* image, VARIANT_BOOL* maxPointsExceeded, BOOL externalOnly,
+                              long maxPoints) {
+    int16_t exceeded = 0;
+    ScopedROI roi(tavoPrivMaskToRegions(image, &exceeded, externalOnly, maxPoints));
+    if (maxPointsExceeded) *maxPointsExceeded = exceeded ? VARIANT_TRUE : VARIANT_FALSE;
+    if (!roi.Get()) return FALSE;
+    SetFromROI(roi.Get());
+    return TRUE;
+}
+
+void CRkTavoRegions::TransformRegions(const TavoCoordinateSystem* reference, const TavoCoordinateSystem* measurement) {
+    ScopedROI roi(BuildROI());
+    if (!tavoTransformROI2(roi.Get(), reference, measurement)) RaiseLastVisionError();
+    UpdateFromROI(roi.Get());
+}
+
+void CRkTavoRegions::GetBoundingRectangle(CRkTavoRectangle* rectangle) {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    {
+        ScopedROI roi(BuildROI());
+        tavoPrivGetROIBoundingRect(roi.Get(), &left, &top, &width, &height);
+    }
+    RaiseLastVisionError();
+    rectangle->Initialize(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
+                          static_cast<float>(height));
+}
+
+CRkObject* CRkTavoRegionsEditor::Add(CRkObjectArray* array, long) {
+    return static_cast<CRkTavoRegions*>(array)->AddNewRegion();
+}
+
+// ---- Faces ----
+
+COleRkTavoRegion::~COleRkTavoRegion() {
+    if (m_shapeFace) m_shapeFace->Release();
+}
+
+IDispatch* COleRkTavoRegion::FindOrCreate(CRkModelHost* control, CRkObject* region, CRkObject* extra) {
+    return COleDisp::FindOrCreate(control, region, RuntimeClassOf<COleRkTavoRegion>(), RuntimeClassOf<CRkTavoRegion>(),
+                                  extra);
+}
+
+IDispatch* COleRkTavoRegion::ShapeFace() {
+    IDispatch* face = Region().Contour()->GetDispatch();
+    if (m_shapeFace) m_shapeFace->Release();
+    m_shapeFace = face;
+    return face;
+}
+
+void COleRkTavoRegion::SetRegion(long shape, const VARIANT* x, const VARIANT* y, Optional external) {
+    CRkTavoRegion& region = Region();
+    region.SetRegion(shape, x, y, external.GetBool(region.m_external) ? TRUE : FALSE);
+}
+
+void COleRkTavoRegion::GetBoundingRect(long* left, long* top, long* width, long* height) {
+    if (!left || !top || !width || !height) RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
+    CRkRef<CRkTavoRectangle> bounds = CRkRef<CRkTavoRectangle>::Adopt(CreateObject<CRkTavoRectangle>());
+    Region().GetBoundingRectangle(bounds.Get());
+    const TavoRectangle& r = bounds->Data();
+    if (left) *left = RoundFloatToLong(r.left);
+    if (top) *top = RoundFloatToLong(r.top);
+    if (width) *width = RoundFloatToLong(r.width);
+    if (height) *height = RoundFloatToLong(r.height);
+}
+
+void COleRkTavoRegion::GetBoundingRectangle(IDispatch* rectangle) {
+    CRkTavoRegion& region = Region();
+    COleDisp* face = ShapeFromDispatchArg(rectangle, RuntimeClassOf<COleRkTavoRectangle>(), "RkTavoRectangle");
+    region.GetBoundingRectangle(static_cast<CRkTavoRectangle*>(face->GetObject(TRUE)));
+}
+
+COleRkTavoRegions::COleRkTavoRegions() {
+    SetObject(CRkObjectArray::CreateObjectArray(RuntimeClassOf<CRkTavoRegions>(),
+                                                RuntimeClassOf<CRkTavoRegionsEditor>(), nullptr, nullptr));
+    SetWrapper(&COleRkTavoRegion::FindOrCreate);
+}
+
+IDispatch* COleRkTavoRegions::Add() {
+    CRkTavoRegion* region = Regions().AddNewRegion();
+    return COleRkTavoRegion::FindOrCreate(GetControl(), region, GetExtraObject());
+}
+
+IDispatch* COleRkTavoRegions::AddShape(IDispatch* shape, const CRuntimeClass* faceClass, const char* progId) {
+    CRkTavoRegions& regions = Regions();
+    auto* source = static_cast<CRkTavoContour*>(ShapeFromDispatchArg(shape, faceClass, progId)->GetObject(TRUE));
+    CRkTavoRegion* region = regions.AddNewRegion();
+    region->SetContourFromShape(source);
+    return COleRkTavoRegion::FindOrCreate(GetControl(), region, GetExtraObject());
+}
+
+IDispatch* COleRkTavoRegions::AddRegion(IDispatch* region) {
+    CRkTavoRegions& regions = Regions();
+    auto& source = static_cast<COleRkTavoRegion*>(
+                       ObjectFromDispatchArg(region, RuntimeClassOf<COleRkTavoRegion>(), "RkTavoRegion", FALSE))
+                       ->Region();
+    CRkTavoRegion* added = regions.AddNewRegion();
+    source.CopyTo(added);
+    return COleRkTavoRegion::FindOrCreate(GetControl(), added, GetExtraObject());
+}
+
+CRkTavoRegions& RegionsArgument(IDispatch* regions) {
+    return static_cast<COleRkTavoRegions*>(
+               ObjectFromDispatchArg(regions, RuntimeClassOf<COleRkTavoRegions>(), "RkTavoRegions", TRUE))
+        ->Regions();
+}
+
+void COleRkTavoRegions::CopyTo(IDispatch* destination) { Regions().CopyTo(&RegionsArgument(destination)); }
+
+void COleRkTavoRegions::TransformRegions(long x1, long y1, float angle1, long x2, long y2, float angle2) {
+    const TavoCoordinateSystem reference{{static_cast<float>(x1), static_cast<float>(y1)}, angle1, 0};
+    const TavoCoordinateSystem measurement{{static_cast<float>(x2), static_cast<float>(y2)}, angle2, 0};
+    Regions().TransformRegions(&reference, &measurement);
+}
+
+void COleRkTavoRegions::GetBoundingRectangle(IDispatch* rectangle) {
+    CRkTavoRegions& regions = Regions();
+    COleDisp* face = ShapeFromDispatchArg(rectangle, RuntimeClassOf<COleRkTavoRectangle>(), "RkTavoRectangle");
+    regions.GetBoundingRectangle(static_cast<CRkTavoRectangle*>(face->GetObject(TRUE)));
+}
+
+const IID& IidOfIRkTavoGetROI() {
+    static const IID iid = automation::NameBasedGuid("IRkTavoGetROI");
+    return iid;
+}
+
+void* COleRkTavoRegions::GetInterface(REFIID iid) {
+    if (iid == IidOfIRkTavoGetROI()) return &m_xGetROI;
+    return COleCollection::GetInterface(iid);
+}
+
+STDMETHODIMP COleRkTavoRegions::XGetROI::GetROI(TavoROI** roi) {
+    if (!roi) return E_POINTER;
+    *roi = nullptr;
+    return CatchAtComBoundary([&] {
+        *roi = static_cast<COleRkTavoRegions*>(Owner())->Regions().BuildROI();
+        return S_OK;
+    });
+}
+
+void COleRkTavoRegions::ViewerOnly() { RaiseError(kScodeInvalidArgument, kStrNotAViewerRegions, -1); }
+
+// ---- Vision-control methods on regions ----
+
+namespace {
+
+long RegionsToMask(CTavoVisionCtrl& vision, IDispatch* destImage, IDispatch* regions, Optional modelImage,
+                   Optional fillValue) {
+    RkTavoDestBufferPtr dest(destImage);
+    TavoImage* mask = dest.OpenForWriting();
+    CRkTavoRegions& model = RegionsArgument(regions);
+    RkTavoBufferPtr modelPtr(modelImage.IsMissing() ? nullptr : GetVariantDispatch(modelImage.Get()));
+    const TavoImage* like = modelImage.IsMissing() ? nullptr : modelPtr.OpenForReading();
+    const long fill = fillValue.GetLong(255);
+    return vision.Finish(model.ToMask(mask, like, fill));
+}
+
+long MaskToRegions(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* regions,
+                   automation::BoolOutput maxPointsExceeded, Optional externalEdgesOnly, Optional maxPoints) {
+    RkTavoBufferPtr source(sourceImage);
+    const TavoImage* image = source.OpenForReading();
+    CRkTavoRegions& model = RegionsArgument(regions);
+    if (!static_cast<VARIANT_BOOL*>(maxPointsExceeded)) RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
+    const BOOL external = externalEdgesOnly.GetBool(TRUE) ? TRUE : FALSE;
+    const long points = maxPoints.GetLong(2500);
+    return vision.Finish(model.FromMask(image, maxPointsExceeded, external, points));
+}
+
+long TransformRegions(CTavoVisionCtrl& vision, IDispatch* sourceRegions, IDispatch* destinationRegions,
+                      IDispatch* reference, IDispatch* measurement) {
+    CRkTavoRegions& from = RegionsArgument(sourceRegions);
+    CRkTavoRegions& to = RegionsArgument(destinationRegions);
+    auto system = [](IDispatch* argument) -> const TavoCoordinateSystem& {
+        return static_cast<COleRkTavoCoordinateSystem*>(
+                   ObjectFromDispatchArg(argument, RuntimeClassOf<COleRkTavoCoordinateSystem>(),
+                                         "RkTavoCoordinateSystem", TRUE))
+            ->System()
+            .Data();
+    };
+    const TavoCoordinateSystem& referenceSystem = system(reference);
+    const TavoCoordinateSystem& measurementSystem = system(measurement);
+    from.CopyTo(&to);
+    ScopedROI roi(to.BuildROI());
+    const int32_t moved = tavoTransformROI2(roi.Get(), &referenceSystem, &measurementSystem);
+    if (moved) to.UpdateFromROI(roi.Get());
+    return vision.Finish(moved);
+}
+
+BOOL RegionShape(COleDisp* face, IDispatch** shape) {
+    if (!face->IsKindOf(RuntimeClassOf<COleRkTavoRegion>())) return FALSE;
+    *shape = static_cast<COleRkTavoRegion*>(face)->ShapeFace();
+    return TRUE;
+}
+
+const struct InstallRegionShape {
+    InstallRegionShape() { SetRegionShapeFunction(&RegionShape); }
+} kInstallRegionShape;
+
+#define RK_ADD_SHAPE(Name, Face, Prog)                                \
+    IDispatch* Name(COleRkTavoRegions& regions, IDispatch* shape) {   \
+        return regions.AddShape(shape, RuntimeClassOf<Face>(), Prog); \
+    }
+RK_ADD_SHAPE(AddAnnulus, COleRkTavoAnnulus, "RkTavoAnnulus")
+RK_ADD_SHAPE(AddLine, COleRkTavoLine, "RkTavoLine")
+RK_ADD_SHAPE(AddOval, COleRkTavoOval, "RkTavoOval")
+RK_ADD_SHAPE(AddPoint, COleRkTavoPoint, "RkTavoPoint")
+RK_ADD_SHAPE(AddRectangle, COleRkTavoRectangle, "RkTavoRectangle")
+RK_ADD_SHAPE(AddRotatedRectangle, COleRkTavoRotatedRectangle, "RkTavoRotatedRectangle")
+#undef RK_ADD_SHAPE
+
+// The polyline faces are described with their classes; regions take them by their model class.
+IDispatch* AddPolyline(COleRkTavoRegions& regions, IDispatch* shape, const CRuntimeClass* model, const char* prog) {
+    COleDisp* face = COleDispFromIDispatch(shape);
+    if (!face || !face->GetCurrentObject() || !face->GetCurrentObject()->IsKindOf(model))
+        RaiseObjectArgError(shape, prog, TRUE);
+    return regions.AddShape(shape, face->GetRuntimeClass(), prog);
+}
+IDispatch* AddBrokenline(COleRkTavoRegions& r, IDispatch* s) {
+    return AddPolyline(r, s, RuntimeClassOf<CRkTavoBrokenline>(), "RkTavoBrokenline");
+}
+IDispatch* AddPolygon(COleRkTavoRegions& r, IDispatch* s) {
+    return AddPolyline(r, s, RuntimeClassOf<CRkTavoPolygon>(), "RkTavoPolygon");
+}
+IDispatch* AddFreeline(COleRkTavoRegions& r, IDispatch* s) {
+    return AddPolyline(r, s, RuntimeClassOf<CRkTavoFreeline>(), "RkTavoFreeline");
+}
+IDispatch* AddFreeregion(COleRkTavoRegions& r, IDispatch* s) {
+    return AddPolyline(r, s, RuntimeClassOf<CRkTavoFreeregion>(), "RkTavoFreeregion");
+}
+void RegionsToMaskObsolete(COleRkTavoRegions& r, IDispatch*, Optional, Optional) { r.ViewerOnly(); }
+void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch*, automation::BoolOutput, Optional, Optional) {
+    r.ViewerOnly();
+}
+void RegionsProfileObsolete(COleRkTavoRegions& r, VARIANT*, IDispatch*, VARIANT*, VARIANT*) { r.ViewerOnly(); }
+
+const automation::MemberContribution kRegionMethods(
+    kVisionControlName,
+    {
+        Method(124, "CreateRkTavoRegions", &CreateObjectMethod<COleRkTavoRegions>).Returns("RkTavoRegions"),
+        Method(125, "RegionsToMask", &RegionsToMask,
+               "DestImage As RkTavoImage, Regions As RkTavoRegions, [ModelImage], [FillValue]",
+               "Transforms a collection of region objects into a mask image."),
+        Method(126, "MaskToRegions", &MaskToRegions,
+               "SourceImage As RkTavoImage, Regions As RkTavoRegions, MaxPointsExceeded, [ExternalEdgesOnly], "
+               "[MaxPoints]",
+               "Transforms a mask image into a regions collection. "),
+        Method(192, "TransformRegions", &TransformRegions,
+               "SourceRegions As RkTavoRegions, DestinationRegions As RkTavoRegions, ReferenceCoordinateSystem As "
+               "RkTavoCoordinateSystem, MeasurementCoordinateSystem As RkTavoCoordinateSystem",
+               "Transforms a region from one coordinate system to another."),
+    });
+
+constexpr GUID kRegionsClsid = {0xC85CD1F2, 0x4372, 0x11D3, {0xB0, 0x33, 0x00, 0xA0, 0x24, 0xD8, 0x32, 0x4D}};
+
+}  // namespace
+
+const automation::Enumeration kRegionShapes("RkTavoRegionShapes",
+                                            {
+                                                {"rktavoRegionNone", kRegionNone},
+                                                {"rktavoRegionPoint", kRegionPoint},
+                                                {"rktavoRegionLine", kRegionLine},
+                                                {"rktavoRegionRect", kRegionRect},
+                                                {"rktavoRegionOval", kRegionOval},
+                                                {"rktavoRegionBrokenline", kRegionBrokenline},
+                                                {"rktavoRegionPolygon", kRegionPolygon},
+                                                {"rktavoRegionFreeline", kRegionFreeline},
+                                                {"rktavoRegionFreeregion", kRegionFreeregion},
+                                                {"rktavoRegionAnnulus", kRegionAnnulus},
+                                                {"rktavoRegionRotatedRect", kRegionRotatedRect},
+                                            },
+                                            "Shapes of regions.");
+
+const automation::AutomationClass kRegionClass = automation::Interface<COleRkTavoRegion>(
+    "RkTavoRegion", {.interfaceName = "_RkTavoRegion", .help = "Describes a region."},
+    {
+        Property(1, "XData", &COleRkTavoRegion::GetXData, &COleRkTavoRegion::SetXData, "",
+                 "Array of x-coordinates for the data points of the region."),
+        Property(2, "YData", &COleRkTavoRegion::GetYData, &COleRkTavoRegion::SetYData, "",
+                 "Array of y-coordinates for the data points of the region."),
+        Property(3, "Shape", &COleRkTavoRegion::GetShape, &COleRkTavoRegion::SetShape, "",
+                 "The shape type of the region.")
+            .Returns("RkTavoRegionShapes"),
+        Method(8, "SetRegion", &COleRkTavoRegion::SetRegion,
+               "Shape As RkTavoRegionShapes, XPointArray, YPointArray, [External]",
+               "Programmatically modifies many region properties with one method call."),
+        Property(4, "External", &COleRkTavoRegion::GetExternal, &COleRkTavoRegion::SetExternal, "",
+                 "Specifies whether the contour is external or internal."),
+        Property(5, "PenColor", &COleRkTavoRegion::GetPenColor, &COleRkTavoRegion::SetPenColor, "",
+                 "The color in which to display the region."),
+        Property(6, "Visible", &COleRkTavoRegion::GetVisible, &COleRkTavoRegion::SetVisible, "",
+                 "Specifies whether the viewer draws the region."),
+        Property(7, "Active", &COleRkTavoRegion::GetActive, &COleRkTavoRegion::SetActive, "",
+                 "Specifies whether to disable regions in an image from being processed by methods in the "
+                 "RkTavoRegions object. "),
+        Method(9, "Move", &COleRkTavoRegion::Move, "dx, dy",
+               "Programmatically shifts a region horizontally or vertically."),
+        Method(10, "GetBoundingRect", &COleRkTavoRegion::GetBoundingRect, "Left, Top, Width, Height",
+               "Returns the bounding rectangle of the region."),
+        Method(11, "GetBoundingRectangle", &COleRkTavoRegion::GetBoundingRectangle, "Rectangle As RkTavoRectangle",
+               "Returns the bounding rectangle of the region."),
+    });
+
+const automation::AutomationClass kRegionsClass = automation::Creatable<COleRkTavoRegions>(
+    "RkTavoRegions", {.clsid = kRegionsClsid, .help = "A collection of RkTavoRegion objects."},
+    {
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoRegion"),
+        Property(1, "DefaultRegionColor", &COleRkTavoRegions::GetDefaultRegionColor,
+                 &COleRkTavoRegions::SetDefaultRegionColor, "",
+                 "The default value of the PenColor property for new regions you add to the collection. "),
+        Method(2, "Add", &COleRkTavoRegions::Add, "", "Adds an object to the collection and returns the new object.")
+            .Returns("RkTavoRegion"),
+        Method(3, "RegionsToMask", &RegionsToMaskObsolete, "DestImage As RkTavoImage, [UseModelImage], [FillValue]",
+               "Transforms the specified Region objects into a mask."),
+        Method(4, "MaskToRegions", &MaskToRegionsObsolete,
+               "SourceImage As RkTavoImage, MaxPointsExceeded, [ExternalEdgesOnly], [MaxPoints]",
+               "Transforms an image mask into regions of interest."),
+        Method(5, "TransformRegions", &COleRkTavoRegions::TransformRegions, "X1, Y1, Angle1, X2, Y2, Angle2",
+               "Rotates and translates regions in the Regions collection."),
+        Method(6, "RegionsProfile", &RegionsProfileObsolete, "ProfileArray, ProfileReport, XCoordinates, YCoordinates",
+               "Calculates the profile of the pixels along the boundary of a region of interest."),
+        Method(7, "CopyTo", &COleRkTavoRegions::CopyTo, "DestRegions As RkTavoRegions",
+               "Copies one regions collection into another."),
+        Method(8, "AddAnnulus", &AddAnnulus, "Annulus As RkTavoAnnulus",
+               "Adds an annulus region to the regions collection.")
+            .Returns("RkTavoRegion"),
+        Method(9, "AddLine", &AddLine, "Line As RkTavoLine", "Adds a line region to the regions collection.")
+            .Returns("RkTavoRegion"),
+        Method(10, "AddOval", &AddOval, "Oval As RkTavoOval", "Adds an oval region to the regions collection.")
+            .Returns("RkTavoRegion"),
+        Method(11, "AddPoint", &AddPoint, "Point As RkTavoPoint", "Adds a point region to the regions collection.")
+            .Returns("RkTavoRegion"),
+        Method(12, "AddRectangle", &AddRectangle, "Rectangle As RkTavoRectangle",
+               "Adds a rectangle region to the regions collection.")
+            .Returns("RkTavoRegion"),
+        Method(13, "AddRotatedRectangle", &AddRotatedRectangle, "RotatedRectangle As RkTavoRotatedRectangle",
+               "Adds a rotated rectangular region to the regions collection.")
+            .Returns("RkTavoRegion"),
+        Method(14, "AddBrokenline", &AddBrokenline, "Brokenline As RkTavoBrokenline",
+               "Adds a Brokenline to the regions collection.")
+            .Returns("RkTavoRegion"),
+        Method(15, "AddPolygon", &AddPolygon, "Polygon As RkTavoPolygon", "Adds a polygon to the regions collection.")
+            .Returns("RkTavoRegion"),
+        Method(16, "AddFreeline", &AddFreeline, "Freeline As RkTavoFreeline",
+               "Adds a Freeline to the regions collection.")
+            .Returns("RkTavoRegion"),
+        Method(17, "AddFreeregion", &AddFreeregion, "Freeregion As RkTavoFreeregion",
+               "Adds a Freeregion to the regions collection.")
+            .Returns("RkTavoRegion"),
+        Method(18, "GetBoundingRectangle", &COleRkTavoRegions::GetBoundingRectangle, "Rectangle As RkTavoRectangle",
+               "Gets the bounding rectangle of the regions of interest."),
+        Method(19, "AddRegion", &COleRkTavoRegions::AddRegion, "Region As RkTavoRegion",
+               "Adds a region that contains any type of shape to the regions collection.")
+            .Returns("RkTavoRegion"),
+    },
+    &kCollectionClass);

@@ -1,0 +1,50 @@
+// The shape collections RkTavoPoints, RkTavoLines and RkTavoArcs: library arrays of shape records,
+// each item a shape that views its record.
+#pragma once
+
+#include "vision/core/records/record_array.h"
+#include "vision/core/records/record_collection_face.h"
+#include "vision/core/shapes/shape_faces.h"
+
+class CRkTavoPoints : public CRkTavoObjects<CRkTavoPoint> {
+    RK_DECLARE_CLASS(CRkTavoPoints)
+  public:
+    // As many points as the shorter array has elements, point i = (x[i], y[i]).
+    void SetFromCoordinateArrays(const VARIANT* x, const VARIANT* y);
+};
+class CRkTavoLines : public CRkTavoObjects<CRkTavoLine> {
+    RK_DECLARE_CLASS(CRkTavoLines)
+};
+class CRkTavoArcs : public CRkTavoObjects<CRkTavoArc> {
+    RK_DECLARE_CLASS(CRkTavoArcs)
+};
+
+class COleRkTavoShapes : public COleRkTavoObjects {
+    RK_DECLARE_CLASS(COleRkTavoShapes)
+  public:
+    virtual const char* ProgId() const = 0;
+    void CopyTo(IDispatch* destination);
+};
+
+#define RK_SHAPES_FACE(Face, Model, ItemFace, Prog)                                                          \
+    RK_DECLARE_CLASS(Face)                                                                                   \
+  public:                                                                                                    \
+    Face();                                                                                                  \
+    const char* ProgId() const override { return Prog; }                                                     \
+    Model& Shapes() { return *static_cast<Model*>(GetObject(TRUE)); }                                        \
+    static IDispatch* FindOrCreate(CRkModelHost* control, CRkObjectArray* array, CRkObject* extra) {         \
+        return COleCollection::FindOrCreate(control, array, RuntimeClassOf<Face>(), RuntimeClassOf<Model>(), \
+                                            &ItemFace::FindOrCreate, extra);                                 \
+    }
+
+class COleRkTavoPoints : public COleRkTavoShapes {
+    RK_SHAPES_FACE(COleRkTavoPoints, CRkTavoPoints, COleRkTavoPoint, "RkTavoPoints")
+    void Initialize(const VARIANT* x, const VARIANT* y) { Shapes().SetFromCoordinateArrays(x, y); }
+    void GetCoords(VARIANT* x, VARIANT* y);
+};
+class COleRkTavoLines : public COleRkTavoShapes {
+    RK_SHAPES_FACE(COleRkTavoLines, CRkTavoLines, COleRkTavoLine, "RkTavoLines")
+};
+class COleRkTavoArcs : public COleRkTavoShapes {
+    RK_SHAPES_FACE(COleRkTavoArcs, CRkTavoArcs, COleRkTavoArc, "RkTavoArcs")
+};
