@@ -8,8 +8,10 @@ TV_STATUS(IMG_ERR_NCAP, 0xBFF60001, "<IMG_ERR_NCAP> The function is not implemen
 TV_STATUS(IMG_ERR_NOMEM, 0xBFF60002, "<IMG_ERR_NOMEM> Not enough memory")
 TV_STATUS(IMG_ERR_INTERNAL, 0xBFF60003, "<IMG_ERR_INTERNAL> Internal error in the driver")
 TV_STATUS(IMG_ERR_BADARG, 0xBFF60004, "<IMG_ERR_BADARG> A required pointer argument is null")
-TV_STATUS(IMG_ERR_NOIF, 0xBFF60005, "<IMG_ERR_NOIF> No interface of that name or index, or no board of that serial number")
-TV_STATUS(IMG_ERR_BADID, 0xBFF60006, "<IMG_ERR_BADID> The id is not an open interface, session, buffer list or pulse of that kind")
+TV_STATUS(IMG_ERR_NOIF, 0xBFF60005,
+          "<IMG_ERR_NOIF> No interface of that name or index, or no board of that serial number")
+TV_STATUS(IMG_ERR_BADID, 0xBFF60006,
+          "<IMG_ERR_BADID> The id is not an open interface, session, buffer list or pulse of that kind")
 TV_STATUS(IMG_ERR_TIMEOUT, 0xBFF60007, "<IMG_ERR_TIMEOUT> Timeout: the frame or signal did not come in time")
 TV_STATUS(IMG_ERR_AIOP, 0xBFF60008, "<IMG_ERR_AIOP> can't perform request - acquisition in progress")
 TV_STATUS(IMG_ERR_NOACQ, 0xBFF60009, "<IMG_ERR_NOACQ> No acquisition is in progress")

@@ -19,8 +19,8 @@ TV_FUNCTION(TV_DRIVER, imgSessionOpen, (TavoInterfaceId interfaceId, TavoSession
 TV_FUNCTION(TV_DRIVER, imgClose, (uint32_t id, uint32_t freeResources), (id, freeResources))
 TV_FUNCTION(TV_DRIVER, imgGetAttribute, (uint32_t id, uint32_t attribute, void* value), (id, attribute, value))
 TV_FUNCTION(TV_DRIVER, imgSetAttribute, (uint32_t id, uint32_t attribute, uintptr_t value), (id, attribute, value))
-TV_FUNCTION(TV_DRIVER, imgGetCameraAttributeString, (TavoSessionId session, const char* name, char* value, uint32_t size),
-            (session, name, value, size))
+TV_FUNCTION(TV_DRIVER, imgGetCameraAttributeString,
+            (TavoSessionId session, const char* name, char* value, uint32_t size), (session, name, value, size))
 TV_FUNCTION(TV_DRIVER, imgSetCameraAttributeString, (TavoSessionId session, const char* name, const char* value),
             (session, name, value))
 /* The board with that serial number: its PCI id (device << 16 | vendor), revision and model name. */
@@ -49,7 +49,7 @@ TV_FUNCTION(TV_DRIVER, imgSessionConfigureROI,
             (TavoSessionId session, uint32_t top, uint32_t left, uint32_t height, uint32_t width),
             (session, top, left, height, width))
 TV_FUNCTION(TV_DRIVER, imgSessionGetROI,
-            (TavoSessionId session, uint32_t * top, uint32_t * left, uint32_t * height, uint32_t * width),
+            (TavoSessionId session, uint32_t* top, uint32_t* left, uint32_t* height, uint32_t* width),
             (session, top, left, height, width))
 
 /* Acquisition. Frames come from a thread of the session; a frame is counted once its pixels are written.
@@ -61,13 +61,13 @@ TV_FUNCTION(TV_DRIVER, imgSessionAcquire, (TavoSessionId session, uint32_t async
 TV_FUNCTION(TV_DRIVER, imgSnap, (TavoSessionId session, void** address), (session, address))
 /* Ends the acquisition at once (the frame being written is finished first); bufferNumber receives the
  * number of the last frame written (0xFFFFFFFF none). */
-TV_FUNCTION(TV_DRIVER, imgSessionAbort, (TavoSessionId session, uint32_t * bufferNumber), (session, bufferNumber))
+TV_FUNCTION(TV_DRIVER, imgSessionAbort, (TavoSessionId session, uint32_t* bufferNumber), (session, bufferNumber))
 /* Ends the acquisition after the frame being written. */
 TV_FUNCTION(TV_DRIVER, imgSessionEndAcquisition, (TavoSessionId session), (session))
 /* Holds the buffer of frame `frame` (kTavoLastBuffer: the last one), waiting up to the frame timeout for it;
  * a held buffer is not written until it is released. bufferNumber receives the frame number held. */
 TV_FUNCTION(TV_DRIVER, imgSessionExamineBuffer,
-            (TavoSessionId session, uint32_t frame, uint32_t * bufferNumber, uintptr_t * address),
+            (TavoSessionId session, uint32_t frame, uint32_t* bufferNumber, uintptr_t* address),
             (session, frame, bufferNumber, address))
 TV_FUNCTION(TV_DRIVER, imgSessionReleaseBuffer, (TavoSessionId session), (session))
 /* Writes an image laid out as the session's region at its row pitch as a BMP file. */
@@ -114,10 +114,10 @@ TV_FUNCTION(TV_DRIVER, imgSessionTriggerRoute2,
             (session, sourceType, sourceNumber, destinationType, destinationNumber))
 /* value 1 when the line is asserted for that polarity. */
 TV_FUNCTION(TV_DRIVER, imgSessionTriggerRead,
-            (TavoSessionId session, uint32_t line, uint32_t polarity, uint32_t * value),
+            (TavoSessionId session, uint32_t line, uint32_t polarity, uint32_t* value),
             (session, line, polarity, value))
 TV_FUNCTION(TV_DRIVER, imgSessionTriggerRead2,
-            (TavoSessionId session, uint32_t type, uint32_t number, uint32_t polarity, uint32_t * value),
+            (TavoSessionId session, uint32_t type, uint32_t number, uint32_t polarity, uint32_t* value),
             (session, type, number, polarity, value))
 TV_FUNCTION(TV_DRIVER, imgSessionTriggerClear, (TavoSessionId session), (session))
 /* Waits for the signal to occur (a line: its next assertion) up to timeout milliseconds. */
@@ -137,18 +137,19 @@ TV_FUNCTION(TV_DRIVER, imgSessionWaitSignalAsync2,
             (TavoSessionId session, uint32_t type, uint32_t number, uint32_t polarity, TavoSignalCallback2 callback,
              void* userData),
             (session, type, number, polarity, callback, userData))
-TV_FUNCTION(TV_DRIVER, imgIsSyncBusLine, (uint32_t line, uint32_t * isBusLine), (line, isBusLine))
+TV_FUNCTION(TV_DRIVER, imgIsSyncBusLine, (uint32_t line, uint32_t* isBusLine), (line, isBusLine))
 /* Between the module's (kind or source, number) and the driver's first-generation ids and pairs. */
-TV_FUNCTION(TV_DRIVER, imgMapSignalLineRktoTavo, (uint32_t kind, uint32_t number, uint32_t * line), (kind, number, line))
-TV_FUNCTION(TV_DRIVER, imgMapSignalLineTavotoRk, (uint32_t line, uint32_t * number, uint32_t * kind), (line, number, kind))
-TV_FUNCTION(TV_DRIVER, imgMapSignalSourceRktoTavo, (uint32_t source, uint32_t line, uint32_t * signal),
+TV_FUNCTION(TV_DRIVER, imgMapSignalLineRktoTavo, (uint32_t kind, uint32_t number, uint32_t* line), (kind, number, line))
+TV_FUNCTION(TV_DRIVER, imgMapSignalLineTavotoRk, (uint32_t line, uint32_t* number, uint32_t* kind),
+            (line, number, kind))
+TV_FUNCTION(TV_DRIVER, imgMapSignalSourceRktoTavo, (uint32_t source, uint32_t line, uint32_t* signal),
             (source, line, signal))
-TV_FUNCTION(TV_DRIVER, imgMapSignalSourceTavotoRk, (uint32_t signal, uint32_t * line, uint32_t * source),
+TV_FUNCTION(TV_DRIVER, imgMapSignalSourceTavotoRk, (uint32_t signal, uint32_t* line, uint32_t* source),
             (signal, line, source))
 TV_FUNCTION(TV_DRIVER, imgMapNewSignalSourceRktoTavo,
-            (uint32_t source, uint32_t line, uint32_t * type, uint32_t * number), (source, line, type, number))
+            (uint32_t source, uint32_t line, uint32_t* type, uint32_t* number), (source, line, type, number))
 TV_FUNCTION(TV_DRIVER, imgMapNewSignalSourceTavotoRk,
-            (uint32_t type, uint32_t number, uint32_t * line, uint32_t * source), (type, number, line, source))
+            (uint32_t type, uint32_t number, uint32_t* line, uint32_t* source), (type, number, line, source))
 
 /* Pulses: after `delay` ticks of the timebase from the trigger, the output is asserted for `width` ticks. */
 TV_FUNCTION(TV_DRIVER, imgPulseRate,
@@ -162,8 +163,8 @@ TV_FUNCTION(TV_DRIVER, imgPulseCreate2,
             (uint32_t timebase, uint32_t delay, uint32_t width, uint32_t signalType, uint32_t signalNumber,
              uint32_t signalPolarity, uint32_t outputType, uint32_t outputNumber, uint32_t outputPolarity,
              uint32_t mode, TavoPulseId* pulse),
-            (timebase, delay, width, signalType, signalNumber, signalPolarity, outputType, outputNumber,
-             outputPolarity, mode, pulse))
+            (timebase, delay, width, signalType, signalNumber, signalPolarity, outputType, outputNumber, outputPolarity,
+             mode, pulse))
 TV_FUNCTION(TV_DRIVER, imgPulseStart, (TavoPulseId pulse, TavoSessionId session), (pulse, session))
 TV_FUNCTION(TV_DRIVER, imgPulseStop, (TavoPulseId pulse), (pulse))
 TV_FUNCTION(TV_DRIVER, imgPulseDispose, (TavoPulseId pulse), (pulse))

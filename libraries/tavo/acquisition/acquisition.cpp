@@ -42,9 +42,7 @@ uint64_t BytesNeeded(const Session& session) {
     return bytes * (uint64_t{RowPixels(session)} * (session.roiHeight - 1) + session.roiWidth);
 }
 
-void CheckLayout(const Session& session) {
-    Require(RowPixels(session) >= session.roiWidth, IMG_ERR_ROWPIX);
-}
+void CheckLayout(const Session& session) { Require(RowPixels(session) >= session.roiWidth, IMG_ERR_ROWPIX); }
 
 void CheckList(const Session& session, const BufferList& list) {
     CheckLayout(session);
@@ -180,8 +178,9 @@ void AcquisitionThread(std::shared_ptr<Session> shared, std::shared_ptr<BufferLi
         uint64_t afterStop = 0;
         bool first = true;
         while (status == 0 && !session.stopRequested) {
-            if (first && start) status = WaitOccurrence(guard, session, start->line, start->trigger.polarity,
-                                                         start->baseline, deadlineFor(start->trigger.timeout));
+            if (first && start)
+                status = WaitOccurrence(guard, session, start->line, start->trigger.polarity, start->baseline,
+                                        deadlineFor(start->trigger.timeout));
             if (status == 0 && !first && element == 0 && retrigger) {
                 status = WaitOccurrence(guard, session, retrigger->line, retrigger->trigger.polarity,
                                         retrigger->baseline, deadlineFor(retrigger->trigger.timeout));
@@ -190,8 +189,9 @@ void AcquisitionThread(std::shared_ptr<Session> shared, std::shared_ptr<BufferLi
                 status = WaitOccurrence(guard, session, retrigger->line, retrigger->trigger.polarity,
                                         retrigger->baseline, deadlineFor(retrigger->trigger.timeout));
             }
-            if (status == 0 && each) status = WaitOccurrence(guard, session, each->line, each->trigger.polarity,
-                                                             each->baseline, deadlineFor(each->trigger.timeout));
+            if (status == 0 && each)
+                status = WaitOccurrence(guard, session, each->line, each->trigger.polarity, each->baseline,
+                                        deadlineFor(each->trigger.timeout));
             first = false;
             if (status != 0) break;
             BufferElement& target = list->elements[element];
@@ -265,7 +265,8 @@ void AcquisitionThread(std::shared_ptr<Session> shared, std::shared_ptr<BufferLi
             } else if (stopSeen) {
                 ++afterStop;
             }
-            if (stopSeen && afterStop >= static_cast<uint64_t>(Setting(session.settings, kTavoAttrCaptureStopBuffers))) {
+            if (stopSeen &&
+                afterStop >= static_cast<uint64_t>(Setting(session.settings, kTavoAttrCaptureStopBuffers))) {
                 break;
             }
             const uintptr_t command = target.command;
@@ -382,8 +383,9 @@ void WriteBmp(const char* fileName, const uint8_t* pixels, uint32_t width, uint3
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
     if (text.size() < suffix.size()) return false;
-    return std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+    return std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 // A binary PGM of 8 or 16 bits (16-bit samples most significant byte first).
@@ -555,16 +557,25 @@ int32_t TV_CALL imgSetBufferElement(TavoBufferListId list, uint32_t index, uint3
         tv::CheckListChangeable(*found);
         tv::BufferElement& element = found->elements[index];
         switch (item) {
-            case kTavoItemAddress: element.address = value; break;
-            case kTavoItemSize: element.size = value; break;
-            case kTavoItemSkipCount: element.skipCount = value; break;
-            case kTavoItemChannel: element.channel = value; break;
+            case kTavoItemAddress:
+                element.address = value;
+                break;
+            case kTavoItemSize:
+                element.size = value;
+                break;
+            case kTavoItemSkipCount:
+                element.skipCount = value;
+                break;
+            case kTavoItemChannel:
+                element.channel = value;
+                break;
             case kTavoItemCommand:
                 tv::Require(value == kTavoCommandNext || value == kTavoCommandLoop || value == kTavoCommandStop,
                             IMG_ERR_BUFCMD);
                 element.command = value;
                 break;
-            default: tv::Raise(IMG_ERR_BADITEM);
+            default:
+                tv::Raise(IMG_ERR_BADITEM);
         }
         return 0;
     });
@@ -578,13 +589,26 @@ int32_t TV_CALL imgGetBufferElement(TavoBufferListId list, uint32_t index, uint3
         tv::Require(index < found->elements.size(), IMG_ERR_BADINDEX);
         const tv::BufferElement& element = found->elements[index];
         switch (item) {
-            case kTavoItemAddress: *value = element.address; break;
-            case kTavoItemSize: *value = element.size; break;
-            case kTavoItemSkipCount: *value = element.skipCount; break;
-            case kTavoItemChannel: *value = element.channel; break;
-            case kTavoItemCommand: *value = element.command; break;
-            case kTavoItemLines: *value = element.lines; break;
-            default: tv::Raise(IMG_ERR_BADITEM);
+            case kTavoItemAddress:
+                *value = element.address;
+                break;
+            case kTavoItemSize:
+                *value = element.size;
+                break;
+            case kTavoItemSkipCount:
+                *value = element.skipCount;
+                break;
+            case kTavoItemChannel:
+                *value = element.channel;
+                break;
+            case kTavoItemCommand:
+                *value = element.command;
+                break;
+            case kTavoItemLines:
+                *value = element.lines;
+                break;
+            default:
+                tv::Raise(IMG_ERR_BADITEM);
         }
         return 0;
     });
@@ -721,9 +745,9 @@ int32_t TV_CALL imgSessionExamineBuffer(TavoSessionId sessionId, uint32_t frame,
         const auto session = tv::FindSession(sessionId);
         tv::Require(session->list != nullptr, IMG_ERR_NOTCONF);
         tv::Require(session->heldSlot < 0, IMG_ERR_HELD);
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(static_cast<int64_t>(
-                                  tv::Setting(session->settings, kTavoAttrFrameTimeout)));
+        const auto deadline =
+            std::chrono::steady_clock::now() +
+            std::chrono::milliseconds(static_cast<int64_t>(tv::Setting(session->settings, kTavoAttrFrameTimeout)));
         const auto wanted = [&] {
             return frame == kTavoLastBuffer ? session->lastValidFrame : static_cast<int64_t>(frame);
         };
@@ -811,9 +835,9 @@ int32_t TV_CALL imgPlot(uintptr_t window, const void* buffer, uint32_t left, uin
         }
         const HDC dc = GetDC(handle);
         tv::Require(dc != nullptr, IMG_ERR_BADWINDOW);
-        const int drawn = SetDIBitsToDevice(dc, static_cast<int>(x), static_cast<int>(y), width - left, height - top,
-                                            left, 0, 0, height, rows.data(), reinterpret_cast<BITMAPINFO*>(&info),
-                                            DIB_RGB_COLORS);
+        const int drawn =
+            SetDIBitsToDevice(dc, static_cast<int>(x), static_cast<int>(y), width - left, height - top, left, 0, 0,
+                              height, rows.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
         ReleaseDC(handle, dc);
         tv::Require(drawn != 0, IMG_ERR_BADWINDOW);
         return 0;

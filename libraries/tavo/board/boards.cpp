@@ -194,9 +194,9 @@ std::string DefaultSettingsFile() {
 
 enum Need : uint32_t {
     kAny = 0,
-    kAnalogue = 1,    // reference levels, set-up
-    kColour = 2,      // colour decoder or snap colour
-    kSnap = 4,        // snap colour
+    kAnalogue = 1,  // reference levels, set-up
+    kColour = 2,    // colour decoder or snap colour
+    kSnap = 4,      // snap colour
     kScaling = 8,
     kFields = 16,
     kVariable = 32,
@@ -432,38 +432,70 @@ void GetAttribute(const Board& board, uint32_t port, const Settings& settings, c
     const bool field = Setting(settings, kTavoAttrFrameField) == double{kTavoFieldMode};
     const auto wide = [&](int64_t v) { *static_cast<uint32_t*>(value) = static_cast<uint32_t>(v); };
     switch (attribute) {
-        case kTavoAttrBoardType: return wide(row.boardType);
-        case kTavoAttrColorBoard: return wide(row.colour ? 1 : 0);
-        case kTavoAttrOnboardMemory: return wide(row.onboardMemory != 0 ? 1 : 0);
-        case kTavoAttrOnboardMemorySize: return wide(row.onboardMemory);
-        case kTavoAttrExternalLines: return wide(row.externalLines);
-        case kTavoAttrBusLines: return wide(row.busLines);
-        case kTavoAttrBusLinesInUse: return wide(session != nullptr ? session->busLinesInUse : 0);
-        case kTavoAttrBitsPerPixel: return wide(row.bitsPerPixel);
-        case kTavoAttrWindowLeft: return wide(row.left);
-        case kTavoAttrWindowTop: return wide(row.top);
-        case kTavoAttrWindowWidth: return wide(row.width);
-        case kTavoAttrWindowHeight: return wide(field ? row.height / 2 : row.height);
-        case kTavoAttrAcquiring: return wide(session != nullptr && session->acquiring ? 1 : 0);
-        case kTavoAttrFrameCount: return wide(session != nullptr ? static_cast<int64_t>(session->frameCount) : 0);
-        case kTavoAttrLastValidBuffer: return wide(session != nullptr ? session->lastValidBuffer : -1);
-        case kTavoAttrLostFrames: return wide(session != nullptr ? static_cast<int64_t>(session->lostFrames) : 0);
-        case kTavoAttrLastValidFrame: return wide(session != nullptr ? session->lastValidFrame : -1);
-        case kTavoAttrClockFrequency: return wide(row.clockFrequency);
-        case kTavoAttrSerialNumber: return wide(row.serialNumber);
-        case kTavoAttrCalibrationTime: return wide(row.calibrationTime);
-        case kTavoAttrRegionWidth: return wide(session != nullptr ? session->roiWidth : row.width);
-        case kTavoAttrRegionHeight: return wide(session != nullptr ? session->roiHeight : row.height);
-        case kTavoAttrIsolatedInputs: return wide(row.isolatedInputs);
-        case kTavoAttrIsolatedOutputs: return wide(row.isolatedOutputs);
-        case kTavoAttrPortCount: return wide(row.ports);
-        case kTavoAttrPort: return wide(port);
-        case kTavoAttrEncoderPosition: return wide(board.encoderPosition);
-        case kTavoAttrPixelFormat: return wide(row.colour ? kTavoPixelFormatRGB32 : kTavoPixelFormatMono);
-        case kTavoAttrLvdsConnector: return wide(row.analogue ? 0 : 1);
-        case kTavoAttrSignalIo: return wide(row.externalLines + row.busLines != 0 ? 1 : 0);
-        case kTavoAttrFieldCapable: return wide(row.fields ? 1 : 0);
-        default: Raise(IMG_ERR_INTERNAL);
+        case kTavoAttrBoardType:
+            return wide(row.boardType);
+        case kTavoAttrColorBoard:
+            return wide(row.colour ? 1 : 0);
+        case kTavoAttrOnboardMemory:
+            return wide(row.onboardMemory != 0 ? 1 : 0);
+        case kTavoAttrOnboardMemorySize:
+            return wide(row.onboardMemory);
+        case kTavoAttrExternalLines:
+            return wide(row.externalLines);
+        case kTavoAttrBusLines:
+            return wide(row.busLines);
+        case kTavoAttrBusLinesInUse:
+            return wide(session != nullptr ? session->busLinesInUse : 0);
+        case kTavoAttrBitsPerPixel:
+            return wide(row.bitsPerPixel);
+        case kTavoAttrWindowLeft:
+            return wide(row.left);
+        case kTavoAttrWindowTop:
+            return wide(row.top);
+        case kTavoAttrWindowWidth:
+            return wide(row.width);
+        case kTavoAttrWindowHeight:
+            return wide(field ? row.height / 2 : row.height);
+        case kTavoAttrAcquiring:
+            return wide(session != nullptr && session->acquiring ? 1 : 0);
+        case kTavoAttrFrameCount:
+            return wide(session != nullptr ? static_cast<int64_t>(session->frameCount) : 0);
+        case kTavoAttrLastValidBuffer:
+            return wide(session != nullptr ? session->lastValidBuffer : -1);
+        case kTavoAttrLostFrames:
+            return wide(session != nullptr ? static_cast<int64_t>(session->lostFrames) : 0);
+        case kTavoAttrLastValidFrame:
+            return wide(session != nullptr ? session->lastValidFrame : -1);
+        case kTavoAttrClockFrequency:
+            return wide(row.clockFrequency);
+        case kTavoAttrSerialNumber:
+            return wide(row.serialNumber);
+        case kTavoAttrCalibrationTime:
+            return wide(row.calibrationTime);
+        case kTavoAttrRegionWidth:
+            return wide(session != nullptr ? session->roiWidth : row.width);
+        case kTavoAttrRegionHeight:
+            return wide(session != nullptr ? session->roiHeight : row.height);
+        case kTavoAttrIsolatedInputs:
+            return wide(row.isolatedInputs);
+        case kTavoAttrIsolatedOutputs:
+            return wide(row.isolatedOutputs);
+        case kTavoAttrPortCount:
+            return wide(row.ports);
+        case kTavoAttrPort:
+            return wide(port);
+        case kTavoAttrEncoderPosition:
+            return wide(board.encoderPosition);
+        case kTavoAttrPixelFormat:
+            return wide(row.colour ? kTavoPixelFormatRGB32 : kTavoPixelFormatMono);
+        case kTavoAttrLvdsConnector:
+            return wide(row.analogue ? 0 : 1);
+        case kTavoAttrSignalIo:
+            return wide(row.externalLines + row.busLines != 0 ? 1 : 0);
+        case kTavoAttrFieldCapable:
+            return wide(row.fields ? 1 : 0);
+        default:
+            Raise(IMG_ERR_INTERNAL);
     }
 }
 
@@ -646,8 +678,8 @@ int32_t TV_CALL imgSetCameraAttributeString(TavoSessionId sessionId, const char*
         const Guard guard(tv::Lock());
         const auto session = tv::Find<tv::Session>(sessionId, tv::Kind::Session);
         tv::Require(std::strcmp(name, "Shutter") == 0, IMG_ERR_BADCAMATTR);
-        const bool known = std::strcmp(value, "Off") == 0 || std::strcmp(value, "1/250") == 0 ||
-                           std::strcmp(value, "1/1000") == 0;
+        const bool known =
+            std::strcmp(value, "Off") == 0 || std::strcmp(value, "1/250") == 0 || std::strcmp(value, "1/1000") == 0;
         tv::Require(known, IMG_ERR_BADCAMVAL);
         session->shutter = value;
         return 0;

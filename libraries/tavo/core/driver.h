@@ -102,9 +102,9 @@ struct Board {
     BoardRow row;
     uint32_t timing = kTavoTimingFreeRunning;
     uint32_t framesPerSecond = 30;
-    uint64_t stepCredit = 0;    // stepped frames not yet taken
+    uint64_t stepCredit = 0;     // stepped frames not yet taken
     uint64_t stepsInFlight = 0;  // stepped frames taken and not yet written (or skipped, or lost)
-    int32_t beltSpeed = 4;    // pixels a frame
+    int32_t beltSpeed = 4;       // pixels a frame
     uint32_t nextFrame = 0;
     std::map<LineKey, uint32_t> outsideLevels;  // what the outside world puts on the inputs
     std::map<LineKey, uint64_t> rises, falls;   // transitions of the levels, for triggers and waits
@@ -116,7 +116,7 @@ struct Board {
 // The board table in use; replaced only while no handle is open.
 std::vector<std::shared_ptr<Board>>& Boards();
 std::shared_ptr<Board> FindBoard(const char* name);  // raises IMG_ERR_NOIF
-void LoadBoardTable(const char* settingsFile);        // null: the built-in table
+void LoadBoardTable(const char* settingsFile);       // null: the built-in table
 void EnsureBoardTable();
 
 // ---- Attributes ----
@@ -231,7 +231,7 @@ struct Session : Object {
     bool stopRequested = false;
     bool synchronous = false;
     int32_t acquisitionStatus = 0;
-    uint64_t frameCount = 0;      // buffers written
+    uint64_t frameCount = 0;       // buffers written
     int64_t lastValidBuffer = -1;  // element
     int64_t lastValidFrame = -1;   // buffer number
     uint64_t lostFrames = 0;

@@ -52,18 +52,26 @@ bool PulseAsserted(const Board& board, const Pulse& pulse) {
 uint32_t DriveLevel(const Session& session, const Drive& drive, const Board& board) {
     const uint32_t on = AssertedLevel(drive.polarity), off = 1 - on;
     switch (drive.action) {
-        case kTavoDriveAsserted: return on;
-        case kTavoDriveUnasserted: return off;
-        case kTavoDriveAcquisitionInProgress: return session.acquiring ? on : off;
-        case kTavoDriveAcquisitionDone: return !session.acquiring && session.acquisitionDones > 0 ? on : off;
-        case kTavoDriveFrameStart: return session.frameStarts > session.frameDones ? on : off;
+        case kTavoDriveAsserted:
+            return on;
+        case kTavoDriveUnasserted:
+            return off;
+        case kTavoDriveAcquisitionInProgress:
+            return session.acquiring ? on : off;
+        case kTavoDriveAcquisitionDone:
+            return !session.acquiring && session.acquisitionDones > 0 ? on : off;
+        case kTavoDriveFrameStart:
+            return session.frameStarts > session.frameDones ? on : off;
         case kTavoDriveFrameDone:
             return session.frameDones > 0 && session.frameDones == session.frameStarts ? on : off;
         case kTavoDrivePixelClock:
         case kTavoDriveHsync:
-        case kTavoDriveVsync: return session.frameDones % 2 == 1 ? on : off;
-        case kTavoDriveScaledEncoder: return (ScaledCount(board) & 1) != 0 ? on : off;
-        default: return off;
+        case kTavoDriveVsync:
+            return session.frameDones % 2 == 1 ? on : off;
+        case kTavoDriveScaledEncoder:
+            return (ScaledCount(board) & 1) != 0 ? on : off;
+        default:
+            return off;
     }
 }
 
@@ -71,7 +79,8 @@ uint32_t Level(const Board& board, LineKey line, int depth) {
     if (line.type == kTavoLineScaledEncoder) return (ScaledCount(board) & 1) != 0 ? 1 : 0;
     for (const Pulse* pulse : board.pulses) {
         if (pulse->output == line) {
-            return PulseAsserted(board, *pulse) ? AssertedLevel(pulse->outputPolarity) : 1 - AssertedLevel(pulse->outputPolarity);
+            return PulseAsserted(board, *pulse) ? AssertedLevel(pulse->outputPolarity)
+                                                : 1 - AssertedLevel(pulse->outputPolarity);
         }
     }
     for (const Session* session : board.sessions) {
@@ -126,12 +135,18 @@ std::shared_ptr<Session> FindSession(uint32_t id) { return Find<Session>(id, Kin
 
 uint32_t FirstFormId(LineKey line) {
     switch (line.type) {
-        case kTavoLineExternal: return line.number < 4 ? line.number : kTavoSignalExternal4 + line.number - 4;
-        case kTavoLineBus: return line.number < 4 ? kTavoSignalBus0 + line.number : kTavoSignalBus4 + line.number - 4;
-        case kTavoLineIsolatedIn: return kTavoSignalIsolatedIn0 + line.number;
-        case kTavoLineIsolatedOut: return kTavoSignalIsolatedOut0 + line.number;
-        case kTavoLineScaledEncoder: return kTavoSignalScaledEncoder;
-        case kTavoLineImmediate: return kTavoSignalImmediate;
+        case kTavoLineExternal:
+            return line.number < 4 ? line.number : kTavoSignalExternal4 + line.number - 4;
+        case kTavoLineBus:
+            return line.number < 4 ? kTavoSignalBus0 + line.number : kTavoSignalBus4 + line.number - 4;
+        case kTavoLineIsolatedIn:
+            return kTavoSignalIsolatedIn0 + line.number;
+        case kTavoLineIsolatedOut:
+            return kTavoSignalIsolatedOut0 + line.number;
+        case kTavoLineScaledEncoder:
+            return kTavoSignalScaledEncoder;
+        case kTavoLineImmediate:
+            return kTavoSignalImmediate;
         default: {
             static constexpr uint32_t kStatus[kStatusSignals] = {kTavoSignalAcquisitionDone, kTavoSignalFrameStart,
                                                                  kTavoSignalFrameDone, kTavoSignalBufferComplete,
@@ -274,8 +289,9 @@ void WaitThread(std::shared_ptr<Session> session, std::shared_ptr<SignalWait> wa
         guard.unlock();
         uint32_t again = 0;
         try {
-            again = wait->secondForm ? wait->callback2(session->id, 0, wait->signal.type, wait->signal.number, wait->userData)
-                                     : wait->callback(session->id, 0, wait->firstFormId, wait->userData);
+            again = wait->secondForm
+                        ? wait->callback2(session->id, 0, wait->signal.type, wait->signal.number, wait->userData)
+                        : wait->callback(session->id, 0, wait->firstFormId, wait->userData);
         } catch (...) {
             again = 0;  // a callback must not throw; the wait ends
         }
@@ -310,34 +326,55 @@ int32_t WaitSignalAsync(uint32_t sessionId, LineKey signal, uint32_t polarity, T
 
 LineKey LineFromModule(uint32_t kind, uint32_t number) {
     switch (kind) {
-        case kTavoKindExternal: Require(number < 16, IMG_ERR_BADLINE); return {kTavoLineExternal, number};
-        case kTavoKindBus: Require(number < 7, IMG_ERR_BADLINE); return {kTavoLineBus, number};
-        case kTavoKindIsolatedIn: Require(number < 8, IMG_ERR_BADLINE); return {kTavoLineIsolatedIn, number};
-        case kTavoKindIsolatedOut: Require(number < 8, IMG_ERR_BADLINE); return {kTavoLineIsolatedOut, number};
-        default: Raise(IMG_ERR_BADLINE);
+        case kTavoKindExternal:
+            Require(number < 16, IMG_ERR_BADLINE);
+            return {kTavoLineExternal, number};
+        case kTavoKindBus:
+            Require(number < 7, IMG_ERR_BADLINE);
+            return {kTavoLineBus, number};
+        case kTavoKindIsolatedIn:
+            Require(number < 8, IMG_ERR_BADLINE);
+            return {kTavoLineIsolatedIn, number};
+        case kTavoKindIsolatedOut:
+            Require(number < 8, IMG_ERR_BADLINE);
+            return {kTavoLineIsolatedOut, number};
+        default:
+            Raise(IMG_ERR_BADLINE);
     }
 }
 
 LineKey SignalFromModule(uint32_t source, uint32_t line) {
     if (source <= kTavoSourceAcquisitionInProgress) return {kTavoLineStatus, source};
     switch (source) {
-        case kTavoSourceImmediate: return {kTavoLineImmediate, 0};
-        case kTavoSourceExternalLine: return LineFromModule(kTavoKindExternal, line);
-        case kTavoSourceBusLine: return LineFromModule(kTavoKindBus, line);
-        case kTavoSourceIsolatedInLine: return LineFromModule(kTavoKindIsolatedIn, line);
-        default: Raise(IMG_ERR_BADSIGNAL);
+        case kTavoSourceImmediate:
+            return {kTavoLineImmediate, 0};
+        case kTavoSourceExternalLine:
+            return LineFromModule(kTavoKindExternal, line);
+        case kTavoSourceBusLine:
+            return LineFromModule(kTavoKindBus, line);
+        case kTavoSourceIsolatedInLine:
+            return LineFromModule(kTavoKindIsolatedIn, line);
+        default:
+            Raise(IMG_ERR_BADSIGNAL);
     }
 }
 
 // (source, line) of the module for a signal of the driver.
 std::pair<uint32_t, uint32_t> SignalToModule(LineKey signal) {
     switch (signal.type) {
-        case kTavoLineStatus: Require(signal.number < kStatusSignals, IMG_ERR_BADSIGNAL); return {signal.number, 0};
-        case kTavoLineImmediate: return {kTavoSourceImmediate, 0};
-        case kTavoLineExternal: return {kTavoSourceExternalLine, signal.number};
-        case kTavoLineBus: return {kTavoSourceBusLine, signal.number};
-        case kTavoLineIsolatedIn: return {kTavoSourceIsolatedInLine, signal.number};
-        default: Raise(IMG_ERR_BADSIGNAL);
+        case kTavoLineStatus:
+            Require(signal.number < kStatusSignals, IMG_ERR_BADSIGNAL);
+            return {signal.number, 0};
+        case kTavoLineImmediate:
+            return {kTavoSourceImmediate, 0};
+        case kTavoLineExternal:
+            return {kTavoSourceExternalLine, signal.number};
+        case kTavoLineBus:
+            return {kTavoSourceBusLine, signal.number};
+        case kTavoLineIsolatedIn:
+            return {kTavoSourceIsolatedInLine, signal.number};
+        default:
+            Raise(IMG_ERR_BADSIGNAL);
     }
 }
 
@@ -376,18 +413,29 @@ double NowMicroseconds() {
 void CheckLine(const BoardRow& row, LineKey line, LineUse use) {
     bool valid = false;
     switch (line.type) {
-        case kTavoLineExternal: valid = line.number < row.externalLines; break;
-        case kTavoLineBus: valid = line.number < row.busLines; break;
-        case kTavoLineIsolatedIn: valid = use != LineUse::Output && line.number < row.isolatedInputs; break;
+        case kTavoLineExternal:
+            valid = line.number < row.externalLines;
+            break;
+        case kTavoLineBus:
+            valid = line.number < row.busLines;
+            break;
+        case kTavoLineIsolatedIn:
+            valid = use != LineUse::Output && line.number < row.isolatedInputs;
+            break;
         case kTavoLineIsolatedOut:
             valid = (use == LineUse::Output || use == LineUse::Read) && line.number < row.isolatedOutputs;
             break;
-        case kTavoLineStatus: valid = use == LineUse::Signal && line.number < kStatusSignals; break;
+        case kTavoLineStatus:
+            valid = use == LineUse::Signal && line.number < kStatusSignals;
+            break;
         case kTavoLineScaledEncoder:
             valid = use != LineUse::Output && line.number == 0 && row.encoder;
             break;
-        case kTavoLineImmediate: valid = use == LineUse::Signal && line.number == 0; break;
-        default: break;
+        case kTavoLineImmediate:
+            valid = use == LineUse::Signal && line.number == 0;
+            break;
+        default:
+            break;
     }
     Require(valid, IMG_ERR_BADLINE);
 }
@@ -396,19 +444,30 @@ LineKey LineFromFirstForm(uint32_t id) {
     if (id < 4) return {kTavoLineExternal, id};
     if (id < 8) return {kTavoLineBus, id - kTavoSignalBus0};
     switch (id) {
-        case kTavoSignalAcquisitionDone: return {kTavoLineStatus, kTavoStatusAcquisitionDone};
-        case kTavoSignalFrameStart: return {kTavoLineStatus, kTavoStatusFrameStart};
-        case kTavoSignalFrameDone: return {kTavoLineStatus, kTavoStatusFrameDone};
-        case kTavoSignalBufferComplete: return {kTavoLineStatus, kTavoStatusBufferComplete};
-        case kTavoSignalAcquisitionInProgress: return {kTavoLineStatus, kTavoStatusAcquisitionInProgress};
-        case kTavoSignalImmediate: return {kTavoLineImmediate, 0};
-        case kTavoSignalScaledEncoder: return {kTavoLineScaledEncoder, 0};
-        default: break;
+        case kTavoSignalAcquisitionDone:
+            return {kTavoLineStatus, kTavoStatusAcquisitionDone};
+        case kTavoSignalFrameStart:
+            return {kTavoLineStatus, kTavoStatusFrameStart};
+        case kTavoSignalFrameDone:
+            return {kTavoLineStatus, kTavoStatusFrameDone};
+        case kTavoSignalBufferComplete:
+            return {kTavoLineStatus, kTavoStatusBufferComplete};
+        case kTavoSignalAcquisitionInProgress:
+            return {kTavoLineStatus, kTavoStatusAcquisitionInProgress};
+        case kTavoSignalImmediate:
+            return {kTavoLineImmediate, 0};
+        case kTavoSignalScaledEncoder:
+            return {kTavoLineScaledEncoder, 0};
+        default:
+            break;
     }
     if (id >= kTavoSignalBus4 && id < kTavoSignalBus4 + 3) return {kTavoLineBus, id - kTavoSignalBus4 + 4};
-    if (id >= kTavoSignalExternal4 && id < kTavoSignalExternal4 + 12) return {kTavoLineExternal, id - kTavoSignalExternal4 + 4};
-    if (id >= kTavoSignalIsolatedIn0 && id < kTavoSignalIsolatedIn0 + 8) return {kTavoLineIsolatedIn, id - kTavoSignalIsolatedIn0};
-    if (id >= kTavoSignalIsolatedOut0 && id < kTavoSignalIsolatedOut0 + 8) return {kTavoLineIsolatedOut, id - kTavoSignalIsolatedOut0};
+    if (id >= kTavoSignalExternal4 && id < kTavoSignalExternal4 + 12)
+        return {kTavoLineExternal, id - kTavoSignalExternal4 + 4};
+    if (id >= kTavoSignalIsolatedIn0 && id < kTavoSignalIsolatedIn0 + 8)
+        return {kTavoLineIsolatedIn, id - kTavoSignalIsolatedIn0};
+    if (id >= kTavoSignalIsolatedOut0 && id < kTavoSignalIsolatedOut0 + 8)
+        return {kTavoLineIsolatedOut, id - kTavoSignalIsolatedOut0};
     Raise(IMG_ERR_BADLINE);
 }
 
@@ -422,11 +481,15 @@ uint64_t Occurrences(const Board& board, const Session* session, LineKey signal,
     }
     if (signal.type != kTavoLineStatus || session == nullptr) return 0;
     switch (signal.number) {
-        case kTavoStatusAcquisitionDone: return session->acquisitionDones;
-        case kTavoStatusFrameStart: return session->frameStarts;
+        case kTavoStatusAcquisitionDone:
+            return session->acquisitionDones;
+        case kTavoStatusFrameStart:
+            return session->frameStarts;
         case kTavoStatusFrameDone:
-        case kTavoStatusBufferComplete: return session->frameDones;
-        default: return session->acquisitionStarts;
+        case kTavoStatusBufferComplete:
+            return session->frameDones;
+        default:
+            return session->acquisitionStarts;
     }
 }
 
@@ -483,17 +546,21 @@ int32_t TV_CALL imgSessionTriggerConfigure(TavoSessionId session, uint32_t line,
 }
 int32_t TV_CALL imgSessionTriggerConfigure2(TavoSessionId session, uint32_t type, uint32_t number, uint32_t polarity,
                                             uint32_t timeout, uint32_t action) {
-    return tv::Export(__func__, [&] { return tv::TriggerConfigure(session, {type, number}, polarity, timeout, action); });
+    return tv::Export(__func__, [&] {
+        return tv::TriggerConfigure(session, {type, number}, polarity, timeout, action);
+    });
 }
 int32_t TV_CALL imgSessionLineTrigSource(TavoSessionId session, uint32_t line, uint32_t polarity, uint32_t skip) {
-    return tv::Export(__func__, [&] { return tv::LineTrigSource(session, tv::LineFromFirstForm(line), polarity, skip); });
+    return tv::Export(__func__,
+                      [&] { return tv::LineTrigSource(session, tv::LineFromFirstForm(line), polarity, skip); });
 }
 int32_t TV_CALL imgSessionLineTrigSource2(TavoSessionId session, uint32_t type, uint32_t number, uint32_t polarity,
                                           uint32_t skip) {
     return tv::Export(__func__, [&] { return tv::LineTrigSource(session, {type, number}, polarity, skip); });
 }
 int32_t TV_CALL imgSessionTriggerDrive(TavoSessionId session, uint32_t line, uint32_t polarity, uint32_t action) {
-    return tv::Export(__func__, [&] { return tv::TriggerDrive(session, tv::LineFromFirstForm(line), polarity, action); });
+    return tv::Export(__func__,
+                      [&] { return tv::TriggerDrive(session, tv::LineFromFirstForm(line), polarity, action); });
 }
 int32_t TV_CALL imgSessionTriggerDrive2(TavoSessionId session, uint32_t type, uint32_t number, uint32_t polarity,
                                         uint32_t action) {
@@ -530,13 +597,15 @@ int32_t TV_CALL imgSessionTriggerClear(TavoSessionId sessionId) {
         session->routes.clear();
         session->lineTrigger = tv::LineTrigger{};
         session->busLinesInUse = 0;
-        for (const auto& [line, before] : levels) tv::RecordLevelChange(board, line, before, tv::LineLevel(board, line));
+        for (const auto& [line, before] : levels)
+            tv::RecordLevelChange(board, line, before, tv::LineLevel(board, line));
         tv::Changed().notify_all();
         return 0;
     });
 }
 int32_t TV_CALL imgSessionWaitSignal(TavoSessionId session, uint32_t signal, uint32_t polarity, uint32_t timeout) {
-    return tv::Export(__func__, [&] { return tv::WaitSignal(session, tv::LineFromFirstForm(signal), polarity, timeout); });
+    return tv::Export(__func__,
+                      [&] { return tv::WaitSignal(session, tv::LineFromFirstForm(signal), polarity, timeout); });
 }
 int32_t TV_CALL imgSessionWaitSignal2(TavoSessionId session, uint32_t type, uint32_t number, uint32_t polarity,
                                       uint32_t timeout) {
@@ -627,7 +696,8 @@ int32_t TV_CALL imgPulseRate(double delay, double width, uint32_t* delayTicks, u
         tv::RequirePointer(timebase);
         tv::Require(std::isfinite(delay) && std::isfinite(width) && delay >= 0 && width >= 0, IMG_ERR_BADPULSE);
         constexpr double kLargest = 4294967295.0;
-        for (const auto& [base, perSecond] : {std::pair{kTavoTimebaseMicroseconds, 1e6}, std::pair{kTavoTimebaseMilliseconds, 1e3}}) {
+        for (const auto& [base, perSecond] :
+             {std::pair{kTavoTimebaseMicroseconds, 1e6}, std::pair{kTavoTimebaseMilliseconds, 1e3}}) {
             const double d = std::round(delay * perSecond), w = std::round(width * perSecond);
             if (d <= kLargest && w <= kLargest) {
                 *delayTicks = static_cast<uint32_t>(d);

@@ -15,12 +15,16 @@ constexpr uint32_t kWidth = 640, kHeight = 480;
 struct Ring {
     TavoBufferListId list = 0;
     std::vector<std::vector<uint8_t>> buffers;
-    Ring(const Board& board, uint32_t count, uint32_t bytes, uintptr_t lastCommand) : buffers(count, std::vector<uint8_t>(bytes)) {
+    Ring(const Board& board, uint32_t count, uint32_t bytes, uintptr_t lastCommand)
+        : buffers(count, std::vector<uint8_t>(bytes)) {
         EXPECT_EQ(imgCreateBufList(count, &list), 0);
         for (uint32_t i = 0; i < count; ++i) {
-            EXPECT_EQ(imgSetBufferElement(list, i, kTavoItemAddress, reinterpret_cast<uintptr_t>(buffers[i].data())), 0);
+            EXPECT_EQ(imgSetBufferElement(list, i, kTavoItemAddress, reinterpret_cast<uintptr_t>(buffers[i].data())),
+                      0);
             EXPECT_EQ(imgSetBufferElement(list, i, kTavoItemSize, bytes), 0);
-            EXPECT_EQ(imgSetBufferElement(list, i, kTavoItemCommand, i + 1 == count ? lastCommand : uintptr_t{kTavoCommandNext}), 0);
+            EXPECT_EQ(imgSetBufferElement(list, i, kTavoItemCommand,
+                                          i + 1 == count ? lastCommand : uintptr_t{kTavoCommandNext}),
+                      0);
         }
         EXPECT_EQ(imgSessionConfigure(board.session, list), 0);
     }
@@ -46,12 +50,14 @@ TEST_F(DriverTest, ASnapShowsPartsOnABelt) {
     EXPECT_EQ(image[73 * kWidth + 300], 170);
     EXPECT_EQ(image[100 * kWidth + 170], 120);
     int partPixels = 0;
-    for (uint32_t x = 0; x < kWidth; ++x) partPixels += image[240 * kWidth + x] != 120 && image[240 * kWidth + x] != 100;
+    for (uint32_t x = 0; x < kWidth; ++x)
+        partPixels += image[240 * kWidth + x] != 120 && image[240 * kWidth + x] != 100;
     EXPECT_GT(partPixels, 100);
     // And everywhere the camera's luminance of the scene.
     int worst = 0;
     for (uint32_t y = 0; y < kHeight; ++y) {
-        for (uint32_t x = 0; x < kWidth; ++x) worst = std::max(worst, std::abs(image[y * kWidth + x] - scene.Grey(x, y)));
+        for (uint32_t x = 0; x < kWidth; ++x)
+            worst = std::max(worst, std::abs(image[y * kWidth + x] - scene.Grey(x, y)));
     }
     EXPECT_LE(worst, 1);
 }
@@ -128,7 +134,8 @@ TEST_F(DriverTest, LookupTablesScalingAndReferenceLevelsAreApplied) {
     board.SetDouble(kTavoAttrWhiteReference, 0.7);
     board.SetDouble(kTavoAttrBlackReference, 0.35);
     const std::vector<uint8_t> dark = SnapStepped("img0", board, kWidth * kHeight);
-    for (std::size_t i = 0; i < full.size(); i += 5) ASSERT_LE(std::abs(dark[i] - std::max(0, 2 * full[i] - 255)), 1) << i;
+    for (std::size_t i = 0; i < full.size(); i += 5)
+        ASSERT_LE(std::abs(dark[i] - std::max(0, 2 * full[i] - 255)), 1) << i;
 }
 
 TEST_F(DriverTest, TenBitCamerasTakeSixteenBitTablesOfTheirDepth) {
@@ -188,7 +195,7 @@ TEST_F(DriverTest, EveryImageRepresentationOfAColourCamera) {
         {kTavoRepHue8, 1, {151}, {0}},    // 212 degrees
         {kTavoRepHSL32, 4, {115, 166, 151, 0}, {205, 0, 0, 0}},
         {kTavoRepHSI32, 4, {113, 165, 151, 0}, {205, 0, 0, 0}},  // 1 - min / intensity
-        {kTavoRepLum16, 2, {}, {}},                             // checked as numbers below
+        {kTavoRepLum16, 2, {}, {}},                              // checked as numbers below
         {kTavoRepMono10, 2, {0xC7, 0x01}, {0x36, 0x03}},         // 455 and 822 of 1023
     };
     for (const Case& c : cases) {
@@ -364,8 +371,8 @@ TEST_F(DriverTest, VariableHeightWritesTheLinesOfEachFrameAndSkipCountsSkipFrame
     uintptr_t lines0 = 0, lines1 = 0;
     ASSERT_EQ(imgGetBufferElement(ring.list, 0, kTavoItemLines, &lines0), 0);
     ASSERT_EQ(imgGetBufferElement(ring.list, 1, kTavoItemLines, &lines1), 0);
-    EXPECT_EQ(lines0, 600u);              // frame 0
-    EXPECT_EQ(lines1, 600u - 3 * 37);     // frame 3
+    EXPECT_EQ(lines0, 600u);           // frame 0
+    EXPECT_EQ(lines1, 600u - 3 * 37);  // frame 3
     EXPECT_EQ(board.Get(kTavoAttrFrameCount), 2u);
     const auto* second = reinterpret_cast<const uint16_t*>(ring.buffers[1].data());
     EXPECT_NE(second[(lines1 - 1) * 800 + 5], 0);

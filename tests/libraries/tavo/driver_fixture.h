@@ -76,7 +76,8 @@ struct Board {
 struct Scene {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> bgrx;
-    Scene(const char* board, uint32_t frame, uint32_t w, uint32_t h) : width(w), height(h), bgrx(std::size_t{w} * h * 4) {
+    Scene(const char* board, uint32_t frame, uint32_t w, uint32_t h)
+        : width(w), height(h), bgrx(std::size_t{w} * h * 4) {
         EXPECT_EQ(hvtavouSimRenderScene(board, frame, bgrx.data(), static_cast<uint32_t>(bgrx.size())), 0);
     }
     const uint8_t* At(uint32_t x, uint32_t y) const { return &bgrx[(std::size_t{y} * width + x) * 4]; }

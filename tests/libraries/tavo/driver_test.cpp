@@ -188,12 +188,12 @@ TEST_F(DriverTest, ATestCanMakeAChosenCallFailOrWarn) {
     EXPECT_EQ(imgSetAttribute(board.session, kTavoAttrChannel, 3), IMG_ERR_INTERNAL);
     EXPECT_EQ(TakeError(), IMG_ERR_INTERNAL);
     EXPECT_EQ(board.Get(kTavoAttrChannel), 1u);  // a failed call does nothing
-    board.Set(kTavoAttrChannel, 2);               // the plan was used up
+    board.Set(kTavoAttrChannel, 2);              // the plan was used up
 
     ASSERT_EQ(hvtavouSimFailCall("imgSetAttribute", 0, IMG_WRN_INJECTED), 0);
     EXPECT_EQ(imgSetAttribute(board.session, kTavoAttrChannel, 3), IMG_WRN_INJECTED);
     EXPECT_EQ(board.Get(kTavoAttrChannel), 3u);  // a warned call did its work
-    EXPECT_EQ(TakeError(), 0);                    // warnings are no failures
+    EXPECT_EQ(TakeError(), 0);                   // warnings are no failures
 
     ASSERT_EQ(hvtavouSimFailCall("imgSetAttribute", 0, IMG_ERR_INTERNAL), 0);
     ASSERT_EQ(hvtavouSimFailCall("imgSetAttribute", 0, 0), 0);  // withdrawn

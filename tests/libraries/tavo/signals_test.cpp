@@ -33,7 +33,8 @@ void Pulse(const char* board, uint32_t type, uint32_t number) {
 TEST_F(DriverTest, ATriggeredStartWaitsForItsLine) {
     Board board("img0");
     ASSERT_EQ(hvtavouSimSetLine("img0", kTavoLineExternal, 0, 1), 0);  // already high: an edge is needed
-    ASSERT_EQ(imgSessionTriggerConfigure2(board.session, kTavoLineExternal, 0, kTavoActiveHigh, 0, kTavoTriggerStart), 0);
+    ASSERT_EQ(imgSessionTriggerConfigure2(board.session, kTavoLineExternal, 0, kTavoActiveHigh, 0, kTavoTriggerStart),
+              0);
     OneBuffer buffer(board, kTavoCommandLoop);
     ASSERT_EQ(imgSessionAcquire(board.session, 1, 0), 0);
     EXPECT_EQ(hvtavouSimStepFrames("img0", 1, 200), IMG_WRN_PENDING);  // the frame waits for the trigger
@@ -65,7 +66,8 @@ TEST_F(DriverTest, EachBufferTriggersGateEveryFrameAndAStopTriggerEndsTheAcquisi
 
     ASSERT_EQ(imgSessionTriggerClear(board.session), 0);
     board.Set(kTavoAttrCaptureStopBuffers, 2);
-    ASSERT_EQ(imgSessionTriggerConfigure2(board.session, kTavoLineIsolatedIn, 2, kTavoActiveHigh, 0, kTavoTriggerStop), 0);
+    ASSERT_EQ(imgSessionTriggerConfigure2(board.session, kTavoLineIsolatedIn, 2, kTavoActiveHigh, 0, kTavoTriggerStop),
+              0);
     ASSERT_EQ(imgSessionAcquire(board.session, 1, 0), 0);
     ASSERT_EQ(hvtavouSimStepFrames("img0", 2, 10000), 0);
     Pulse("img0", kTavoLineIsolatedIn, 2);
@@ -89,11 +91,13 @@ TEST_F(DriverTest, DrivenAndRoutedLinesReadBack) {
     // Another session of the board cannot drive the same line.
     {
         Board other("img0");
-        EXPECT_EQ(imgSessionTriggerDrive2(other.session, kTavoLineExternal, 3, 0, kTavoDriveUnasserted), IMG_ERR_LINEBUSY);
+        EXPECT_EQ(imgSessionTriggerDrive2(other.session, kTavoLineExternal, 3, 0, kTavoDriveUnasserted),
+                  IMG_ERR_LINEBUSY);
         TakeError();
     }
     // The acquisition-in-progress drive follows the acquisition.
-    ASSERT_EQ(imgSessionTriggerDrive2(board.session, kTavoLineBus, 2, kTavoActiveHigh, kTavoDriveAcquisitionInProgress), 0);
+    ASSERT_EQ(imgSessionTriggerDrive2(board.session, kTavoLineBus, 2, kTavoActiveHigh, kTavoDriveAcquisitionInProgress),
+              0);
     EXPECT_EQ(board.Get(kTavoAttrBusLinesInUse), 1u);
     OneBuffer buffer(board, kTavoCommandLoop);
     ASSERT_EQ(imgSessionAcquire(board.session, 1, 0), 0);
@@ -159,8 +163,8 @@ TEST_F(DriverTest, PulsesOnTheEncodersTimebaseReadBackAsTheEncoderTurns) {
     }
     // A pulse started by a line: nothing until the line rises.
     TavoPulseId pulse = 0;
-    ASSERT_EQ(imgPulseCreate(kTavoTimebaseScaledEncoder, 0, 4, 1, kTavoActiveHigh, 6, kTavoActiveHigh,
-                             kTavoPulseSingle, &pulse),
+    ASSERT_EQ(imgPulseCreate(kTavoTimebaseScaledEncoder, 0, 4, 1, kTavoActiveHigh, 6, kTavoActiveHigh, kTavoPulseSingle,
+                             &pulse),
               0);
     ASSERT_EQ(imgPulseStart(pulse, board.session), 0);
     uint32_t value = 9;
@@ -213,7 +217,8 @@ TEST_F(DriverTest, SignalCallbacksComeOnADriverThreadAndNeverAfterACancel) {
 
     Calls frames;
     frames.rearmUntil = 1000;
-    ASSERT_EQ(imgSessionWaitSignalAsync2(board.session, kTavoLineStatus, kTavoStatusFrameDone, 0, Callback2, &frames), 0);
+    ASSERT_EQ(imgSessionWaitSignalAsync2(board.session, kTavoLineStatus, kTavoStatusFrameDone, 0, Callback2, &frames),
+              0);
     OneBuffer buffer(board, kTavoCommandLoop);
     ASSERT_EQ(imgSessionAcquire(board.session, 1, 0), 0);
     ASSERT_EQ(hvtavouSimStepFrames("img0", 1, 10000), 0);
@@ -264,7 +269,8 @@ TEST_F(DriverTest, LinesAndSignalsMapBetweenTheModulesNumberingAndTheDrivers) {
     struct LineCase {
         uint32_t kind, number, id;
     };
-    const LineCase lines[] = {{0, 0, 0}, {0, 3, 3}, {0, 4, 32}, {1, 0, 4}, {1, 3, 7}, {1, 4, 12}, {1, 6, 14}, {2, 1, 49}, {3, 2, 58}};
+    const LineCase lines[] = {{0, 0, 0},  {0, 3, 3},  {0, 4, 32}, {1, 0, 4}, {1, 3, 7},
+                              {1, 4, 12}, {1, 6, 14}, {2, 1, 49}, {3, 2, 58}};
     for (const LineCase& c : lines) {
         uint32_t id = 99, kind = 99, number = 99, isBus = 99;
         ASSERT_EQ(imgMapSignalLineRktoTavo(c.kind, c.number, &id), 0);
@@ -280,7 +286,8 @@ TEST_F(DriverTest, LinesAndSignalsMapBetweenTheModulesNumberingAndTheDrivers) {
     struct SourceCase {
         uint32_t source, line, id;
     };
-    const SourceCase sources[] = {{0, 0, 8}, {1, 0, 9}, {2, 0, 10}, {3, 0, 11}, {4, 0, 15}, {5, 0, 16}, {6, 2, 2}, {7, 5, 13}};
+    const SourceCase sources[] = {{0, 0, 8},  {1, 0, 9},  {2, 0, 10}, {3, 0, 11},
+                                  {4, 0, 15}, {5, 0, 16}, {6, 2, 2},  {7, 5, 13}};
     for (const SourceCase& c : sources) {
         uint32_t signal = 99, source = 99, line = 99, type = 99, number = 99;
         ASSERT_EQ(imgMapSignalSourceRktoTavo(c.source, c.line, &signal), 0);

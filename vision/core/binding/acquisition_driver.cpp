@@ -127,10 +127,10 @@ void* BindImport(const char* name, void** slot, void* resolver, void* notLoadedS
 
 #define TV_DRIVER
 #define TV_TEST
-#define TV_FUNCTION(kind, name, parameters, arguments)                       \
-    int32_t TV_CALL NotLoaded_##name parameters { return kDriverNotLoaded; } \
+#define TV_FUNCTION(kind, name, parameters, arguments)                           \
+    int32_t TV_CALL NotLoaded_##name parameters { return kDriverNotLoaded; }     \
     int32_t TV_CALL Missing_##name parameters { return kDriverFunctionMissing; } \
-    int32_t TV_CALL TooOld_##name parameters { return kDriverTooOld; }       \
+    int32_t TV_CALL TooOld_##name parameters { return kDriverTooOld; }           \
     int32_t TV_CALL Resolve_##name parameters;
 #include "tavo/functions.h"
 #undef TV_FUNCTION
@@ -150,27 +150,26 @@ int32_t CheckAcquisitionDriverVersion() {
     const uint64_t version = GetAcquisitionDriverVersion();
     const auto majorMinor = static_cast<uint32_t>(version >> 32);
     const auto low = static_cast<uint32_t>(version);
-    const bool newEnough = majorMinor > kMinimumMajorMinor || (majorMinor == kMinimumMajorMinor && low >= kMinimumLowWord);
+    const bool newEnough =
+        majorMinor > kMinimumMajorMinor || (majorMinor == kMinimumMajorMinor && low >= kMinimumLowWord);
     return newEnough ? 0 : kDriverTooOld;
 }
 
 }  // namespace rk::binding
 
 // The pointers, each starting at its resolver.
-#define TV_FUNCTION(kind, name, parameters, arguments) \
-    int32_t(TV_CALL* name) parameters = &rk::binding::Resolve_##name;
+#define TV_FUNCTION(kind, name, parameters, arguments) int32_t(TV_CALL* name) parameters = &rk::binding::Resolve_##name;
 #include "tavo/functions.h"
 #undef TV_FUNCTION
 
 namespace rk::binding {
 namespace {
-#define TV_FUNCTION(kind, name, parameters, arguments)                                                    \
-    int32_t TV_CALL Resolve_##name parameters {                                                           \
-        void* target = BindImport(#name, reinterpret_cast<void**>(&::name),                               \
-                                  reinterpret_cast<void*>(&Resolve_##name),                               \
-                                  reinterpret_cast<void*>(&NotLoaded_##name),                             \
+#define TV_FUNCTION(kind, name, parameters, arguments)                                                                \
+    int32_t TV_CALL Resolve_##name parameters {                                                                       \
+        void* target = BindImport(#name, reinterpret_cast<void**>(&::name), reinterpret_cast<void*>(&Resolve_##name), \
+                                  reinterpret_cast<void*>(&NotLoaded_##name),                                         \
                                   reinterpret_cast<void*>(&Missing_##name), reinterpret_cast<void*>(&TooOld_##name)); \
-        return reinterpret_cast<decltype(::name)>(target) arguments;                                      \
+        return reinterpret_cast<decltype(::name)>(target) arguments;                                                  \
     }
 #include "tavo/functions.h"
 #undef TV_FUNCTION
