@@ -430,6 +430,7 @@ void StopAcquisition(Guard& guard, Session& session) {
 }
 
 void CloseSession(Guard& guard, const std::shared_ptr<Session>& session) {
+    session->closed = true;
     StopAcquisition(guard, *session);
     CancelWaits(guard, *session);
     StopSessionPulses(*session);

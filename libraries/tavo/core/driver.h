@@ -217,6 +217,7 @@ struct Session : Object {
     Settings settings;
     uint32_t roiTop = 0, roiLeft = 0, roiWidth = 0, roiHeight = 0;
     std::string shutter = "Off";
+    bool closed = false;  // waits of other threads end
 
     // Buffers.
     std::shared_ptr<BufferList> list;

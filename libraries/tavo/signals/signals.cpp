@@ -263,14 +263,15 @@ int32_t WaitSignal(uint32_t sessionId, LineKey signal, uint32_t polarity, uint32
     const bool inProgress = signal.type == kTavoLineStatus && signal.number == kTavoStatusAcquisitionInProgress;
     const uint64_t baseline = Occurrences(*session->board, session.get(), signal, polarity);
     const auto occurred = [&] {
-        return (inProgress && session->acquiring) ||
+        return session->closed || (inProgress && session->acquiring) ||
                Occurrences(*session->board, session.get(), signal, polarity) > baseline;
     };
     if (timeout == kForever) {
         Changed().wait(guard, occurred);
-        return 0;
+    } else if (!Changed().wait_for(guard, std::chrono::milliseconds(timeout), occurred)) {
+        return IMG_ERR_TIMEOUT;
     }
-    return Changed().wait_for(guard, std::chrono::milliseconds(timeout), occurred) ? 0 : IMG_ERR_TIMEOUT;
+    return session->closed ? IMG_ERR_BADID : 0;  // closed by another thread meanwhile
 }
 
 // baseline: the occurrences counted when the wait was made.

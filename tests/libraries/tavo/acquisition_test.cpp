@@ -2,6 +2,8 @@
 // held buffers, time-outs and the buffer checks.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -391,6 +393,111 @@ TEST_F(DriverTest, SnapColourAveragesFramesIntoColour) {
     board.Set(kTavoAttrGain, 2);  // twice as bright
     const std::vector<uint8_t> gained = SnapStepped("img2", board, std::size_t{kWidth} * kHeight * 4);
     EXPECT_EQ(gained[(100 * kWidth + 170) * 4], 240);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t TV_CALL CountFrame(TavoSessionId, int32_t, uint32_t, uint32_t, void* userData) {
+    ++*static_cast<std::atomic<int>*>(userData);
+    return 1;
+}
+
+// Starts, stops, reconfigures, holds, waits and closes in a seeded random order on a free-running board:
+// every call returns with one of its own statuses, and nothing is left open.
+TEST_F(DriverTest, RandomRoundsOfSessionOperationsNeitherHangNorLeak) {
+    ASSERT_EQ(hvtavouSimSetTiming("img0", kTavoTimingFreeRunning, 2000), 0);
+    TavoInterfaceId interfaceId = 0;
+    ASSERT_EQ(imgInterfaceOpen("img0", &interfaceId), 0);
+    TavoSessionId session = 0;
+    TavoBufferListId list = 0;
+    std::vector<std::vector<uint8_t>> buffers(3, std::vector<uint8_t>(kWidth * kHeight));
+    std::atomic<int> callbacks{0};
+    uint32_t seed = 12345;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    const auto in = [](int32_t status, std::initializer_list<int32_t> allowed) {
+        return std::find(allowed.begin(), allowed.end(), status) != allowed.end();
+    };
+    for (int round = 0; round < 300; ++round) {
+        const uint32_t operation = next() % 9;
+        if (session == 0) {
+            ASSERT_EQ(imgSessionOpen(interfaceId, &session), 0);
+        }
+        int32_t status = 0;
+        switch (operation) {
+            case 0: {  // a new buffer list, the old one disposed of
+                TavoBufferListId fresh = 0;
+                ASSERT_EQ(imgCreateBufList(3, &fresh), 0);
+                for (uint32_t i = 0; i < 3; ++i) {
+                    imgSetBufferElement(fresh, i, kTavoItemAddress, reinterpret_cast<uintptr_t>(buffers[i].data()));
+                    imgSetBufferElement(fresh, i, kTavoItemSize, buffers[i].size());
+                    imgSetBufferElement(
+                        fresh, i, kTavoItemCommand,
+                        i == 2 ? next() % 2 == 0 ? kTavoCommandLoop : kTavoCommandStop : kTavoCommandNext);
+                }
+                status = imgSessionConfigure(session, fresh);
+                ASSERT_TRUE(in(status, {0, IMG_ERR_AIOP})) << round;
+                if (status != 0) {
+                    ASSERT_EQ(imgDisposeBufList(fresh, 0), 0);
+                } else {
+                    if (list != 0) {
+                        ASSERT_EQ(imgDisposeBufList(list, 0), 0);
+                    }
+                    list = fresh;
+                }
+                break;
+            }
+            case 1:
+                ASSERT_TRUE(in(imgSessionAcquire(session, 1, 0), {0, IMG_ERR_AIOP, IMG_ERR_NOTCONF})) << round;
+                break;
+            case 2:
+                ASSERT_EQ(imgSessionEndAcquisition(session), 0);
+                break;
+            case 3:
+                ASSERT_EQ(imgSessionAbort(session, nullptr), 0);
+                break;
+            case 4: {
+                uint32_t number = 0;
+                uintptr_t address = 0;
+                status = imgSessionExamineBuffer(session, kTavoLastBuffer, &number, &address);
+                ASSERT_TRUE(in(status, {0, IMG_ERR_TIMEOUT, IMG_ERR_NOTCONF})) << round << " " << status;
+                if (status == 0) {
+                    ASSERT_EQ(imgSessionReleaseBuffer(session), 0);
+                }
+                break;
+            }
+            case 5:
+                ASSERT_EQ(imgClose(session, 1), 0);
+                session = 0;
+                if (list != 0) {
+                    ASSERT_EQ(imgDisposeBufList(list, 0), 0);
+                }
+                list = 0;
+                break;
+            case 6: {
+                void* address = nullptr;
+                ASSERT_TRUE(in(imgSnap(session, &address), {0, IMG_ERR_AIOP})) << round;
+                break;
+            }
+            case 7:
+                ASSERT_EQ(imgSessionWaitSignalAsync2(session, kTavoLineStatus, kTavoStatusFrameDone, 0, CountFrame,
+                                                     &callbacks),
+                          0);
+                break;
+            default:
+                ASSERT_EQ(imgSessionWaitSignalAsync(session, 0, 0, nullptr, nullptr), 0);
+                break;
+        }
+    }
+    if (session != 0) {
+        ASSERT_EQ(imgClose(session, 1), 0);
+    }
+    if (list != 0) {
+        ASSERT_EQ(imgDisposeBufList(list, 0), 0);
+    }
+    ASSERT_EQ(imgClose(interfaceId, 0), 0);
+    TakeError();
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ DWORD RunCase(const std::string& version) {
     STARTUPINFOW startup{sizeof startup};
     PROCESS_INFORMATION process{};
     DWORD exitCode = 1000;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, root.c_str(), &startup, &process)) {
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, root.c_str(), &startup,
+                       &process)) {
         WaitForSingleObject(process.hProcess, 120000);
         GetExitCodeProcess(process.hProcess, &exitCode);
         CloseHandle(process.hThread);
@@ -68,7 +69,8 @@ int CheckWorking(uint32_t majorMinor, uint32_t build) {
 // A driver too old, or none, makes every function give the module's own "too old" without loading.
 int CheckRefused(uint64_t expectedVersion) {
     if (int failed = Check(rk::binding::GetAcquisitionDriverVersion() == expectedVersion, 20)) return failed;
-    if (int failed = Check(rk::binding::CheckAcquisitionDriverVersion() == rk::binding::kDriverTooOld, 21)) return failed;
+    if (int failed = Check(rk::binding::CheckAcquisitionDriverVersion() == rk::binding::kDriverTooOld, 21))
+        return failed;
     TavoInterfaceId id = 77;
     if (int failed = Check(imgInterfaceOpen("img0", &id) == rk::binding::kDriverTooOld && id == 77, 22)) return failed;
     if (int failed = Check(imgClose(1, 0) == rk::binding::kDriverTooOld, 23)) return failed;
