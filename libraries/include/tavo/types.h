@@ -107,6 +107,26 @@ enum {
     kTavoAttrFieldCapable = 0x3FF6040C         /* 1 when field mode is available (read only) */
 };
 
+/* Whether an attribute is read and set as a double; every other attribute is a 32-bit integer. A caller
+ * checks this before it passes an integer, or the address of a 32-bit value, for an attribute. */
+static inline int TavoAttributeIsDouble(uint32_t attribute) {
+    switch (attribute) {
+        case kTavoAttrNtscSetupValue:
+        case kTavoAttrBrightness:
+        case kTavoAttrContrast:
+        case kTavoAttrSaturation:
+        case kTavoAttrHueOffset:
+        case kTavoAttrBlackReference:
+        case kTavoAttrWhiteReference:
+        case kTavoAttrSnapBlackReference:
+        case kTavoAttrSnapWhiteReference:
+        case kTavoAttrChromaPhase:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
 /* Buffer list items (imgSetBufferElement, imgGetBufferElement), read and written as pointer-sized values. */
 enum {
     kTavoItemAddress = 0x3FF6007E,

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/libraries/tavo/driver_fixture.h"
@@ -398,6 +400,50 @@ TEST_F(DriverTest, SnapColourAveragesFramesIntoColour) {
 }  // namespace
 
 namespace {
+
+TEST_F(DriverTest, SavedBuffersAndTheCameraShutter) {
+    Board board("img0");
+    const std::vector<uint8_t> full = SnapStepped("img0", board, kWidth * kHeight);
+    char path[MAX_PATH];
+    GetTempPathA(MAX_PATH, path);
+    const std::string file = std::string(path) + "tavo_saved_" + std::to_string(GetCurrentProcessId()) + ".bmp";
+    ASSERT_EQ(imgSessionSaveBufferEx(board.session, full.data(), file.c_str()), 0);
+    std::vector<uint8_t> bytes;
+    {
+        FILE* in = std::fopen(file.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        uint8_t chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(in);
+    }
+    DeleteFileA(file.c_str());
+    ASSERT_GT(bytes.size(), 54u + 1024u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    uint32_t offset = 0;
+    int32_t width = 0, height = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);  // bottom-up rows
+    ASSERT_EQ(bytes.size(), offset + std::size_t{kWidth} * kHeight);
+    for (uint32_t y = 0; y < kHeight; y += 13) {
+        ASSERT_EQ(std::memcmp(&bytes[offset + (kHeight - 1 - y) * kWidth], &full[y * kWidth], kWidth), 0) << y;
+    }
+
+    char value[16];
+    ASSERT_EQ(imgGetCameraAttributeString(board.session, "Shutter", value, sizeof value), 0);
+    EXPECT_STREQ(value, "Off");
+    EXPECT_EQ(imgGetCameraAttributeString(board.session, "Model", value, 4), IMG_ERR_STRSMALL);
+    EXPECT_EQ(imgGetCameraAttributeString(board.session, "Iris", value, sizeof value), IMG_ERR_BADCAMATTR);
+    EXPECT_EQ(imgSetCameraAttributeString(board.session, "Shutter", "1/3"), IMG_ERR_BADCAMVAL);
+    TakeError();
+    ASSERT_EQ(imgSetCameraAttributeString(board.session, "Shutter", "1/250"), 0);  // half the light
+    const std::vector<uint8_t> darker = SnapStepped("img0", board, kWidth * kHeight);
+    for (std::size_t i = 0; i < full.size(); i += 11) ASSERT_LE(std::abs(darker[i] * 2 - full[i]), 1) << i;
+}
 
 uint32_t TV_CALL CountFrame(TavoSessionId, int32_t, uint32_t, uint32_t, void* userData) {
     ++*static_cast<std::atomic<int>*>(userData);

@@ -136,6 +136,23 @@ TEST_F(DriverTest, AttributesAnswerOnInterfaceAndSessionWithTheirTypesRangesAndB
     EXPECT_EQ(snap.Get(kTavoAttrSnapColorMode), static_cast<uint32_t>(kTavoSnapColorComposite));
 }
 
+TEST_F(DriverTest, AttributesAreWrittenAsTheHeaderSaysTheirTypeIs) {
+    int checked = 0;
+    for (const char* name : {"img1", "img2"}) {  // between them, every attribute
+        Board board(name);
+        for (uint32_t attribute = 0x3FF60000; attribute < 0x3FF60420; ++attribute) {
+            uint8_t value[8];
+            std::memset(value, 0xCC, sizeof value);
+            if (imgGetAttribute(board.session, attribute, value) != 0) continue;
+            ++checked;
+            const bool wroteEight = value[4] != 0xCC || value[5] != 0xCC || value[6] != 0xCC || value[7] != 0xCC;
+            EXPECT_EQ(wroteEight, TavoAttributeIsDouble(attribute) != 0) << name << " " << std::hex << attribute;
+        }
+    }
+    EXPECT_GT(checked, 120);
+    TakeError();
+}
+
 TEST_F(DriverTest, BoardsAreFoundBySerialNumberAndSerialNumbersCanBeSet) {
     Board old("img4");
     const uint32_t serial = old.Get(kTavoAttrSerialNumber);

@@ -236,12 +236,17 @@ TEST_F(DriverTest, WaitingForASignalEndsAtItsTimeout) {
     EXPECT_EQ(imgSessionWaitSignal(board.session, kTavoSignalImmediate, 0, 20), 0);
     EXPECT_EQ(imgSessionWaitSignal2(board.session, kTavoLineStatus, 7, 0, 20), IMG_ERR_BADLINE);
     TakeError();
-    std::thread raiser([] { Pulse("img0", kTavoLineExternal, 4); });
-    // The raiser's edge may come before or after the wait starts; a second edge after it is sure to count.
-    const int32_t status = imgSessionWaitSignal2(board.session, kTavoLineExternal, 4, kTavoActiveHigh, 200);
-    raiser.join();
-    EXPECT_TRUE(status == 0 || status == IMG_ERR_TIMEOUT);
-    TakeError();
+    // A wait on another thread ends at the next frame done, whenever it started: frames are stepped until
+    // it has.
+    OneBuffer buffer(board, kTavoCommandLoop);
+    ASSERT_EQ(imgSessionAcquire(board.session, 1, 0), 0);
+    std::atomic<int32_t> waited{1};
+    std::thread waiter(
+        [&] { waited = imgSessionWaitSignal2(board.session, kTavoLineStatus, kTavoStatusFrameDone, 0, 60000); });
+    for (int i = 0; i < 10000 && waited == 1; ++i) ASSERT_EQ(hvtavouSimStepFrames("img0", 1, 10000), 0);
+    waiter.join();
+    EXPECT_EQ(waited.load(), 0);
+    EXPECT_EQ(imgSessionEndAcquisition(board.session), 0);
 }
 
 TEST_F(DriverTest, TheEncoderCountsTurnsInItsDirectionAndResets) {
