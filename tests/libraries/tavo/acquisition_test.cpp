@@ -547,3 +547,23 @@ TEST_F(DriverTest, RandomRoundsOfSessionOperationsNeitherHangNorLeak) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriverTest, PlottingDrawsTheBufferIntoAWindow) {
+    const HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 64, 32, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    std::vector<uint8_t> grey(40 * 16);
+    for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>((i % 40) * 6);
+    ASSERT_EQ(imgPlot(reinterpret_cast<uintptr_t>(window), grey.data(), 0, 0, 40, 16, 4, 2, 0), 0);
+    const HDC dc = GetDC(window);
+    EXPECT_EQ(GetPixel(dc, 4 + 10, 2 + 5), RGB(60, 60, 60));
+    EXPECT_EQ(GetPixel(dc, 4 + 39, 2 + 15), RGB(234, 234, 234));
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+    EXPECT_EQ(imgPlot(0, grey.data(), 0, 0, 40, 16, 0, 0, 0), IMG_ERR_BADWINDOW);
+    TakeError();
+}
+
+}  // namespace
