@@ -567,3 +567,53 @@ TEST_F(DriverTest, PlottingDrawsTheBufferIntoAWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriverTest, FieldModeTakesTheEvenOrOddRowsAndSetUpRemovesItsPedestal) {
+    Board board("img0");
+    const std::vector<uint8_t> full = SnapStepped("img0", board, kWidth * kHeight);
+    board.Set(kTavoAttrFrameField, kTavoFieldMode);
+    EXPECT_EQ(board.Get(kTavoAttrRegionHeight), kHeight / 2);
+    for (const uint32_t parity : {0u, 1u}) {
+        board.Set(kTavoAttrAcquireField, parity);
+        const std::vector<uint8_t> field = SnapStepped("img0", board, kWidth * kHeight / 2);
+        for (uint32_t y = 0; y < kHeight / 2; y += 3) {
+            ASSERT_EQ(std::memcmp(&field[y * kWidth], &full[(2 * y + parity) * kWidth], kWidth), 0)
+                << parity << " " << y;
+        }
+    }
+    board.Set(kTavoAttrFrameField, kTavoFrameMode);
+    ASSERT_EQ(imgSessionConfigureROI(board.session, 0, 0, kHeight, kWidth), 0);
+    board.Set(kTavoAttrNtscSetupEnable, 1);  // 7.5 % of full scale is the pedestal
+    const std::vector<uint8_t> setUp = SnapStepped("img0", board, kWidth * kHeight);
+    for (std::size_t i = 0; i < full.size(); i += 7) {
+        const double expected = std::max(0.0, (full[i] - 0.075 * 255) / 0.925);
+        ASSERT_LE(std::abs(setUp[i] - expected), 0.5 + 1e-6) << i;
+    }
+}
+
+TEST_F(DriverTest, TheHueOffsetTurnsTheColourDifference) {
+    Board board("img1");
+    const Scene scene("img1", 0, kWidth, kHeight);
+    uint32_t x = 0, y = 0;
+    for (uint32_t row = 0; row < kHeight && x == 0; ++row) {
+        for (uint32_t column = 0; column < kWidth; ++column) {
+            const uint8_t* p = scene.At(column, row);
+            if (p[0] == 190 && p[1] == 110 && p[2] == 40) {
+                x = column, y = row;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(x, 0u);
+    board.SetDouble(kTavoAttrHueOffset, 180);
+    const std::vector<uint8_t> image = SnapStepped("img1", board, std::size_t{kWidth} * kHeight * 4);
+    // Luminance 98.19 kept; the colour differences (B - Y, R - Y) = (91.81, -58.19) negated.
+    const uint8_t* p = &image[(std::size_t{y} * kWidth + x) * 4];
+    EXPECT_NEAR(p[0], 6, 1);
+    EXPECT_NEAR(p[1], 86, 1);
+    EXPECT_NEAR(p[2], 156, 1);
+}
+
+}  // namespace

@@ -310,3 +310,21 @@ TEST_F(DriverTest, LinesAndSignalsMapBetweenTheModulesNumberingAndTheDrivers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriverTest, EveryLineOfAFrameWaitsForItsLineTrigger) {
+    Board board("img0");
+    ASSERT_EQ(imgSessionConfigureROI(board.session, 0, 0, 3, 640), 0);
+    ASSERT_EQ(imgSessionLineTrigSource2(board.session, kTavoLineExternal, 6, kTavoActiveHigh, 1), 0);  // skip 1
+    OneBuffer buffer(board, kTavoCommandLoop);
+    ASSERT_EQ(imgSessionAcquire(board.session, 1, 0), 0);
+    for (int edge = 0; edge < 5; ++edge) Pulse("img0", kTavoLineExternal, 6);
+    EXPECT_EQ(hvtavouSimStepFrames("img0", 1, 200), IMG_WRN_PENDING);  // 3 lines x 2 triggers: one short
+    Pulse("img0", kTavoLineExternal, 6);
+    EXPECT_EQ(hvtavouSimStepFrames("img0", 0, 10000), 0);
+    EXPECT_EQ(board.Get(kTavoAttrFrameCount), 1u);
+    EXPECT_EQ(imgSessionEndAcquisition(board.session), 0);
+}
+
+}  // namespace
