@@ -108,3 +108,17 @@ TEST_F(VisionControl, CoreUtilizationKeepsTheLibrarysNumber) {
     EXPECT_EQ(Get(second.Get(), "CoreUtilization").Long(), 1);
     Put(vision.Get(), "CoreUtilization", initial);
 }
+
+TEST(VisionResources, TheModuleCarriesTheDriversErrorTexts) {
+    const HMODULE module = ProductModule();
+    ASSERT_NE(module, nullptr);
+    for (const char* name : {"IMG_ERR_NCAP", "IMG_ERR_AIOP", "IMG_ERR_TIMEOUT"}) {
+        const HRSRC found = FindResourceA(module, name, "TEXT");
+        ASSERT_NE(found, nullptr) << name;
+        const char* text = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        ASSERT_NE(text, nullptr) << name;
+        const std::string expected = std::string("<") + name + "> ";
+        EXPECT_EQ(std::string(text, strnlen(text, SizeofResource(module, found))).rfind(expected, 0), 0u) << name;
+        EXPECT_EQ(text[SizeofResource(module, found) - 1], '\0') << name;
+    }
+}
