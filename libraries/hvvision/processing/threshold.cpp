@@ -6,6 +6,7 @@
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/image/image.h"
+#include "libraries/hvvision/processing/processing.h"
 
 namespace hv {
 namespace {
@@ -62,10 +63,7 @@ extern "C" int32_t HV_CALL tavoThreshold(TavoImage* destination, const TavoImage
         const int32_t type = from.type;
         hv::Require(type == kTavoImageU8 || type == kTavoImageI16 || type == kTavoImageU16 || type == kTavoImageSGL,
                     kTavoErrorImageTypeNotSupported);
-        if (&target != &from) {
-            target.Reshape(type, from.width, from.height, target.border, false);
-            target.bitDepth = from.bitDepth;
-        }
+        hv::PrepareLike(target, from);  // every pixel is written below
         if (from.width == 0 || from.height == 0) return 1;
         const cv::Mat in = from.View();
         cv::Mat out = target.View();

@@ -243,17 +243,25 @@ TEST_F(Images, ThresholdKeepsOrReplacesTheRangeAndZeroesTheRest) {
             value.grey = ramp[k];
             tavoSetPixel(source, tavoMakePoint(k % width, k / width), value);
         }
-        TavoImage* target = c.inPlace ? source.image : destination.image;
-        ASSERT_EQ(tavoThreshold(target, source, c.minimum, c.maximum, c.replace, c.newValue), 1);
-        int32_t type = -1;
-        tavoGetImageType(target, &type);
-        EXPECT_EQ(type, c.type);
-        for (int k = 0; k < width * height; ++k) {
-            const bool inside = ramp[k] >= c.minimum && ramp[k] <= c.maximum;
-            const float expected = inside ? (c.replace ? c.newValue : ramp[k]) : 0;
-            TavoPixelValue value{};
-            tavoGetPixel(target, tavoMakePoint(k % width, k / width), &value);
-            ASSERT_EQ(value.grey, expected) << "type " << c.type << " pixel " << k;
+        auto check = [&](TavoImage* target) {
+            ASSERT_EQ(tavoThreshold(target, source, c.minimum, c.maximum, c.replace, c.newValue), 1);
+            int32_t type = -1;
+            tavoGetImageType(target, &type);
+            EXPECT_EQ(type, c.type);
+            for (int k = 0; k < width * height; ++k) {
+                const bool inside = ramp[k] >= c.minimum && ramp[k] <= c.maximum;
+                const float expected = inside ? (c.replace ? c.newValue : ramp[k]) : 0;
+                TavoPixelValue value{};
+                tavoGetPixel(target, tavoMakePoint(k % width, k / width), &value);
+                ASSERT_EQ(value.grey, expected) << "type " << c.type << " pixel " << k;
+            }
+        };
+        check(c.inPlace ? source.image : destination.image);
+        if (!c.inPlace) {
+            // A destination of the source's type and size keeps none of the pixels it held.
+            ScopedImage used(c.type);
+            ASSERT_EQ(tavoDuplicate(used, source), 1);
+            check(used.image);
         }
     }
     ScopedImage colour(kTavoImageRGB32);
