@@ -130,7 +130,7 @@ const bench::Registration kPointWalk({
 
 const bench::Registration kThreshold({
     "Threshold, 2048 x 2048 bytes, against OpenCV",
-    1.5,
+    1.1,
     [](long count) {
         Vision& vision = Objects();
         for (long i = 0; i < count; ++i)
