@@ -15,11 +15,9 @@ BOOL WindowlessConfigured() {
 CRkGuiObject::CRkGuiObject(int colorCount)
     : m_colorCount(colorCount), m_savedColorCount(colorCount), m_colors(colorCount > 0 ? colorCount : 0) {
     for (int i = 0; i < m_colorCount; ++i) GetDefaultColor(&m_colors[i], i);
+    // 0x4 and 0x20 are for the derived classes.
     unsigned long options = GetOptions() | kOptionVisible | 0x4 | kOptionScalingNotSet | 0x20 | kOptionImmediateUpdate;
-    if (WindowlessConfigured())
-        options |= kOptionWindowless;
-    else
-        options &= ~kOptionWindowless;
+    if (WindowlessConfigured()) options |= kOptionWindowless;
     StoreOptions(options);
 }
 
