@@ -119,6 +119,10 @@ class CRkControlObject : public CRkObject {
     void AddWeakReference(WeakReference* record);
     void RemoveWeakReference(WeakReference* record);
 
+  protected:
+    // Stores the option word as it is: no notification (construction and loading).
+    void StoreOptions(unsigned long options) { m_options = options; }
+
   private:
     unsigned long m_options = 0;
     BOOL m_releaseGuard = FALSE;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "framework/automation/collection.h"
 #include "framework/automation/control_state_lock.h"
@@ -10,6 +12,7 @@
 #include "framework/automation/variant.h"
 #include "framework/errors/errors.h"
 #include "framework/module/registry.h"
+#include "framework/objects/gui_object.h"
 #include "framework/objects/object_array.h"
 #include "framework/persistence/data_buffer.h"
 #include "framework/persistence/persist_context.h"
@@ -352,4 +355,210 @@ TEST(Faces, OneFaceAnObjectAndNoneAfterTheControlIsGone) {
     first->Release();
     array->SetControl(nullptr);
     array->Release();
+}
+
+namespace {
+
+// Keeps every value as a 32-bit number by name; saves defaults too, so the keys show what is written.
+class MapExchange : public CPropExchange {
+  public:
+    MapExchange(std::map<std::string, long>* values, bool loading, DWORD version)
+        : CPropExchange(loading), m_values(values) {
+        SetVersion(version);
+    }
+    bool ExchangeProp(const char* name, VARTYPE vt, void* value, const void* defaultValue) override {
+        if (vt != VT_I4 && vt != VT_UI4) return false;
+        if (!IsLoading()) {
+            (*m_values)[name] = *static_cast<long*>(value);
+            return true;
+        }
+        const auto found = m_values->find(name);
+        if (found == m_values->end()) {
+            if (!defaultValue) return false;
+            *static_cast<long*>(value) = *static_cast<const long*>(defaultValue);
+        } else {
+            *static_cast<long*>(value) = found->second;
+        }
+        return true;
+    }
+    bool ExchangeBlobProp(const char*, std::vector<BYTE>&) override { return false; }
+
+  private:
+    std::map<std::string, long>* m_values;
+};
+
+void Save(CRkGuiObject* object, std::map<std::string, long>* values, DWORD version = 0x10001) {
+    MapExchange exchange(values, false, version);
+    CPersistContext context(&exchange);
+    object->Exchange(&exchange, &context);
+}
+
+void Load(CRkGuiObject* object, std::map<std::string, long>* values, DWORD version = 0x10001) {
+    MapExchange exchange(values, true, version);
+    CPersistContext context(&exchange);
+    object->Exchange(&exchange, &context);
+}
+
+// Three colours, of which streams before version 0x10001 hold two.
+class ThreeColors : public CRkGuiObject {
+  public:
+    ThreeColors() : CRkGuiObject(3) { SetSavedColorCount(2); }
+};
+
+unsigned long ColorOf(CRkGuiObject* object, int index) {
+    unsigned long color = 0;
+    object->GetColor(&color, index);
+    return color;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+TEST(GuiObjects, ScaleRectPlacesTheScaleRectangleInTheNewControlRectangle) {
+    struct Case {
+        RECT reference, scale, target, expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 100}, {10, 10, 30, 30}, {0, 0, 200, 150}, {20, 15, 60, 45}},
+        {{5, 5, 105, 85}, {10, 10, 30, 30}, {5, 5, 105, 85}, {10, 10, 30, 30}},  // the reference itself
+        {{0, 0, 4, 4}, {3, 1, 4, 4}, {10, 0, 12, 2}, {12, 0, 12, 2}},            // 1.5 to 2, 0.5 to 0
+        {{0, 0, 0, 10}, {1, 2, 3, 4}, {0, 0, 50, 50}, {1, 2, 3, 4}},             // no reference width
+    };
+    for (const Case& c : cases) {
+        CRkGuiObject object;
+        object.SetScaleRefRect(c.reference.left, c.reference.top, c.reference.right, c.reference.bottom);
+        object.SetScaleRect(c.scale.left, c.scale.top, c.scale.right, c.scale.bottom);
+        RECT out;
+        object.ScaleRect(&out, c.target.left, c.target.top, c.target.right, c.target.bottom);
+        EXPECT_TRUE(SameRect(out, c.expected)) << out.left << "," << out.top << "," << out.right << "," << out.bottom;
+    }
+    // SetScaling with apply lays the object out in the reference rectangle and marks scaling as set.
+    CRkGuiObject object;
+    EXPECT_TRUE(object.GetOptions() & CRkGuiObject::kOptionScalingNotSet);
+    object.SetScaling(10, 10, 30, 30, 0, 0, 100, 100, TRUE);
+    RECT rect;
+    object.GetRect(&rect);
+    EXPECT_TRUE(SameRect(rect, {10, 10, 30, 30}));
+    EXPECT_FALSE(object.GetOptions() & CRkGuiObject::kOptionScalingNotSet);
+    object.ApplyScaling(0, 0, 200, 150);
+    object.GetRect(&rect);
+    EXPECT_TRUE(SameRect(rect, {20, 15, 60, 45}));
+}
+
+TEST(GuiObjects, ExchangeWritesTheScalingRectanglesOnlyOnceSet) {
+    for (const bool scaling : {false, true}) {
+        SCOPED_TRACE(scaling);
+        ThreeColors from;
+        if (scaling) from.SetScaling(1, 2, 3, 4, 0, 0, 10, 20, FALSE);
+        from.SetColor(1, 0x123456);
+        std::map<std::string, long> values;
+        Save(&from, &values);
+        for (const char* key : {"SclRef_0.l", "SclRef_0.b", "Scl_0.l", "Scl_0.b"})
+            EXPECT_EQ(values.count(key), scaling ? 1u : 0u) << key;
+        EXPECT_EQ(values.at("C[1]_0"), 0x123456);
+        EXPECT_EQ(values.count("C[2]_0"), 1u);
+
+        ThreeColors to;
+        Load(&to, &values);
+        RECT scale, reference;
+        to.GetScaleRect(&scale);
+        to.GetScaleRefRect(&reference);
+        EXPECT_TRUE(SameRect(scale, scaling ? RECT{1, 2, 3, 4} : RECT{}));
+        EXPECT_TRUE(SameRect(reference, scaling ? RECT{0, 0, 10, 20} : RECT{}));
+        EXPECT_EQ(ColorOf(&to, 0), CRkGuiObject::kDefaultColor);
+        EXPECT_EQ(ColorOf(&to, 1), 0x123456u);
+        EXPECT_EQ(to.GetOptions(), from.GetOptions());
+    }
+}
+
+TEST(GuiObjects, ColoursBeyondAnOldStreamKeepTheirDefaults) {
+    const std::map<std::string, long> stored = {{"opts_0", 0x10000}, {"C[0]_0", 0x11}, {"C[2]_0", 0x33}};
+    struct Case {
+        DWORD version;
+        unsigned long expected2;
+    };
+    for (const Case& c : {Case{0x10000, CRkGuiObject::kDefaultColor}, Case{0x10001, 0x33}}) {
+        SCOPED_TRACE(c.version);
+        ThreeColors object;
+        object.SetColor(1, 0x22);  // a missing key takes the default
+        object.SetColor(2, 0x44);
+        std::map<std::string, long> values = stored;
+        Load(&object, &values, c.version);
+        EXPECT_EQ(ColorOf(&object, 0), 0x11u);
+        EXPECT_EQ(ColorOf(&object, 1), CRkGuiObject::kDefaultColor);
+        EXPECT_EQ(ColorOf(&object, 2), c.expected2);
+        // The older form of the options becomes option 0x20.
+        EXPECT_EQ(object.GetOptions(), 0x20u);
+    }
+    // Saving in the old version writes no key for the extra colour.
+    ThreeColors object;
+    std::map<std::string, long> values;
+    Save(&object, &values, 0x10000);
+    EXPECT_EQ(values.count("C[1]_0"), 1u);
+    EXPECT_EQ(values.count("C[2]_0"), 0u);
+}
+
+TEST(GuiObjects, OnlyAChangedColourTellsTheControl) {
+    FakeControl control;
+    {
+        CCreatingControlScope scope(&control, FALSE);
+        CRkGuiObject object(2);
+        object.SetColor(0, CRkGuiObject::kDefaultColor);
+        object.SetColor(1, 0xFF);
+        object.SetColor(1, 0xFF);
+        EXPECT_EQ(control.persistentChanges, 1);
+        object.ResetColors();
+        EXPECT_EQ(control.persistentChanges, 2);
+        EXPECT_EQ(ColorOf(&object, 1), CRkGuiObject::kDefaultColor);
+        object.SetControl(nullptr);
+    }
+}
+
+TEST(GuiObjects, CopyFromTakesTheRectanglesAndColoursButNotTheShownFlag) {
+    CRkGuiObject from(2), to(2);
+    from.SetRect(1, 2, 3, 4);
+    from.SetScaling(5, 6, 7, 8, 0, 0, 9, 9, FALSE);
+    from.SetColor(0, 0xAA);
+    from.SetColor(1, 0xBB);
+    from.SetShown(FALSE, nullptr);
+    to.CopyFrom(&from, nullptr, nullptr);
+    RECT rect, scale, reference;
+    to.GetRect(&rect);
+    to.GetScaleRect(&scale);
+    to.GetScaleRefRect(&reference);
+    EXPECT_TRUE(SameRect(rect, {1, 2, 3, 4}));
+    EXPECT_TRUE(SameRect(scale, {5, 6, 7, 8}));
+    EXPECT_TRUE(SameRect(reference, {0, 0, 9, 9}));
+    EXPECT_EQ(ColorOf(&to, 0), 0xAAu);
+    EXPECT_EQ(ColorOf(&to, 1), 0xBBu);
+    EXPECT_TRUE(to.IsShown());
+}
+
+TEST(GuiObjects, HitTestsNeedVisibilityOrForce) {
+    struct Case {
+        BOOL visible, force, byPoint;
+        int x, y;
+        RECT area;
+        BOOL expected;
+    };
+    const Case cases[] = {
+        {FALSE, FALSE, TRUE, 15, 15, {}, FALSE},  // inside, but neither visible nor forced
+        {FALSE, TRUE, TRUE, 15, 15, {}, TRUE},
+        {TRUE, FALSE, TRUE, 15, 15, {}, TRUE},
+        {TRUE, FALSE, TRUE, 25, 15, {}, FALSE},
+        {TRUE, FALSE, FALSE, 0, 0, {18, 18, 40, 40}, TRUE},
+        {TRUE, FALSE, FALSE, 15, 15, {20, 20, 40, 40}, FALSE},  // the point plays no part
+        {FALSE, FALSE, FALSE, 0, 0, {18, 18, 40, 40}, FALSE},
+    };
+    for (const Case& c : cases) {
+        CRkGuiObject object;
+        object.SetRect(10, 10, 20, 20);
+        object.SetOption(CRkGuiObject::kOptionVisible, c.visible);
+        EXPECT_EQ(object.HitTest(c.area.left, c.area.top, c.area.right, c.area.bottom, c.x, c.y, 0, c.byPoint, c.force),
+                  c.expected)
+            << c.visible << c.force << c.byPoint << " " << c.x << "," << c.y;
+    }
 }

@@ -12,7 +12,7 @@ using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
 
-RK_IMPLEMENT_MODEL(CRkTavoRegion, CRkControlObject, "CRkTavoCreatableRegion")
+RK_IMPLEMENT_MODEL(CRkTavoRegion, CRkGuiObject, "CRkTavoCreatableRegion")
 RK_IMPLEMENT_MODEL(CRkTavoRegions, CRkObjectArray, "CRkTavoCreatableRegions")
 RK_IMPLEMENT_MODEL(CRkTavoRegionsEditor, CRkArrayEditor, "CRkTavoRegionsEditor")
 RK_IMPLEMENT_MODEL(COleRkTavoRegion, COleDisp, "COleRkTavoRegion")
@@ -51,7 +51,9 @@ CRkTavoContour* CreateContourOfKind(long kind) {
 
 // ---- Region ----
 
-CRkTavoRegion::CRkTavoRegion() : m_contour(CreateObject<CRkTavoEmptyContour>()) {
+CRkTavoRegion::CRkTavoRegion() : CRkGuiObject(1), m_contour(CreateObject<CRkTavoEmptyContour>()) {
+    // A new region is no change to tell its control about.
+    StoreColor(0, kWhite);
     m_contour->SetPenColor(ToLibraryColor(kWhite));
     m_contour->SetRegion(this);
 }
@@ -62,6 +64,11 @@ CRkTavoRegion::~CRkTavoRegion() {
 }
 
 unsigned long CRkTavoRegion::GetPenColor() const { return LibraryColorToOle(m_contour->GetPenColor()); }
+
+void CRkTavoRegion::SetRegionColor(long index, unsigned long color) {
+    CRkGuiObject::SetColor(index, color);
+    m_contour->SetPenColor(ToLibraryColor(color));
+}
 
 void CRkTavoRegion::SetContour(CRkTavoContour* contour, BOOL notify) {
     contour->SetPenColor(ToLibraryColor(GetPenColor()));
@@ -324,7 +331,7 @@ CRkTavoRegions::CRkTavoRegions() {
 
 CRkTavoRegion* CRkTavoRegions::AddNewRegion() {
     auto* region = CreateObject<CRkTavoRegion>();
-    region->SetPenColor(m_defaultRegionColor);
+    region->SetRegionColor(0, m_defaultRegionColor);
     InsertAt(GetCount(), region);
     region->OnContourChanged(TRUE);
     return region;
@@ -347,7 +354,7 @@ void CRkTavoRegions::SetFromROI(const TavoROI* roi) {
     const int32_t count = tavoPrivGetROIContourCount(roi);
     for (int32_t k = 0; k < count; ++k) {
         CRkTavoRegion* region = CreateObject<CRkTavoRegion>();
-        region->SetPenColor(m_defaultRegionColor);
+        region->SetRegionColor(0, m_defaultRegionColor);
         InsertAt(GetCount(), region);
         region->LoadFromROIContour(tavoPrivCopyContour(tavoPrivGetROIContour(roi, k, 0)), FALSE);
     }

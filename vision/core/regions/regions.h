@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/automation/collection.h"
+#include "framework/objects/gui_object.h"
 #include "vision/core/shapes/polylines.h"
 
 // A library region descriptor, freed when the scope ends.
@@ -25,9 +26,10 @@ CRkTavoContour* CreateContourOfKind(long kind);
 // An OLE colour as the library takes it (0x1000000 unchanged).
 uint32_t ToLibraryColor(unsigned long color);
 
-class CRkTavoRegion : public CRkControlObject, public CRkTavoContourOwner {
+class CRkTavoRegion : public CRkGuiObject, public CRkTavoContourOwner {
     RK_DECLARE_CLASS(CRkTavoRegion)
   public:
+    // One colour in the colour list: the pen colour.
     CRkTavoRegion();
     ~CRkTavoRegion() override;
 
@@ -49,7 +51,10 @@ class CRkTavoRegion : public CRkControlObject, public CRkTavoContourOwner {
     void SetRegion(long shape, const VARIANT* x, const VARIANT* y, BOOL external);
     void SetShape(long shape);
     unsigned long GetPenColor() const;
+    // The contour's pen colour only: colour 0 of the list stays as it is.
     void SetPenColor(unsigned long color) { m_contour->SetPenColor(ToLibraryColor(color)); }
+    // The colour in the list, then the contour's pen colour.
+    virtual void SetRegionColor(long index, unsigned long color);
 
     BOOL m_active = TRUE;
     BOOL m_visible = TRUE;

@@ -1,12 +1,14 @@
 // Records of the vision library inside the module: layouts with arrays within arrays, handles in place
 // and by pointer, owned sub-records and records at odd addresses; the custom data's flat block; the
-// range collection. Linked with the module's own objects.
+// range collection; the regions' descriptors and colours. Linked with the module's own objects.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
+#include "framework/persistence/persist_context.h"
+#include "tests/support/property_bag.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/parameters/parameters.h"
 #include "vision/core/records/record_layout.h"
@@ -228,4 +230,35 @@ TEST(RegionDescriptors, OtherComponentsTakeOneThroughIRkTavoGetROI) {
     source->Release();
     face->GetIDispatch(false)->Release();
     EXPECT_EQ(tavoPrivGetLiveBlockCount(), before);
+}
+
+TEST(RegionColours, ThePenColourInTheColourListIsCopiedAndPersisted) {
+    CRkRef<CRkTavoRegions> regions = CRkRef<CRkTavoRegions>::Adopt(CreateObject<CRkTavoRegions>());
+    regions->m_defaultRegionColor = 0x0080FF;
+    CRkTavoRegion* region = regions->AddNewRegion();
+    region->SetPenColor(0x00FF00);  // the contour only: colour 0 keeps the appended colour
+    CRkObject* copy = nullptr;
+    {
+        CCopyContext context;
+        CopyObjectRef<CRkObject>(regions.Get(), &copy, regions.Get(), &context);
+    }
+    CRkTavoRegion* copied = static_cast<CRkTavoRegions*>(copy)->GetAt(0);
+    unsigned long color = 0;
+    copied->GetColor(&color, 0);
+    EXPECT_EQ(color, 0x0080FFu);
+
+    // Saved and loaded into a new region (whose colour 0 starts white).
+    auto* bag = new test::PropertyBag();
+    CRkRef<CRkTavoRegion> loaded = CRkRef<CRkTavoRegion>::Adopt(CreateObject<CRkTavoRegion>());
+    for (CRkTavoRegion* target : {copied, loaded.Get()}) {
+        CPropbagPropExchange exchange(bag, nullptr, target == loaded.Get());
+        exchange.SetVersion(0x10001);
+        CPersistContext context(&exchange);
+        target->Exchange(&exchange, &context);
+    }
+    loaded->GetColor(&color, 0);
+    EXPECT_EQ(color, 0x0080FFu);
+    EXPECT_TRUE(bag->Has(L"C[0]_0"));
+    bag->Release();
+    copy->Release();
 }
