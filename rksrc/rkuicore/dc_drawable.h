@@ -100,7 +100,6 @@ class CDCDrawable : public CDrawable {
     void SelectBrushHandle(HBRUSH brush, BOOL owned);
     DWORD PatRop() const;
     void MapForFill(RECT* rect) const;
-    void ClipAndDrawDeviceLine(POINT from, POINT to);
     void DrawPolygonClipped(const POINT* points, int count);
     RECT MappedBoundsInclusive() const;
 

@@ -41,7 +41,10 @@ bool ClipSegment(POINT* a, POINT* b, const RECT& clip) {
     if (a->x == b->x) {
         a->y = std::clamp(a->y, clip.top, clip.bottom - 1);
         b->y = std::clamp(b->y, clip.top, clip.bottom - 1);
-    } else if (a->y != b->y) {
+    } else if (a->y == b->y) {
+        a->x = std::clamp(a->x, clip.left, clip.right - 1);
+        b->x = std::clamp(b->x, clip.left, clip.right - 1);
+    } else {
         const double m = static_cast<double>(b->y - a->y) / (b->x - a->x);
         const double c = a->y - m * a->x;
         for (int pass = 0; pass < 3 && (!inside(*a) || !inside(*b)); ++pass)
@@ -123,13 +126,6 @@ void CDCDrawable::MoveTo(int x, int y) {
 
 void CDCDrawable::LineBy(int dx, int dy) { LineTo(m_position.x + dx, m_position.y + dy); }
 
-void CDCDrawable::ClipAndDrawDeviceLine(POINT from, POINT to) {
-    if (!ClipSegment(&from, &to, MappedBoundsInclusive())) return;
-    HDC dc = GetHdc();
-    MoveToEx(dc, from.x, from.y, nullptr);
-    ::LineTo(dc, to.x, to.y);
-}
-
 void CDCDrawable::LineTo(int x, int y) {
     if (m_noColor) {
         MoveTo(x, y);
@@ -154,12 +150,16 @@ void CDCDrawable::LineTo(int x, int y) {
         ::LineTo(dc, to.x, to.y);
         if (sloped) ::LineTo(dc, to.x + 1, to.y);
     } else {
+        // Clipped first, so that the end pixel of what remains is drawn as on a screen.
         LPtoDP(&from);
         LPtoDP(&to);
-        POINT end = to;
-        extend(from, &end);
-        ClipAndDrawDeviceLine(from, end);
-        if (sloped) ClipAndDrawDeviceLine(to, POINT{to.x + 1, to.y});
+        if (ClipSegment(&from, &to, MappedBoundsInclusive())) {
+            POINT end = to;
+            extend(from, &end);
+            MoveToEx(dc, from.x, from.y, nullptr);
+            ::LineTo(dc, end.x, end.y);
+            if (sloped) ::LineTo(dc, end.x + 1, end.y);
+        }
     }
     m_position = {x, y};
 }

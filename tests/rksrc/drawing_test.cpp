@@ -283,6 +283,8 @@ TEST(Drawable, BevelledFrameHasLightAndDarkEdges) {
 
 TEST(Drawable, MetafilePlaybackMatchesTheBitmap) {
     auto draw = [](CDrawable* drawable) {
+        drawable->SetBounds({0, 0, kSize, kSize});  // lines that reach the edge keep their end pixel
+        DrawBevelledBox(drawable, {0, 0, kSize, 4}, 0x0000FF);
         DrawBevelledBox(drawable, {3, 5, 30, 25}, 0x4080C0);
         CDPen pen = CDPenWithColor(0x0000FF, 0);
         pen.width = 1;

@@ -1,0 +1,217 @@
+#include "framework/objects/gui_object.h"
+
+#include <cstdio>
+
+#include "framework/controls/gui_control.h"
+#include "framework/module/registry.h"
+#include "framework/persistence/persist_context.h"
+#include "rksrc/rkuicore/dc_drawable.h"
+
+RK_IMPLEMENT_MODEL(CRkGuiObject, CRkControlObject, "CRkGuiObject")
+
+namespace {
+constexpr const char* kSettingsKey = "SOFTWARE\\Halvorn\\Ravenkit";
+constexpr const char* kWindowlessValue = "Windowless";
+constexpr unsigned long kConstructionOptions = 0x2 | 0x4 | 0x8 | 0x20 | 0x10;
+constexpr unsigned long kOptionConverted = 0x20;
+constexpr OLE_COLOR kWindowColor = 0x80000005;
+
+void ExchangeRect(CPersistContext* context, const char* name, RECT& rect) {
+    const std::string base(name);
+    context->PX_Long((base + ".l").c_str(), rect.left, 0);
+    context->PX_Long((base + ".t").c_str(), rect.top, 0);
+    context->PX_Long((base + ".r").c_str(), rect.right, 0);
+    context->PX_Long((base + ".b").c_str(), rect.bottom, 0);
+}
+}  // namespace
+
+CRkGuiObject::CRkGuiObject(int colorCount)
+    : m_colorCount(colorCount), m_savedColorCount(colorCount), m_colors(colorCount) {
+    SetOption(kConstructionOptions, TRUE);
+    DWORD windowless = 0;
+    SetOption(kOptionWindowless, RegReadDWORD(kSettingsKey, &windowless, kWindowlessValue) && windowless != 0);
+    for (int i = 0; i < m_colorCount; ++i) GetDefaultColor(&m_colors[i], i);
+}
+
+CRkGuiObject::~CRkGuiObject() = default;
+
+void CRkGuiObject::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) {
+    CRkControlObject::CopyFrom(source, reference, context);
+    auto* other = static_cast<CRkGuiObject*>(source);
+    m_rect = other->m_rect;
+    m_scale = other->m_scale;
+    m_scaleRef = other->m_scaleRef;
+    for (int i = 0; i < m_colorCount && i < other->m_colorCount; ++i) m_colors[i] = other->m_colors[i];
+}
+
+void CRkGuiObject::Exchange(CPropExchange* exchange, CPersistContext* context) {
+    CRkControlObject::Exchange(exchange, context);
+    if (!(GetOptions() & kOptionScalingNotSet)) {
+        ExchangeRect(context, "SclRef", m_scaleRef);
+        ExchangeRect(context, "Scl", m_scale);
+    }
+    if (context->IsLoading() && !KeepsLegacyOption() && (GetOptions() & kOptionOlderForm)) {
+        SetOption(kOptionConverted, TRUE);
+        SetOption(kOptionOlderForm, FALSE);
+    }
+    for (int i = 0; i < m_colorCount; ++i) {
+        OLE_COLOR defaultColor;
+        GetDefaultColor(&defaultColor, i);
+        if (i >= m_savedColorCount && context->IsVersionBelow(kVersionAllColors)) {
+            if (context->IsLoading()) m_colors[i] = defaultColor;
+            continue;
+        }
+        char name[32];
+        std::snprintf(name, sizeof(name), "%s[%ld]", "C", static_cast<long>(i));
+        unsigned long color = m_colors[i];
+        const unsigned long fallback = defaultColor;
+        context->PX_Color(name, color, &fallback);
+        m_colors[i] = color;
+    }
+}
+
+void CRkGuiObject::SetShown(BOOL shown, const RECT* area) {
+    if (!m_shown == !shown) return;
+    m_shown = shown;
+    if (area)
+        Invalidate(area);
+    else
+        InvalidateAll();
+}
+
+BOOL CRkGuiObject::IsOpaque() {
+    CRkGuiOleControl* control = GetGuiControl();
+    return control && control->GetBackColor() != kWindowColor;
+}
+
+CDCDrawable* CRkGuiObject::GetWindowDrawable() {
+    CRkGuiOleControl* control = GetWindowControl();
+    if (!control) return nullptr;
+    return CDrawableThreadState::Get().GetForWindow(control->GetSafeHwnd(), TRUE, nullptr);
+}
+
+void CRkGuiObject::Invalidate(const RECT* area) {
+    if (CRkGuiOleControl* control = GetGuiControl()) control->InvalidateArea(area);
+}
+
+BOOL CRkGuiObject::HitTestPoint(int x, int y) { return PtInRect(&m_rect, POINT{x, y}); }
+
+void CRkGuiObject::SetColor(int index, OLE_COLOR color) {
+    if (m_colors[index] == color) return;
+    m_colors[index] = color;
+    NotifyChanged(TRUE);
+}
+
+void CRkGuiObject::GetBackColor(COLORREF* out) {
+    CRkGuiOleControl* control = GetGuiControl();
+    *out = control ? control->TranslateColor(control->GetBackColor()) : GetSysColor(COLOR_WINDOW);
+}
+
+void CRkGuiObject::GetDefaultColor(OLE_COLOR* out, int index) { *out = 0x8000000F; }
+
+void CRkGuiObject::ScaleRect(RECT* out, int left, int top, int right, int bottom) {
+    const RECT target{left, top, right, bottom};
+    if (EqualRect(&target, &m_scaleRef)) {
+        *out = m_scale;
+        return;
+    }
+    const long refWidth = m_scaleRef.right - m_scaleRef.left, refHeight = m_scaleRef.bottom - m_scaleRef.top;
+    // A reference without area cannot scale: the scale rectangle is kept where it is.
+    const float sx = refWidth ? static_cast<float>(static_cast<double>(right - left) / refWidth) : 1.0f;
+    const float sy = refHeight ? static_cast<float>(static_cast<double>(bottom - top) / refHeight) : 1.0f;
+    out->left = left + RoundHalfEven((m_scale.left - m_scaleRef.left) * static_cast<double>(sx));
+    out->top = top + RoundHalfEven((m_scale.top - m_scaleRef.top) * static_cast<double>(sy));
+    out->right = out->left + RoundHalfEven((m_scale.right - m_scale.left) * static_cast<double>(sx));
+    out->bottom = out->top + RoundHalfEven((m_scale.bottom - m_scale.top) * static_cast<double>(sy));
+}
+
+void CRkGuiObject::SetScaling(int left, int top, int right, int bottom, int refLeft, int refTop, int refRight,
+                              int refBottom, BOOL apply) {
+    m_scale = {left, top, right, bottom};
+    m_scaleRef = {refLeft, refTop, refRight, refBottom};
+    SetOption(kOptionScalingNotSet, FALSE);
+    if (apply) ApplyScaling(refLeft, refTop, refRight, refBottom);
+}
+
+void CRkGuiObject::ApplyScaling(int left, int top, int right, int bottom) {
+    RECT placed;
+    ScaleRect(&placed, left, top, right, bottom);
+    SetBounds(placed.left, placed.top, placed.right, placed.bottom);
+}
+
+void CRkGuiObject::DrawFocus(CDrawable* drawable) {
+    if (!HasFocus() || !IsFocusFrameEnabled()) return;
+    drawable->SelectPen(CDPenWithColor(0x80000014, 0));
+    drawable->FrameRect(m_rect);
+}
+
+BOOL CRkGuiObject::HasFocus() {
+    CRkGuiOleControl* control = GetGuiControl();
+    if (!control || !control->AmbientUserMode() || !control->HasDrawingSurface()) return FALSE;
+    return control->GetSafeHwnd() && GetFocus() == control->GetSafeHwnd();
+}
+
+BOOL CRkGuiObject::HitTest(int left, int top, int right, int bottom, int x, int y, long closeHint, BOOL byPoint,
+                           BOOL force) {
+    if (!force && !(GetOptions() & kOptionVisible)) return FALSE;
+    if (byPoint) return PtInRect(&m_rect, POINT{x, y});
+    const RECT area{left, top, right, bottom};
+    RECT common;
+    return IntersectRect(&common, &area, &m_rect);
+}
+
+void CRkGuiObject::ResetColors() {
+    for (int i = 0; i < m_colorCount; ++i) {
+        OLE_COLOR color;
+        GetDefaultColor(&color, i);
+        SetColor(i, color);
+    }
+}
+
+BOOL CRkGuiObject::EraseBackground(CDrawable* drawable, int left, int top, int right, int bottom) {
+    CRkGuiOleControl* control = GetGuiControl();
+    const OLE_COLOR color = control ? control->GetBackColor() : kWindowColor;
+    if (IsControlWindowless() && color == kWindowColor) return FALSE;
+    drawable->SelectPen(CDPenWithColor(color, 0));
+    drawable->FillRect(RECT{left, top, right, bottom});
+    return TRUE;
+}
+
+CDCDrawable* CRkGuiObject::GetDrawable(BOOL* mustReleaseDC) {
+    *mustReleaseDC = FALSE;
+    CDrawableThreadState& state = CDrawableThreadState::Get();
+    if (CDCDrawable* active = state.Active()) {
+        active->AddRef();
+        return active;
+    }
+    CRkGuiOleControl* control = GetWindowControl();
+    if (!control) return nullptr;
+    if (control->GetSafeHwnd() && !IsControlWindowless())
+        return state.GetForWindow(control->GetSafeHwnd(), TRUE, nullptr);
+    return nullptr;  // no window: drawing waits for the container's next paint
+}
+
+void CRkGuiObject::ReleaseDrawable(CDCDrawable** drawable, BOOL mustReleaseDC) {
+    if (!*drawable) return;
+    CDCDrawable* held = *drawable;
+    *drawable = nullptr;
+    held->Release();
+}
+
+CRkGuiOleControl* CRkGuiObject::GetGuiControl() const { return dynamic_cast<CRkGuiOleControl*>(GetControl()); }
+
+BOOL CRkGuiObject::IsControlWindowless() const {
+    CRkGuiOleControl* control = GetGuiControl();
+    return control && control->IsWindowlessActive();
+}
+
+void CRkGuiObject::UpdateWindowNow() {
+    if (CRkGuiOleControl* control = GetGuiControl()) control->UpdateNow();
+}
+
+void CRkGuiObject::ForceUpdateWindowNow() {
+    const BOOL had = (GetOptions() & kOptionImmediateUpdate) != 0;
+    SetOption(kOptionImmediateUpdate, TRUE);
+    UpdateWindowNow();
+    SetOption(kOptionImmediateUpdate, had);
+}

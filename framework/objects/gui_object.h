@@ -1,0 +1,109 @@
+// The model object that owns a rectangle of a GUI control's window and draws itself there: the root
+// object of a GUI control and everything drawn inside it derive from it. It keeps its layout, the
+// scaling rectangles that place it again when the control is resized, a list of colours and a shown
+// state, and receives the control's drawing, hit tests, mouse and keys.
+#pragma once
+
+#include <vector>
+
+#include "framework/objects/control_object.h"
+
+class CDrawable;
+class CDCDrawable;
+class CRkFont;
+class CRkGuiOleControl;
+
+class CRkGuiObject : public CRkControlObject {
+    RK_DECLARE_CLASS(CRkGuiObject)
+  public:
+    enum : unsigned long {
+        kOptionVisible = 0x2,
+        kOptionScalingNotSet = 0x8,
+        kOptionImmediateUpdate = 0x10,
+        kOptionFocusFrame = 0x1000,
+        kOptionWindowless = 0x4000,
+        kOptionOlderForm = 0x10000,
+    };
+    static constexpr long kVersionAllColors = 0x10001;
+
+    explicit CRkGuiObject(int colorCount = 0);
+    ~CRkGuiObject() override;
+
+    void CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) override;
+    void Exchange(CPropExchange* exchange, CPersistContext* context) override;
+
+    virtual void SetShown(BOOL shown, const RECT* area);
+    virtual BOOL IsOpaque();
+    virtual CDCDrawable* GetWindowDrawable();
+    virtual void Draw(CDrawable* drawable) {}
+    virtual void InvalidateAll() { Invalidate(&m_rect); }
+    virtual void Invalidate(const RECT* area);
+    virtual BOOL IsWindowed() { return !IsControlWindowless(); }
+    virtual BOOL HitTestPoint(int x, int y);
+    virtual BOOL OnMouseMessage(UINT message, UINT flags, int x, int y) { return FALSE; }
+    virtual void OnCancelModeMessage() {}
+    virtual void OnCharMessage(UINT character, UINT repeatCount, UINT flags) {}
+    virtual void OnKeyDownMessage(UINT key, UINT repeatCount, UINT flags) {}
+    virtual void OnKeyUpMessage(UINT key, UINT repeatCount, UINT flags) {}
+    virtual CRkFont* GetTextFont() { return nullptr; }
+    virtual void SetTextFont(CRkFont* font) {}
+    virtual long HasText() { return 0; }
+    virtual void OnFontChanged() {}
+    virtual void SetColor(int index, OLE_COLOR color);
+    virtual void GetColor(OLE_COLOR* out, int index) { *out = m_colors[index]; }
+    virtual void GetBackColor(COLORREF* out);
+    virtual int GetColorCount() { return m_colorCount; }
+    virtual int GetListedColorCount() { return GetColorCount(); }
+    virtual void GetColorName(std::string* out, int index) { out->clear(); }
+    virtual void GetDefaultColor(OLE_COLOR* out, int index);
+    virtual void OnLayoutHint(long value) {}
+    virtual void GetLayoutOffset(POINT* out) { *out = {0, 0}; }
+    // The layout rectangle (the control's logical units).
+    virtual void SetBounds(int left, int top, int right, int bottom) { m_rect = {left, top, right, bottom}; }
+    virtual void GetBounds(RECT* out) { *out = m_rect; }
+    virtual void ReapplyRect() { SetBounds(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom); }
+    virtual void ScaleRect(RECT* out, int left, int top, int right, int bottom);
+    virtual void GetScaleRect(RECT* out) { *out = m_scale; }
+    virtual void SetScaleRect(int left, int top, int right, int bottom) { m_scale = {left, top, right, bottom}; }
+    virtual void GetScaleRefRect(RECT* out) { *out = m_scaleRef; }
+    virtual void SetScaleRefRect(int left, int top, int right, int bottom) { m_scaleRef = {left, top, right, bottom}; }
+    virtual void SetScaling(int left, int top, int right, int bottom, int refLeft, int refTop, int refRight,
+                            int refBottom, BOOL apply);
+    virtual void ApplyScaling(int left, int top, int right, int bottom);
+    virtual BOOL GetAccelerators(ACCEL** table, WORD* count) { return FALSE; }
+    virtual void DrawFocus(CDrawable* drawable);
+    virtual BOOL HasFocus();
+    virtual BOOL QueryHit(int left, int top, int right, int bottom, int x, int y, long closeHint, DWORD* result,
+                          BOOL byPoint) {
+        return FALSE;
+    }
+    virtual BOOL HitTest(int left, int top, int right, int bottom, int x, int y, long closeHint, BOOL byPoint,
+                         BOOL force);
+    virtual long QueryPart(long a, long b, long c) { return 0; }
+    virtual void OnPartNotify(long a, long b) {}
+    virtual BOOL KeepsLegacyOption() { return FALSE; }
+    virtual void ResetColors();
+    virtual BOOL EraseBackground(CDrawable* drawable, int left, int top, int right, int bottom);
+
+    // A drawable for this object's window outside a paint (the paint's own while one runs), or null.
+    // Give it back with ReleaseDrawable and the flag this call set.
+    CDCDrawable* GetDrawable(BOOL* mustReleaseDC);
+    void ReleaseDrawable(CDCDrawable** drawable, BOOL mustReleaseDC);
+    CRkGuiOleControl* GetGuiControl() const;
+    // The control whose window shows this object.
+    CRkGuiOleControl* GetWindowControl() const { return GetGuiControl(); }
+    BOOL IsControlWindowless() const;
+    BOOL IsShown() const { return m_shown; }
+    BOOL IsFocusFrameEnabled() const { return (GetOptions() & kOptionFocusFrame) != 0; }
+    void UpdateWindowNow();
+    void ForceUpdateWindowNow();
+
+  private:
+    RECT m_rect{};
+    RECT m_scale{};
+    RECT m_scaleRef{};
+    int m_colorCount;
+    int m_savedColorCount;
+    std::vector<OLE_COLOR> m_colors;
+    BOOL m_shown = TRUE;
+};
