@@ -5,6 +5,7 @@
 
 #include "rksrc/rkuicore/color_arithmetic.h"
 #include "rksrc/rkuicore/dc_drawable.h"
+#include "rksrc/rkuicore/transparent_bitmap.h"
 
 using namespace rkui;
 
@@ -431,4 +432,38 @@ TEST(Drawable, HalfShadingMovesHalfWayToTheFace) {
     EXPECT_EQ(canvas.At(2, 2), 0x606060u);
     EXPECT_EQ(canvas.At(11, 11), 0x606060u);
     EXPECT_EQ(canvas.At(12, 12), 0x000000u);
+}
+
+TEST(Drawable, TransparentBitmapsKeepTheTargetWhereTheyAreTransparent) {
+    constexpr COLORREF kMagenta = 0xFF00FF, kBlue = 0xFF0000, kGreen = 0x00FF00;
+    // A 4 x 4 picture: a green diagonal on magenta.
+    Canvas picture(4, 4);
+    picture.Clear(kMagenta);
+    for (int i = 0; i < 4; ++i) SetPixel(picture.dc(), i, i, kGreen);
+    HBITMAP bitmap = CreateBitmap(4, 4, 1, 32, nullptr);
+    HDC holder = CreateCompatibleDC(picture.dc());
+    HGDIOBJ old = SelectObject(holder, bitmap);
+    BitBlt(holder, 0, 0, 4, 4, picture.dc(), 0, 0, SRCCOPY);
+    SelectObject(holder, old);
+    DeleteDC(holder);
+
+    for (const BOOL stretch : {FALSE, TRUE}) {
+        Canvas canvas;
+        canvas.Clear(kBlue);
+        SetTextColor(canvas.dc(), 0x123456);
+        SetBkColor(canvas.dc(), 0x654321);
+        CDC dc(canvas.dc());
+        const int scale = stretch ? 2 : 1;
+        DrawTransparentBitmap(&dc, {10, 10, 10 + 4 * scale, 10 + 4 * scale}, bitmap, {0, 0, 4, 4}, kMagenta, TRUE,
+                              stretch);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const int px = (x - 10) / scale, py = (y - 10) / scale;
+                const bool inside = x >= 10 && y >= 10 && px < 4 && py < 4;
+                ASSERT_EQ(canvas.At(x, y), inside && px == py ? kGreen : kBlue) << x << "," << y << " " << stretch;
+            }
+        EXPECT_EQ(GetTextColor(canvas.dc()), 0x123456u);
+        EXPECT_EQ(GetBkColor(canvas.dc()), 0x654321u);
+    }
+    DeleteObject(bitmap);
 }
