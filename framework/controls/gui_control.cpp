@@ -1,6 +1,7 @@
 #include "framework/controls/gui_control.h"
 
 #include <cmath>
+#include <vector>
 
 #include "framework/objects/gui_object.h"
 #include "platform/automation/fpu_guard.h"
@@ -226,6 +227,61 @@ void CRkGuiOleControl::UpdateNow() {
         SetRedrawDeferred(deferred);
         UpdateWindow(GetSafeHwnd());
     }
+}
+
+// ---- The control as a picture ----
+
+LPPICTUREDISP CRkGuiOleControl::GetControlPicture() {
+    constexpr int kPictureDpi = 600;
+    constexpr int kHimetricPerInch = 2540;
+    constexpr double kMillimetresPerDot = 25.4 / kPictureDpi;
+    HDC screen = ::GetDC(nullptr);
+    if (!screen) return nullptr;
+    HDC recorder = CreateEnhMetaFileA(screen, nullptr, nullptr, nullptr);
+    int cx = 0, cy = 0;
+    GetControlSize(&cx, &cy);
+    const LONG width = (cx - 1) * kPictureDpi / GetDeviceCaps(screen, LOGPIXELSX);
+    const LONG height = (cy - 1) * kPictureDpi / GetDeviceCaps(screen, LOGPIXELSY);
+    HENHMETAFILE metafile = nullptr;
+    if (recorder) {
+        const RECTL bounds{0, 0, width, height};
+        IViewObject* view = nullptr;
+        if (SUCCEEDED(ExternalQueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view))) && view) {
+            view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, recorder, &bounds, nullptr, nullptr, 0);
+            view->Release();
+        }
+        metafile = CloseEnhMetaFile(recorder);
+    }
+    ::ReleaseDC(nullptr, screen);
+    if (!metafile) return nullptr;
+    // The header says 600 dots per inch, whatever the screen's resolution.
+    const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
+    std::vector<BYTE> bits(size);
+    if (size >= sizeof(ENHMETAHEADER) && GetEnhMetaFileBits(metafile, size, bits.data()) == size) {
+        auto* header = reinterpret_cast<ENHMETAHEADER*>(bits.data());
+        header->rclBounds = {0, 0, width, height};
+        header->rclFrame = {0, 0, width * kHimetricPerInch / kPictureDpi, height * kHimetricPerInch / kPictureDpi};
+        header->szlDevice = {width, height};
+        header->szlMillimeters = {static_cast<LONG>(width * kMillimetresPerDot),
+                                  static_cast<LONG>(height * kMillimetresPerDot)};
+        if (HENHMETAFILE rewritten = SetEnhMetaFileBits(size, bits.data())) {
+            DeleteEnhMetaFile(metafile);
+            metafile = rewritten;
+        }
+    }
+    PICTDESC description{};
+    description.cbSizeofstruct = sizeof(PICTDESC);
+    description.picType = PICTYPE_ENHMETAFILE;
+    description.emf.hemf = metafile;
+    IPicture* picture = nullptr;
+    if (FAILED(OleCreatePictureIndirect(&description, IID_IPicture, TRUE, reinterpret_cast<void**>(&picture)))) {
+        DeleteEnhMetaFile(metafile);
+        return nullptr;
+    }
+    IPictureDisp* result = nullptr;
+    picture->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(&result));
+    picture->Release();
+    return result;
 }
 
 // ---- Model, fonts, ambients, accelerators ----

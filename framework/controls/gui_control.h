@@ -19,6 +19,9 @@ class CRkGuiOleControl : public CRkOleControl {
     // While deferral is on, invalidations collect and nothing is drawn; turning it off flushes them in
     // one invalidation. Returns the previous state.
     virtual BOOL SetRedrawDeferred(BOOL defer);
+    // The control drawn into an enhanced metafile at 600 dots per inch, as a picture (a reference for
+    // the caller), or null.
+    virtual LPPICTUREDISP GetControlPicture();
     virtual void InvalidateNow(const RECT* rect);
     virtual void UpdateAccelerators();
 

@@ -158,3 +158,36 @@ TEST_F(GuiControls, AThousandRepaintsInFiveHundredColoursKeepGdiObjectsBounded) 
     // The thread's caches hold about 100 pens and 100 brushes at most.
     EXPECT_LT(peak - before, 220u);
 }
+
+TEST_F(GuiControls, ThePictureOfTheControlIsAMetafileAtSixHundredDotsPerInch) {
+    ComPtr<IDispatch> result = AsObject(Call(control(), "Picture"));
+    ASSERT_TRUE(result);
+    ComPtr<IPicture> picture;
+    ASSERT_EQ(S_OK, result->QueryInterface(IID_IPicture, reinterpret_cast<void**>(picture.Put())));
+    SHORT type = 0;
+    picture->get_Type(&type);
+    EXPECT_EQ(type, PICTYPE_ENHMETAFILE);
+    OLE_HANDLE handle = 0;
+    picture->get_Handle(&handle);
+    auto metafile = reinterpret_cast<HENHMETAFILE>(static_cast<uintptr_t>(handle));
+    ENHMETAHEADER header{};
+    ASSERT_TRUE(GetEnhMetaFileHeader(metafile, sizeof header, &header));
+    HDC screen = GetDC(nullptr);
+    const LONG width = (kWidth - 1) * 600 / GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(header.rclBounds.right, width);
+    EXPECT_EQ(header.rclFrame.right, width * 2540 / 600);
+    // Played at the control's size, it shows the fill inside the frame.
+    HDC memory = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    RECT all{0, 0, kWidth, kHeight};
+    PlayEnhMetaFile(memory, metafile, &all);
+    EXPECT_EQ(GetPixel(memory, kWidth / 2, kHeight / 2), kBlue);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}

@@ -399,6 +399,18 @@ TEST(Drawable, CachesKeepLiveGdiObjectsBounded) {
         const size_t brushes = CachedBrushCount();
         drawable->SelectPen(white);
         EXPECT_EQ(CachedBrushCount(), brushes) << "white takes the stock brush";
+        // 101 brushes fit; the 102nd colour first empties the cache but for the brush used last.
+        EmptyDrawingCaches();  // keeps at most the brush used last
+        const size_t kept = CachedBrushCount();
+        ASSERT_LE(kept, 1u);
+        constexpr COLORREF kFirst = 0x200000;
+        for (COLORREF color = kFirst; color < kFirst + 101 - kept; ++color)
+            drawable->SelectPen(CDPenWithColor(color, 0));
+        EXPECT_EQ(CachedBrushCount(), 101u);
+        drawable->SelectPen(CDPenWithColor(kFirst + 200, 0));
+        EXPECT_EQ(CachedBrushCount(), 2u);
+        drawable->FillRect({0, 0, 2, 2});
+        EXPECT_EQ(canvas.At(1, 1), kFirst + 200);
     }
     const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     DWORD peak = before;

@@ -99,5 +99,6 @@ const automation::AutomationClass kTestGuiControlClass = automation::Creatable<C
         ReadOnly(4, "LastKey", &CRkTestGuiControl::GetLastKey),
         ReadOnly(5, "Paints", &CRkTestGuiControl::GetPaints),
         Property(6, "Deferred", &CRkTestGuiControl::GetPaints, &CRkTestGuiControl::SetDeferred),
+        automation::Method(7, "Picture", &CRkTestGuiControl::Picture),
     },
     &kGuiControlClass);

@@ -40,4 +40,5 @@ class CRkTestGuiControl : public CRkGuiOleControl {
     long GetLastKey() { return Frame().m_lastKey; }
     long GetPaints() { return Frame().m_paints; }
     void SetDeferred(int defer) { SetRedrawDeferred(defer); }
+    IDispatch* Picture() { return GetControlPicture(); }
 };
