@@ -1,58 +1,62 @@
 #include "framework/objects/gui_object.h"
 
+#include "framework/controls/gui_control.h"
 #include "framework/module/registry.h"
 #include "framework/persistence/persist_context.h"
+#include "rksrc/rkuicore/dc_drawable.h"
 
 RK_IMPLEMENT_MODEL(CRkGuiObject, CRkControlObject, "CRkGuiObject")
 
 namespace {
-BOOL WindowlessConfigured() {
-    DWORD value = 0;
-    return RegReadDWORD("SOFTWARE\\Halvorn\\Ravenkit", &value, "Windowless") && value != 0;
-}
+constexpr const char* kSettingsKey = "SOFTWARE\\Halvorn\\Ravenkit";
+constexpr const char* kWindowlessValue = "Windowless";
+constexpr unsigned long kConstructionOptions = 0x2 | 0x4 | 0x8 | 0x20 | 0x10;
+constexpr unsigned long kOptionConverted = 0x20;
+constexpr OLE_COLOR kWindowColor = 0x80000005;
 }  // namespace
 
 CRkGuiObject::CRkGuiObject(int colorCount)
     : m_colorCount(colorCount), m_savedColorCount(colorCount), m_colors(colorCount > 0 ? colorCount : 0) {
-    for (int i = 0; i < m_colorCount; ++i) GetDefaultColor(&m_colors[i], i);
-    // 0x4 and 0x20 are for the derived classes.
-    unsigned long options = GetOptions() | kOptionVisible | 0x4 | kOptionScalingNotSet | 0x20 | kOptionImmediateUpdate;
-    if (WindowlessConfigured()) options |= kOptionWindowless;
+    // Stored without notification: nothing has changed yet.
+    unsigned long options = GetOptions() | kConstructionOptions;
+    DWORD windowless = 0;
+    if (RegReadDWORD(kSettingsKey, &windowless, kWindowlessValue) && windowless != 0) options |= kOptionWindowless;
     StoreOptions(options);
+    for (int i = 0; i < m_colorCount; ++i) GetDefaultColor(&m_colors[i], i);
 }
 
 CRkGuiObject::~CRkGuiObject() = default;
 
 void CRkGuiObject::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) {
     CRkControlObject::CopyFrom(source, reference, context);
-    auto* from = static_cast<CRkGuiObject*>(source);
-    m_rect = from->m_rect;
-    m_scale = from->m_scale;
-    m_scaleReference = from->m_scaleReference;
-    for (int i = 0; i < m_colorCount; ++i) m_colors[i] = from->m_colors[i];
+    auto* other = static_cast<CRkGuiObject*>(source);
+    m_rect = other->m_rect;
+    m_scale = other->m_scale;
+    m_scaleRef = other->m_scaleRef;
+    for (int i = 0; i < m_colorCount && i < other->m_colorCount; ++i) m_colors[i] = other->m_colors[i];
 }
 
 void CRkGuiObject::Exchange(CPropExchange* exchange, CPersistContext* context) {
     CRkControlObject::Exchange(exchange, context);
     if (!(GetOptions() & kOptionScalingNotSet)) {
-        context->PX_Rect("SclRef", m_scaleReference);
+        context->PX_Rect("SclRef", m_scaleRef);
         context->PX_Rect("Scl", m_scale);
     }
-    if (context->IsLoading() && !KeepsLegacyOption() && (GetOptions() & kOptionLegacy))
-        StoreOptions((GetOptions() & ~kOptionLegacy) | 0x20);
+    if (context->IsLoading() && !KeepsLegacyOption() && (GetOptions() & kOptionOlderForm))
+        StoreOptions((GetOptions() & ~kOptionOlderForm) | kOptionConverted);
     for (int i = 0; i < m_colorCount; ++i) {
-        unsigned long defaultColor;
+        OLE_COLOR defaultColor;
         GetDefaultColor(&defaultColor, i);
-        if (i >= m_savedColorCount && context->IsVersionBelow(0x10001)) {
+        if (i >= m_savedColorCount && context->IsVersionBelow(kVersionAllColors)) {
             if (context->IsLoading()) m_colors[i] = defaultColor;
-        } else {
-            context->PX_Color(context->FormatElementName("C", i), m_colors[i], &defaultColor);
+            continue;
         }
+        context->PX_Color(context->FormatElementName("C", i), m_colors[i], &defaultColor);
     }
 }
 
 void CRkGuiObject::SetShown(BOOL shown, const RECT* area) {
-    if (m_shown == shown) return;
+    if (!m_shown == !shown) return;
     m_shown = shown;
     if (area)
         Invalidate(area);
@@ -60,69 +64,139 @@ void CRkGuiObject::SetShown(BOOL shown, const RECT* area) {
         InvalidateAll();
 }
 
-BOOL CRkGuiObject::HitTestPoint(int x, int y) {
-    const POINT point = {x, y};
-    return PtInRect(&m_rect, point);
+BOOL CRkGuiObject::IsOpaque() {
+    CRkGuiOleControl* control = GetGuiControl();
+    return control && control->GetBackColor() != kWindowColor;
 }
 
-void CRkGuiObject::SetColor(int index, unsigned long color) {
+CDCDrawable* CRkGuiObject::GetWindowDrawable() {
+    CRkGuiOleControl* control = GetWindowControl();
+    if (!control) return nullptr;
+    return CDrawableThreadState::Get().GetForWindow(control->GetSafeHwnd(), TRUE, nullptr);
+}
+
+void CRkGuiObject::Invalidate(const RECT* area) {
+    if (CRkGuiOleControl* control = GetGuiControl()) control->InvalidateArea(area);
+}
+
+BOOL CRkGuiObject::HitTestPoint(int x, int y) { return PtInRect(&m_rect, POINT{x, y}); }
+
+void CRkGuiObject::SetColor(int index, OLE_COLOR color) {
     if (m_colors[index] == color) return;
     m_colors[index] = color;
     NotifyChanged(TRUE);
 }
 
-void CRkGuiObject::SetRect(int left, int top, int right, int bottom) { m_rect = {left, top, right, bottom}; }
+void CRkGuiObject::GetBackColor(COLORREF* out) {
+    CRkGuiOleControl* control = GetGuiControl();
+    *out = control ? control->TranslateColor(control->GetBackColor()) : GetSysColor(COLOR_WINDOW);
+}
+
+void CRkGuiObject::GetDefaultColor(OLE_COLOR* out, int index) { *out = kDefaultColor; }
 
 void CRkGuiObject::ScaleRect(RECT* out, int left, int top, int right, int bottom) {
-    const RECT target = {left, top, right, bottom};
-    const long referenceWidth = m_scaleReference.right - m_scaleReference.left;
-    const long referenceHeight = m_scaleReference.bottom - m_scaleReference.top;
-    // An empty reference gives no scale: the scale rectangle stands as it is.
-    if (EqualRect(&target, &m_scaleReference) || referenceWidth == 0 || referenceHeight == 0) {
+    const RECT target{left, top, right, bottom};
+    const long refWidth = m_scaleRef.right - m_scaleRef.left, refHeight = m_scaleRef.bottom - m_scaleRef.top;
+    // A reference without area gives no scale: the scale rectangle stands as it is.
+    if (EqualRect(&target, &m_scaleRef) || refWidth == 0 || refHeight == 0) {
         *out = m_scale;
         return;
     }
-    const float sx = static_cast<float>(static_cast<double>(right - left) / referenceWidth);
-    const float sy = static_cast<float>(static_cast<double>(bottom - top) / referenceHeight);
-    out->left = left + RoundHalfEven(static_cast<double>(m_scale.left - m_scaleReference.left) * sx);
-    out->top = top + RoundHalfEven(static_cast<double>(m_scale.top - m_scaleReference.top) * sy);
-    out->right = out->left + RoundHalfEven(static_cast<double>(m_scale.right - m_scale.left) * sx);
-    out->bottom = out->top + RoundHalfEven(static_cast<double>(m_scale.bottom - m_scale.top) * sy);
-}
-
-void CRkGuiObject::SetScaleRect(int left, int top, int right, int bottom) { m_scale = {left, top, right, bottom}; }
-
-void CRkGuiObject::SetScaleRefRect(int left, int top, int right, int bottom) {
-    m_scaleReference = {left, top, right, bottom};
+    const float sx = static_cast<float>(static_cast<double>(right - left) / refWidth);
+    const float sy = static_cast<float>(static_cast<double>(bottom - top) / refHeight);
+    out->left = left + RoundHalfEven((m_scale.left - m_scaleRef.left) * static_cast<double>(sx));
+    out->top = top + RoundHalfEven((m_scale.top - m_scaleRef.top) * static_cast<double>(sy));
+    out->right = out->left + RoundHalfEven((m_scale.right - m_scale.left) * static_cast<double>(sx));
+    out->bottom = out->top + RoundHalfEven((m_scale.bottom - m_scale.top) * static_cast<double>(sy));
 }
 
 void CRkGuiObject::SetScaling(int left, int top, int right, int bottom, int refLeft, int refTop, int refRight,
                               int refBottom, BOOL apply) {
-    SetScaleRect(left, top, right, bottom);
-    SetScaleRefRect(refLeft, refTop, refRight, refBottom);
+    m_scale = {left, top, right, bottom};
+    m_scaleRef = {refLeft, refTop, refRight, refBottom};
     SetOption(kOptionScalingNotSet, FALSE);
     if (apply) ApplyScaling(refLeft, refTop, refRight, refBottom);
 }
 
 void CRkGuiObject::ApplyScaling(int left, int top, int right, int bottom) {
-    RECT scaled;
-    ScaleRect(&scaled, left, top, right, bottom);
-    SetRect(scaled.left, scaled.top, scaled.right, scaled.bottom);
+    RECT placed;
+    ScaleRect(&placed, left, top, right, bottom);
+    SetRect(placed.left, placed.top, placed.right, placed.bottom);
+}
+
+void CRkGuiObject::DrawFocus(CDrawable* drawable) {
+    if (!HasFocus() || !IsFocusFrameEnabled()) return;
+    drawable->SelectPen(CDPenWithColor(0x80000014, 0));
+    drawable->FrameRect(m_rect);
+}
+
+BOOL CRkGuiObject::HasFocus() {
+    CRkGuiOleControl* control = GetGuiControl();
+    if (!control || !control->AmbientUserMode() || !control->HasDrawingSurface()) return FALSE;
+    return control->GetSafeHwnd() && GetFocus() == control->GetSafeHwnd();
 }
 
 BOOL CRkGuiObject::HitTest(int left, int top, int right, int bottom, int x, int y, long closeHint, BOOL byPoint,
                            BOOL force) {
     if (!force && !(GetOptions() & kOptionVisible)) return FALSE;
-    if (byPoint) return CRkGuiObject::HitTestPoint(x, y);
-    const RECT area = {left, top, right, bottom};
-    RECT overlap;
-    return IntersectRect(&overlap, &area, &m_rect);
+    if (byPoint) return PtInRect(&m_rect, POINT{x, y});
+    const RECT area{left, top, right, bottom};
+    RECT common;
+    return IntersectRect(&common, &area, &m_rect);
 }
 
 void CRkGuiObject::ResetColors() {
     for (int i = 0; i < m_colorCount; ++i) {
-        unsigned long color;
+        OLE_COLOR color;
         GetDefaultColor(&color, i);
         SetColor(i, color);
     }
+}
+
+BOOL CRkGuiObject::EraseBackground(CDrawable* drawable, int left, int top, int right, int bottom) {
+    CRkGuiOleControl* control = GetGuiControl();
+    const OLE_COLOR color = control ? control->GetBackColor() : kWindowColor;
+    if (IsControlWindowless() && color == kWindowColor) return FALSE;
+    drawable->SelectPen(CDPenWithColor(color, 0));
+    drawable->FillRect(RECT{left, top, right, bottom});
+    return TRUE;
+}
+
+CDCDrawable* CRkGuiObject::GetDrawable(BOOL* mustReleaseDC) {
+    *mustReleaseDC = FALSE;
+    CDrawableThreadState& state = CDrawableThreadState::Get();
+    if (CDCDrawable* active = state.Active()) {
+        active->AddRef();
+        return active;
+    }
+    CRkGuiOleControl* control = GetWindowControl();
+    if (!control) return nullptr;
+    if (control->GetSafeHwnd() && !IsControlWindowless())
+        return state.GetForWindow(control->GetSafeHwnd(), TRUE, nullptr);
+    return nullptr;  // no window: drawing waits for the container's next paint
+}
+
+void CRkGuiObject::ReleaseDrawable(CDCDrawable** drawable, BOOL mustReleaseDC) {
+    if (!*drawable) return;
+    CDCDrawable* held = *drawable;
+    *drawable = nullptr;
+    held->Release();
+}
+
+CRkGuiOleControl* CRkGuiObject::GetGuiControl() const { return dynamic_cast<CRkGuiOleControl*>(GetControl()); }
+
+BOOL CRkGuiObject::IsControlWindowless() const {
+    CRkGuiOleControl* control = GetGuiControl();
+    return control && control->IsWindowlessActive();
+}
+
+void CRkGuiObject::UpdateWindowNow() {
+    if (CRkGuiOleControl* control = GetGuiControl()) control->UpdateNow();
+}
+
+void CRkGuiObject::ForceUpdateWindowNow() {
+    const BOOL had = (GetOptions() & kOptionImmediateUpdate) != 0;
+    SetOption(kOptionImmediateUpdate, TRUE);
+    UpdateWindowNow();
+    SetOption(kOptionImmediateUpdate, had);
 }

@@ -1,11 +1,17 @@
-// A model object that owns a rectangle in a control's window: its layout rectangle, the scaling
-// rectangles that keep its place when the control is resized, a list of colours with defaults and
-// names, and a shown state.
+// The model object that owns a rectangle of a GUI control's window and draws itself there: the root
+// object of a GUI control and everything drawn inside it derive from it. It keeps its layout, the
+// scaling rectangles that place it again when the control is resized, a list of colours and a shown
+// state, and receives the control's drawing, hit tests, mouse and keys.
 #pragma once
+
+#include <vector>
 
 #include "framework/objects/control_object.h"
 
 class CDrawable;
+class CDCDrawable;
+class CRkFont;
+class CRkGuiOleControl;
 
 class CRkGuiObject : public CRkControlObject {
     RK_DECLARE_CLASS(CRkGuiObject)
@@ -16,9 +22,10 @@ class CRkGuiObject : public CRkControlObject {
         kOptionImmediateUpdate = 0x10,
         kOptionFocusFrame = 0x1000,
         kOptionWindowless = 0x4000,
-        kOptionLegacy = 0x10000,  // an older form, converted to 0x20 on load
+        kOptionOlderForm = 0x10000,
     };
-    static constexpr unsigned long kDefaultColor = 0x8000000F;  // button face
+    static constexpr long kVersionAllColors = 0x10001;
+    static constexpr OLE_COLOR kDefaultColor = 0x8000000F;  // button face
 
     explicit CRkGuiObject(int colorCount = 0);
     ~CRkGuiObject() override;
@@ -27,50 +34,83 @@ class CRkGuiObject : public CRkControlObject {
     void Exchange(CPropExchange* exchange, CPersistContext* context) override;
 
     virtual void SetShown(BOOL shown, const RECT* area);
+    virtual BOOL IsOpaque();
+    virtual CDCDrawable* GetWindowDrawable();
     virtual void Draw(CDrawable* drawable) {}
     virtual void InvalidateAll() { Invalidate(&m_rect); }
-    // Nothing to invalidate: the object has no owning GUI control to repaint it.
-    virtual void Invalidate(const RECT* area) {}
+    virtual void Invalidate(const RECT* area);
+    virtual BOOL IsWindowed() { return !IsControlWindowless(); }
     virtual BOOL HitTestPoint(int x, int y);
-    virtual void SetColor(int index, unsigned long color);
-    virtual void GetColor(unsigned long* out, int index) { *out = m_colors[index]; }
+    virtual BOOL OnMouseMessage(UINT message, UINT flags, int x, int y) { return FALSE; }
+    virtual void OnCancelModeMessage() {}
+    virtual void OnCharMessage(UINT character, UINT repeatCount, UINT flags) {}
+    virtual void OnKeyDownMessage(UINT key, UINT repeatCount, UINT flags) {}
+    virtual void OnKeyUpMessage(UINT key, UINT repeatCount, UINT flags) {}
+    virtual CRkFont* GetTextFont() { return nullptr; }
+    virtual void SetTextFont(CRkFont* font) {}
+    virtual long HasText() { return 0; }
+    virtual void OnFontChanged() {}
+    virtual void SetColor(int index, OLE_COLOR color);
+    virtual void GetColor(OLE_COLOR* out, int index) { *out = m_colors[index]; }
+    virtual void GetBackColor(COLORREF* out);
     virtual int GetColorCount() { return m_colorCount; }
     virtual int GetListedColorCount() { return GetColorCount(); }
     virtual void GetColorName(std::string* out, int index) { out->clear(); }
-    virtual void GetDefaultColor(unsigned long* out, int index) { *out = kDefaultColor; }
-    virtual void SetRect(int left, int top, int right, int bottom);
+    virtual void GetDefaultColor(OLE_COLOR* out, int index);
+    virtual void OnLayoutHint(long value) {}
+    virtual void GetLayoutOffset(POINT* out) { *out = {0, 0}; }
+    // The layout rectangle (the control's logical units).
+    virtual void SetRect(int left, int top, int right, int bottom) { m_rect = {left, top, right, bottom}; }
     virtual void GetRect(RECT* out) { *out = m_rect; }
     virtual void ReapplyRect() { SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom); }
-    // Places the scale rectangle into the control rectangle given.
     virtual void ScaleRect(RECT* out, int left, int top, int right, int bottom);
     virtual void GetScaleRect(RECT* out) { *out = m_scale; }
-    virtual void SetScaleRect(int left, int top, int right, int bottom);
-    virtual void GetScaleRefRect(RECT* out) { *out = m_scaleReference; }
-    virtual void SetScaleRefRect(int left, int top, int right, int bottom);
+    virtual void SetScaleRect(int left, int top, int right, int bottom) { m_scale = {left, top, right, bottom}; }
+    virtual void GetScaleRefRect(RECT* out) { *out = m_scaleRef; }
+    virtual void SetScaleRefRect(int left, int top, int right, int bottom) { m_scaleRef = {left, top, right, bottom}; }
     virtual void SetScaling(int left, int top, int right, int bottom, int refLeft, int refTop, int refRight,
                             int refBottom, BOOL apply);
     virtual void ApplyScaling(int left, int top, int right, int bottom);
+    virtual BOOL GetAccelerators(ACCEL** table, WORD* count) { return FALSE; }
+    virtual void DrawFocus(CDrawable* drawable);
+    virtual BOOL HasFocus();
+    virtual BOOL QueryHit(int left, int top, int right, int bottom, int x, int y, long closeHint, DWORD* result,
+                          BOOL byPoint) {
+        return FALSE;
+    }
     virtual BOOL HitTest(int left, int top, int right, int bottom, int x, int y, long closeHint, BOOL byPoint,
                          BOOL force);
-    // TRUE keeps option 0x10000 of a loaded stream as it is.
+    virtual long QueryPart(long a, long b, long c) { return 0; }
+    virtual void OnPartNotify(long a, long b) {}
     virtual BOOL KeepsLegacyOption() { return FALSE; }
     virtual void ResetColors();
+    virtual BOOL EraseBackground(CDrawable* drawable, int left, int top, int right, int bottom);
 
+    // A drawable for this object's window outside a paint (the paint's own while one runs), or null.
+    // Give it back with ReleaseDrawable and the flag this call set.
+    CDCDrawable* GetDrawable(BOOL* mustReleaseDC);
+    void ReleaseDrawable(CDCDrawable** drawable, BOOL mustReleaseDC);
+    CRkGuiOleControl* GetGuiControl() const;
+    // The control whose window shows this object.
+    CRkGuiOleControl* GetWindowControl() const { return GetGuiControl(); }
+    BOOL IsControlWindowless() const;
     BOOL IsShown() const { return m_shown; }
     BOOL IsFocusFrameEnabled() const { return (GetOptions() & kOptionFocusFrame) != 0; }
+    void UpdateWindowNow();
+    void ForceUpdateWindowNow();
 
   protected:
     // Stores a colour without notification (a derived class's defaults at construction).
-    void StoreColor(int index, unsigned long color) { m_colors[index] = color; }
+    void StoreColor(int index, OLE_COLOR color) { m_colors[index] = color; }
     // The number of colours that streams before version 0x10001 hold; the others keep their defaults.
     void SetSavedColorCount(int count) { m_savedColorCount = count; }
 
   private:
-    RECT m_rect = {};
-    RECT m_scale = {};
-    RECT m_scaleReference = {};
+    RECT m_rect{};
+    RECT m_scale{};
+    RECT m_scaleRef{};
     int m_colorCount;
     int m_savedColorCount;
-    std::vector<unsigned long> m_colors;
+    std::vector<OLE_COLOR> m_colors;
     BOOL m_shown = TRUE;
 };

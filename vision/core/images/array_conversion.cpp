@@ -5,6 +5,7 @@
 
 #include "framework/automation/variant.h"
 #include "framework/errors/errors.h"
+#include "rksrc/rkuicore/drawable.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/errors/vision_errors.h"
 #include "vision/core/images/image_face.h"
@@ -148,14 +149,9 @@ void RGBU64LineToVariant(const TavoRGBU64Value* pixels, CDataBuffer* out, long c
     out->UnaccessData();
 }
 
-unsigned long CRkColorResolver::Resolve(unsigned long color) {
-    if (color & kSystemColorFlag) return GetSysColor(static_cast<int>(color & 0xFF)) & 0xFFFFFF;
-    return color & 0xFFFFFF;
-}
-
 uint32_t OleColorToLibrary(unsigned long color) {
     if (color == kTransparentColor) return kTavoTransparentColor;
-    return SwapRedBlue(static_cast<uint32_t>(CRkColorResolver::Resolve(color)));
+    return SwapRedBlue(static_cast<uint32_t>(CRkColorResolver().Resolve(static_cast<OLE_COLOR>(color))));
 }
 
 unsigned long LibraryColorToOle(uint32_t color) { return SwapRedBlue(color); }

@@ -9,7 +9,6 @@
 
 constexpr VARTYPE kNoSingleElementType = 0xFFFF;
 constexpr unsigned long kTransparentColor = kTavoTransparentColor;
-constexpr unsigned long kSystemColorFlag = 0x80000000;
 
 // The element type of an image type's array form, or kNoSingleElementType.
 VARTYPE ImageTypeToVarType(int imageType);
@@ -30,9 +29,3 @@ void RGBU64LineToVariant(const TavoRGBU64Value* pixels, CDataBuffer* out, long c
 uint32_t OleColorToLibrary(unsigned long color);
 // A library colour in OLE order (red in the low byte).
 unsigned long LibraryColorToOle(uint32_t color);
-
-class CRkColorResolver {
-  public:
-    // The colour as RGB (red in the low byte): system colours through the system.
-    static unsigned long Resolve(unsigned long color);
-};

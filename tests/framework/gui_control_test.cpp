@@ -1,0 +1,193 @@
+// The test module's GUI control in a container: its root object paints a bevelled frame, the same on
+// a bitmap and through a metafile, and gets the window's mouse and keys; repaints defer and bound
+// the GDI objects they use.
+#include <vector>
+
+#include "tests/support/container.h"
+
+using namespace test;
+
+namespace {
+
+constexpr const char* kProgId = "RkTest.GuiControl";
+constexpr int kWidth = 100, kHeight = 50;  // the container's place for the control
+constexpr COLORREF kBlue = 0xFF0000, kRedFrame = 0x0000FF;
+// The 3D shades of pure red on a true-colour device: half way to white and half way to black.
+constexpr COLORREF kRedLight = 0x8080FF, kRedDark = 0x000080;
+
+// What the control draws through IViewObject::Draw into a 32-bit bitmap, or through a metafile of the
+// same size played into one.
+std::vector<COLORREF> Drawn(IOleObject* control, bool throughMetafile) {
+    ComPtr<IViewObject> view;
+    control->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(view.Put()));
+    std::vector<COLORREF> pixels;
+    if (!view) return pixels;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    RECTL bounds{0, 0, kWidth, kHeight};
+    HRESULT hr;
+    if (throughMetafile) {
+        HDC recorder = CreateEnhMetaFileA(memory, nullptr, nullptr, nullptr);
+        hr = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, recorder, &bounds, nullptr, nullptr, 0);
+        HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+        ENHMETAHEADER header{};
+        GetEnhMetaFileHeader(metafile, sizeof header, &header);
+        const RECT place{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right, header.rclBounds.bottom};
+        PlayEnhMetaFile(memory, metafile, &place);
+        DeleteEnhMetaFile(metafile);
+    } else {
+        hr = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, memory, &bounds, nullptr, nullptr, 0);
+    }
+    GdiFlush();
+    if (SUCCEEDED(hr)) {
+        const auto* words = static_cast<const uint32_t*>(bits);
+        for (int i = 0; i < kWidth * kHeight; ++i)
+            pixels.push_back(RGB((words[i] >> 16) & 0xFF, (words[i] >> 8) & 0xFF, words[i] & 0xFF));
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The frame as it must be: light left column and top row, dark right column and bottom row, fill inside.
+COLORREF Expected(int x, int y, COLORREF fill) {
+    if (x == 0 || y == 0) return kRedLight;
+    if (x == kWidth - 1 || y == kHeight - 1) return kRedDark;
+    return fill;
+}
+
+class GuiControls : public ModuleTest {
+  protected:
+    void SetUp() override {
+        container.Embed(kProgId);
+        Put(control(), "FrameColor", static_cast<long>(kRedFrame));
+        Put(control(), "FillColor", static_cast<long>(kBlue));
+    }
+    void TearDown() override { container.Close(); }
+    IDispatch* control() { return container.Dispatch(); }
+    Container container;
+};
+
+}  // namespace
+
+TEST_F(GuiControls, PaintsTheFramesEdgesOnABitmapAndThroughAMetafile) {
+    for (const bool throughMetafile : {false, true}) {
+        const std::vector<COLORREF> pixels = Drawn(container.Object(), throughMetafile);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(pixels[y * kWidth + x], Expected(x, y, kBlue))
+                    << x << "," << y << (throughMetafile ? " through the metafile" : " on the bitmap");
+    }
+    Put(control(), "FillColor", 0x00FFFF);
+    EXPECT_EQ(Drawn(container.Object(), false)[20 * kWidth + 50], 0x00FFFFu);
+}
+
+TEST_F(GuiControls, TheWindowShowsTheFrameAndPassesMouseAndKeysToTheRootObject) {
+    container.Activate(OLEIVERB_UIACTIVATE);
+    HWND window = container.ControlWindow();
+    ASSERT_TRUE(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(window);
+    EXPECT_EQ(GetPixel(dc, 0, 10), kRedLight);
+    EXPECT_EQ(GetPixel(dc, kWidth - 1, 10), kRedDark);
+    EXPECT_EQ(GetPixel(dc, 50, 25), kBlue);
+    ReleaseDC(window, dc);
+
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(7, 9));
+    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(8, 12));
+    PumpMessages();
+    EXPECT_EQ(Get(control(), "LastMouse").Long(), WM_MOUSEMOVE * 1000000L + 8 * 1000 + 12);
+    PostMessageA(window, WM_KEYDOWN, 'Q', 1);
+    PumpMessages();
+    EXPECT_EQ(Get(control(), "LastKey").Long(), 'Q');
+}
+
+TEST_F(GuiControls, DeferredInvalidationsRepaintOnceWhenDeferralEnds) {
+    container.Activate(OLEIVERB_INPLACEACTIVATE);
+    HWND window = container.ControlWindow();
+    ASSERT_TRUE(window);
+    UpdateWindow(window);
+    PumpMessages();
+    const long paints = Get(control(), "Paints").Long();
+    Put(control(), "Deferred", 1);
+    Put(control(), "FillColor", 0x00FFFF);
+    Put(control(), "FillColor", 0xFF00FF);
+    UpdateWindow(window);
+    PumpMessages();
+    EXPECT_EQ(Get(control(), "Paints").Long(), paints) << "nothing is drawn while deferred";
+    Put(control(), "Deferred", 0);
+    UpdateWindow(window);
+    PumpMessages();
+    EXPECT_EQ(Get(control(), "Paints").Long(), paints + 1);
+    HDC dc = GetDC(window);
+    EXPECT_EQ(GetPixel(dc, 50, 25), 0xFF00FFu);
+    ReleaseDC(window, dc);
+}
+
+TEST_F(GuiControls, AThousandRepaintsInFiveHundredColoursKeepGdiObjectsBounded) {
+    Drawn(container.Object(), false);
+    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    DWORD peak = before;
+    for (int paint = 0; paint < 1000; ++paint) {
+        const long color = RGB(paint % 500 / 2, 255 - paint % 500 / 2, paint % 2 * 255);
+        Put(control(), "FrameColor", color);
+        Put(control(), "FillColor", color ^ 0xFFFFFF);
+        ComPtr<IViewObject> view;
+        container.Object()->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(view.Put()));
+        HDC memory = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        RECTL bounds{0, 0, kWidth, kHeight};
+        EXPECT_EQ(S_OK,
+                  view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, memory, &bounds, nullptr, nullptr, 0));
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        peak = std::max(peak, static_cast<DWORD>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)));
+    }
+    // The thread's caches hold about 100 pens and 100 brushes at most.
+    EXPECT_LT(peak - before, 220u);
+}
+
+TEST_F(GuiControls, ThePictureOfTheControlIsAMetafileAtSixHundredDotsPerInch) {
+    ComPtr<IDispatch> result = AsObject(Call(control(), "Picture"));
+    ASSERT_TRUE(result);
+    ComPtr<IPicture> picture;
+    ASSERT_EQ(S_OK, result->QueryInterface(IID_IPicture, reinterpret_cast<void**>(picture.Put())));
+    SHORT type = 0;
+    picture->get_Type(&type);
+    EXPECT_EQ(type, PICTYPE_ENHMETAFILE);
+    OLE_HANDLE handle = 0;
+    picture->get_Handle(&handle);
+    auto metafile = reinterpret_cast<HENHMETAFILE>(static_cast<uintptr_t>(handle));
+    ENHMETAHEADER header{};
+    ASSERT_TRUE(GetEnhMetaFileHeader(metafile, sizeof header, &header));
+    HDC screen = GetDC(nullptr);
+    const LONG width = (kWidth - 1) * 600 / GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(header.rclBounds.right, width);
+    EXPECT_EQ(header.rclFrame.right, width * 2540 / 600);
+    // Played at the control's size, it shows the fill inside the frame.
+    HDC memory = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    RECT all{0, 0, kWidth, kHeight};
+    PlayEnhMetaFile(memory, metafile, &all);
+    EXPECT_EQ(GetPixel(memory, kWidth / 2, kHeight / 2), kBlue);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}

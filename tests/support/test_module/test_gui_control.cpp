@@ -1,0 +1,104 @@
+#include "tests/support/test_module/test_gui_control.h"
+
+#include "framework/errors/errors.h"
+#include "framework/persistence/persist_context.h"
+#include "rksrc/rkuicore/drawable.h"
+
+using automation::Property;
+using automation::ReadOnly;
+
+RK_IMPLEMENT_MODEL(CRkTestFrame, CRkGuiObject, "CRkTestFrame")
+RK_IMPLEMENT_MODEL(CRkTestGuiControl, CRkGuiOleControl, "CRkTestGuiControl")
+
+namespace {
+// {5A1B6C70-0E1D-4C2A-9B3E-7D40A1C2E320} .. E322
+const CLSID kGuiControlClsid = {0x5A1B6C70, 0x0E1D, 0x4C2A, {0x9B, 0x3E, 0x7D, 0x40, 0xA1, 0xC2, 0xE3, 0x20}};
+const IID kGuiControlIid = {0x5A1B6C70, 0x0E1D, 0x4C2A, {0x9B, 0x3E, 0x7D, 0x40, 0xA1, 0xC2, 0xE3, 0x21}};
+const IID kGuiControlEventsIid = {0x5A1B6C70, 0x0E1D, 0x4C2A, {0x9B, 0x3E, 0x7D, 0x40, 0xA1, 0xC2, 0xE3, 0x22}};
+constexpr const char* kRootName = "Frame";
+constexpr DWORD kMiscStatus = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
+                              OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
+constexpr UINT kToolboxBitmap = 1;
+constexpr long kMessageFactor = 1000000, kCoordinateFactor = 1000;
+}  // namespace
+
+void CRkTestFrame::Draw(CDrawable* drawable) {
+    ++m_paints;
+    RECT box;
+    GetRect(&box);
+    OLE_COLOR frame, fill;
+    GetColor(&frame, kFrameColor);
+    GetColor(&fill, kFillColor);
+    drawable->SetPenColor(fill, 0);
+    drawable->FillRect(box);
+    drawable->SelectShade(frame, TRUE);
+    drawable->MoveTo(box.left, box.bottom - 1);
+    drawable->LineTo(box.left, box.top);
+    drawable->LineTo(box.right - 1, box.top);
+    drawable->SelectShade(frame, FALSE);
+    drawable->MoveTo(box.right - 1, box.top + 1);
+    drawable->LineTo(box.right - 1, box.bottom - 1);
+    drawable->LineTo(box.left + 1, box.bottom - 1);
+}
+
+BOOL CRkTestFrame::OnMouseMessage(UINT message, UINT flags, int x, int y) {
+    m_lastMouse = static_cast<long>(message) * kMessageFactor + x * kCoordinateFactor + y;
+    return TRUE;
+}
+
+CRkTestGuiControl::CRkTestGuiControl() { InitializeIIDs(&kGuiControlIid, &kGuiControlEventsIid); }
+
+BOOL CRkTestGuiControl::ExchangeModel(CPropExchange* exchange, CPersistContext* context, CRkObject** model) {
+    return context->ExchangeRootObject(kRootName, model, RuntimeClassOf<CRkTestFrame>());
+}
+
+CRkObject* CRkTestGuiControl::CreateDefaultModel() {
+    return CRkControlObject::CreateObjectForControl(RuntimeClassOf<CRkTestFrame>(), this);
+}
+
+CRkTestFrame& CRkTestGuiControl::Frame() {
+    CRkObject* root = GetRootObject(FALSE);
+    if (!root) RaiseError(kScodeInvalidArgument, kStrCantAccessItem, -1);
+    return *static_cast<CRkTestFrame*>(root);
+}
+
+unsigned long CRkTestGuiControl::GetFrameColor() {
+    OLE_COLOR color;
+    Frame().GetColor(&color, CRkTestFrame::kFrameColor);
+    return color;
+}
+
+void CRkTestGuiControl::SetFrameColor(unsigned long color) { Frame().SetColor(CRkTestFrame::kFrameColor, color); }
+
+unsigned long CRkTestGuiControl::GetFillColor() {
+    OLE_COLOR color;
+    Frame().GetColor(&color, CRkTestFrame::kFillColor);
+    return color;
+}
+
+void CRkTestGuiControl::SetFillColor(unsigned long color) { Frame().SetColor(CRkTestFrame::kFillColor, color); }
+
+const automation::AutomationClass kTestGuiControlEvents = automation::Events(
+    "_DRkTestGuiControlEvents", {.iid = kGuiControlEventsIid}, {stock_events::Error(), stock_events::Click()});
+
+const automation::AutomationClass kTestGuiControlClass = automation::Creatable<CRkTestGuiControl>(
+    "RkTestGuiControl",
+    {.clsid = kGuiControlClsid,
+     .iid = kGuiControlIid,
+     .eventsIid = kGuiControlEventsIid,
+     .progId = "RkTest.GuiControl",
+     .help = "A control for tests that paints a frame.",
+     .isControl = true,
+     .miscStatus = kMiscStatus,
+     .toolboxBitmap = kToolboxBitmap,
+     .userTypeName = "RkTest GUI Control"},
+    {
+        Property(1, "FrameColor", &CRkTestGuiControl::GetFrameColor, &CRkTestGuiControl::SetFrameColor),
+        Property(2, "FillColor", &CRkTestGuiControl::GetFillColor, &CRkTestGuiControl::SetFillColor),
+        ReadOnly(3, "LastMouse", &CRkTestGuiControl::GetLastMouse),
+        ReadOnly(4, "LastKey", &CRkTestGuiControl::GetLastKey),
+        ReadOnly(5, "Paints", &CRkTestGuiControl::GetPaints),
+        Property(6, "Deferred", &CRkTestGuiControl::GetPaints, &CRkTestGuiControl::SetDeferred),
+        automation::Method(7, "Picture", &CRkTestGuiControl::Picture),
+    },
+    &kGuiControlClass);

@@ -1,0 +1,44 @@
+// A GUI control that exists only in the test module: its root GUI object paints a bevelled frame
+// (light top and left, dark bottom and right, of the frame colour) around a fill, and counts the
+// mouse and key messages it is given.
+#pragma once
+
+#include "framework/controls/gui_control.h"
+#include "framework/objects/gui_object.h"
+
+class CRkTestFrame : public CRkGuiObject {
+    RK_DECLARE_CLASS(CRkTestFrame)
+  public:
+    enum { kFrameColor, kFillColor, kColorCount };
+    static constexpr OLE_COLOR kDefaultFrame = 0x4080C0;
+    static constexpr OLE_COLOR kDefaultFill = 0x00FF00;
+    CRkTestFrame() : CRkGuiObject(kColorCount) { ResetColors(); }
+    void GetDefaultColor(OLE_COLOR* out, int index) override {
+        *out = index == kFrameColor ? kDefaultFrame : kDefaultFill;
+    }
+    void Draw(CDrawable* drawable) override;
+    BOOL OnMouseMessage(UINT message, UINT flags, int x, int y) override;
+    void OnKeyDownMessage(UINT key, UINT repeatCount, UINT flags) override { m_lastKey = static_cast<long>(key); }
+    long m_lastMouse = 0;  // message * 1,000,000 + x * 1,000 + y
+    long m_lastKey = 0;
+    long m_paints = 0;
+};
+
+class CRkTestGuiControl : public CRkGuiOleControl {
+    RK_DECLARE_CLASS(CRkTestGuiControl)
+  public:
+    CRkTestGuiControl();
+    BOOL ExchangeModel(CPropExchange* exchange, CPersistContext* context, CRkObject** model) override;
+    CRkObject* CreateDefaultModel() override;
+
+    CRkTestFrame& Frame();
+    unsigned long GetFrameColor();
+    void SetFrameColor(unsigned long color);
+    unsigned long GetFillColor();
+    void SetFillColor(unsigned long color);
+    long GetLastMouse() { return Frame().m_lastMouse; }
+    long GetLastKey() { return Frame().m_lastKey; }
+    long GetPaints() { return Frame().m_paints; }
+    void SetDeferred(int defer) { SetRedrawDeferred(defer); }
+    IDispatch* Picture() { return GetControlPicture(); }
+};
