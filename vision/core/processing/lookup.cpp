@@ -3,14 +3,17 @@
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/method_frame.h"
 #include "vision/core/processing/lookup_table.h"
+#include "framework/errors/errors.h"
 
 void ReadLookupTable(CDataBuffer* table, VARTYPE element, const VARIANT* values, int32_t sourceType) {
     const long length = sourceType == kTavoImageU8 ? 256 : 65536;
     table->SetFromVariant(element, values);
     const long count = table->GetCount();
     if (count >= length) return;
-    table->SetCount(length);
+    const HRESULT hr = table->SetCount(length);
+    ThrowOleExceptionIfFailed(hr);
     void* data = table->AccessData();
+    if (!data) ThrowOleException(E_OUTOFMEMORY);
     for (long i = count; i < length; ++i) {
         if (element == VT_I2)
             static_cast<int16_t*>(data)[i] = static_cast<int16_t>(i);

@@ -28,6 +28,13 @@ TEST_F(Conversion, ShortTablesArePaddedWithIdentity) {
         {"UserLookup", 0, {0, 1, 2, 255}, Array1D(VT_I2, {5, 6}), {}, {5, 6, 2, 255}},
         {"UserLookup", 1, {0, -1, 300, 1}, Array1D(VT_R8, {9.7, 8}), {}, {9, -1, 300, 8}},
         {"UserLookup", 0, {0, 1, 2, 3}, Variant(7), {}, {7, 1, 2, 3}},  // one value is a one-entry table
+        {"UserLookup", 0, {0, 3, 4, 9}, Array2D(VT_I2, 2, 2, {10, 11, 12, 13}), {}, {10, 13, 4, 9}},
+        {"Cast",
+         1,
+         {0, 299, 300, 1000},
+         Variant(short{2}),
+         {Array1D(VT_R4, std::vector<double>(300, -1))},
+         {-1, -1, 300, 1000}},
         {"ConvertByLookup", 0, {0, 1, 2, 255}, Array1D(VT_R4, {0.5}), {}, {0.5, 1, 2, 255}},
         {"Cast", 0, {0, 1, 2, 255}, Variant(short{2}), {Array1D(VT_R4, {0.5})}, {0.5, 1, 2, 255}},
     };
