@@ -31,7 +31,7 @@ const automation::MemberContribution kTransformMethods(
         automation::Method(28, "Segmentation", &TransformImage<&tavoSegmentation>, kParams,
                            "Divides a labelled image into the zones of influence of its particles."),
         automation::Method(30, "Convex", &TransformImage<&tavoConvex>, kParams,
-                           "Fills each particle of a binary image to its convex hull."),
+                           "Fills the convex envelope of each particle of a labelled image."),
     });
 
 }  // namespace

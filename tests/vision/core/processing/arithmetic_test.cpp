@@ -8,8 +8,8 @@ using namespace vision_test;
 namespace {
 class Arithmetic : public VisionTest {
   protected:
-    // The pixels that `method` writes for a 2 x 2 source of `type` and the operand (an image of the same
-    // type when `image` is set, else the constant), with any further arguments after the destination.
+    // The pixels that `method` writes for a 2 x 2 source of `type` and the operand (an image or a
+    // constant), with any further arguments after the destination.
     std::vector<double> Run(const char* method, short type, const std::vector<double>& values, const Variant& operand,
                             std::vector<Variant> more = {}) {
         ComPtr<IDispatch> source = MakeImage(type, 2, 2, values);

@@ -164,7 +164,7 @@ TEST_F(Conversion, OneImageTransforms) {
 
     // A failure comes back as the module's number when exceptions are off, and raises otherwise.
     ComPtr<IDispatch> colour = MakeImage(4, 2, 2, {0, 0, 0, 0});
-    EXPECT_EQ(Try(vision.Get(), "FFT", {Variant(colour.Get()), Variant(spectrum.Get())}).scode != 0, true);
+    EXPECT_NE(Try(vision.Get(), "FFT", {Variant(colour.Get()), Variant(spectrum.Get())}).scode, 0);
     Put(vision.Get(), "ExceptionOnError", false);
     EXPECT_LT(Call(vision.Get(), "FFT", {Variant(colour.Get()), Variant(spectrum.Get())}).Long(), 0);
     EXPECT_EQ(Try(vision.Get(), "FFT", {Variant(colour.Get()), Variant()}).description, "Invalid Image object.");
