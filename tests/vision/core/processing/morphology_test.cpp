@@ -115,6 +115,36 @@ TEST_F(Morphology, BinaryMorphologyFollowsTheStructuringElement) {
     }
 }
 
+TEST_F(Morphology, ConnectivityErosionsAndSkeletonsWorkOnThinShapes) {
+    // Two squares joined by a one-pixel isthmus, 9 x 5.
+    std::vector<double> joined(45, 0);
+    for (long row = 1; row <= 3; ++row)
+        for (long column : {1, 2, 3, 5, 6, 7}) joined[row * 9 + column] = 1;
+    const std::vector<double> apart = joined;
+    joined[2 * 9 + 4] = 1;
+    const std::vector<double> diagonal = {1, 0, 0, 0, 1, 0, 0, 0, 0};
+    std::vector<double> line(35, 0);
+    for (long column = 1; column <= 5; ++column) line[2 * 7 + column] = 1;
+    for (short type : kBinaryTypes) {
+        ComPtr<IDispatch> source = MakeImage(type, 9, 5, joined);
+        EXPECT_EQ(Run("Separation", source.Get(), type), apart) << type;
+        ComPtr<IDispatch> corner = MakeImage(type, 3, 3, diagonal);
+        struct Connectivity {
+            Variant value;
+            long particles;
+        };
+        for (const Connectivity& c : {Connectivity{Variant::Missing(), 1}, Connectivity{Variant(true), 1},
+                                      Connectivity{Variant(0), 2}, Connectivity{Variant(), 2}}) {
+            Variant count;
+            Run("Label", corner.Get(), type, {Variant::ByRef(&count), c.value});
+            EXPECT_EQ(count.Long(), c.particles) << type;
+        }
+        // A line one pixel wide is its own L- and M-skeleton.
+        ComPtr<IDispatch> thin = MakeImage(type, 7, 5, line);
+        for (short skeleton : {0, 1}) EXPECT_EQ(Run("Skeleton", thin.Get(), type, {skeleton}), line) << type;
+    }
+}
+
 TEST_F(Morphology, EnumerationsAndObjectArgumentsAreChecked) {
     ComPtr<IDispatch> source = MakeImage(0, 7, 5, kSquare);
     ComPtr<IDispatch> dest = NewImage();
