@@ -220,6 +220,15 @@ TEST_F(Morphology, SpatialFiltersGiveTheHandWorkedPictures) {
         ComPtr<IDispatch> level = MakeImage(type, 5, 5, flat);
         EXPECT_EQ(Run("LowPass", level.Get(), type), flat) << type;
     }
+    // A column kernel averages across the rows: the kernel's width and height reach the library as they are.
+    ComPtr<IDispatch> column = Make("CreateRkTavoKernel");
+    Call(column.Get(), "SetSize", {1, 3});
+    for (long row : {0, 1, 2}) Put(column.Get(), "Element", 1.0, {row, 0});
+    EXPECT_EQ(Get(column.Get(), "Divider").Double(), 3);
+    std::vector<double> stripes;
+    for (double value : {0, 30, 60, 30, 0}) stripes.insert(stripes.end(), 5, value);
+    ComPtr<IDispatch> striped = MakeImage(0, 5, 5, stripes);
+    EXPECT_EQ(Run("Convolute", striped.Get(), 0, {short(1), Variant(column.Get())})[2 * 5 + 2], 40);
     ComPtr<IDispatch> level = MakeImage(0, 5, 5, flat);
     EXPECT_EQ(Run("CannyEdgeFilter", level.Get(), 0), std::vector<double>(25, 0));
     EXPECT_EQ(Run("CannyEdgeFilter", level.Get(), 0, {1.5, 0.2, 0.6, 5}), std::vector<double>(25, 0));
