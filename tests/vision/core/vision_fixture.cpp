@@ -48,11 +48,8 @@ void WriteElement(VARTYPE type, void* data, size_t i, double value) {
             ADD_FAILURE() << "element type " << type;
     }
 }
-Variant Wrap(VARTYPE type, SAFEARRAY* array, const std::vector<double>& values) {
-    void* data = nullptr;
-    SafeArrayAccessData(array, &data);
-    for (size_t i = 0; i < values.size(); ++i) WriteElement(type, data, i, values[i]);
-    SafeArrayUnaccessData(array);
+// The array as a Variant of its own, freeing `array`.
+Variant TakeArray(VARTYPE type, SAFEARRAY* array) {
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_ARRAY | type;
@@ -61,11 +58,29 @@ Variant Wrap(VARTYPE type, SAFEARRAY* array, const std::vector<double>& values) 
     VariantClear(&v);
     return result;
 }
+Variant Wrap(VARTYPE type, SAFEARRAY* array, const std::vector<double>& values) {
+    void* data = nullptr;
+    SafeArrayAccessData(array, &data);
+    for (size_t i = 0; i < values.size(); ++i) WriteElement(type, data, i, values[i]);
+    SafeArrayUnaccessData(array);
+    return TakeArray(type, array);
+}
 }  // namespace
 
 Variant Array2D(VARTYPE type, long width, long height, const std::vector<double>& values) {
     SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(width), 0}, {static_cast<ULONG>(height), 0}};
     return Wrap(type, SafeArrayCreate(type, 2, bounds), values);
+}
+
+Variant ComplexPlanes(const Variant& real, const Variant& imaginary) {
+    SAFEARRAYBOUND bounds[1] = {{2, 0}};
+    SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, bounds);
+    VARIANT* planes = nullptr;
+    SafeArrayAccessData(array, reinterpret_cast<void**>(&planes));
+    VariantCopy(&planes[0], const_cast<VARIANT*>(real.Get()));
+    VariantCopy(&planes[1], const_cast<VARIANT*>(imaginary.Get()));
+    SafeArrayUnaccessData(array);
+    return TakeArray(VT_VARIANT, array);
 }
 
 Variant Array1D(VARTYPE type, const std::vector<double>& values) {

@@ -14,6 +14,8 @@ test::Variant Array1D(VARTYPE type, const std::vector<double>& values);
 // The elements of an array result in memory order, as doubles; `columns` and `rows` receive its shape.
 std::vector<double> Elements(const test::Variant& array, long* columns = nullptr, long* rows = nullptr);
 VARTYPE ElementType(const test::Variant& array);
+// The two planes of a complex image as ArrayToImage takes them: an array of two arrays.
+test::Variant ComplexPlanes(const test::Variant& real, const test::Variant& imaginary);
 
 class VisionTest : public ModuleTest {
   protected:

@@ -95,3 +95,9 @@ long TwoImageOperation(CTavoVisionCtrl& vision, IDispatch* source, IDispatch* de
     TavoImage* to = destImage.OpenForWriting();
     return vision.Finish(f(to, from));
 }
+
+const TavoImage* OpenOptionalImage(RkTavoBufferPtr& image, Optional argument) {
+    if (argument.IsMissing()) return nullptr;
+    image.Attach(GetVariantDispatch(argument.Get()));
+    return image.OpenForReading();
+}

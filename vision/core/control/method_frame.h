@@ -38,3 +38,7 @@ long RoundFloatToLong(double value);
 // The shared body of the methods that turn one image into another with f(destination, source).
 long TwoImageOperation(CTavoVisionCtrl& vision, IDispatch* source, IDispatch* destination,
                        int32_t (*f)(TavoImage*, const TavoImage*));
+
+// An optional image argument read through `image`: null when it is missing, else the library image,
+// raising "Invalid Image object." for anything that is no image (Empty and Nothing included).
+const TavoImage* OpenOptionalImage(RkTavoBufferPtr& image, Optional argument);

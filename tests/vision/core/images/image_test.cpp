@@ -181,30 +181,16 @@ TEST_F(Images, SixtyFourBitColourPixelsAreArraysOfFourClampedLongs) {
 
 TEST_F(Images, ComplexImagesTakeTwoPlanesOfOneSize) {
     ComPtr<IDispatch> image = NewImage(3);
-    SAFEARRAYBOUND two = {2, 0};
-    auto planes = [&](const Variant& real, const Variant& imaginary) {
-        SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &two);
-        VARIANT* data = nullptr;
-        SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
-        VariantCopy(&data[0], const_cast<VARIANT*>(real.Get()));
-        VariantCopy(&data[1], const_cast<VARIANT*>(imaginary.Get()));
-        SafeArrayUnaccessData(array);
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_ARRAY | VT_VARIANT;
-        v.parray = array;
-        Variant result(v);
-        VariantClear(&v);
-        return result;
-    };
-    Call(image.Get(), "ArrayToImage", {planes(Array2D(VT_R4, 3, 1, {1, 2, 3}), Array2D(VT_R8, 3, 1, {-1, -2, -3.5}))});
+    Call(image.Get(), "ArrayToImage",
+         {ComplexPlanes(Array2D(VT_R4, 3, 1, {1, 2, 3}), Array2D(VT_R8, 3, 1, {-1, -2, -3.5}))});
     EXPECT_EQ(Get(image.Get(), "Width").Long(), 3);
     const std::vector<Variant> back = Items(Call(image.Get(), "ImageToArray"));
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(Elements(back[0]), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(Elements(back[1]), (std::vector<double>{-1, -2, -3.5}));
     EXPECT_EQ(
-        Try(image.Get(), "ArrayToImage", {planes(Array2D(VT_R4, 3, 1, {1, 2, 3}), Array2D(VT_R4, 2, 1, {1, 2}))}).scode,
+        Try(image.Get(), "ArrayToImage", {ComplexPlanes(Array2D(VT_R4, 3, 1, {1, 2, 3}), Array2D(VT_R4, 2, 1, {1, 2}))})
+            .scode,
         kInvalidVariantType);
     EXPECT_EQ(Get(image.Get(), "Width").Long(), 3);
 }
