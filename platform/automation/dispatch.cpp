@@ -162,10 +162,20 @@ const AutomationClass::Tables& AutomationClass::Resolve() const {
                 tables->members.push_back(&member);
         };
         for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
-            for (const Member& member : (*c)->m_members) take(member);
+            // Within one description (with what files contribute to it) a number names one member.
+            std::unordered_map<DISPID, const Member*> level;
+            auto takeOwn = [&](const Member& member) {
+                auto [other, added] = level.emplace(member.dispid, &member);
+                if (!added)
+                    ReportDescriptionError(FormatText("%s: %s and %s have one number, %ld", (*c)->m_name.c_str(),
+                                                      other->second->name.c_str(), member.name.c_str(),
+                                                      static_cast<long>(member.dispid)));
+                take(member);
+            };
+            for (const Member& member : (*c)->m_members) takeOwn(member);
             auto contributed = Contributions().find((*c)->m_name);
             if (contributed != Contributions().end())
-                for (const Member& member : contributed->second) take(member);
+                for (const Member& member : contributed->second) takeOwn(member);
         }
         for (const Member* member : tables->members) {
             if (member->dispid >= 0 && member->dispid < kDenseDispids) {

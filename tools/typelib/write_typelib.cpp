@@ -253,13 +253,14 @@ int main(int argc, char** argv) {
     std::string path = argv[1];
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
     CoInitialize(nullptr);
-    for (const std::string& error : automation::DescriptionErrors()) g_errors.push_back(error);
     ICreateTypeLib2* library = nullptr;
     const std::wstring widePath = WideFromAnsi(path);
     const SYSKIND kind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
     Check(CreateTypeLib2(kind, widePath.c_str(), &library), "CreateTypeLib2");
     if (library) {
         Writer(library).Write();
+        // Descriptions are checked as they are first used: the writer has used them all now.
+        for (const std::string& error : automation::DescriptionErrors()) g_errors.push_back(error);
         if (g_errors.empty()) Check(library->SaveAllChanges(), "SaveAllChanges");
         library->Release();
     }

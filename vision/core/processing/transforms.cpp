@@ -1,4 +1,4 @@
-// The methods that turn one image into another through a single library function.
+// The frequency-domain methods that turn one image into another through a single library function.
 #include "hvvision/types.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/method_frame.h"
@@ -16,22 +16,15 @@ long TransformImage(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* 
 constexpr const char* kParams = "SourceImage As RkTavoImage, DestImage As RkTavoImage";
 
 const automation::MemberContribution kTransformMethods(
-    kVisionControlName,
-    {
-        automation::Method(15, "Danielsson", &TransformImage<&tavoDanielssonDistance>, kParams,
-                           "Computes the distance map of a binary image by Danielsson's method."),
-        automation::Method(16, "FFT", &TransformImage<&tavoFFT>, kParams,
-                           "Computes the fast Fourier transform of an image."),
-        automation::Method(17, "InverseFFT", &TransformImage<&tavoInverseFFT>, kParams,
-                           "Computes the inverse fast Fourier transform of a complex image."),
-        automation::Method(18, "CxConjugate", &TransformImage<&tavoConjugate>, kParams,
-                           "Computes the complex conjugate of a complex image."),
-        automation::Method(19, "CxFlipFrequency", &TransformImage<&tavoFlipFrequencies>, kParams,
-                           "Exchanges the high and low frequencies of a complex image."),
-        automation::Method(28, "Segmentation", &TransformImage<&tavoSegmentation>, kParams,
-                           "Divides a labelled image into the zones of influence of its particles."),
-        automation::Method(30, "Convex", &TransformImage<&tavoConvex>, kParams,
-                           "Fills the convex envelope of each particle of a labelled image."),
-    });
+    kVisionControlName, {
+                            automation::Method(16, "FFT", &TransformImage<&tavoFFT>, kParams,
+                                               "Computes the fast Fourier transform of an image."),
+                            automation::Method(17, "InverseFFT", &TransformImage<&tavoInverseFFT>, kParams,
+                                               "Computes the inverse fast Fourier transform of a complex image."),
+                            automation::Method(18, "CxConjugate", &TransformImage<&tavoConjugate>, kParams,
+                                               "Computes the complex conjugate of a complex image."),
+                            automation::Method(19, "CxFlipFrequency", &TransformImage<&tavoFlipFrequencies>, kParams,
+                                               "Exchanges the high and low frequencies of a complex image."),
+                        });
 
 }  // namespace
