@@ -4,6 +4,7 @@
 #include "framework/module/registry.h"
 #include "framework/persistence/persist_context.h"
 #include "rksrc/rkuicore/dc_drawable.h"
+#include "rksrc/rkuicore/font_object.h"
 
 RK_IMPLEMENT_MODEL(CRkGuiObject, CRkControlObject, "CRkGuiObject")
 
@@ -199,4 +200,26 @@ void CRkGuiObject::ForceUpdateWindowNow() {
     SetOption(kOptionImmediateUpdate, TRUE);
     UpdateWindowNow();
     SetOption(kOptionImmediateUpdate, had);
+}
+
+CGuiDrawScope::CGuiDrawScope(CRkGuiObject* object, CRkFont* font)
+    : CRedrawNowLock(object->GetControl()),
+      m_ownFont(static_cast<CRkFont*>(
+          CRkControlObject::CreateObjectForControl(RuntimeClassOf<CRkFont>(), object->GetControl()))),
+      m_font(font),
+      m_object(object) {}
+
+CGuiDrawScope::~CGuiDrawScope() {
+    if (m_drawable && m_drawable->GetFont() == (m_font ? m_font : m_ownFont)) m_drawable->SetFont(m_previousFont);
+    m_object->ReleaseDrawable(&m_drawable, m_releaseDC);
+    m_ownFont->Release();
+}
+
+CDrawable* CGuiDrawScope::GetDrawable() {
+    if (m_drawable) return m_drawable;
+    m_drawable = m_object->GetDrawable(&m_releaseDC);
+    if (!m_drawable) return nullptr;
+    if (CRkGuiOleControl* control = m_object->GetGuiControl()) control->ApplyFontScale(m_drawable);
+    m_previousFont = m_drawable->SetFont(m_font ? m_font : m_ownFont);
+    return m_drawable;
 }

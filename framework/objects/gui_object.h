@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "framework/automation/control_state_lock.h"
 #include "framework/objects/control_object.h"
 
 class CDrawable;
@@ -113,4 +114,24 @@ class CRkGuiObject : public CRkControlObject {
     int m_savedColorCount;
     std::vector<OLE_COLOR> m_colors;
     BOOL m_shown = TRUE;
+};
+
+// Draws a GUI object outside a paint: the drawable of its window, with the font scaled to the control
+// and the explicit font (or the control's) selected; all of it given back at the end of the scope.
+class CGuiDrawScope : public CRedrawNowLock {
+  public:
+    CGuiDrawScope(CRkGuiObject* object, CRkFont* font);
+    ~CGuiDrawScope() override;
+    CGuiDrawScope(const CGuiDrawScope&) = delete;
+    CGuiDrawScope& operator=(const CGuiDrawScope&) = delete;
+    // Null when the object cannot draw now (no control, no device context).
+    CDrawable* GetDrawable();
+
+  private:
+    CRkFont* m_ownFont;  // owned: the control's font
+    CRkFont* m_font;
+    CRkFont* m_previousFont = nullptr;
+    CRkGuiObject* m_object;
+    CDCDrawable* m_drawable = nullptr;
+    BOOL m_releaseDC = FALSE;
 };

@@ -7,6 +7,7 @@
 #include "platform/automation/exceptions.h"
 #include "platform/automation/thread_slot.h"
 #include "rksrc/rkuicore/color_arithmetic.h"
+#include "rksrc/rkuicore/font_object.h"
 
 using namespace rkui;
 
@@ -306,6 +307,7 @@ void CDCDrawable::ResetState() {
     SetROP2(hdc, R2_COPYPEN);
     SetPolyFillMode(hdc, ALTERNATE);
     MoveToEx(hdc, m_position.x, m_position.y, nullptr);
+    SelectFontInto(m_dc, nullptr);
 }
 
 // ---- Pens and colours ----
@@ -577,7 +579,24 @@ void CDCDrawable::SetFontScale(long cyLogical, long cyHimetric) {
 CRkFont* CDCDrawable::SetFont(CRkFont* font) {
     CRkFont* previous = m_font;
     m_font = font;
+    SelectFontInto(font ? nullptr : m_dc, m_dc);
     return previous;
+}
+
+void CDCDrawable::SelectFontInto(CDC* restoreFrom, CDC* selectInto) {
+    if (restoreFrom && m_fontsSaved) {
+        SelectObject(restoreFrom->GetSafeHdc(), m_savedFont);
+        m_savedFont = nullptr;
+        m_fontsSaved = FALSE;
+    }
+    if (!selectInto || !m_font) return;
+    HFONT font = m_font->GetFontHandle(m_cyLogical, m_cyHimetric);
+    if (!font) return;
+    HGDIOBJ replaced = SelectObject(selectInto->GetSafeHdc(), font);
+    if (!m_fontsSaved && replaced) {
+        m_savedFont = static_cast<HFONT>(replaced);
+        m_fontsSaved = TRUE;
+    }
 }
 
 // ---- Palettes ----

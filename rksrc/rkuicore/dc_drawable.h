@@ -78,6 +78,8 @@ class CDCDrawable : public CDrawable {
     virtual void BlendWithFace(float weight, COLORREF* color);
     virtual void HalfShadeRect(const RECT& deviceRect);
     virtual void HalfShadeRectTiled(const RECT& deviceRect);
+    // Puts the fonts saved from `restoreFrom` back, then selects the current font into `selectInto`.
+    virtual void SelectFontInto(CDC* restoreFrom, CDC* selectInto);
 
     HPALETTE GetPalette() const { return m_palette; }
     HPALETTE SelectPalette(HPALETTE palette, BOOL forceBackground);
@@ -110,6 +112,8 @@ class CDCDrawable : public CDrawable {
     long m_cyHimetric = 0;
     long m_cyLogical = 0;
     CRkFont* m_font = nullptr;
+    HFONT m_savedFont = nullptr;
+    BOOL m_fontsSaved = FALSE;
     HPALETTE m_palette = nullptr;
     HPALETTE m_replacedPalette = nullptr;
     HPALETTE m_replacedOuterPalette = nullptr;

@@ -112,6 +112,7 @@ class CDrawable : public CRkObject {
     BOOL IsZoomed() const { return m_zoomed; }
     BOOL IsIdentity() const { return m_identity; }
     BOOL IsDirectDevice() const { return m_directDevice; }
+    BOOL GetUseAltColors() const { return m_useAltColors; }
     COLORREF ResolveColor(OLE_COLOR color) { return m_resolver->Resolve(color); }
 
   protected:

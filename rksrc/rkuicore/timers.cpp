@@ -264,15 +264,19 @@ void CRkSymEvent::Exchange(CPropExchange* exchange, CPersistContext* context) {
         return;
     }
     m_target = nullptr;
+    m_strayTarget = CRkRef<CRkObject>();
     const long before = context->ObjectCount();
     context->ExchangeObject("Obj", &m_target, RuntimeClassOf<CRkObject>());
     if (m_target) {
         // The target is held weakly: it must be an object that the graph holds elsewhere. One that
         // only this reference brought in would be freed at once, so the event goes without a target.
-        const bool broughtHere = context->ObjectCount() > before;
         CRkObject* target = m_target;
-        if (broughtHere) m_target = nullptr;
-        target->Release();
+        if (context->ObjectCount() > before) {
+            m_target = nullptr;
+            m_strayTarget = CRkRef<CRkObject>::Adopt(target);
+        } else {
+            target->Release();
+        }
     }
     m_interval = 0;
     SetInterval(interval);
@@ -284,6 +288,7 @@ void CRkSymEvent::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext
     CRkObject::CopyFrom(source, reference, context);
     auto* other = static_cast<CRkSymEvent*>(source);
     Enable(FALSE);
+    m_strayTarget = CRkRef<CRkObject>();
     m_interval = other->m_interval;
     m_enabled = other->m_enabled;
     m_eventId = other->m_eventId;
@@ -292,8 +297,12 @@ void CRkSymEvent::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext
     CopyObjectRef(other->m_target, &target, nullptr, context);
     m_target = target;
     if (target) {
-        if (target->GetRefCount() == 1) m_target = nullptr;  // nothing else holds it: it would be freed
-        target->Release();
+        if (target->GetRefCount() == 1) {  // nothing else holds it: released now, it would be freed
+            m_target = nullptr;
+            m_strayTarget = CRkRef<CRkObject>::Adopt(target);
+        } else {
+            target->Release();
+        }
     }
     Register();
 }

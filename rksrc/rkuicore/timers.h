@@ -91,6 +91,9 @@ class CRkSymEvent : public CRkObject {
     long m_eventId = 0;
     Callback m_callback = nullptr;
     CRkObject* m_target = nullptr;  // weak
+    // A stored or copied target that nothing else held: kept alive (the load or copy may still walk
+    // it) but never fired at.
+    CRkRef<CRkObject> m_strayTarget;
 };
 
 class CRkBlinker : public CRkSymEvent {

@@ -103,6 +103,15 @@ TEST_F(GuiControls, TheWindowShowsTheFrameAndPassesMouseAndKeysToTheRootObject) 
     EXPECT_EQ(GetPixel(dc, 50, 25), kBlue);
     ReleaseDC(window, dc);
 
+    // Drawn outside a paint, through the window's own drawable.
+    EXPECT_TRUE(Call(control(), "DrawTextNow", {Variant("HHHH")}).Bool());
+    dc = GetDC(window);
+    int inked = 0;
+    for (int y = 10; y < 40; ++y)
+        for (int x = 10; x < 90; ++x) inked += GetPixel(dc, x, y) == kRedFrame;
+    ReleaseDC(window, dc);
+    EXPECT_GT(inked, 10);
+
     PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(7, 9));
     PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(8, 12));
     PumpMessages();

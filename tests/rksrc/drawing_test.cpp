@@ -5,7 +5,11 @@
 
 #include "rksrc/rkuicore/color_arithmetic.h"
 #include "rksrc/rkuicore/dc_drawable.h"
+#include "rksrc/rkuicore/font_object.h"
 #include "rksrc/rkuicore/transparent_bitmap.h"
+#include "framework/persistence/persist_context.h"
+#include "platform/automation/prop_exchange.h"
+#include "tests/support/property_bag.h"
 
 using namespace rkui;
 
@@ -478,4 +482,85 @@ TEST(Drawable, TransparentBitmapsKeepTheTargetWhereTheyAreTransparent) {
         EXPECT_EQ(GetBkColor(canvas.dc()), 0x654321u);
     }
     DeleteObject(bitmap);
+}
+
+TEST(Drawable, TextTakesTheFontOfTheDrawableAndGivesTheContextsOwnBack) {
+    Canvas canvas;
+    HGDIOBJ original = GetCurrentObject(canvas.dc(), OBJ_FONT);
+    CRkRef<CRkFont> font = CRkRef<CRkFont>::Adopt(CreateObject<CRkFont>());
+    EXPECT_EQ(font->GetFontHolder(), nullptr) << "no font of its own and no control";
+    static wchar_t face[] = L"Arial";
+    FONTDESC description{sizeof(FONTDESC), face, {400000, 0}, FW_BOLD, DEFAULT_CHARSET, FALSE, FALSE, FALSE};
+    IFont* big = nullptr;
+    ASSERT_EQ(S_OK, OleCreateFontIndirect(&description, IID_IFont, reinterpret_cast<void**>(&big)));
+    font->SetOwnFont(big);
+    big->Release();
+    SIZE plain{}, large{};
+    {
+        Drawable drawable = On(canvas.dc());
+        drawable->GetTextExtent(&plain, "Wide");
+        drawable->SetFont(font.Get());
+        EXPECT_NE(GetCurrentObject(canvas.dc(), OBJ_FONT), original);
+        drawable->GetTextExtent(&large, "Wide");
+        drawable->SetPenColor(0x0000FF, 0);
+        drawable->TextOut({2, 2, 40, 40}, "W", nullptr);
+        drawable->SetFont(nullptr);
+        EXPECT_EQ(GetCurrentObject(canvas.dc(), OBJ_FONT), original);
+        drawable->SetFont(font.Get());
+    }
+    EXPECT_EQ(GetCurrentObject(canvas.dc(), OBJ_FONT), original) << "the drawable's end gives the font back";
+    EXPECT_GT(large.cy, plain.cy * 2);  // 40 points against the context's small default
+    EXPECT_GT(CountColor(canvas, 0x0000FF), 20);
+
+    // A copy is a clone of its own.
+    CRkRef<CRkFont> copy = CRkRef<CRkFont>::Adopt(CreateObject<CRkFont>());
+    copy->CopyFrom(font.Get(), nullptr, nullptr);
+    ASSERT_TRUE(copy->HasOwnFont());
+    EXPECT_NE(copy->GetFontHolder(), font->GetFontHolder());
+    CY size{}, sourceSize{};
+    BOOL bold = FALSE;
+    copy->GetFontHolder()->get_Size(&size);
+    font->GetFontHolder()->get_Size(&sourceSize);
+    copy->GetFontHolder()->get_Bold(&bold);
+    EXPECT_EQ(size.int64, sourceSize.int64);
+    EXPECT_TRUE(bold);
+    // Changing the source afterwards leaves the copy as it was.
+    CY small{};
+    small.int64 = 80000;
+    font->GetFontHolder()->put_Size(small);
+    copy->GetFontHolder()->get_Size(&size);
+    EXPECT_EQ(size.int64, sourceSize.int64);
+}
+
+TEST(Drawable, AFontOfItsOwnIsSavedAndLoadedWithTheObject) {
+    for (const bool own : {true, false}) {
+        auto* bag = new test::PropertyBag();
+        {
+            CRkRef<CRkFont> font = CRkRef<CRkFont>::Adopt(CreateObject<CRkFont>());
+            if (own) {
+                static wchar_t face[] = L"Arial";
+                FONTDESC description{sizeof(FONTDESC), face, {120000, 0}, FW_BOLD, DEFAULT_CHARSET, TRUE, FALSE, FALSE};
+                IFont* italic = nullptr;
+                ASSERT_EQ(S_OK, OleCreateFontIndirect(&description, IID_IFont, reinterpret_cast<void**>(&italic)));
+                font->SetOwnFont(italic);
+                italic->Release();
+            }
+            CPropbagPropExchange saving(bag, nullptr, false);
+            CPersistContext context(&saving);
+            CRkObject* root = font.Get();
+            ASSERT_TRUE(context.ExchangeRootObject("Root", &root, RuntimeClassOf<CRkFont>()));
+        }
+        CPropbagPropExchange loading(bag, nullptr, true);
+        CPersistContext context(&loading);
+        CRkObject* loaded = nullptr;
+        ASSERT_TRUE(context.ExchangeRootObject("Root", &loaded, RuntimeClassOf<CRkFont>()));
+        CRkRef<CRkFont> font = CRkRef<CRkFont>::Adopt(static_cast<CRkFont*>(loaded));
+        EXPECT_EQ(font->HasOwnFont(), own);
+        if (own) {
+            BOOL italic = FALSE;
+            font->GetFontHolder()->get_Italic(&italic);
+            EXPECT_TRUE(italic);
+        }
+        bag->Release();
+    }
 }

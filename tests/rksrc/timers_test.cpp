@@ -3,7 +3,10 @@
 
 #include <vector>
 
+#include "framework/persistence/persist_context.h"
+#include "platform/automation/prop_exchange.h"
 #include "rksrc/rkuicore/timers.h"
+#include "tests/support/property_bag.h"
 
 namespace {
 
@@ -107,4 +110,31 @@ TEST(Timers, TwoObjectsBlinkInStepOnOneTimer) {
     const size_t offset = phasesA.size() - phasesB.size();
     for (size_t i = 0; i < phasesB.size(); ++i) EXPECT_EQ(phasesA[offset + i], phasesB[i]) << i;
     for (size_t i = 1; i < phasesA.size(); ++i) EXPECT_NE(phasesA[i], phasesA[i - 1]) << i;
+}
+
+TEST(Timers, ALoadedEventWhoseTargetNothingElseHoldsGoesWithoutOne) {
+    const long alive = CRkObject::LiveCount();
+    auto* bag = new test::PropertyBag();
+    {
+        Owned<CRkBlinker> blinker(CreateObject<CRkBlinker>());
+        Owned<CRkTimer> lonely(CreateObject<CRkTimer>());
+        blinker->SetHandler(lonely.get(), &OnBlink, 7);
+        blinker->SetInterval(300);
+        CPropbagPropExchange saving(bag, nullptr, false);
+        CPersistContext context(&saving);
+        CRkObject* root = blinker.get();
+        ASSERT_TRUE(context.ExchangeRootObject("Root", &root, RuntimeClassOf<CRkSymEvent>()));
+    }
+    CPropbagPropExchange loading(bag, nullptr, true);
+    CPersistContext context(&loading);
+    CRkObject* loaded = nullptr;
+    ASSERT_TRUE(context.ExchangeRootObject("Root", &loaded, RuntimeClassOf<CRkSymEvent>()));
+    ASSERT_TRUE(loaded);
+    auto* blinker = static_cast<CRkBlinker*>(loaded);
+    EXPECT_EQ(blinker->GetInterval(), 300);
+    EXPECT_EQ(blinker->GetTarget(), nullptr);  // its only holder was the load itself
+    blinker->Fire();                           // and firing touches nothing freed
+    loaded->Release();
+    bag->Release();
+    EXPECT_EQ(CRkObject::LiveCount(), alive);
 }

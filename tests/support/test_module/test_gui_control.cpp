@@ -78,6 +78,15 @@ unsigned long CRkTestGuiControl::GetFillColor() {
 
 void CRkTestGuiControl::SetFillColor(unsigned long color) { Frame().SetColor(CRkTestFrame::kFillColor, color); }
 
+int CRkTestGuiControl::DrawTextNow(const std::string& text) {
+    CGuiDrawScope scope(&Frame(), nullptr);
+    CDrawable* drawable = scope.GetDrawable();
+    if (!drawable) return FALSE;
+    drawable->SetPenColor(GetFrameColor(), 0);
+    drawable->TextOut(RECT{10, 10, 90, 40}, text.c_str(), nullptr);
+    return TRUE;
+}
+
 const automation::AutomationClass kTestGuiControlEvents = automation::Events(
     "_DRkTestGuiControlEvents", {.iid = kGuiControlEventsIid}, {stock_events::Error(), stock_events::Click()});
 
@@ -100,5 +109,6 @@ const automation::AutomationClass kTestGuiControlClass = automation::Creatable<C
         ReadOnly(5, "Paints", &CRkTestGuiControl::GetPaints),
         Property(6, "Deferred", &CRkTestGuiControl::GetPaints, &CRkTestGuiControl::SetDeferred),
         automation::Method(7, "Picture", &CRkTestGuiControl::Picture),
+        automation::Method(8, "DrawTextNow", &CRkTestGuiControl::DrawTextNow, "Text"),
     },
     &kGuiControlClass);

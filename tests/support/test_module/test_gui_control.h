@@ -41,4 +41,6 @@ class CRkTestGuiControl : public CRkGuiOleControl {
     long GetPaints() { return Frame().m_paints; }
     void SetDeferred(int defer) { SetRedrawDeferred(defer); }
     IDispatch* Picture() { return GetControlPicture(); }
+    // Writes a text in the frame colour at once, outside a paint; FALSE when it cannot draw now.
+    int DrawTextNow(const std::string& text);
 };
