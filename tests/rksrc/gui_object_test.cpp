@@ -30,7 +30,7 @@ TEST(GuiObjects, ScaleRectanglesPlaceTheObjectInANewControlRectangle) {
     CRkRef<CRkGuiObject> object = CRkRef<CRkGuiObject>::Adopt(CreateObject<CRkGuiObject>());
     object->SetScaling(10, 10, 30, 30, 0, 0, 100, 100, TRUE);
     RECT placed;
-    object->GetBounds(&placed);
+    object->GetRect(&placed);
     EXPECT_EQ(placed.left, 10);
     EXPECT_EQ(placed.right, 30);
     object->ScaleRect(&placed, 0, 0, 200, 150);
@@ -39,13 +39,13 @@ TEST(GuiObjects, ScaleRectanglesPlaceTheObjectInANewControlRectangle) {
     EXPECT_EQ(placed.right, 60);
     EXPECT_EQ(placed.bottom, 45);
     object->ApplyScaling(0, 0, 200, 150);
-    object->GetBounds(&placed);
+    object->GetRect(&placed);
     EXPECT_EQ(placed.bottom, 45);
 }
 
 TEST(GuiObjects, HitTestsNeedTheVisibleOptionOrForce) {
     CRkRef<CRkGuiObject> object = CRkRef<CRkGuiObject>::Adopt(CreateObject<CRkGuiObject>());
-    object->SetBounds(0, 0, 10, 10);
+    object->SetRect(0, 0, 10, 10);
     EXPECT_TRUE(object->HitTest(0, 0, 0, 0, 5, 5, 0, TRUE, FALSE));
     EXPECT_FALSE(object->HitTest(0, 0, 0, 0, 10, 5, 0, TRUE, FALSE));  // right edge is outside
     EXPECT_TRUE(object->HitTest(8, 8, 20, 20, 0, 0, 0, FALSE, FALSE));
