@@ -64,23 +64,18 @@ long ComplexArithmetic(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatc
     return ComplexArithmeticOperation(vision, sourceImage, imageOrReal, imaginary, destImage, *F, *C);
 }
 
-long ExtractComplexPlane(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, short plane) {
+// The plane is checked before the images. ExtractComplexPlane writes the plane of the complex
+// SourceImage into DestImage; ReplaceComplexPlane changes the complex DestImage, SourceImage giving the
+// new plane.
+template <bool Replace>
+long ComplexPlane(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, short plane) {
     CheckEnumeration(plane, 0, kLastPlane);
     RkTavoBufferPtr source(sourceImage);
     RkTavoDestBufferPtr dest(destImage);
     const TavoImage* from = source.OpenForReading();
     TavoImage* to = dest.OpenForWriting();
-    return vision.Finish(tavoExtractComplexPlane(to, from, plane));
-}
-
-// DestImage is the complex image changed; SourceImage gives the new plane.
-long ReplaceComplexPlane(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, short plane) {
-    CheckEnumeration(plane, 0, kLastPlane);
-    RkTavoBufferPtr source(sourceImage);
-    RkTavoDestBufferPtr dest(destImage);
-    const TavoImage* from = source.OpenForReading();
-    TavoImage* to = dest.OpenForWriting();
-    return vision.Finish(tavoReplaceComplexPlane(to, to, from, plane));
+    return vision.Finish(Replace ? tavoReplaceComplexPlane(to, to, from, plane)
+                                 : tavoExtractComplexPlane(to, from, plane));
 }
 
 // The array has the source's columns as its first dimension and its rows as its second.
@@ -136,9 +131,9 @@ const automation::MemberContribution kComplexMethods(
                            kArithmeticParams, "Multiplies a complex image by a complex image or a complex constant."),
         automation::Method(40, "CxDivide", &ComplexArithmetic<&tavoDivide, &tavoDivideConstant>, kArithmeticParams,
                            "Divides a complex image by a complex image or a complex constant."),
-        automation::Method(76, "ExtractComplexPlane", &ExtractComplexPlane, kPlaneParams,
+        automation::Method(76, "ExtractComplexPlane", &ComplexPlane<false>, kPlaneParams,
                            "Extracts one plane of a complex image into an image."),
-        automation::Method(77, "ReplaceComplexPlane", &ReplaceComplexPlane, kPlaneParams,
+        automation::Method(77, "ReplaceComplexPlane", &ComplexPlane<true>, kPlaneParams,
                            "Replaces one plane of the complex destination image with the source image."),
         automation::Method(174, "ArrayToComplexPlane", &ArrayToComplexPlane,
                            "SourceImage As RkTavoImage, DestImage As RkTavoImage, Array, Plane As RkTavoComplexPlanes",
