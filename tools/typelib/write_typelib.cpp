@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "platform/automation/dispatch.h"
 #include "platform/automation/strings.h"
@@ -42,7 +43,13 @@ class Writer {
         Check(LoadRegTypeLib(IID_StdOle, 2, 0, 0, &stdole), "loading stdole2");
         if (stdole) Check(stdole->GetTypeInfoOfGuid(IID_IDispatch, &m_dispatchInfo), "IDispatch's type info");
 
-        // Every type first, so that members can refer to any of them.
+        // Every type first, so that members can refer to any of them. A name describes one type.
+        std::set<std::string> names;
+        for (const Enumeration* e : Enumeration::All())
+            if (!names.insert(e->Name()).second) g_errors.push_back(e->Name() + ": described twice");
+        for (const AutomationClass* c : AutomationClass::All())
+            if (!names.insert(c->InterfaceName()).second) g_errors.push_back(c->InterfaceName() + ": described twice");
+        if (!g_errors.empty()) return;
         for (const Enumeration* e : Enumeration::All())
             m_types[e->Name()] = Create(e->Name(), TKIND_ENUM, GUID_NULL, 0);
         for (const AutomationClass* c : AutomationClass::All()) {

@@ -100,15 +100,6 @@ long ArrayToComplexPlane(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispa
     return vision.Finish(done);
 }
 
-const automation::Enumeration kComplexPlanes("RkTavoComplexPlanes",
-                                             {
-                                                 {"rktavoComplexPlaneReal", 0},
-                                                 {"rktavoComplexPlaneImaginary", 1},
-                                                 {"rktavoComplexPlaneMagnitude", 2},
-                                                 {"rktavoComplexPlanePhase", 3},
-                                             },
-                                             "Planes of a complex image.");
-
 constexpr const char* kArithmeticParams =
     "SourceImage As RkTavoImage, DestImage As RkTavoImage, ImageOrReal, [Imaginary]";
 constexpr const char* kPlaneParams =

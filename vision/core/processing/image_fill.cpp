@@ -165,14 +165,6 @@ long CoordinateReference(CTavoVisionCtrl& vision, const VARIANT* xPointArray, co
     return vision.Finish(done);
 }
 
-const automation::Enumeration kBorderMethods("RkTavoBorderMethods",
-                                             {
-                                                 {"rktavoBorderMirror", 0},
-                                                 {"rktavoBorderCopy", 1},
-                                                 {"rktavoBorderClear", 2},
-                                             },
-                                             "How an image's border is filled.");
-
 const automation::Enumeration kCalibrationUnits("RkTavoCalibrationUnits",
                                                 {
                                                     {"rktavoCalUnitUndefined", 0},
