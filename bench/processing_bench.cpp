@@ -19,6 +19,7 @@ constexpr long kSide = 2048;
 constexpr short kMorphErode = 3;
 constexpr short kBorderMirror = 0;
 constexpr short kKernelSmoothing = 2;
+constexpr short kInterpolateBiLinear = 1;
 
 // A side x side picture: a ramp (grey), or squares of 12 x 12 pixels with a 4 x 4 hole in a grid of 16
 // (binary, 0 and 1).
@@ -132,6 +133,30 @@ const bench::Registration kErode(AgainstOpenCV(
         test::Call(p.control.Get(), "Morphology", {Variant(p.binaryImage.Get()), Variant(p.result.Get()), kMorphErode});
     },
     [](Processing& p) { cv::erode(p.binary, p.out, cv::Mat::ones(3, 3, CV_8U)); }, 20));
+
+const bench::Registration kResample(AgainstOpenCV(
+    "Resample bilinear to 3000 x 3000, 2048 x 2048 bytes, against OpenCV", 1.25,
+    [](Processing& p) {
+        test::Call(p.control.Get(), "Resample",
+                   {Variant(p.greyImage.Get()), Variant(p.result.Get()), kInterpolateBiLinear, 3000L, 3000L, 0L, 0L,
+                    kSide, kSide});
+    },
+    [](Processing& p) {
+        cv::resize(p.grey, p.out, {3000, 3000}, 0, 0, cv::INTER_LINEAR);
+    },
+    10));
+
+const bench::Registration kRotate(AgainstOpenCV(
+    "Rotate 30 degrees bilinear, 2048 x 2048 bytes, against OpenCV", 1.25,
+    [](Processing& p) {
+        test::Call(p.control.Get(), "Rotate",
+                   {Variant(p.greyImage.Get()), Variant(p.result.Get()), 30.0, 0.0, kInterpolateBiLinear});
+    },
+    [](Processing& p) {
+        const cv::Mat turn = cv::getRotationMatrix2D({(kSide - 1) / 2.0f, (kSide - 1) / 2.0f}, 30.0, 1.0);
+        cv::warpAffine(p.grey, p.out, turn, p.grey.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+    },
+    10));
 
 const bench::Registration kFFT(AgainstOpenCV(
     "FFT, 1024 x 1024 bytes, against OpenCV", 1.5,
