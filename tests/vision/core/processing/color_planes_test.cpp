@@ -113,3 +113,56 @@ TEST_F(ColorPlanes, FormatsAndPlanesOutsideTheirEnumerationsRaise) {
                   .scode,
               0);
 }
+
+TEST_F(ColorPlanes, IntegersAndPlaneValuesConvertBothWays) {
+    // One colour gives scalars: red in OLE order is plane 1 of RGB.
+    Variant p1, p2, p3;
+    EXPECT_EQ(Call(vision.Get(), "IntegerToColorValue",
+                   {Variant(0xFFL), Variant(short{0}), Variant::ByRef(&p1), Variant::ByRef(&p2), Variant::ByRef(&p3)})
+                  .Long(),
+              0);
+    EXPECT_EQ(p1.Type(), VT_UI1);
+    EXPECT_EQ(p1.Long(), 255);
+    EXPECT_EQ(p2.Long(), 0);
+    EXPECT_EQ(p3.Long(), 0);
+    // A 2 x 3 array gives planes of its shape, and converting them back restores it.
+    const std::vector<double> values = {0xFF, 0xFF00, 0xFF0000, 0x102030, 0, 0xFFFFFF};
+    const Variant input = Array2D(VT_I4, 2, 3, values);
+    EXPECT_EQ(Call(vision.Get(), "IntegerToColorValue",
+                   {input, Variant(short{0}), Variant::ByRef(&p1), Variant::ByRef(&p2), Variant::ByRef(&p3)})
+                  .Long(),
+              0);
+    long columns = 0, rows = 0;
+    EXPECT_EQ(Elements(p1, &columns, &rows), (std::vector<double>{0xFF, 0, 0, 0x30, 0, 0xFF}));
+    EXPECT_EQ(ElementType(p1), VT_UI1);
+    EXPECT_EQ(columns, 2);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(Elements(p3), (std::vector<double>{0, 0, 0xFF, 0x10, 0, 0xFF}));
+    Variant back;
+    EXPECT_EQ(Call(vision.Get(), "ColorValueToInteger", {p1, p2, p3, Variant(short{0}), Variant::ByRef(&back)}).Long(),
+              0);
+    EXPECT_EQ(Elements(back, &columns, &rows), values);
+    EXPECT_EQ(ElementType(back), VT_I4);
+    // Planes of 5, 3 and 4 values convert 3 colours, shaped like the shortest plane.
+    EXPECT_EQ(Call(vision.Get(), "ColorValueToInteger",
+                   {Array1D(VT_UI1, {1, 2, 3, 4, 5}), Array1D(VT_UI1, {0, 0, 0}), Array1D(VT_UI1, {9, 9, 9, 9}),
+                    Variant(short{0}), Variant::ByRef(&back)})
+                  .Long(),
+              0);
+    EXPECT_EQ(Elements(back), (std::vector<double>{0x090001, 0x090002, 0x090003}));
+    // Formats outside the enumeration raise, for both directions and both twins.
+    for (const char* method : {"IntegerToColorValue", "_IntegerToColorValue_NET"}) {
+        const CallResult r =
+            Try(vision.Get(), method,
+                {Variant(0L), Variant(short{6}), Variant::ByRef(&p1), Variant::ByRef(&p2), Variant::ByRef(&p3)});
+        EXPECT_EQ(r.helpContext, 8005u) << method;
+    }
+    for (const char* method : {"ColorValueToInteger", "_ColorValueToInteger_NET"}) {
+        const CallResult r = Try(vision.Get(), method, {0, 0, 0, Variant(short{-1}), Variant::ByRef(&back)});
+        EXPECT_EQ(r.helpContext, 8005u) << method;
+    }
+    // The twin converts alike.
+    EXPECT_EQ(
+        Call(vision.Get(), "_ColorValueToInteger_NET", {1, 2, 3, Variant(short{0}), Variant::ByRef(&back)}).Long(), 0);
+    EXPECT_EQ(back.Long(), 0x030201);
+}
