@@ -160,6 +160,44 @@ long GetPixelValue(CTavoVisionCtrl& vision, IDispatch* sourceImage, long x, long
     return 0;
 }
 
+// The older colour methods: 32-bit colour images only, values as 32-bit integers (OLE colour order
+// for RGB32, unchanged for HSL32).
+bool IsColor32(short type) { return type == kImageRGB32 || type == kImageHSL32; }
+
+// 0 with the library's error set unless `image` is a 32-bit colour image; `type` receives its type.
+int32_t Color32Only(const TavoImage* image, short* type) {
+    bool ok;
+    *type = ImageType(image, &ok);
+    if (!ok) return 0;
+    return IsColor32(*type) ? 1 : TypeNotHandled();
+}
+
+long GetColorPixelValue(CTavoVisionCtrl& vision, IDispatch* sourceImage, long x, long y, long* pixelValue) {
+    RkTavoBufferPtr source(sourceImage);
+    const TavoImage* image = source.OpenForReading();
+    if (!pixelValue) RaiseIllegal();
+    short type = 0;
+    if (!Color32Only(image, &type)) return vision.Finish(0);
+    TavoPixelValue value{};
+    const int32_t read = tavoGetPixel(image, tavoMakePoint(x, y), &value);
+    uint32_t color = 0;
+    std::memcpy(&color, &value, sizeof color);
+    *pixelValue = static_cast<long>(type == kImageRGB32 ? LibraryColorToOle(color) : color);
+    return vision.Finish(read);
+}
+
+long SetColorPixelValue(CTavoVisionCtrl& vision, IDispatch* destImage, long x, long y, long pixelValue) {
+    RkTavoDestBufferPtr dest(destImage);
+    TavoImage* image = dest.OpenForWriting();
+    short type = 0;
+    if (!Color32Only(image, &type)) return vision.Finish(0);
+    const auto given = static_cast<uint32_t>(pixelValue);
+    const uint32_t color = type == kImageRGB32 ? OleColorToLibrary(given) : given;
+    TavoPixelValue value{};
+    std::memcpy(&value, &color, sizeof color);
+    return vision.Finish(tavoSetPixel(image, tavoMakePoint(x, y), value));
+}
+
 TavoPixelValue ColorPixel(long color) {
     TavoPixelValue value{};
     const uint32_t library = OleColorToLibrary(static_cast<unsigned long>(color));
@@ -340,6 +378,26 @@ long SetLine(CTavoVisionCtrl& vision, IDispatch* destImage, long x1, long y1, lo
     return SetLineCommon(vision, destImage, tavoMakePoint(x1, y1), tavoMakePoint(x2, y2), array);
 }
 
+long GetColorLine(CTavoVisionCtrl& vision, IDispatch* sourceImage, long x1, long y1, long x2, long y2, VARIANT* array) {
+    RkTavoBufferPtr source(sourceImage);
+    const TavoImage* image = source.OpenForReading();
+    if (!array) RaiseIllegal();
+    VariantClear(array);
+    short type = 0;
+    if (!Color32Only(image, &type)) return vision.Finish(0);
+    return GetLineWith(vision, sourceImage, tavoMakePoint(x1, y1), tavoMakePoint(x2, y2), array, VT_EMPTY);
+}
+
+long SetColorLine(CTavoVisionCtrl& vision, IDispatch* destImage, long x1, long y1, long x2, long y2,
+                  const VARIANT* array) {
+    {
+        RkTavoDestBufferPtr dest(destImage);
+        short type = 0;
+        if (!Color32Only(dest.OpenForWriting(), &type)) return vision.Finish(0);
+    }
+    return SetLineCommon(vision, destImage, tavoMakePoint(x1, y1), tavoMakePoint(x2, y2), array);
+}
+
 long SetLine2(CTavoVisionCtrl& vision, IDispatch* destImage, IDispatch* line, const VARIANT* array) {
     TavoIntegerPoint start, end;
     LineArgument(line, &start, &end);
@@ -374,6 +432,20 @@ const automation::MemberContribution kPixelMethods(
         Method(345, "_GetLine2_NET", &GetLine2Net, "SourceImage As RkTavoImage, Line As RkTavoLine, Array").Hidden(),
         Method(346, "_GetPixel_NET", &GetPixelNet, "SourceImage As RkTavoImage, Point As RkTavoPoint, PixelValue")
             .Hidden(),
+    });
+
+const automation::MemberContribution kColorPixelMethods(
+    kVisionControlName,
+    {
+        Method(82, "GetColorPixelValue", &GetColorPixelValue, "SourceImage As RkTavoImage, X, Y, PixelValue",
+               "<strong>Obsolete</strong>&#8212;Use    instead. Reads the pixel value from a color image."),
+        Method(83, "SetColorPixelValue", &SetColorPixelValue, "DestImage As RkTavoImage, X, Y, PixelValue",
+               "<strong>Obsolete</strong>&#8212;Use    instead. Changes the pixel value in a color image."),
+        Method(89, "GetColorLine", &GetColorLine, "SourceImage As RkTavoImage, X1, Y1, X2, Y2, Array",
+               "<strong>Obsolete</strong>&#8212;Use    instead. Reads a line of pixels from a color image into an "
+               "array."),
+        Method(88, "SetColorLine", &SetColorLine, "DestImage As RkTavoImage, X1, Y1, X2, Y2, Array",
+               "<strong>Obsolete</strong>&#8212;Use    instead. Writes a line of pixels in a color image."),
     });
 
 }  // namespace

@@ -1,0 +1,168 @@
+// Colour planes end to end: splitting colour images into grey planes and rebuilding them.
+#include <cstdlib>
+
+#include "tests/vision/core/vision_fixture.h"
+
+using namespace test;
+using namespace vision_test;
+
+namespace {
+class ColorPlanes : public VisionTest {
+  protected:
+    // Red, green, blue and a mixed colour (OLE colour order: red in the low byte).
+    const std::vector<double> colours = {0x0000FF, 0x00FF00, 0xFF0000, 0x102030};
+    const std::vector<double> red = {0xFF, 0, 0, 0x30}, green = {0, 0xFF, 0, 0x20}, blue = {0, 0, 0xFF, 0x10};
+    std::vector<double> Pixels(IDispatch* image) { return Elements(Call(image, "ImageToArray")); }
+};
+}  // namespace
+
+TEST_F(ColorPlanes, PlanesOfAnRgbImageAreItsBytes) {
+    ComPtr<IDispatch> source = MakeImage(4, 2, 2, colours);
+    ComPtr<IDispatch> planes[] = {NewImage(), NewImage(), NewImage()};
+    EXPECT_EQ(Call(vision.Get(), "ExtractColorPlanes",
+                   {Variant(source.Get()), Variant(planes[0].Get()), Variant(planes[1].Get()), Variant(planes[2].Get()),
+                    Variant(short{0})})
+                  .Long(),
+              0);
+    const std::vector<double>* expected[] = {&red, &green, &blue};
+    for (long plane = 0; plane < 3; ++plane) {
+        EXPECT_EQ(Pixels(planes[plane].Get()), *expected[plane]) << plane;
+        ComPtr<IDispatch> single = NewImage();
+        EXPECT_EQ(Call(vision.Get(), "ExtractSingleColorPlane",
+                       {Variant(source.Get()), Variant(single.Get()), Variant(plane)})
+                      .Long(),
+                  0);
+        EXPECT_EQ(Pixels(single.Get()), *expected[plane]) << plane;
+    }
+}
+
+TEST_F(ColorPlanes, ReplacingExtractedPlanesRestoresTheImage) {
+    // Exact for RGB; the other byte formats come back to within rounding.
+    for (short format : {0, 1, 2, 3}) {
+        ComPtr<IDispatch> source = MakeImage(4, 2, 2, colours);
+        ComPtr<IDispatch> planes[] = {NewImage(), NewImage(), NewImage()};
+        ComPtr<IDispatch> rebuilt = MakeImage(4, 2, 2, {0, 0, 0, 0});
+        EXPECT_EQ(Call(vision.Get(), "ExtractColorPlanes",
+                       {Variant(source.Get()), Variant(planes[0].Get()), Variant(planes[1].Get()),
+                        Variant(planes[2].Get()), Variant(format)})
+                      .Long(),
+                  0);
+        EXPECT_EQ(Call(vision.Get(), "ReplaceColorPlanes",
+                       {Variant(rebuilt.Get()), Variant(rebuilt.Get()), Variant(planes[0].Get()),
+                        Variant(planes[1].Get()), Variant(planes[2].Get()), Variant(format)})
+                      .Long(),
+                  0);
+        const std::vector<double> back = Pixels(rebuilt.Get());
+        ASSERT_EQ(back.size(), colours.size());
+        for (size_t i = 0; i < back.size(); ++i) {
+            const auto got = static_cast<unsigned long>(back[i]), want = static_cast<unsigned long>(colours[i]);
+            for (int shift : {0, 8, 16}) {
+                const int difference =
+                    static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF);
+                EXPECT_LE(std::abs(difference), format == 0 ? 0 : 2) << "format " << format << " pixel " << i;
+            }
+        }
+    }
+}
+
+TEST_F(ColorPlanes, OnlyPlaneImagesReplace) {
+    ComPtr<IDispatch> source = MakeImage(4, 2, 2, colours);
+    ComPtr<IDispatch> dest = NewImage(4);
+    ComPtr<IDispatch> full = MakeImage(0, 2, 2, {0xFF, 0xFF, 0xFF, 0xFF});
+    // Only the second plane given: green becomes full, red and blue stay.
+    EXPECT_EQ(Call(vision.Get(), "ReplaceColorPlanes",
+                   {Variant(source.Get()), Variant(dest.Get()), Variant::Missing(), Variant(full.Get()),
+                    Variant::Missing(), Variant(short{0})})
+                  .Long(),
+              0);
+    EXPECT_EQ(Pixels(dest.Get()), (std::vector<double>{0x00FFFF, 0x00FF00, 0xFFFF00, 0x10FF30}));
+    // A number or an empty value gives no image for its plane.
+    EXPECT_EQ(Call(vision.Get(), "ReplaceColorPlanes",
+                   {Variant(source.Get()), Variant(dest.Get()), Variant(3), Variant(), Variant(full.Get()),
+                    Variant(short{0})})
+                  .Long(),
+              0);
+    EXPECT_EQ(Pixels(dest.Get()), (std::vector<double>{0xFF00FF, 0xFFFF00, 0xFF0000, 0xFF2030}));
+    // An object that is no image is refused.
+    EXPECT_EQ(Try(vision.Get(), "ReplaceColorPlanes",
+                  {Variant(source.Get()), Variant(dest.Get()), Variant(vision.Get()), Variant(), Variant(),
+                   Variant(short{0})})
+                  .description,
+              "Invalid Image object.");
+}
+
+TEST_F(ColorPlanes, FormatsAndPlanesOutsideTheirEnumerationsRaise) {
+    ComPtr<IDispatch> source = MakeImage(4, 2, 2, colours);
+    ComPtr<IDispatch> a = NewImage(), b = NewImage(), c = NewImage();
+    const CallResult results[] = {
+        Try(vision.Get(), "ExtractColorPlanes",
+            {Variant(source.Get()), Variant(a.Get()), Variant(b.Get()), Variant(c.Get()), Variant(short{6})}),
+        Try(vision.Get(), "ReplaceColorPlanes",
+            {Variant(source.Get()), Variant(a.Get()), Variant(), Variant(), Variant(), Variant(short{-1})}),
+        Try(vision.Get(), "ExtractSingleColorPlane", {Variant(source.Get()), Variant(a.Get()), Variant(8L)}),
+        Try(vision.Get(), "ExtractSingleColorPlane", {Variant(source.Get()), Variant(a.Get()), Variant(65536L)}),
+    };
+    for (const CallResult& r : results) {
+        EXPECT_EQ(r.scode, static_cast<SCODE>(0x800A017C));
+        EXPECT_EQ(r.helpContext, 8005u);
+    }
+    // A grey source has no colour planes: the library's failure comes back as an error.
+    ComPtr<IDispatch> grey = MakeImage(0, 2, 2, {1, 2, 3, 4});
+    EXPECT_NE(Try(vision.Get(), "ExtractColorPlanes",
+                  {Variant(grey.Get()), Variant(a.Get()), Variant(b.Get()), Variant(c.Get()), Variant(short{0})})
+                  .scode,
+              0);
+}
+
+TEST_F(ColorPlanes, IntegersAndPlaneValuesConvertBothWays) {
+    // One colour gives scalars: red in OLE order is plane 1 of RGB.
+    Variant p1, p2, p3;
+    EXPECT_EQ(Call(vision.Get(), "IntegerToColorValue",
+                   {Variant(0xFFL), Variant(short{0}), Variant::ByRef(&p1), Variant::ByRef(&p2), Variant::ByRef(&p3)})
+                  .Long(),
+              0);
+    EXPECT_EQ(p1.Type(), VT_UI1);
+    EXPECT_EQ(p1.Long(), 255);
+    EXPECT_EQ(p2.Long(), 0);
+    EXPECT_EQ(p3.Long(), 0);
+    // A 2 x 3 array gives planes of its shape, and converting them back restores it.
+    const std::vector<double> values = {0xFF, 0xFF00, 0xFF0000, 0x102030, 0, 0xFFFFFF};
+    const Variant input = Array2D(VT_I4, 2, 3, values);
+    EXPECT_EQ(Call(vision.Get(), "IntegerToColorValue",
+                   {input, Variant(short{0}), Variant::ByRef(&p1), Variant::ByRef(&p2), Variant::ByRef(&p3)})
+                  .Long(),
+              0);
+    long columns = 0, rows = 0;
+    EXPECT_EQ(Elements(p1, &columns, &rows), (std::vector<double>{0xFF, 0, 0, 0x30, 0, 0xFF}));
+    EXPECT_EQ(ElementType(p1), VT_UI1);
+    EXPECT_EQ(columns, 2);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(Elements(p3), (std::vector<double>{0, 0, 0xFF, 0x10, 0, 0xFF}));
+    Variant back;
+    EXPECT_EQ(Call(vision.Get(), "ColorValueToInteger", {p1, p2, p3, Variant(short{0}), Variant::ByRef(&back)}).Long(),
+              0);
+    EXPECT_EQ(Elements(back, &columns, &rows), values);
+    EXPECT_EQ(ElementType(back), VT_I4);
+    // Planes of 5, 3 and 4 values convert 3 colours, shaped like the shortest plane.
+    EXPECT_EQ(Call(vision.Get(), "ColorValueToInteger",
+                   {Array1D(VT_UI1, {1, 2, 3, 4, 5}), Array1D(VT_UI1, {0, 0, 0}), Array1D(VT_UI1, {9, 9, 9, 9}),
+                    Variant(short{0}), Variant::ByRef(&back)})
+                  .Long(),
+              0);
+    EXPECT_EQ(Elements(back), (std::vector<double>{0x090001, 0x090002, 0x090003}));
+    // Formats outside the enumeration raise, for both directions and both twins.
+    for (const char* method : {"IntegerToColorValue", "_IntegerToColorValue_NET"}) {
+        const CallResult r =
+            Try(vision.Get(), method,
+                {Variant(0L), Variant(short{6}), Variant::ByRef(&p1), Variant::ByRef(&p2), Variant::ByRef(&p3)});
+        EXPECT_EQ(r.helpContext, 8005u) << method;
+    }
+    for (const char* method : {"ColorValueToInteger", "_ColorValueToInteger_NET"}) {
+        const CallResult r = Try(vision.Get(), method, {0, 0, 0, Variant(short{-1}), Variant::ByRef(&back)});
+        EXPECT_EQ(r.helpContext, 8005u) << method;
+    }
+    // The twin converts alike.
+    EXPECT_EQ(
+        Call(vision.Get(), "_ColorValueToInteger_NET", {1, 2, 3, Variant(short{0}), Variant::ByRef(&back)}).Long(), 0);
+    EXPECT_EQ(back.Long(), 0x030201);
+}
