@@ -1,10 +1,15 @@
 // Complex images: frequency filters, complex arithmetic, and the planes of a complex image moved to
 // and from other images and arrays.
+#include <algorithm>
+
+#include "framework/errors/errors.h"
 #include "framework/persistence/data_buffer.h"
 #include "hvvision/types.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/method_frame.h"
 #include "vision/core/images/array_conversion.h"
+#include "vision/core/images/image_face.h"
+#include "vision/core/processing/rectangle_argument.h"
 
 namespace {
 
@@ -100,6 +105,35 @@ long ArrayToComplexPlane(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispa
     return vision.Finish(done);
 }
 
+// One plane of a rectangle of a complex image as a two-dimensional array whose first dimension is
+// the columns, as ArrayToComplexPlane takes it. A failed read leaves the array `failed`.
+long ComplexPlaneArray(CTavoVisionCtrl& vision, IDispatch* sourceImage, VARIANT* values, short plane,
+                       Optional rectangle, VARTYPE failed) {
+    if (!values) RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
+    ResetVariantType(values, failed);
+    RkTavoBufferPtr source(sourceImage);
+    const TavoImage* from = source.OpenForReading();
+    CheckEnumeration(plane, 0, kLastPlane);
+    const TavoRect rect = RectangleArgument(rectangle);
+    int32_t columns = 0, rows = 0;
+    float* block = tavoComplexPlaneToArray(from, plane, rect, &columns, &rows);
+    if (!block) return vision.Finish(0);
+    CDataBuffer result;
+    result.Create(VT_R4, columns, rows);
+    std::copy(block, block + static_cast<size_t>(columns) * rows, static_cast<float*>(result.AccessData()));
+    result.UnaccessData();
+    tavoPrivFreeObject(block);
+    VariantClear(values);
+    *values = result.Detach();
+    return 0;
+}
+
+template <VARTYPE Failed>
+long ComplexPlaneToArray(CTavoVisionCtrl& vision, IDispatch* sourceImage, VARIANT* values, short plane,
+                         Optional rectangle) {
+    return ComplexPlaneArray(vision, sourceImage, values, plane, rectangle, Failed);
+}
+
 const automation::Enumeration kComplexPlanes("RkTavoComplexPlanes",
                                              {
                                                  {"rktavoComplexPlaneReal", 0},
@@ -111,6 +145,8 @@ const automation::Enumeration kComplexPlanes("RkTavoComplexPlanes",
 
 constexpr const char* kArithmeticParams =
     "SourceImage As RkTavoImage, DestImage As RkTavoImage, ImageOrReal, [Imaginary]";
+constexpr const char* kPlaneToArrayParams =
+    "SourceImage As RkTavoImage, Array, Plane As RkTavoComplexPlanes, [Rectangle]";
 constexpr const char* kPlaneParams =
     "SourceImage As RkTavoImage, DestImage As RkTavoImage, Plane As RkTavoComplexPlanes";
 
@@ -135,6 +171,10 @@ const automation::MemberContribution kComplexMethods(
                            "Extracts one plane of a complex image into an image."),
         automation::Method(77, "ReplaceComplexPlane", &ComplexPlane<true>, kPlaneParams,
                            "Replaces one plane of the complex destination image with the source image."),
+        automation::Method(175, "ComplexPlaneToArray", &ComplexPlaneToArray<VT_EMPTY>, kPlaneToArrayParams,
+                           "Gets one plane of a rectangle of a complex image as a two-dimensional array."),
+        automation::Method(343, "_ComplexPlaneToArray_NET", &ComplexPlaneToArray<VT_NULL>, kPlaneToArrayParams,
+                           "Gets one plane of a rectangle of a complex image as a two-dimensional array."),
         automation::Method(174, "ArrayToComplexPlane", &ArrayToComplexPlane,
                            "SourceImage As RkTavoImage, DestImage As RkTavoImage, Array, Plane As RkTavoComplexPlanes",
                            "Sets one plane of a complex image from a two-dimensional array."),
