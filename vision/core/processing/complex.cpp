@@ -1,10 +1,14 @@
 // Complex images: frequency filters, complex arithmetic, and the planes of a complex image moved to
 // and from other images and arrays.
+#include <algorithm>
+
+#include "framework/errors/errors.h"
 #include "framework/persistence/data_buffer.h"
 #include "hvvision/types.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/method_frame.h"
 #include "vision/core/images/array_conversion.h"
+#include "vision/core/images/image_face.h"
 
 namespace {
 

@@ -173,3 +173,44 @@ TEST_F(Complex, FrequencyFiltersKeepOrRemoveTheZeroFrequency) {
         }
     }
 }
+
+TEST_F(Complex, ComplexPlaneToArrayHasTheColumnsFirstAndRestoresThroughArrayToComplexPlane) {
+    ComPtr<IDispatch> image = MakeComplex(3, 2, {1, 2, 3, 4, 5, 6}, {-1, -2, -3, -4, -5, -6});
+    ComPtr<IDispatch> copy = MakeComplex(3, 2, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+    for (const char* method : {"ComplexPlaneToArray", "_ComplexPlaneToArray_NET"}) {
+        for (short plane : {short{0}, short{1}}) {
+            Variant array;
+            EXPECT_EQ(Call(vision.Get(), method, {Variant(image.Get()), Variant::ByRef(&array), Variant(plane)}).Long(),
+                      0);
+            long columns = 0, rows = 0;
+            EXPECT_EQ(Elements(array, &columns, &rows), Plane(image.Get(), plane)) << method;
+            EXPECT_EQ(columns, 3) << method;
+            EXPECT_EQ(rows, 2) << method;
+            EXPECT_EQ(Call(vision.Get(), "ArrayToComplexPlane",
+                           {Variant(copy.Get()), Variant(copy.Get()), array, Variant(plane)})
+                          .Long(),
+                      0);
+            EXPECT_EQ(Plane(copy.Get(), plane), Plane(image.Get(), plane)) << method;
+        }
+        // A rectangle (rounded) selects a part: columns 1 and 2 of the second row.
+        ComPtr<IDispatch> part = Create("RkTavoRectangle");
+        Call(part.Get(), "Initialize", {0.6f, 1.0f, 2.0f, 1.0f});
+        Variant array;
+        EXPECT_EQ(Call(vision.Get(), method,
+                       {Variant(image.Get()), Variant::ByRef(&array), Variant(short{0}), Variant(part.Get())})
+                      .Long(),
+                  0);
+        EXPECT_EQ(Elements(array), (std::vector<double>{5, 6})) << method;
+    }
+    // A failed read leaves the array empty, or null for the second form.
+    ComPtr<IDispatch> grey = MakeImage(0, 2, 2, {1, 2, 3, 4});
+    Put(vision.Get(), "ExceptionOnError", Variant(false));
+    const std::pair<const char*, VARTYPE> forms[] = {{"ComplexPlaneToArray", VT_EMPTY},
+                                                     {"_ComplexPlaneToArray_NET", VT_NULL}};
+    for (const auto& [method, left] : forms) {
+        Variant array(1);
+        EXPECT_NE(Call(vision.Get(), method, {Variant(grey.Get()), Variant::ByRef(&array), Variant(short{0})}).Long(),
+                  0);
+        EXPECT_EQ(array.Get()->vt, left) << method;
+    }
+}
