@@ -2,10 +2,10 @@
 #include "hvvision/types.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/method_frame.h"
+#include "vision/core/processing/enumeration_limits.h"
 
 namespace {
 
-constexpr short kLastColorFormat = 5;
 constexpr short kLastColorPlane = 7;
 
 long ExtractSingleColorPlane(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, long colorPlane) {

@@ -2,11 +2,10 @@
 #include "hvvision/types.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/method_frame.h"
+#include "vision/core/processing/enumeration_limits.h"
 #include "vision/core/processing/lookup_table.h"
 
 namespace {
-
-constexpr short kLastColorFormat = 5;
 
 long ColorEqualize(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, Optional allPlanes) {
     RkTavoBufferPtr source(sourceImage);

@@ -6,11 +6,10 @@
 #include "hvvision/types.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/method_frame.h"
+#include "vision/core/processing/enumeration_limits.h"
 #include "vision/core/images/array_conversion.h"
 
 namespace {
-
-constexpr short kLastColorFormat = 5;
 
 [[noreturn]] void RaiseIllegal() {
     RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);

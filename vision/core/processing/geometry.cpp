@@ -2,6 +2,7 @@
 #include "hvvision/types.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/method_frame.h"
+#include "vision/core/processing/enumeration_limits.h"
 #include "vision/core/images/array_conversion.h"
 
 namespace {
@@ -18,8 +19,6 @@ bool FillValue(TavoImage* to, Optional fill, TavoPixelValue* value) {
         value->grey = fill.GetFloat(0.0f);
     return true;
 }
-
-constexpr short kLastInterpolation = 4;
 
 long Rotate(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, float angle, Optional fillValue,
             Optional interpolateMethod) {

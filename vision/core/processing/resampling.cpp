@@ -3,11 +3,11 @@
 #include "hvvision/types.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/method_frame.h"
+#include "vision/core/processing/enumeration_limits.h"
 #include "vision/core/processing/rectangle_argument.h"
 
 namespace {
 
-constexpr short kLastInterpolation = 4;
 constexpr int32_t kReduce = 1;
 constexpr int32_t kDuplicate = 0;
 
