@@ -378,6 +378,50 @@ long SetLine(CTavoVisionCtrl& vision, IDispatch* destImage, long x1, long y1, lo
     return SetLineCommon(vision, destImage, tavoMakePoint(x1, y1), tavoMakePoint(x2, y2), array);
 }
 
+// ---- Rows and columns: the line methods over a whole row or column ----
+
+constexpr short kLastRowColumn = 1;  // rktavoRow 0, rktavoColumn 1
+
+// The ends of row or column `index` of the image: from 0 to its width or height. The index is not
+// checked; the line methods and the library decide what one outside the image gives. FALSE when the
+// image's size cannot be read.
+BOOL RowColumnEnds(IDispatch* image, long index, short rowOrColumn, TavoIntegerPoint* start, TavoIntegerPoint* end) {
+    RkTavoBufferPtr buffer(image);
+    int32_t width = 0, height = 0;
+    if (!tavoGetImageSize(buffer.OpenForReading(), &width, &height)) return FALSE;
+    *start = rowOrColumn == 0 ? tavoMakePoint(0, index) : tavoMakePoint(index, 0);
+    *end = rowOrColumn == 0 ? tavoMakePoint(width, index) : tavoMakePoint(index, height);
+    return TRUE;
+}
+
+long SetRowColumn(CTavoVisionCtrl& vision, IDispatch* destImage, long index, const VARIANT* array, short rowOrColumn) {
+    CheckEnumeration(rowOrColumn, 0, kLastRowColumn);
+    TavoIntegerPoint start, end;
+    if (!RowColumnEnds(destImage, index, rowOrColumn, &start, &end)) return vision.Finish(0);
+    return SetLineCommon(vision, destImage, start, end, array);
+}
+
+long GetRowColumnWith(CTavoVisionCtrl& vision, IDispatch* sourceImage, long index, VARIANT* array, short rowOrColumn,
+                      VARTYPE cleared) {
+    CheckEnumeration(rowOrColumn, 0, kLastRowColumn);
+    RkTavoBufferPtr source(sourceImage);
+    source.OpenForReading();
+    if (!array) RaiseIllegal();
+    VariantClear(array);
+    array->vt = cleared;
+    TavoIntegerPoint start, end;
+    if (!RowColumnEnds(sourceImage, index, rowOrColumn, &start, &end)) return vision.Finish(0);
+    return GetLineWith(vision, sourceImage, start, end, array, cleared);
+}
+
+long GetRowColumn(CTavoVisionCtrl& vision, IDispatch* sourceImage, long index, VARIANT* array, short rowOrColumn) {
+    return GetRowColumnWith(vision, sourceImage, index, array, rowOrColumn, VT_EMPTY);
+}
+
+long GetRowColumnNet(CTavoVisionCtrl& vision, IDispatch* sourceImage, long index, VARIANT* array, short rowOrColumn) {
+    return GetRowColumnWith(vision, sourceImage, index, array, rowOrColumn, VT_NULL);
+}
+
 long GetColorLine(CTavoVisionCtrl& vision, IDispatch* sourceImage, long x1, long y1, long x2, long y2, VARIANT* array) {
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* image = source.OpenForReading();
@@ -429,10 +473,24 @@ const automation::MemberContribution kPixelMethods(
         Method(324, "SetPixel2", &SetPixel2,
                "DestImage As RkTavoImage, Point As RkTavoPoint, [PixelValueOrReal], [Imaginary], [RGBU64]",
                "Sets the value of a pixel."),
+        Method(63, "SetRowColumn", &SetRowColumn,
+               "DestImage As RkTavoImage, Index, Array, RowOrColumn As RkTavoRowColumn",
+               "Sets the pixels of a row or a column of an image."),
+        Method(64, "GetRowColumn", &GetRowColumn,
+               "SourceImage As RkTavoImage, Index, Array, RowOrColumn As RkTavoRowColumn",
+               "Gets the pixels of a row or a column of an image."),
+        Method(344, "_GetRowColumn_NET", &GetRowColumnNet,
+               "SourceImage As RkTavoImage, Index, Array, RowOrColumn As RkTavoRowColumn")
+            .Hidden(),
         Method(345, "_GetLine2_NET", &GetLine2Net, "SourceImage As RkTavoImage, Line As RkTavoLine, Array").Hidden(),
         Method(346, "_GetPixel_NET", &GetPixelNet, "SourceImage As RkTavoImage, Point As RkTavoPoint, PixelValue")
             .Hidden(),
     });
+
+const automation::Enumeration kRowColumn("RkTavoRowColumn",
+                                         {{"rktavoRow", 0, "A row of the image."},
+                                          {"rktavoColumn", 1, "A column of the image."}},
+                                         "Constants for the RowOrColumn parameter of SetRowColumn and GetRowColumn.");
 
 const automation::MemberContribution kColorPixelMethods(
     kVisionControlName,

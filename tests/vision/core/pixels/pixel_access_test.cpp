@@ -222,3 +222,34 @@ TEST_F(ColorPixels, OtherTypesAndNonArraysAreRefused) {
         Call(vision.Get(), "SetColorLine", {Variant(colour.Get()), 0, 0, 1, 0, Array2D(VT_I4, 2, 1, {1, 2})}).Long(),
         kInvalidVariantType);
 }
+
+TEST_F(Pixels, RowsAndColumnsAreWholeLines) {
+    ComPtr<IDispatch> image = MakeImage(0, 4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    struct Case {
+        long index;
+        short rowOrColumn;
+        std::vector<double> values;
+    };
+    const Case cases[] = {{1, 0, {5, 6, 7, 8}}, {2, 1, {3, 7, 11}}, {0, 1, {1, 5, 9}}};
+    for (const Case& c : cases) {
+        for (const char* method : {"GetRowColumn", "_GetRowColumn_NET"}) {
+            Variant line;
+            EXPECT_EQ(Call(vision.Get(), method, {Variant(image.Get()), c.index, Variant::ByRef(&line), c.rowOrColumn})
+                          .Long(),
+                      0);
+            EXPECT_EQ(Elements(line), c.values) << method << " " << c.index << " " << c.rowOrColumn;
+        }
+    }
+    EXPECT_EQ(
+        Call(vision.Get(), "SetRowColumn", {Variant(image.Get()), 3L, Array1D(VT_UI1, {20, 21, 22}), short{1}}).Long(),
+        0);
+    EXPECT_EQ(Elements(Call(image.Get(), "ImageToArray")),
+              (std::vector<double>{1, 2, 3, 20, 5, 6, 7, 21, 9, 10, 11, 22}));
+    // The enumeration is checked before the image: a wrong object still gives "Value not in enumeration."
+    Variant line;
+    const CallResult refused =
+        Try(vision.Get(), "GetRowColumn", {Variant(vision.Get()), 0L, Variant::ByRef(&line), short{2}});
+    EXPECT_EQ(refused.scode, static_cast<SCODE>(0x800A017C));
+    EXPECT_EQ(Try(vision.Get(), "GetRowColumn", {Variant(vision.Get()), 0L, Variant::ByRef(&line), short{0}}).scode,
+              static_cast<SCODE>(0x800A0005));
+}
