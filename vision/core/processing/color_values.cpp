@@ -8,6 +8,8 @@
 #include "vision/core/control/method_frame.h"
 #include "vision/core/processing/enumeration_limits.h"
 #include "vision/core/images/array_conversion.h"
+#include "vision/core/parameters/color_conversion.h"
+#include "vision/core/errors/vision_errors.h"
 
 namespace {
 
@@ -115,6 +117,85 @@ long ColorValueToIntegerNet(CTavoVisionCtrl& vision, const VARIANT* plane1, cons
     return ColorValueToIntegerWith(vision, plane1, plane2, plane3, colorFormat, values, VT_NULL);
 }
 
+// ---- One colour from one format into another ----
+
+void CheckConversionArguments(short sourceFormat, short destFormat, VARIANT* plane1, VARIANT* plane2, VARIANT* plane3) {
+    CheckEnumeration(sourceFormat, 0, kLastColorFormat);
+    CheckEnumeration(destFormat, 0, kLastColorFormat);
+    if (!plane1 || !plane2 || !plane3) RaiseIllegal();
+}
+
+void SetByteOutput(VARIANT* out, uint8_t value) {
+    VariantClear(out);
+    out->vt = VT_UI1;
+    out->bVal = value;
+}
+
+// The planes as bytes in the four-byte record that serves every format: plane 1 in byte 2, plane 3 in
+// byte 0. The outputs are written before the result is judged.
+long ColorValueConversion(CTavoVisionCtrl& vision, short sourceFormat, Optional plane1, Optional plane2,
+                          Optional plane3, short destFormat, VARIANT* destPlane1, VARIANT* destPlane2,
+                          VARIANT* destPlane3) {
+    CheckConversionArguments(sourceFormat, destFormat, destPlane1, destPlane2, destPlane3);
+    for (VARIANT* out : {destPlane1, destPlane2, destPlane3}) VariantClear(out);
+    TavoColorValue record{};
+    record.bytes[2] = plane1.GetByte(0);
+    record.bytes[1] = plane2.GetByte(0);
+    record.bytes[0] = plane3.GetByte(0);
+    const TavoColorValue converted = tavoChangeColorSpace(&record, sourceFormat, destFormat);
+    SetByteOutput(destPlane1, converted.bytes[2]);
+    SetByteOutput(destPlane2, converted.bytes[1]);
+    SetByteOutput(destPlane3, converted.bytes[0]);
+    const long error = GetLastVisionError();
+    return error ? vision.HandleError(error) : 0;
+}
+
+bool IsByteFormat(short format) { return format <= kTavoColorHSI; }
+
+long ColorValueConversion2(CTavoVisionCtrl& vision, short sourceFormat, double plane1, double plane2, double plane3,
+                           short destFormat, double* destPlane1, double* destPlane2, double* destPlane3,
+                           Optional options) {
+    CheckEnumeration(sourceFormat, 0, kLastColorFormat);
+    CheckEnumeration(destFormat, 0, kLastColorFormat);
+    if (!destPlane1 || !destPlane2 || !destPlane3) RaiseIllegal();
+    double offset = 0.0;
+    TavoWhiteReference white{};
+    const TavoWhiteReference* whiteReference = nullptr;
+    if (!options.IsMissing()) {
+        auto* given = static_cast<COleRkTavoColorValueConversionOptions*>(
+            ObjectFromVariantArg(options.Get(), RuntimeClassOf<COleRkTavoColorValueConversionOptions>(),
+                                 "RkTavoColorValueConversionOptions", TRUE));
+        offset = given->GetOffset();
+        white = given->WhiteReference();
+        whiteReference = &white;
+    }
+    TavoColorValue2 input{};
+    if (IsByteFormat(sourceFormat)) {
+        // Truncated toward zero; the low eight bits are kept.
+        input.value.bytes[2] = static_cast<uint8_t>(static_cast<int64_t>(plane1));
+        input.value.bytes[1] = static_cast<uint8_t>(static_cast<int64_t>(plane2));
+        input.value.bytes[0] = static_cast<uint8_t>(static_cast<int64_t>(plane3));
+    } else {
+        input.value.planes[2] = plane1;
+        input.value.planes[1] = plane2;
+        input.value.planes[0] = plane3;
+    }
+    TavoColorValue2 output{};
+    const TavoColorValue2* converted =
+        tavoChangeColorSpace2(&output, &input, sourceFormat, destFormat, offset, whiteReference);
+    if (!converted) return vision.Finish(0);
+    if (IsByteFormat(destFormat)) {
+        *destPlane1 = converted->value.bytes[2];
+        *destPlane2 = converted->value.bytes[1];
+        *destPlane3 = converted->value.bytes[0];
+    } else {
+        *destPlane1 = converted->value.planes[2];
+        *destPlane2 = converted->value.planes[1];
+        *destPlane3 = converted->value.planes[0];
+    }
+    return 0;
+}
+
 constexpr const char* kToPlanesParams = "Values, ColorFormat As RkTavoColorFormats, Plane1, Plane2, Plane3";
 constexpr const char* kToValuesParams = "Plane1, Plane2, Plane3, ColorFormat As RkTavoColorFormats, Values";
 
@@ -127,6 +208,15 @@ const automation::MemberContribution kColorValueMethods(
         automation::Method(87, "ColorValueToInteger", &ColorValueToInteger, kToValuesParams,
                            "Converts color values to integers."),
         automation::Method(342, "_ColorValueToInteger_NET", &ColorValueToIntegerNet, kToValuesParams, ""),
+        automation::Method(85, "ColorValueConversion", &ColorValueConversion,
+                           "SourceColorFormat As RkTavoColorFormats, SourcePlane1, SourcePlane2, SourcePlane3, "
+                           "DestColorFormat As RkTavoColorFormats, DestPlane1, DestPlane2, DestPlane3",
+                           "Obsolete. Maps a colour from one colour format into another."),
+        automation::Method(297, "ColorValueConversion2", &ColorValueConversion2,
+                           "SourceColorFormat As RkTavoColorFormats, SourcePlane1, SourcePlane2, SourcePlane3, "
+                           "DestColorFormat As RkTavoColorFormats, DestPlane1, DestPlane2, DestPlane3, [Options]",
+                           "Maps the value of a color in one color mode into the value of the same color in another "
+                           "color mode."),
     });
 
 }  // namespace

@@ -166,3 +166,67 @@ TEST_F(ColorPlanes, IntegersAndPlaneValuesConvertBothWays) {
         Call(vision.Get(), "_ColorValueToInteger_NET", {1, 2, 3, Variant(short{0}), Variant::ByRef(&back)}).Long(), 0);
     EXPECT_EQ(back.Long(), 0x030201);
 }
+
+TEST_F(ColorPlanes, ConversionOptionsHoldTheirWhiteReference) {
+    ComPtr<IDispatch> white = AsObject(Call(vision.Get(), "CreateRkTavoCIEXYZColor"));
+    ComPtr<IDispatch> registered = Create("COleRkTavoCIEXYZColor");
+    for (IDispatch* colour : {white.Get(), registered.Get()}) {
+        EXPECT_EQ(Get(colour, "X").Double(), 0.950456);
+        EXPECT_EQ(Get(colour, "Y").Double(), 1.0);
+        EXPECT_EQ(Get(colour, "Z").Double(), 1.088754);
+    }
+    ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoColorValueConversionOptions"));
+    EXPECT_EQ(Get(options.Get(), "Offset").Long(), 0);
+    Put(options.Get(), "Offset", -100000L);
+    EXPECT_EQ(Get(options.Get(), "Offset").Long(), -100000);
+    ComPtr<IDispatch> reference = AsObject(Get(options.Get(), "WhiteReference"));
+    Put(reference.Get(), "X", 0.5);
+    EXPECT_EQ(Get(AsObject(Get(options.Get(), "WhiteReference")).Get(), "X").Double(), 0.5);
+    options.Reset();  // a held white reference outlives its options
+    EXPECT_EQ(Get(reference.Get(), "X").Double(), 0.5);
+}
+
+TEST_F(ColorPlanes, OneColourConvertsBetweenFormats) {
+    auto convert2 = [&](short from, std::vector<double> planes, short to, const Variant& options = Variant::Missing()) {
+        Variant out[3] = {Variant(0.0), Variant(0.0), Variant(0.0)};
+        EXPECT_EQ(Call(vision.Get(), "ColorValueConversion2",
+                       {Variant(from), planes[0], planes[1], planes[2], Variant(to), Variant::ByRef(&out[0]),
+                        Variant::ByRef(&out[1]), Variant::ByRef(&out[2]), options})
+                      .Long(),
+                  0);
+        return std::vector<double>{out[0].Double(), out[1].Double(), out[2].Double()};
+    };
+    // RGB to itself: a value is truncated and keeps its low eight bits.
+    EXPECT_EQ(convert2(0, {300.7, 2.9, 255}, 0), (std::vector<double>{44, 2, 255}));
+    // Through HSV and back, and white in CIE XYZ is the D65 white.
+    const std::vector<double> hsv = convert2(0, {10, 200, 30}, 2);
+    const std::vector<double> back = convert2(2, hsv, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], (std::vector<double>{10, 200, 30})[i], 2) << i;
+    const std::vector<double> xyz = convert2(0, {255, 255, 255}, 5);
+    EXPECT_NEAR(xyz[0], 0.950456, 0.01);
+    EXPECT_NEAR(xyz[1], 1.0, 0.01);
+    EXPECT_NEAR(xyz[2], 1.088754, 0.01);
+    // The byte form gives bytes: pure red has hue 0 and full saturation.
+    Variant h, s, l;
+    EXPECT_EQ(Call(vision.Get(), "ColorValueConversion",
+                   {Variant(short{0}), 255L, 0L, 0L, Variant(short{1}), Variant::ByRef(&h), Variant::ByRef(&s),
+                    Variant::ByRef(&l)})
+                  .Long(),
+              0);
+    EXPECT_EQ(h.Type(), VT_UI1);
+    EXPECT_EQ(h.Long(), 0);
+    EXPECT_EQ(s.Long(), 255);
+    // Refusals: formats outside the enumeration, options of another class.
+    Variant o1, o2, o3;
+    EXPECT_EQ(Try(vision.Get(), "ColorValueConversion2",
+                  {Variant(short{6}), 0.0, 0.0, 0.0, Variant(short{0}), Variant::ByRef(&o1), Variant::ByRef(&o2),
+                   Variant::ByRef(&o3)})
+                  .scode,
+              static_cast<SCODE>(0x800A017C));
+    ComPtr<IDispatch> notOptions = AsObject(Call(vision.Get(), "CreateRkTavoCIEXYZColor"));
+    EXPECT_EQ(Try(vision.Get(), "ColorValueConversion2",
+                  {Variant(short{0}), 0.0, 0.0, 0.0, Variant(short{1}), Variant::ByRef(&o1), Variant::ByRef(&o2),
+                   Variant::ByRef(&o3), Variant(notOptions.Get())})
+                  .scode,
+              static_cast<SCODE>(0x800A0005));
+}
