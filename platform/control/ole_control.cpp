@@ -283,6 +283,20 @@ struct ControlInterface : CNestedInterface<I> {
     COleControl* Control() const { return static_cast<COleControl*>(this->Owner()); }
 };
 
+// What the persistence interfaces share: the class id, and (where the interface has it) the dirty state.
+template <class I>
+struct PersistInterface : ControlInterface<I> {
+    using ControlInterface<I>::ControlInterface;
+    STDMETHODIMP GetClassID(CLSID* clsid) override {
+        if (!clsid) return E_POINTER;
+        return CatchAtComBoundary([&] {
+            this->Control()->GetClassID(clsid);
+            return S_OK;
+        });
+    }
+    STDMETHODIMP IsDirty() { return this->Control()->IsModified() ? S_OK : S_FALSE; }
+};
+
 struct COleControl::XOleObject : ControlInterface<IOleObject> {
     using ControlInterface::ControlInterface;
     STDMETHODIMP SetClientSite(IOleClientSite* site) override {
@@ -525,16 +539,8 @@ struct COleControl::XViewObject : ControlInterface<IViewObjectEx> {
     }
 };
 
-struct COleControl::XPersistStreamInit : ControlInterface<IPersistStreamInit> {
-    using ControlInterface::ControlInterface;
-    STDMETHODIMP GetClassID(CLSID* clsid) override {
-        if (!clsid) return E_POINTER;
-        return CatchAtComBoundary([&] {
-            Control()->GetClassID(clsid);
-            return S_OK;
-        });
-    }
-    STDMETHODIMP IsDirty() override { return Control()->m_modified ? S_OK : S_FALSE; }
+struct COleControl::XPersistStreamInit : PersistInterface<IPersistStreamInit> {
+    using PersistInterface::PersistInterface;
     STDMETHODIMP Load(LPSTREAM stream) override {
         if (!stream) return E_POINTER;
         return CatchAtComBoundary([&] { return Control()->LoadState(stream); });
@@ -564,15 +570,8 @@ struct COleControl::XPersistStreamInit : ControlInterface<IPersistStreamInit> {
     }
 };
 
-struct COleControl::XPersistPropertyBag : ControlInterface<IPersistPropertyBag> {
-    using ControlInterface::ControlInterface;
-    STDMETHODIMP GetClassID(CLSID* clsid) override {
-        if (!clsid) return E_POINTER;
-        return CatchAtComBoundary([&] {
-            Control()->GetClassID(clsid);
-            return S_OK;
-        });
-    }
+struct COleControl::XPersistPropertyBag : PersistInterface<IPersistPropertyBag> {
+    using PersistInterface::PersistInterface;
     STDMETHODIMP InitNew() override {
         return CatchAtComBoundary([&] {
             Control()->OnResetState();
@@ -597,16 +596,8 @@ struct COleControl::XPersistPropertyBag : ControlInterface<IPersistPropertyBag> 
     }
 };
 
-struct COleControl::XPersistStorage : ControlInterface<IPersistStorage> {
-    using ControlInterface::ControlInterface;
-    STDMETHODIMP GetClassID(CLSID* clsid) override {
-        if (!clsid) return E_POINTER;
-        return CatchAtComBoundary([&] {
-            Control()->GetClassID(clsid);
-            return S_OK;
-        });
-    }
-    STDMETHODIMP IsDirty() override { return Control()->m_modified ? S_OK : S_FALSE; }
+struct COleControl::XPersistStorage : PersistInterface<IPersistStorage> {
+    using PersistInterface::PersistInterface;
     STDMETHODIMP InitNew(IStorage*) override {
         return CatchAtComBoundary([&] {
             Control()->OnResetState();

@@ -4,7 +4,7 @@
  * blank, as imgShowError gives it. */
 
 /* Errors. */
-TV_STATUS(IMG_ERR_NCAP, 0xBFF60001, "<IMG_ERR_NCAP> The function is not implemented by this driver version")
+TV_STATUS(IMG_ERR_NCAP, 0xBFF60001, "<IMG_ERR_NCAP> The board does not have this capability")
 TV_STATUS(IMG_ERR_NOMEM, 0xBFF60002, "<IMG_ERR_NOMEM> Not enough memory")
 TV_STATUS(IMG_ERR_INTERNAL, 0xBFF60003, "<IMG_ERR_INTERNAL> Internal error in the driver")
 TV_STATUS(IMG_ERR_BADARG, 0xBFF60004, "<IMG_ERR_BADARG> A required pointer argument is null")
