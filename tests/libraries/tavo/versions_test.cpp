@@ -6,48 +6,27 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "tests/support/case_folder.h"
 #include "vision/core/binding/acquisition_driver.h"
 
 namespace {
 
-std::wstring OwnPath() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
-}
-std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+using test::FolderOf;
+using test::OwnPath;
 
 // Runs a copy of this program beside the driver built as `version` ("" for no driver) and gives its exit
 // code: 0 when everything the case checks held.
 DWORD RunCase(const std::string& version) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring root = std::wstring(temp) + L"tavo_versions_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                              Wide(version.empty() ? "none" : version) + L"\\";
-    CreateDirectoryW(root.c_str(), nullptr);
-    const std::wstring program = root + L"versions_case.exe", driver = root + L"tavo.dll";
-    CopyFileW(OwnPath().c_str(), program.c_str(), FALSE);
+    std::vector<char> driver;
     if (!version.empty()) {
-        const std::wstring built = FolderOf(OwnPath()) + L"tavo_versions\\" + Wide(version) + L"\\tavo.dll";
-        if (!CopyFileW(built.c_str(), driver.c_str(), FALSE)) return 1001;
+        driver = test::ReadFile(FolderOf(OwnPath()) + L"tavo_versions\\" +
+                                std::wstring(version.begin(), version.end()) + L"\\tavo.dll");
+        if (driver.empty()) return 1001;
     }
-    std::wstring command = L"\"" + program + L"\" --case=" + Wide(version.empty() ? "none" : version);
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION process{};
-    DWORD exitCode = 1000;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, root.c_str(), &startup,
-                       &process)) {
-        WaitForSingleObject(process.hProcess, 120000);
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    DeleteFileW(driver.c_str());
-    DeleteFileW(program.c_str());
-    RemoveDirectoryW(root.c_str());
-    return exitCode;
+    return test::RunCaseInOwnFolder(L"tavo_versions_", version.empty() ? "none" : version, L"versions_case.exe",
+                                    {{L"tavo.dll", driver}});
 }
 
 // ---- Inside the child ----

@@ -7,70 +7,27 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/case_folder.h"
 #include "vision/core/binding/vision_library.h"
 
 namespace {
 
 using rk::binding::kBindingLibraryTooOld;
 
-std::wstring OwnPath() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
-}
-std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
+using test::FolderOf;
+using test::OwnPath;
+using test::Patch;
+using test::ReadFile;
 
-std::vector<char> ReadFile(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-void WriteFile(const std::wstring& path, const std::vector<char>& bytes) {
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-// Replaces the first occurrence of `from` (same length as `to`) in the bytes.
-bool Patch(std::vector<char>& bytes, const std::string& from, const std::string& to) {
-    const auto found = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
-    if (found == bytes.end()) return false;
-    std::copy(to.begin(), to.end(), found);
-    return true;
-}
-
-// Makes a fresh folder holding a copy of this program and, unless `library` is empty, that
-// hvvision.dll; `currentFolderLibrary` goes into a second folder that the child runs in.
+// A folder of its own holding a copy of this program and, unless `library` is empty, that hvvision.dll;
+// `currentFolderLibrary` goes into a second folder that the child runs in.
 DWORD RunCase(const char* name, const std::vector<char>& library, const std::vector<char>& currentFolderLibrary = {}) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring root = std::wstring(temp) + L"rk_binding_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                              std::wstring(name, name + std::strlen(name)) + L"\\";
-    const std::wstring current = root + L"current\\";
-    CreateDirectoryW(root.c_str(), nullptr);
-    CreateDirectoryW(current.c_str(), nullptr);
-    const std::wstring program = root + L"binding_case.exe";
-    CopyFileW(OwnPath().c_str(), program.c_str(), FALSE);
-    if (!library.empty()) WriteFile(root + L"hvvision.dll", library);
-    if (!currentFolderLibrary.empty()) WriteFile(current + L"hvvision.dll", currentFolderLibrary);
-    std::wstring command = L"\"" + program + L"\" --case=" + std::wstring(name, name + std::strlen(name));
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION process{};
-    DWORD exitCode = 1000;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, current.c_str(), &startup,
-                       &process)) {
-        WaitForSingleObject(process.hProcess, 120000);
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    for (const std::wstring& file : {current + L"hvvision.dll", root + L"hvvision.dll", program})
-        DeleteFileW(file.c_str());
-    RemoveDirectoryW(current.c_str());
-    RemoveDirectoryW(root.c_str());
-    return exitCode;
+    return test::RunCaseInOwnFolder(L"rk_binding_", name, L"binding_case.exe",
+                                    {{L"hvvision.dll", library}, {L"current\\hvvision.dll", currentFolderLibrary}},
+                                    L"current\\");
 }
 
 std::vector<char> BuiltLibrary() { return ReadFile(FolderOf(OwnPath()) + L"hvvision.dll"); }

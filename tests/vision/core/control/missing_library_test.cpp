@@ -7,11 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/case_folder.h"
 #include "tests/support/com.h"
 
 namespace {
@@ -19,53 +18,19 @@ namespace {
 using test::CallResult;
 using test::Variant;
 
-std::wstring OwnPath() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
-}
-std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
-std::vector<char> ReadFile(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-void WriteFile(const std::wstring& path, const std::vector<char>& bytes) {
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-bool Patch(std::vector<char>& bytes, const std::string& from, const std::string& to) {
-    const auto found = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
-    if (found == bytes.end()) return false;
-    std::copy(to.begin(), to.end(), found);
-    return true;
-}
+using test::FolderOf;
+using test::OwnPath;
+using test::Patch;
+using test::ReadFile;
+
 std::vector<char> BuiltLibrary() { return ReadFile(FolderOf(OwnPath()) + L"hvvision.dll"); }
 
+// A folder of its own holding a copy of this program, the module and, unless `library` is empty, that
+// hvvision.dll.
 DWORD RunCase(const char* name, const std::vector<char>& library) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring wideName(name, name + std::strlen(name));
-    const std::wstring root =
-        std::wstring(temp) + L"rk_module_" + std::to_wstring(GetCurrentProcessId()) + L"_" + wideName + L"\\";
-    CreateDirectoryW(root.c_str(), nullptr);
-    const std::wstring program = root + L"module_case.exe";
-    CopyFileW(OwnPath().c_str(), program.c_str(), FALSE);
-    CopyFileW((FolderOf(OwnPath()) + L"rktavo.ocx").c_str(), (root + L"rktavo.ocx").c_str(), FALSE);
-    if (!library.empty()) WriteFile(root + L"hvvision.dll", library);
-    std::wstring command = L"\"" + program + L"\" --case=" + wideName;
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION process{};
-    DWORD exitCode = 1000;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, root.c_str(), &startup,
-                       &process)) {
-        WaitForSingleObject(process.hProcess, 120000);
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    for (const std::wstring& file : {root + L"hvvision.dll", root + L"rktavo.ocx", program}) DeleteFileW(file.c_str());
-    RemoveDirectoryW(root.c_str());
-    return exitCode;
+    return test::RunCaseInOwnFolder(
+        L"rk_module_", name, L"module_case.exe",
+        {{L"rktavo.ocx", ReadFile(FolderOf(OwnPath()) + L"rktavo.ocx")}, {L"hvvision.dll", library}});
 }
 
 // ---- Inside the child ----
