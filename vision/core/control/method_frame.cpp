@@ -101,3 +101,8 @@ const TavoImage* OpenOptionalImage(RkTavoBufferPtr& image, Optional argument) {
     image.Attach(GetVariantDispatch(argument.Get()));
     return image.OpenForReading();
 }
+
+[[noreturn]] void RaiseIllegal() {
+    RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
+    throw COleException(E_UNEXPECTED);  // not reached
+}

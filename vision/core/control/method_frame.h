@@ -27,6 +27,9 @@ COleDisp* ShapeFromVariantArg(const VARIANT* argument, const CRuntimeClass* requ
 using RegionShapeFunction = BOOL (*)(COleDisp* face, IDispatch** shape);
 void SetRegionShapeFunction(RegionShapeFunction function);
 
+// Raises "Value is illegal." (a null output, say).
+[[noreturn]] void RaiseIllegal();
+
 // Enumeration and range checks of method arguments.
 void CheckEnumeration(short value, short low, short high);
 void CheckPositive(long value);

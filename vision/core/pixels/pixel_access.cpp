@@ -17,11 +17,6 @@ short ImageType(const TavoImage* image, bool* ok) {
     return static_cast<short>(type);
 }
 
-[[noreturn]] void RaiseIllegal() {
-    RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
-    throw COleException(E_UNEXPECTED);  // not reached
-}
-
 // The library's refusal of an image type that a method does not handle.
 int32_t TypeNotHandled() {
     tavoSetError(kLibraryTypeNotHandled, nullptr);

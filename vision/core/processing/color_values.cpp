@@ -13,11 +13,6 @@
 
 namespace {
 
-[[noreturn]] void RaiseIllegal() {
-    RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
-    throw COleException(E_UNEXPECTED);  // not reached
-}
-
 // A result: a scalar for one colour, else the buffer's array.
 void SetResult(VARIANT* out, CDataBuffer* buffer, long count) {
     if (count == 1) {
