@@ -1,4 +1,5 @@
-// The product module when the vision library is absent, too old, unloadable or short of one export.
+// The product module when the vision library is absent, too old, unloadable or short of one export,
+// and when the program that loads it lies in another folder.
 // Each case copies this program, the module and a prepared hvvision.dll into a folder of its own; the
 // copy loads the module from there, makes the vision control and images through the module's own
 // class factories and checks what a client gets.
@@ -25,12 +26,14 @@ using test::ReadFile;
 
 std::vector<char> BuiltLibrary() { return ReadFile(FolderOf(OwnPath()) + L"hvvision.dll"); }
 
-// A folder of its own holding a copy of this program, the module and, unless `library` is empty, that
-// hvvision.dll.
+// A folder of its own holding a copy of this program, the module with the services library that it
+// imports and, unless `library` is empty, that hvvision.dll.
 DWORD RunCase(const char* name, const std::vector<char>& library) {
-    return test::RunCaseInOwnFolder(
-        L"rk_module_", name, L"module_case.exe",
-        {{L"rktavo.ocx", ReadFile(FolderOf(OwnPath()) + L"rktavo.ocx")}, {L"hvvision.dll", library}});
+    const std::wstring built = FolderOf(OwnPath());
+    return test::RunCaseInOwnFolder(L"rk_module_", name, L"module_case.exe",
+                                    {{L"rktavo.ocx", ReadFile(built + L"rktavo.ocx")},
+                                     {L"hvvissvc.dll", ReadFile(built + L"hvvissvc.dll")},
+                                     {L"hvvision.dll", library}});
 }
 
 // ---- Inside the child ----
@@ -52,10 +55,26 @@ IDispatch* Make(HMODULE module, const CLSID& clsid) {
 
 int Check(bool condition, int code) { return condition ? 0 : code; }
 
+// A program in a folder without the module makes the registered vision control, whose services
+// library is found beside the module, and decodes through it.
+int RunRegisteredModule() {
+    IDispatch* vision = nullptr;
+    if (FAILED(CoCreateInstance(kVisionClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                reinterpret_cast<void**>(&vision))))
+        return 20;
+    Variant red, green, blue;
+    const Variant status =
+        test::Call(vision, "CalculateBayerColorLUT",
+                   {1.0, 1.0, 1.0, 8, Variant::ByRef(&red), Variant::ByRef(&green), Variant::ByRef(&blue)});
+    vision->Release();
+    return Check(status.Long() == 0 && red.Type() == (VT_ARRAY | VT_I4), 21);
+}
+
 // The control is made and answers; a method on images gives `scode` (and `text`) with exceptions on,
 // and with them off `returned`: a number, or the same raise when the image itself cannot be opened.
 int RunChild(const std::string& name) {
     CoInitialize(nullptr);
+    if (name == "registered_module") return RunRegisteredModule();
     HMODULE module = LoadLibraryW(L"rktavo.ocx");
     if (int e = Check(module != nullptr, 10)) return e;
     IDispatch* vision = Make(module, kVisionClsid);
@@ -106,6 +125,10 @@ TEST(MissingLibrary, AMissingFunctionFailsAloneWithTheTooOldCode) {
     std::vector<char> library = BuiltLibrary();
     ASSERT_TRUE(Patch(library, std::string("tavoThreshold\0", 14), std::string("tavoThresholX\0", 14)));
     EXPECT_EQ(RunCase("short_of_one_export", library), 0u);
+}
+
+TEST(ModuleImports, TheServicesLibraryIsFoundBesideTheModuleFromAnotherProgramsFolder) {
+    EXPECT_EQ(test::RunCaseInOwnFolder(L"rk_module_", "registered_module", L"module_case.exe", {}), 0u);
 }
 
 }  // namespace
