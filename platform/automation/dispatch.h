@@ -26,6 +26,18 @@ class COleObjectFactory;
 
 namespace automation {
 
+// A GUID written as {a-b-c-d}, with the last two groups as one 64-bit number: Guid(0x8D1D45C8, 0xDD5F,
+// 0x49D0, 0xA4244F795D9FDA2Aull).
+constexpr GUID Guid(unsigned long a, unsigned short b, unsigned short c, unsigned long long d) {
+    return {
+        a,
+        b,
+        c,
+        {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48), static_cast<unsigned char>(d >> 40),
+         static_cast<unsigned char>(d >> 32), static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
+         static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
+}
+
 struct ParamSpec {
     std::string name;
     VARTYPE vt = VT_EMPTY;  // VT_BYREF marks an output

@@ -343,15 +343,7 @@ void COleRkTavoCurveOptions::Set(int32_t Priv_CurveOptions::*field, long value, 
 
 namespace {
 
-constexpr GUID Guid(unsigned long a, unsigned short b, unsigned short c, unsigned long long d) {
-    return {
-        a,
-        b,
-        c,
-        {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48), static_cast<unsigned char>(d >> 40),
-         static_cast<unsigned char>(d >> 32), static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
-         static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
-}
+using automation::Guid;
 
 template <int32_t Priv_CurveOptions::*Field>
 long GetCurveLong(COleRkTavoCurveOptions& face) {

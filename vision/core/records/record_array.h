@@ -102,3 +102,10 @@ class CRkTavoObjects : public Array {
     CRkTavoObjects() : Array(RuntimeClassOf<Item>(), &LayoutOf<Record>()) {}
     Item* ItemAt(long index) const { return static_cast<Item*>(this->GetAt(index)); }
 };
+
+// A new collection of class Model with the editor of record collections, owned by nobody.
+template <class Model>
+Model* NewRecordCollection() {
+    return static_cast<Model*>(CRkObjectArray::CreateObjectArray(
+        RuntimeClassOf<Model>(), RuntimeClassOf<CRkTavoObjectsEditor>(), nullptr, nullptr));
+}

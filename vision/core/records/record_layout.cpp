@@ -163,3 +163,18 @@ void RecordLayout::Delete(void* record) const {
     Dispose(record);
     ::operator delete(record);
 }
+
+LocalLibraryArray::LocalLibraryArray() { tavoPrivHandleInit(&m_handle); }
+LocalLibraryArray::~LocalLibraryArray() { tavoPrivHandleRelease(&m_handle); }
+
+int32_t LocalLibraryArray::Count() const {
+    int32_t count = 0;
+    tavoPrivHandleGetCount(&m_handle, &count);
+    return count;
+}
+
+const void* LocalLibraryArray::Elements() const {
+    void* data = nullptr;
+    tavoPrivHandleGetData(&m_handle, &data);
+    return data;
+}

@@ -54,5 +54,25 @@ const RecordLayout& PlainLayout() {
 // Library arrays outside records: a new empty handle object, and freeing one with its elements' arrays.
 TavoHandle* NewLibraryArray();
 void FreeLibraryArray(TavoHandle* handle, const RecordLayout* element);
+
+// A library array in place for one call, ended on every way out.
+class LocalLibraryArray {
+  public:
+    LocalLibraryArray();
+    ~LocalLibraryArray();
+    LocalLibraryArray(const LocalLibraryArray&) = delete;
+    LocalLibraryArray& operator=(const LocalLibraryArray&) = delete;
+    TavoHandle* Get() { return &m_handle; }
+    int32_t Count() const;
+    template <class T>
+    const T* Data() const {
+        return static_cast<const T*>(Elements());
+    }
+
+  private:
+    const void* Elements() const;
+    TavoHandle m_handle;
+};
+
 // Raises a nonzero status of the handle family as a library error.
 void CheckHandleStatus(int32_t status);

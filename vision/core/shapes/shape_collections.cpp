@@ -106,15 +106,7 @@ void COleRkTavoPoints::GetCoords(VARIANT* x, VARIANT* y) {
 
 namespace {
 
-constexpr GUID Guid(unsigned long a, unsigned short b, unsigned short c, unsigned long long d) {
-    return {
-        a,
-        b,
-        c,
-        {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48), static_cast<unsigned char>(d >> 40),
-         static_cast<unsigned char>(d >> 32), static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),
-         static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d)}};
-}
+using automation::Guid;
 
 const automation::AutomationClass kShapesClass =
     automation::Interface<COleRkTavoShapes>("RkTavoShapes", {.hidden = true}, {}, &kTavoObjectsClass);
