@@ -76,14 +76,14 @@ void SetBool(Face& face, int value) {
 void CheckFieldEnumeration(long value, long low, long high);  // "Value not in enumeration."
 void CheckFieldNonNegative(double value);                     // "Value must be non-negative."
 
-template <class Face, auto Member, long Low, long High>
-void SetEnum(Face& face, short value) {
+template <class Face, auto Member, long Low, long High, class Value>
+void SetEnum(Face& face, Value value) {
     CheckFieldEnumeration(value, Low, High);
     Write<Member>(face, static_cast<FieldOf<Member>>(value));
 }
-template <class Face, auto Member>
-short GetEnum(Face& face) {
-    return static_cast<short>(face.Model().Data().*Member);
+template <class Face, auto Member, class Value>
+Value GetEnum(Face& face) {
+    return static_cast<Value>(face.Model().Data().*Member);
 }
 template <class Face, auto Member>
 void SetNonNegative(Face& face, ValueOfField<Member> value) {
@@ -105,11 +105,12 @@ automation::Member RecordBool(DISPID dispid, const char* name, const char* help)
     return automation::Property(dispid, name, &record_fields::GetBool<Face, Member>,
                                 &record_fields::SetBool<Face, Member>, "", help);
 }
-// An enumeration (16 bits in automation) checked against Low..High as a plain range.
-template <class Face, auto Member, long Low, long High>
+// An enumeration (16 bits in automation unless Value says otherwise) checked against Low..High as a
+// plain range.
+template <class Face, auto Member, long Low, long High, class Value = short>
 automation::Member RecordEnum(DISPID dispid, const char* name, const char* help) {
-    return automation::Property(dispid, name, &record_fields::GetEnum<Face, Member>,
-                                &record_fields::SetEnum<Face, Member, Low, High>, "", help);
+    return automation::Property(dispid, name, &record_fields::GetEnum<Face, Member, Value>,
+                                &record_fields::SetEnum<Face, Member, Low, High, Value>, "", help);
 }
 // A count or size that must not be negative.
 template <class Face, auto Member>

@@ -57,6 +57,19 @@ void CRkTavoPoints::SetFromCoordinateArrays(const VARIANT* x, const VARIANT* y) 
     ys.UnaccessData();
 }
 
+void CRkTavoPoints::CopyToIntegerPoints(TavoHandle* array) const {
+    const long count = RecordCount();
+    if (count == 0) return;
+    CheckHandleStatus(tavoPrivHandleResize(array, sizeof(TavoIntegerPoint), count));
+    void* data = nullptr;
+    tavoPrivHandleGetData(array, &data);
+    auto* to = static_cast<TavoIntegerPoint*>(data);
+    for (long i = 0; i < count; ++i) {
+        const auto* p = static_cast<const TavoPoint*>(RecordAt(i));
+        to[i] = {static_cast<int32_t>(RoundFloatToLong(p->x)), static_cast<int32_t>(RoundFloatToLong(p->y))};
+    }
+}
+
 void COleRkTavoShapes::CopyTo(IDispatch* destination) {
     auto* source = static_cast<CRkTavoRecordArray*>(GetObject(TRUE));
     COleDisp* target = ObjectFromDispatchArg(destination, GetRuntimeClass(), ProgId(), TRUE);

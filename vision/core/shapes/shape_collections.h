@@ -11,6 +11,9 @@ class CRkTavoPoints : public CRkTavoObjects<CRkTavoPoint> {
   public:
     // As many points as the shorter array has elements, point i = (x[i], y[i]).
     void SetFromCoordinateArrays(const VARIANT* x, const VARIANT* y);
+    // `array` holds the points as whole pixels (two int32 each, rounded half away from zero and
+    // saturated); a collection without points leaves it as it is.
+    void CopyToIntegerPoints(TavoHandle* array) const;
 };
 class CRkTavoLines : public CRkTavoObjects<CRkTavoLine> {
     RK_DECLARE_CLASS(CRkTavoLines)
