@@ -174,18 +174,15 @@ long FindEdges(CTavoVisionCtrl& vision, IDispatch* sourceImage, const VARIANT* x
         static_cast<COleRkTavoEdgeReport*>(
             ObjectFromDispatchArg(edgeReport, RuntimeClassOf<COleRkTavoEdgeReport>(), "RkTavoEdgeReport", TRUE))
             ->Report();
-    // The path array borrows the interleaved points for the call, with their element size.
-    LocalLibraryArray path;
-    CheckHandleStatus(tavoPrivHandleResize(path.Get(), sizeof(TavoIntegerPoint), 0));
-    CheckHandleStatus(tavoPrivHandleSetExternalData(path.Get(), interleaved.data(), static_cast<int32_t>(count), 1));
+    // The path array borrows the interleaved points for the call.
     LocalLibraryArray positions;
     int32_t done = 0;
     {
+        LentLibraryArray path(interleaved.data(), sizeof(TavoIntegerPoint), static_cast<int32_t>(count));
         RequireArray(report);
         ArrayDataAccess records(&report);
         done = tavoPrivFindEdges(from, path.Get(), &filter, kTavoEdgeProcessAll, positions.Get(), records.Get());
     }
-    tavoPrivHandleSetExternalData(path.Get(), nullptr, 0, 1);
     if (!done) return vision.Finish(0);
     const int32_t found = positions.Count();
     const auto* points = positions.Data<TavoPoint>();

@@ -178,3 +178,10 @@ const void* LocalLibraryArray::Elements() const {
     tavoPrivHandleGetData(&m_handle, &data);
     return data;
 }
+
+LentLibraryArray::LentLibraryArray(void* elements, int32_t elementSize, int32_t count) {
+    CheckHandleStatus(tavoPrivHandleResize(m_array.Get(), elementSize, 0));
+    CheckHandleStatus(tavoPrivHandleSetExternalData(m_array.Get(), elements, count, 1));
+}
+
+LentLibraryArray::~LentLibraryArray() { tavoPrivHandleSetExternalData(m_array.Get(), nullptr, 0, 1); }

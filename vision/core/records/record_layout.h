@@ -74,5 +74,19 @@ class LocalLibraryArray {
     TavoHandle m_handle;
 };
 
+// A caller's elements lent to a library array for one call, with their element size, and taken back
+// when the scope ends.
+class LentLibraryArray {
+  public:
+    LentLibraryArray(void* elements, int32_t elementSize, int32_t count);
+    ~LentLibraryArray();
+    LentLibraryArray(const LentLibraryArray&) = delete;
+    LentLibraryArray& operator=(const LentLibraryArray&) = delete;
+    TavoHandle* Get() { return m_array.Get(); }
+
+  private:
+    LocalLibraryArray m_array;
+};
+
 // Raises a nonzero status of the handle family as a library error.
 void CheckHandleStatus(int32_t status);
