@@ -90,6 +90,16 @@ Variant Array1D(VARTYPE type, const std::vector<double>& values) {
 
 VARTYPE ElementType(const Variant& array) { return array.Type() & VT_TYPEMASK; }
 
+std::vector<std::pair<double, double>> PointCoordinates(IDispatch* points) {
+    Variant xs, ys;
+    test::Call(points, "GetCoords", {Variant::ByRef(&xs), Variant::ByRef(&ys)});
+    std::vector<std::pair<double, double>> result;
+    if (!(xs.Type() & VT_ARRAY)) return result;  // an empty collection
+    const std::vector<double> x = Elements(xs), y = Elements(ys);
+    for (size_t i = 0; i < x.size() && i < y.size(); ++i) result.emplace_back(x[i], y[i]);
+    return result;
+}
+
 std::vector<double> Elements(const Variant& array, long* columns, long* rows) {
     std::vector<double> values;
     if (!(array.Type() & VT_ARRAY)) {

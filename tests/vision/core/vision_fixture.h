@@ -1,6 +1,7 @@
 // A vision control and images made from known pixels, for tests through the module as clients use it.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "tests/support/com.h"
@@ -14,6 +15,8 @@ test::Variant Array1D(VARTYPE type, const std::vector<double>& values);
 // The elements of an array result in memory order, as doubles; `columns` and `rows` receive its shape.
 std::vector<double> Elements(const test::Variant& array, long* columns = nullptr, long* rows = nullptr);
 VARTYPE ElementType(const test::Variant& array);
+// The points of an RkTavoPoints collection, in order, as (x, y).
+std::vector<std::pair<double, double>> PointCoordinates(IDispatch* points);
 // The two planes of a complex image as ArrayToImage takes them: an array of two arrays.
 test::Variant ComplexPlanes(const test::Variant& real, const test::Variant& imaginary);
 

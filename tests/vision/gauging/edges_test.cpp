@@ -25,9 +25,9 @@ class Edges : public VisionTest {
         return AsObject(Call(vision.Get(), "MakePoints", {Array1D(VT_R4, xs), Array1D(VT_R4, ys)}));
     }
     std::vector<double> Xs(IDispatch* points) {
-        Variant xs, ys;
-        Call(points, "GetCoords", {Variant::ByRef(&xs), Variant::ByRef(&ys)});
-        return (xs.Type() & VT_ARRAY) ? Elements(xs) : std::vector<double>{};
+        std::vector<double> xs;
+        for (const auto& p : PointCoordinates(points)) xs.push_back(p.first);
+        return xs;
     }
 };
 

@@ -16,16 +16,6 @@ class Geometry : public VisionTest {
     ComPtr<IDispatch> Points(const std::vector<double>& xs, const std::vector<double>& ys) {
         return AsObject(Call(vision.Get(), "MakePoints", {Array1D(VT_R4, xs), Array1D(VT_R4, ys)}));
     }
-    std::vector<std::pair<double, double>> Coordinates(IDispatch* points) {
-        Variant xs, ys;
-        Call(points, "GetCoords", {Variant::ByRef(&xs), Variant::ByRef(&ys)});
-        std::vector<std::pair<double, double>> result;
-        if (xs.Type() & VT_ARRAY) {
-            const std::vector<double> x = Elements(xs), y = Elements(ys);
-            for (size_t i = 0; i < x.size(); ++i) result.emplace_back(x[i], y[i]);
-        }
-        return result;
-    }
     ComPtr<IDispatch> Line(double x1, double y1, double x2, double y2) {
         ComPtr<IDispatch> line = Create("RkTavoLine");
         Call(line.Get(), "Initialize", {x1, y1, x2, y2});
@@ -137,7 +127,7 @@ TEST_F(Geometry, PolygonAreaPixelsOfALineAndCoordinateSystems) {
     // Ends are rounded half away from zero: (2, -2) to (2, 11).
     ComPtr<IDispatch> pixels = Create("RkTavoPoints");
     Call(vision.Get(), "GetPointsOnLine", {Variant(Line(1.5, -1.5, 2.4999, 10.5).Get()), Variant(pixels.Get())});
-    const auto on = Coordinates(pixels.Get());
+    const auto on = PointCoordinates(pixels.Get());
     ASSERT_EQ(on.size(), 14u);
     EXPECT_EQ(on.front(), std::make_pair(2.0, -2.0));
     EXPECT_EQ(on.back(), std::make_pair(2.0, 11.0));
@@ -173,12 +163,12 @@ TEST_F(Geometry, LineFitLeavesOutliersOutAndReportsThePointsUsed) {
                  c = Get(equation.Get(), "C").Double();
     for (int i = 0; i < 10; ++i) EXPECT_NEAR(a * xs[i] + b * ys[i] + c, 0, 1e-2);
     ComPtr<IDispatch> used = Child(report.Get(), "PointsUsed");
-    const auto chosen = Coordinates(used.Get());
+    const auto chosen = PointCoordinates(used.Get());
     ASSERT_EQ(chosen.size(), 10u);
     for (const auto& p : chosen) EXPECT_NEAR(p.second, 2 * p.first + 1, 1e-4);
     // The report's own PointsUsed as the input: the points are read before they are replaced.
     ASSERT_EQ(Call(vision.Get(), "FitLine", {Variant(used.Get()), Variant(report.Get())}).Long(), 0);
-    EXPECT_EQ(Coordinates(used.Get()).size(), 10u);
+    EXPECT_EQ(PointCoordinates(used.Get()).size(), 10u);
 }
 
 TEST_F(Geometry, CircleAndEllipseFitsFillTheirReportsInPlace) {
@@ -196,7 +186,7 @@ TEST_F(Geometry, CircleAndEllipseFitsFillTheirReportsInPlace) {
     EXPECT_NEAR(Get(report.Get(), "Radius").Double(), 20, 1e-3);
     EXPECT_NEAR(Get(report.Get(), "Area").Double(), kPi * 400, 0.1);
     EXPECT_TRUE(Get(report.Get(), "ValidFit").Bool());
-    EXPECT_EQ(Coordinates(Child(report.Get(), "PointsUsed").Get()).size(), 24u);
+    EXPECT_EQ(PointCoordinates(Child(report.Get(), "PointsUsed").Get()).size(), 24u);
     // The first generation halves the library's diameter and leaves ValidFit alone.
     ComPtr<IDispatch> old = Create("RkTavoFitCircleReport");
     ASSERT_EQ(Call(vision.Get(), "FitCircle", {Variant(Points(xs, ys).Get()), Variant(old.Get())}).Long(), 0);
@@ -240,7 +230,7 @@ TEST_F(Geometry, FitOptionsAndReportsStartAtTheirDefaults) {
     ComPtr<IDispatch> report = Create("RkTavoFitCircleReport");
     EXPECT_EQ(Get(report.Get(), "Radius").Double(), 0.0);
     EXPECT_FALSE(Get(report.Get(), "ValidFit").Bool());
-    EXPECT_TRUE(Coordinates(Child(report.Get(), "PointsUsed").Get()).empty());
+    EXPECT_TRUE(PointCoordinates(Child(report.Get(), "PointsUsed").Get()).empty());
     Put(report.Get(), "ValidFit", 5);
     EXPECT_TRUE(Get(report.Get(), "ValidFit").Bool());
     for (const char* method : {"CreateRkTavoLineEquation", "CreateRkTavoFitLineReport", "CreateRkTavoFitCircleReport",
@@ -270,7 +260,7 @@ TEST_F(Geometry, ContourSegmentsOfADrawnSquare) {
     ComPtr<IDispatch> segment = AsObject(Call(report.Get(), "Item", {1L}));
     EXPECT_FALSE(Get(segment.Get(), "IsOpen").Bool());
     EXPECT_GT(Get(segment.Get(), "Weight").Double(), 0.0);
-    const auto outline = Coordinates(Child(segment.Get(), "Points").Get());
+    const auto outline = PointCoordinates(Child(segment.Get(), "Points").Get());
     EXPECT_GE(outline.size(), 36u);
     for (const auto& p : outline) EXPECT_TRUE(p.first >= 4 && p.first <= 15 && p.second >= 4 && p.second <= 15);
     if (count < 3) {

@@ -42,16 +42,6 @@ class Rakes : public VisionTest {
         Call(regions.Get(), "AddAnnulus", {Variant(annulus.Get())});
         return regions;
     }
-    std::vector<std::pair<double, double>> Coordinates(IDispatch* points) {
-        Variant xs, ys;
-        Call(points, "GetCoords", {Variant::ByRef(&xs), Variant::ByRef(&ys)});
-        std::vector<std::pair<double, double>> result;
-        if (xs.Type() & VT_ARRAY) {
-            const std::vector<double> x = Elements(xs), y = Elements(ys);
-            for (size_t i = 0; i < x.size(); ++i) result.emplace_back(x[i], y[i]);
-        }
-        return result;
-    }
     ComPtr<IDispatch> Child(IDispatch* object, const char* name) { return AsObject(Get(object, name)); }
 };
 
@@ -67,19 +57,19 @@ TEST_F(Rakes, ARakeFindsAStraightStepOnEverySearchLine) {
               0);
     const long paths = Get(lines.Get(), "Count").Long();
     ASSERT_GE(paths, 4);  // search lines 5 pixels apart over 20 rows
-    const auto first = Coordinates(Child(report.Get(), "FirstEdgePoints").Get());
+    const auto first = PointCoordinates(Child(report.Get(), "FirstEdgePoints").Get());
     ASSERT_EQ(static_cast<long>(first.size()), paths);
     for (const auto& p : first) EXPECT_NEAR(p.first, 29.5, 0.5);
-    EXPECT_EQ(Coordinates(Child(report.Get(), "LastEdgePoints").Get()).size(), first.size());
+    EXPECT_EQ(PointCoordinates(Child(report.Get(), "LastEdgePoints").Get()).size(), first.size());
     ComPtr<IDispatch> all = Child(report.Get(), "AllEdges");
     EXPECT_EQ(Get(all.Get(), "Count").Long(), paths);
-    EXPECT_EQ(Coordinates(Child(AsObject(Call(all.Get(), "Item", {2L})).Get(), "Points").Get()).size(), 1u);
+    EXPECT_EQ(PointCoordinates(Child(AsObject(Call(all.Get(), "Item", {2L})).Get(), "Points").Get()).size(), 1u);
     const std::vector<double> numbered = Elements(Get(report.Get(), "LinesWithEdges"));
     ASSERT_EQ(static_cast<long>(numbered.size()), paths);
     for (long i = 0; i < paths; ++i) EXPECT_EQ(numbered[i], i + 1);  // counted from 1
     // Removing one path's edges leaves the others theirs.
     Call(all.Get(), "Remove", {1L});
-    EXPECT_EQ(Coordinates(Child(AsObject(Call(all.Get(), "Item", {1L})).Get(), "Points").Get()).size(), 1u);
+    EXPECT_EQ(PointCoordinates(Child(AsObject(Call(all.Get(), "Item", {1L})).Get(), "Points").Get()).size(), 1u);
     // A rake scanning across the step from top to bottom finds nothing: no numbers at all.
     ASSERT_EQ(Call(vision.Get(), "Rake",
                    {Variant(Step().Get()), Variant(RectangleRegions(35, 5, 20, 30).Get()), 2L, Variant(report.Get())})
@@ -95,7 +85,7 @@ TEST_F(Rakes, SpokesAndArcsOverARing) {
                     Variant::Missing(), Variant::Missing(), 10.0})
                   .Long(),
               0);
-    const auto edges = Coordinates(Child(report.Get(), "FirstEdgePoints").Get());
+    const auto edges = PointCoordinates(Child(report.Get(), "FirstEdgePoints").Get());
     ASSERT_GE(edges.size(), 8u);
     for (const auto& p : edges) EXPECT_NEAR(std::hypot(p.first - 50, p.second - 50), 30, 1.0);
     // Concentric arcs inside the disc's edge cross nothing; the arcs follow the radii the library used.
