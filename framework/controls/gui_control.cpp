@@ -226,7 +226,28 @@ void CRkGuiOleControl::UpdateNow() {
         const BOOL deferred = SetRedrawDeferred(FALSE);
         SetRedrawDeferred(deferred);
         UpdateWindow(GetSafeHwnd());
+        return;
     }
+    if (!IsWindowlessActive()) return;
+    // Without a window: the pending and invalid areas are drawn at once on a context of the container.
+    RECT client;
+    GetClientRect(&client);
+    RECT area{};
+    if (m_pending) {
+        MapToDevice(&area, m_pendingRect.left, m_pendingRect.top, m_pendingRect.right, m_pendingRect.bottom);
+        m_pending = FALSE;
+    }
+    UnionRect(&area, &area, &m_invalid);
+    IntersectRect(&area, &area, &client);
+    UnionRect(&m_immediateRect, &m_immediateRect, &area);
+    const DWORD flags = OLEDC_OFFSCREEN | (root->IsOpaque() ? 0 : OLEDC_PAINTBKGND);
+    HDC dc = GetControlDC(&area, flags);
+    if (!dc) return;
+    const int saved = SaveDC(dc);
+    CDC context(dc);
+    OnDraw(&context, client, area);
+    RestoreDC(dc, saved);
+    ReleaseControlDC(dc);
 }
 
 // ---- The control as a picture ----

@@ -32,7 +32,6 @@ class CRkGuiOleControl : public CRkOleControl {
     void MapToDevice(RECT* out, long left, long top, long right, long bottom);
     static void MapPoint(POINT* out, const RECT* from, const RECT* to, POINT point);
     BOOL HasDrawingSurface();
-    BOOL IsWindowlessActive() const { return FALSE; }  // windowless in-place activation is not offered yet
     void ApplyFontScale(CDrawable* drawable);
     static long GetModifierKeyFlags();
     void Refresh();

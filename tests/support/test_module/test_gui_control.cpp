@@ -110,5 +110,7 @@ const automation::AutomationClass kTestGuiControlClass = automation::Creatable<C
         Property(6, "Deferred", &CRkTestGuiControl::GetPaints, &CRkTestGuiControl::SetDeferred),
         automation::Method(7, "Picture", &CRkTestGuiControl::Picture),
         automation::Method(8, "DrawTextNow", &CRkTestGuiControl::DrawTextNow, "Text"),
+        Property(9, "Windowless", &CRkTestGuiControl::GetWindowless, &CRkTestGuiControl::SetWindowless),
+        ReadOnly(10, "WindowlessActive", &CRkTestGuiControl::GetWindowlessActive),
     },
     &kGuiControlClass);

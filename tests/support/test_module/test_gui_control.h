@@ -41,6 +41,9 @@ class CRkTestGuiControl : public CRkGuiOleControl {
     long GetPaints() { return Frame().m_paints; }
     void SetDeferred(int defer) { SetRedrawDeferred(defer); }
     IDispatch* Picture() { return GetControlPicture(); }
+    int GetWindowless() { return (Frame().GetOptions() & CRkGuiObject::kOptionWindowless) != 0; }
+    void SetWindowless(int windowless) { Frame().SetOption(CRkGuiObject::kOptionWindowless, windowless); }
+    int GetWindowlessActive() { return IsWindowlessActive(); }
     // Writes a text in the frame colour at once, outside a paint; FALSE when it cannot draw now.
     int DrawTextNow(const std::string& text);
 };
