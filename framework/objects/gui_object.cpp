@@ -178,6 +178,11 @@ CDCDrawable* CRkGuiObject::GetDrawable(BOOL* mustReleaseDC) {
     if (!dc) return nullptr;  // neither a window nor a container context: drawing waits for the next paint
     CDCDrawable* drawable = state.GetForDC(dc, nullptr, nullptr, nullptr);
     *mustReleaseDC = TRUE;
+    // The container's context is in its own coordinates: the control's logical area maps to its place.
+    RECT logical{}, place;
+    if (CRkGuiObject* root = dynamic_cast<CRkGuiObject*>(control->GetRuntimeRootObject())) root->GetRect(&logical);
+    control->GetClientRect(&place);
+    if (!IsRectEmpty(&logical)) drawable->SetMapping(logical, place);
     return drawable;
 }
 

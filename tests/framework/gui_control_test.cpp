@@ -200,3 +200,65 @@ TEST_F(GuiControls, ThePictureOfTheControlIsAMetafileAtSixHundredDotsPerInch) {
     DeleteObject(bitmap);
     DeleteDC(memory);
 }
+
+TEST_F(GuiControls, WithoutAWindowTheControlDrawsAndHearsThroughTheContainer) {
+    container.offerWindowless = true;
+    Put(control(), "Windowless", 1);
+    container.Activate(OLEIVERB_INPLACEACTIVATE);
+    ASSERT_TRUE(container.windowlessActive);
+    EXPECT_EQ(container.ControlWindow(), nullptr);
+    EXPECT_TRUE(Get(control(), "WindowlessActive").Bool());
+    const RECT place = container.position;
+
+    // The container paints the control at its place in the container's window.
+    ComPtr<IViewObject> view = container.Query<IViewObject>(IID_IViewObject);
+    HDC dc = GetDC(container.Host());
+    const RECTL bounds{place.left, place.top, place.right, place.bottom};
+    EXPECT_EQ(S_OK, view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0));
+    EXPECT_EQ(GetPixel(dc, place.left + 50, place.top + 25), kBlue);
+    ReleaseDC(container.Host(), dc);
+
+    // A change asks the container to redraw the control's place in its window.
+    container.invalidated.clear();
+    Put(control(), "FillColor", 0x00FFFF);
+    ASSERT_FALSE(container.invalidated.empty());
+    EXPECT_TRUE(EqualRect(&container.invalidated.back(), &place));
+
+    // An immediate repaint draws on the container's context at the control's place.
+    Sleep(50);  // immediate repaints come at most 30 times a second
+    Call(control(), "Refresh");
+    dc = GetDC(container.Host());
+    EXPECT_EQ(GetPixel(dc, place.left, place.top + 10), kRedLight);
+    EXPECT_EQ(GetPixel(dc, place.right - 1, place.top + 10), kRedDark);
+    EXPECT_EQ(GetPixel(dc, place.left + 50, place.top + 25), 0x00FFFFu);
+    ReleaseDC(container.Host(), dc);
+
+    // Drawn outside a paint on a context the container lends.
+    EXPECT_TRUE(Call(control(), "DrawTextNow", {Variant("HHHH")}).Bool());
+    dc = GetDC(container.Host());
+    int inked = 0;
+    for (int y = place.top + 10; y < place.top + 40; ++y)
+        for (int x = place.left + 10; x < place.left + 90; ++x) inked += GetPixel(dc, x, y) == kRedFrame;
+    ReleaseDC(container.Host(), dc);
+    EXPECT_GT(inked, 10);
+
+    // The container's messages, in its own coordinates, reach the root object; the site holds the capture.
+    ComPtr<IOleInPlaceObjectWindowless> windowless =
+        container.Query<IOleInPlaceObjectWindowless>(IID_IOleInPlaceObjectWindowless);
+    ASSERT_TRUE(windowless);
+    LRESULT result = 0;
+    EXPECT_EQ(S_OK, windowless->OnWindowMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 30), &result));
+    EXPECT_EQ(Get(control(), "LastMouse").Long(), WM_LBUTTONDOWN * 1000000L + 20 * 1000 + 30);
+    EXPECT_TRUE(container.captured);
+    EXPECT_EQ(S_OK, windowless->OnWindowMessage(WM_LBUTTONUP, 0, MAKELPARAM(21, 31), &result));
+    EXPECT_FALSE(container.captured);
+
+    // The view says whether the container must paint behind the control.
+    ComPtr<IViewObjectEx> viewEx = container.Query<IViewObjectEx>(IID_IViewObjectEx);
+    DWORD status = 0;
+    ASSERT_EQ(S_OK, viewEx->GetViewStatus(&status));
+    EXPECT_EQ(status & VIEWSTATUS_OPAQUE, static_cast<DWORD>(VIEWSTATUS_OPAQUE)) << "the frame's background is its own";
+
+    container.Close();
+    EXPECT_FALSE(container.windowlessActive);
+}
