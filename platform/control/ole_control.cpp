@@ -1355,6 +1355,17 @@ void COleControl::SetObjectRects(const RECT& position) {
         WindowProc(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
+// Takes the site's frame and document window; returns the control's place.
+RECT COleControl::TakeWindowContext(IOleInPlaceSite* site) {
+    RECT position{}, clip{};
+    OLEINPLACEFRAMEINFO frameInfo{};
+    frameInfo.cb = sizeof frameInfo;
+    ReleaseInterface(m_frame);
+    ReleaseInterface(m_uiWindow);
+    site->GetWindowContext(&m_frame, &m_uiWindow, &position, &clip, &frameInfo);
+    return position;
+}
+
 // Activates without a window when the control asks for it and the site can: the container draws the
 // control into its own window and passes it the messages of its area.
 HRESULT COleControl::ActivateWindowless() {
@@ -1370,12 +1381,7 @@ HRESULT COleControl::ActivateWindowless() {
     }
     m_windowlessSite = site;
     m_inPlaceActive = TRUE;
-    RECT position{}, clip{};
-    OLEINPLACEFRAMEINFO frameInfo{};
-    frameInfo.cb = sizeof frameInfo;
-    ReleaseInterface(m_frame);
-    ReleaseInterface(m_uiWindow);
-    site->GetWindowContext(&m_frame, &m_uiWindow, &position, &clip, &frameInfo);
+    const RECT position = TakeWindowContext(site);
     m_position = RECT{};
     SetObjectRects(position);
     if (!noRedraw) InvalidateControl(nullptr);
@@ -1459,12 +1465,7 @@ HRESULT COleControl::InPlaceActivate(BOOL uiActivate) {
         m_inPlaceActive = TRUE;
         HWND parent = nullptr;
         m_inPlaceSite->GetWindow(&parent);
-        RECT position{}, clip{};
-        OLEINPLACEFRAMEINFO frameInfo{};
-        frameInfo.cb = sizeof frameInfo;
-        ReleaseInterface(m_frame);
-        ReleaseInterface(m_uiWindow);
-        m_inPlaceSite->GetWindowContext(&m_frame, &m_uiWindow, &position, &clip, &frameInfo);
+        const RECT position = TakeWindowContext(m_inPlaceSite);
         m_position = position;
         const char* className = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
         if (!parent || !CreateEx(0, className, GetUserTypeName().c_str(),

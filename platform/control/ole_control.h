@@ -178,6 +178,7 @@ class COleControl : public CCmdTarget, public CWnd {
     friend struct Interfaces;
 
     HRESULT ActivateWindowless();
+    RECT TakeWindowContext(IOleInPlaceSite* site);
     void SetObjectRects(const RECT& position);
     HRESULT DoVerb(LONG verb, LPMSG message, IOleClientSite* site, HWND parent, LPCRECT rect);
     HRESULT SetClientSite(IOleClientSite* site);

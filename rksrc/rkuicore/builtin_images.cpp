@@ -50,8 +50,7 @@ int OvalImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, in
     return op == kBuiltinHitTest && PtInOval(x, y, *rect);
 }
 
-int RectFrameImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y,
-                       unsigned long style) {
+int RectFrameImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
     const bool deep = SizeOf(style) != 0;
     if (op == kBuiltinDraw) {
         if (deep) {
@@ -66,8 +65,7 @@ int RectFrameImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR 
     return InsideRing(rect, x, y, deep ? 5 : 3);
 }
 
-int OvalFrameImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y,
-                       unsigned long style) {
+int OvalFrameImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
     const bool deep = SizeOf(style) != 0;
     if (op == kBuiltinDraw) {
         if (deep) {
@@ -98,8 +96,7 @@ int CircleFrameImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLO
     return op == kBuiltinHitTest && Inside(rect, x, y);
 }
 
-int CheckBoxImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y,
-                      unsigned long style) {
+int CheckBoxImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
     if (op == kBuiltinDraw) DrawCheckBox(d, rect, c, f, style & kLookMask);
     return op == kBuiltinHitTest && Inside(rect, x, y);
 }
@@ -164,10 +161,12 @@ int DiagonalImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR, 
     const bool falling = (OrientationOf(style) & kBioLeft) != 0;
     POINT band[6];
     if (falling) {
-        const POINT points[6] = {{l, t + v}, {l, t}, {l + v, t}, {r - 1, b - v - 1}, {r - 1, b - 1}, {r - v - 1, b - 1}};
+        const POINT points[6] = {{l, t + v},         {l, t},         {l + v, t},
+                                 {r - 1, b - v - 1}, {r - 1, b - 1}, {r - v - 1, b - 1}};
         std::copy(points, points + 6, band);
     } else {
-        const POINT points[6] = {{r - v - 1, t}, {r - 1, t}, {r - 1, t + v}, {l + v, b - 1}, {l, b - 1}, {l, b - v - 1}};
+        const POINT points[6] = {{r - v - 1, t}, {r - 1, t}, {r - 1, t + v},
+                                 {l + v, b - 1}, {l, b - 1}, {l, b - v - 1}};
         std::copy(points, points + 6, band);
     }
     if (op == kBuiltinHitTest) return PtInConvexPolygon(x, y, 6, band);
@@ -185,8 +184,7 @@ int DiagonalImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR, 
 }
 
 // A raised bar over three quarters of the width with a vertical groove.
-int OffsetBarImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y,
-                       unsigned long style) {
+int OffsetBarImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
     if (op == kBuiltinHitTest) return Inside(rect, x, y);
     if (op != kBuiltinDraw) return 0;
     const LONG k = (rect->right - rect->left) / 4 + 1;
@@ -255,8 +253,8 @@ Table MakeTable() {
     Fill(table, 12, OvalImageProc, kRectWords);
     Fill(table, 33, OvalAreaImageProc, kPushWords);  // round push buttons
     Fill(table, 42, RectAreaImageProc, kPushWords);  // square push buttons
-    Fill(table, 73, OvalAreaImageProc, kLedWords);  // round LEDs
-    Fill(table, 77, RectAreaImageProc, kLedWords);  // square LEDs
+    Fill(table, 73, OvalAreaImageProc, kLedWords);   // round LEDs
+    Fill(table, 77, RectAreaImageProc, kLedWords);   // square LEDs
     FillOriented(table, 93, TriangleImageProc, kTriLooks);
     FillOriented(table, 113, TriangleImageProc, kTriLooks);
     FillOriented(table, 133, RectAreaImageProc, kTriLooks);  // arrow buttons
@@ -275,7 +273,7 @@ Table MakeTable() {
         {30, SquareFrameImageProc, {0x400}},
         {31, CircleFrameImageProc, {0x400}},
         {32, CheckBoxImageProc, {0x4400}},
-        {51, RectAreaImageProc, {0x10000, 0x20000, 0x40000, 0x80000}},                  // switches
+        {51, RectAreaImageProc, {0x10000, 0x20000, 0x40000, 0x80000}},                    // switches
         {55, RectAreaImageProc, {0x10000, 0x20000, 0x40000, 0x80000, 0xC0000, 0x30000}},  // toggles
         {61,
          RectAreaImageProc,  // sliders
@@ -294,7 +292,7 @@ Table MakeTable() {
         {235, RectAreaImageProc, {0x4400, 0x8400}},  // path glyphs
         {237, RectImageProc, {0x102202, 0x101102}},
         {239, OvalImageProc, {0x102202, 0x101102}},
-        {241, RectAreaImageProc, {0x102202, 0x101102}},                        // rounded rectangles
+        {241, RectAreaImageProc, {0x102202, 0x101102}},                      // rounded rectangles
         {243, RectAreaImageProc, {0x1C2201, 0x1C1101, 0x132201, 0x131101}},  // oblongs
         {247, RectFrameImageProc, {0xA00, 0x900, 0xC00}},
         {250, OvalFrameImageProc, {0xA00, 0x900, 0xC00}},

@@ -97,8 +97,8 @@ STDMETHODIMP COleImage::XPicture::get_Height(OLE_YSIZE_HIMETRIC* height) {
     if (height) *height = kSizeHimetric;
     return S_OK;
 }
-STDMETHODIMP COleImage::XPicture::Render(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC,
-                                         OLE_YPOS_HIMETRIC, OLE_XSIZE_HIMETRIC, OLE_YSIZE_HIMETRIC, LPCRECT) {
+STDMETHODIMP COleImage::XPicture::Render(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC, OLE_YPOS_HIMETRIC,
+                                         OLE_XSIZE_HIMETRIC, OLE_YSIZE_HIMETRIC, LPCRECT) {
     try {
         Image()->DrawBuiltin(x, y, x + cx, y + cy, dc);
     } catch (...) {

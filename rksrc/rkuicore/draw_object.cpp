@@ -103,33 +103,29 @@ void CRkDrawObj::UpdatePropertyRecords() {
 
 // ---- Blinking and animation ----
 
-void CRkDrawObj::SetBlinkInterval(long interval) {
+// Makes the event on first use and gives it the interval; 0 removes it.
+template <class Event>
+void CRkDrawObj::SetEventInterval(Event** slot, long interval, CRkSymEvent::Callback callback, long eventId) {
     if (interval < 0) RaiseError(kScodeInvalidArgument, kStrValueMustBePositive);
     if (interval == 0) {
-        DropEvent(&m_blinker);
-        SetShown(TRUE, nullptr);
+        DropEvent(slot);
         return;
     }
-    if (!m_blinker) {
-        m_blinker = CreateObject<CRkBlinker>();
-        m_blinker->SetHandler(this, &CRkDrawObj::OnBlink, kBlinkEvent);
+    if (!*slot) {
+        *slot = CreateObject<Event>();
+        (*slot)->SetHandler(this, callback, eventId);
     }
-    m_blinker->SetInterval(interval);
-    if (m_eventsEnabled) m_blinker->Enable(TRUE);
+    (*slot)->SetInterval(interval);
+    if (m_eventsEnabled) (*slot)->Enable(TRUE);
+}
+
+void CRkDrawObj::SetBlinkInterval(long interval) {
+    SetEventInterval(&m_blinker, interval, &CRkDrawObj::OnBlink, kBlinkEvent);
+    if (interval == 0) SetShown(TRUE, nullptr);
 }
 
 void CRkDrawObj::SetAnimationInterval(long interval) {
-    if (interval < 0) RaiseError(kScodeInvalidArgument, kStrValueMustBePositive);
-    if (interval == 0) {
-        DropEvent(&m_animator);
-        return;
-    }
-    if (!m_animator) {
-        m_animator = CreateObject<CRkAnimator>();
-        m_animator->SetHandler(this, &CRkDrawObj::OnAnimate, kAnimateEvent);
-    }
-    m_animator->SetInterval(interval);
-    if (m_eventsEnabled) m_animator->Enable(TRUE);
+    SetEventInterval(&m_animator, interval, &CRkDrawObj::OnAnimate, kAnimateEvent);
 }
 
 long CRkDrawObj::GetBlinkInterval() const { return m_blinker ? m_blinker->GetInterval() : 0; }

@@ -53,6 +53,8 @@ class CRkDrawObj : public CRkGuiObject {
     void SetEventsEnabled(BOOL enabled) { m_eventsEnabled = enabled; }
 
   private:
+    template <class Event>
+    void SetEventInterval(Event** slot, long interval, void (*callback)(CRkObject*, long), long eventId);
     static void OnBlink(CRkObject* target, long eventId);
     static void OnAnimate(CRkObject* target, long eventId);
     void RemoveAnimatorWithoutFrames();

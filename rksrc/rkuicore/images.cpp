@@ -73,26 +73,6 @@ Handle HandleOf(IPicture* picture) {
     return reinterpret_cast<Handle>(static_cast<uintptr_t>(handle));
 }
 
-// A memory context with a bitmap selected, both given back at the end of the scope.
-class BitmapDC {
-  public:
-    BitmapDC(HBITMAP bitmap) : m_dc(CreateCompatibleDC(nullptr)) {
-        if (m_dc) m_previous = SelectObject(m_dc, bitmap);
-    }
-    ~BitmapDC() {
-        if (!m_dc) return;
-        if (m_previous) SelectObject(m_dc, m_previous);
-        DeleteDC(m_dc);
-    }
-    BitmapDC(const BitmapDC&) = delete;
-    BitmapDC& operator=(const BitmapDC&) = delete;
-    HDC Get() const { return m_dc; }
-
-  private:
-    HDC m_dc;
-    HGDIOBJ m_previous = nullptr;
-};
-
 struct MetafilePlayback {
     const CRkPictImage* image;
     bool recolour;
@@ -224,24 +204,19 @@ BOOL CRkPictImage::HitTest(POINT point, const RECT& rect) {
     return rkui::HitTestBuiltinImage(IsBuiltin() ? m_builtinId : -1, nullptr, &point, &rect);
 }
 
-void CRkPictImage::SetForeColor(OLE_COLOR color) {
-    if (IsMetafileType(GetType())) {
-        m_replaceWithColor = color;
-        NotifyChanged(TRUE);
-    } else if (COleImage* builtin = GetBuiltinPicture()) {
-        builtin->m_foreColor = color;
-        NotifyChanged(TRUE);
-    }
-}
+void CRkPictImage::SetForeColor(OLE_COLOR color) { SetImageColor(color, true); }
+void CRkPictImage::SetBackColor(OLE_COLOR color) { SetImageColor(color, false); }
 
-void CRkPictImage::SetBackColor(OLE_COLOR color) {
+// A metafile takes either colour as its replacement colour; a built-in picture has one of each.
+void CRkPictImage::SetImageColor(OLE_COLOR color, bool fore) {
     if (IsMetafileType(GetType())) {
         m_replaceWithColor = color;
-        NotifyChanged(TRUE);
     } else if (COleImage* builtin = GetBuiltinPicture()) {
-        builtin->m_backColor = color;
-        NotifyChanged(TRUE);
+        (fore ? builtin->m_foreColor : builtin->m_backColor) = color;
+    } else {
+        return;
     }
+    NotifyChanged(TRUE);
 }
 
 void CRkPictImage::ReportBool(long dispid, BOOL on) { Report(dispid, BoolValue(on)); }
@@ -294,9 +269,12 @@ BOOL CRkPictImage::SetOption(unsigned long mask, BOOL on) {
         unsigned long option;
         long dispid;
     };
-    static constexpr Reported kReported[] = {{kOptionStretch, kIdStretch},   {kOptionSaveLink, kIdSaveLink},
-                                             {kOptionTransparent, kIdTransparent}, {kOptionTile, kIdTile},
-                                             {kOptionFlipH, kIdFlipH},       {kOptionFlipV, kIdFlipV},
+    static constexpr Reported kReported[] = {{kOptionStretch, kIdStretch},
+                                             {kOptionSaveLink, kIdSaveLink},
+                                             {kOptionTransparent, kIdTransparent},
+                                             {kOptionTile, kIdTile},
+                                             {kOptionFlipH, kIdFlipH},
+                                             {kOptionFlipV, kIdFlipV},
                                              {kOptionSubstitute, kIdSubstitute}};
     for (const Reported& reported : kReported)
         if (mask == reported.option) ReportBool(reported.dispid, on);
@@ -408,8 +386,11 @@ void CRkPictImage::Draw(CDrawable* drawable, const RECT& rect) {
     const COLORREF transparentColor = d->ResolveColor(m_transparentColor);
 
     if (bitmap) {
-        std::unique_ptr<BitmapDC> memory;
-        if (!transparent) memory = std::make_unique<BitmapDC>(bitmap);
+        std::unique_ptr<MemoryDC> memory;
+        if (!transparent) {
+            memory = std::make_unique<MemoryDC>(nullptr);
+            if (memory->Get()) SelectObject(memory->Get(), bitmap);
+        }
         RECT source{0, 0, size.cx, size.cy};
         if (frames) {
             const long count = GetFrameCount();
@@ -649,8 +630,8 @@ void CRkPictImage::Exchange(CPropExchange* exchange, CPersistContext* context) {
             context->PX_String("URL", m_url, "");
         else if (loading)
             m_url.clear();
-        const bool linked = (GetOptions() & kOptionSaveLink) && !m_url.empty() &&
-                            context->IsVersionAtLeast(kVersionOptionsWord);
+        const bool linked =
+            (GetOptions() & kOptionSaveLink) && !m_url.empty() && context->IsVersionAtLeast(kVersionOptionsWord);
         if (linked) {
             if (loading) Reload();
         } else {
@@ -698,8 +679,7 @@ void CRkTextImage::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContex
     auto* other = static_cast<CRkTextImage*>(source);
     m_text = other->m_text;
     m_style = other->m_style;
-    CopyObjectRef(other->m_font, &m_font, reference ? static_cast<CRkTextImage*>(reference)->m_font : nullptr,
-                  context);
+    CopyObjectRef(other->m_font, &m_font, reference ? static_cast<CRkTextImage*>(reference)->m_font : nullptr, context);
 }
 
 void CRkTextImage::Exchange(CPropExchange* exchange, CPersistContext* context) {

@@ -131,6 +131,7 @@ class CRkPictImage : public CRkImage {
 
   private:
     void SetPicture(IPictureDisp* picture);  // takes a reference of its own
+    void SetImageColor(OLE_COLOR color, bool fore);
     void PlayMetafile(CDCDrawable* drawable, const RECT& device);
     void ExchangePicture(CPropExchange* exchange, CPersistContext* context);
     void ReportBool(long dispid, BOOL on);

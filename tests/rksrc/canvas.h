@@ -107,5 +107,4 @@ void ThroughMetafile(Canvas& target, Draw draw) {
     DeleteEnhMetaFile(metafile);
 }
 
-
 }  // namespace test

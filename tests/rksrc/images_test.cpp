@@ -111,9 +111,9 @@ IPictureDisp* MakeMetafilePicture() {
 CRkRef<CRkPictImage> ImageOf(IPictureDisp* picture, unsigned long options = 0) {
     CRkRef<CRkPictImage> image = Make<CRkPictImage>();
     image->SetPictureDispatch(picture);
-    for (unsigned long option : {CRkPictImage::kOptionStretch, CRkPictImage::kOptionTile,
-                                 CRkPictImage::kOptionTransparent, CRkPictImage::kOptionFlipH,
-                                 CRkPictImage::kOptionFlipV, CRkPictImage::kOptionSubstitute})
+    for (unsigned long option :
+         {CRkPictImage::kOptionStretch, CRkPictImage::kOptionTile, CRkPictImage::kOptionTransparent,
+          CRkPictImage::kOptionFlipH, CRkPictImage::kOptionFlipV, CRkPictImage::kOptionSubstitute})
         image->SetOption(option, (options & option) != 0);
     return image;
 }
@@ -157,15 +157,15 @@ TEST(BuiltinImages, HitTestsFollowEachImagesShape) {
         BOOL hits;
     };
     const Case cases[] = {
-        {0, {0, 0, 20, 10}, {0, 0}, TRUE},        {0, {0, 0, 20, 10}, {20, 5}, FALSE},  // right edge is outside
-        {12, {0, 0, 20, 20}, {10, 10}, TRUE},     {12, {0, 0, 20, 20}, {0, 0}, FALSE},  // an oval's corner
-        {223, {0, 0, 20, 20}, {10, 8}, TRUE},     {223, {0, 0, 20, 20}, {0, 0}, TRUE},
-        {223, {0, 0, 20, 20}, {10, 5}, FALSE},    {224, {0, 0, 20, 20}, {10, 10}, TRUE},
-        {224, {0, 0, 20, 20}, {2, 2}, FALSE},     {24, {0, 0, 40, 40}, {2, 20}, TRUE},  // a ring 3 pixels wide
-        {24, {0, 0, 40, 40}, {20, 20}, FALSE},    {261, {0, 0, 20, 20}, {10, 10}, TRUE},
-        {261, {0, 0, 20, 20}, {1, 1}, FALSE},     {283, {0, 0, 20, 20}, {0, 0}, FALSE},
-        {286, {0, 0, 20, 20}, {5, 5}, FALSE},     {300, {0, 0, 20, 20}, {5, 5}, FALSE},
-        {600, {0, 0, 20, 20}, {5, 5}, FALSE},     {253, {0, 0, 20, 20}, {5, 5}, FALSE},
+        {0, {0, 0, 20, 10}, {0, 0}, TRUE},     {0, {0, 0, 20, 10}, {20, 5}, FALSE},  // right edge is outside
+        {12, {0, 0, 20, 20}, {10, 10}, TRUE},  {12, {0, 0, 20, 20}, {0, 0}, FALSE},  // an oval's corner
+        {223, {0, 0, 20, 20}, {10, 8}, TRUE},  {223, {0, 0, 20, 20}, {0, 0}, TRUE},
+        {223, {0, 0, 20, 20}, {10, 5}, FALSE}, {224, {0, 0, 20, 20}, {10, 10}, TRUE},
+        {224, {0, 0, 20, 20}, {2, 2}, FALSE},  {24, {0, 0, 40, 40}, {2, 20}, TRUE},  // a ring 3 pixels wide
+        {24, {0, 0, 40, 40}, {20, 20}, FALSE}, {261, {0, 0, 20, 20}, {10, 10}, TRUE},
+        {261, {0, 0, 20, 20}, {1, 1}, FALSE},  {283, {0, 0, 20, 20}, {0, 0}, FALSE},
+        {286, {0, 0, 20, 20}, {5, 5}, FALSE},  {300, {0, 0, 20, 20}, {5, 5}, FALSE},
+        {600, {0, 0, 20, 20}, {5, 5}, FALSE},  {253, {0, 0, 20, 20}, {5, 5}, FALSE},
         {-1, {0, 0, 20, 20}, {5, 5}, FALSE},
     };
     for (const Case& c : cases)
@@ -344,9 +344,8 @@ TEST(Pictures, BitmapsDrawAtNaturalSizeStretchedTiledTransparentAndAsFrames) {
         EXPECT_EQ(canvas.At(5, 11), kWhite);
     }
     // Magenta around a green middle: the magenta keeps the target.
-    PictureHolder framed{MakeBitmapPicture(4, 4, [](int x, int y) {
-        return x == 0 || y == 0 || x == 3 || y == 3 ? kMagenta : kGreen;
-    })};
+    PictureHolder framed{
+        MakeBitmapPicture(4, 4, [](int x, int y) { return x == 0 || y == 0 || x == 3 || y == 3 ? kMagenta : kGreen; })};
     for (const unsigned long layout : {CRkPictImage::kOptionStretch, CRkPictImage::kOptionTile}) {
         Canvas canvas;
         canvas.Clear(kBlue);
@@ -367,8 +366,7 @@ TEST(Pictures, BitmapsDrawAtNaturalSizeStretchedTiledTransparentAndAsFrames) {
         }
     }
     // Two rows of three frames of 2 x 2 pixels, each of one colour.
-    PictureHolder grid{
-        MakeBitmapPicture(6, 4, [](int x, int y) { return kFrameColors[(y / 2) * 3 + x / 2]; })};
+    PictureHolder grid{MakeBitmapPicture(6, 4, [](int x, int y) { return kFrameColors[(y / 2) * 3 + x / 2]; })};
     CRkRef<CRkPictImage> frames = ImageOf(grid.picture, CRkPictImage::kOptionStretch);
     frames->SetRows(2);
     frames->SetCols(3);
@@ -435,9 +433,9 @@ TEST(Pictures, MetafilesPlayWholeMirroredAndRecoloured) {
 
 TEST(Pictures, RecolouringLeavesRecordsTooShortForAColourAlone) {
     // A brush record of six bytes (no colour), then the end record.
-    const WORD words[] = {1,      9,      0x300, 9 + 3 + 3, 0,      1, 0, 3, 0,  // header
-                          3,      0,      0x02FC,                                // the short brush record
-                          3,      0,      0};                                    // the end
+    const WORD words[] = {1, 9, 0x300,  9 + 3 + 3, 0, 1, 0, 3, 0,  // header
+                          3, 0, 0x02FC,                            // the short brush record
+                          3, 0, 0};                                // the end
     HMETAFILE metafile = SetMetaFileBitsEx(sizeof words, reinterpret_cast<const BYTE*>(words));
     ASSERT_TRUE(metafile);
     PICTDESC description{};
@@ -446,9 +444,10 @@ TEST(Pictures, RecolouringLeavesRecordsTooShortForAColourAlone) {
     description.wmf.hmeta = metafile;
     description.wmf.xExt = description.wmf.yExt = 2540;
     PictureHolder holder;
-    ASSERT_EQ(S_OK,
-              OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(&holder.picture)));
-    CRkRef<CRkPictImage> image = ImageOf(holder.picture, CRkPictImage::kOptionStretch | CRkPictImage::kOptionSubstitute);
+    ASSERT_EQ(S_OK, OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE,
+                                             reinterpret_cast<void**>(&holder.picture)));
+    CRkRef<CRkPictImage> image =
+        ImageOf(holder.picture, CRkPictImage::kOptionStretch | CRkPictImage::kOptionSubstitute);
     Canvas canvas;
     DrawInto(canvas, image.Get(), {0, 0, 20, 20});
     UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
