@@ -327,6 +327,12 @@ void CRkGuiOleControl::UpdateAccelerators() {
             m_acceleratorCount = count;
         }
     }
+    ControlInfoChanged();
+}
+
+void CRkGuiOleControl::OnSetClientSite() {
+    CRkOleControl::OnSetClientSite();
+    ControlInfoChanged();
 }
 
 void CRkGuiOleControl::OnGetControlInfo(CONTROLINFO* info) {

@@ -44,6 +44,7 @@ class CRkGuiOleControl : public CRkOleControl {
     void OnDrawMetafile(CDC* dc, const CRect& bounds) override { OnDraw(dc, bounds, bounds); }
     void OnFontChanged() override;
     void OnGetControlInfo(CONTROLINFO* info) override;
+    void OnSetClientSite() override;
     void OnAmbientPropertyChange(DISPID dispid) override;
     DWORD OnGetViewStatus() override;
     BOOL OnQueryHitPoint(DWORD aspect, const RECT& bounds, POINT point, LONG closeHint, DWORD* hitResult) override;

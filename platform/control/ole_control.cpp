@@ -1268,6 +1268,12 @@ BOOL COleControl::OnEdit(LPMSG, HWND, LPCRECT) { return SUCCEEDED(InPlaceActivat
 
 DWORD COleControl::GetControlFlags() { return 0; }
 
+void COleControl::ControlInfoChanged() {
+    if (!m_controlSite) return;
+    CFpuHostGuard host;
+    m_controlSite->OnControlInfoChanged();
+}
+
 void COleControl::OnGetControlInfo(CONTROLINFO* info) {
     info->cb = sizeof(CONTROLINFO);
     info->hAccel = nullptr;

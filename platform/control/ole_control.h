@@ -116,6 +116,8 @@ class COleControl : public CCmdTarget, public CWnd {
     static constexpr DWORD kWindowlessActivate = 0x10;
     virtual DWORD GetControlFlags();
     virtual void OnGetControlInfo(CONTROLINFO* info);
+    // Tells the container that the control's keyboard information changed.
+    void ControlInfoChanged();
     virtual DWORD OnGetViewStatus() { return VIEWSTATUS_OPAQUE; }
     virtual BOOL OnQueryHitPoint(DWORD aspect, const RECT& bounds, POINT point, LONG closeHint, DWORD* hitResult);
     virtual BOOL OnQueryHitRect(DWORD aspect, const RECT& bounds, const RECT& rect, LONG closeHint, DWORD* hitResult);

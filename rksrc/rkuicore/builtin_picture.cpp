@@ -141,14 +141,13 @@ STDMETHODIMP COleImage::XPictureDisp::GetTypeInfo(UINT, LCID, ITypeInfo** info) 
 }
 STDMETHODIMP COleImage::XPictureDisp::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
     if (!names || !ids || count == 0) return E_INVALIDARG;
-    HRESULT hr = S_OK;
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
-    ids[0] = DISPID_UNKNOWN;
     for (const PictureProperty& property : kProperties)
         if (names[0] && _wcsicmp(names[0], property.name) == 0) ids[0] = property.dispid;
-    if (ids[0] == DISPID_UNKNOWN || count > 1) hr = DISP_E_UNKNOWNNAME;
-    return hr;
+    // The properties take no named arguments.
+    return ids[0] == DISPID_UNKNOWN || count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
 }
+
 STDMETHODIMP COleImage::XPictureDisp::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result,
                                              EXCEPINFO*, UINT*) {
     bool known = false;

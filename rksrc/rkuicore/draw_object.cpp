@@ -75,10 +75,7 @@ void CRkDrawObj::SetBuiltinImage(long id) {
     for (int index : {kForeColor, kBackColor}) {
         OLE_COLOR color;
         GetColor(&color, index);
-        if (index == kForeColor)
-            m_image->SetForeColor(color);
-        else
-            m_image->SetBackColor(color);
+        SetColor(index, color);
     }
     UpdatePropertyRecords();
     RemoveAnimatorWithoutFrames();
