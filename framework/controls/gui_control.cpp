@@ -440,7 +440,18 @@ void CRkGuiOleControl::OnMove(int x, int y) {
 
 LRESULT CRkGuiOleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     CRkGuiObject* root = GetGuiRoot();
-    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    // Without a window the container's coordinates come: the root object takes its own.
+    if (root && IsWindowlessActive() && message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK) {
+        const RECT bounds = RootBounds(root);
+        RECT client;
+        GetClientRect(&client);
+        if (!IsRectEmpty(&bounds) && !IsRectEmpty(&client)) {
+            POINT mapped;
+            MapPoint(&mapped, &client, &bounds, POINT{x, y});
+            x = mapped.x, y = mapped.y;
+        }
+    }
     const UINT flags = static_cast<UINT>(wParam);
     switch (message) {
         case WM_LBUTTONDOWN:

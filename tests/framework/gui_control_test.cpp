@@ -242,13 +242,15 @@ TEST_F(GuiControls, WithoutAWindowTheControlDrawsAndHearsThroughTheContainer) {
     ReleaseDC(container.Host(), dc);
     EXPECT_GT(inked, 10);
 
-    // The container's messages, in its own coordinates, reach the root object; the site holds the capture.
+    // The container's messages, in its own coordinates, reach the root object in the control's; the
+    // site holds the capture.
     ComPtr<IOleInPlaceObjectWindowless> windowless =
         container.Query<IOleInPlaceObjectWindowless>(IID_IOleInPlaceObjectWindowless);
     ASSERT_TRUE(windowless);
     LRESULT result = 0;
     EXPECT_EQ(S_OK, windowless->OnWindowMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 30), &result));
-    EXPECT_EQ(Get(control(), "LastMouse").Long(), WM_LBUTTONDOWN * 1000000L + 20 * 1000 + 30);
+    EXPECT_EQ(Get(control(), "LastMouse").Long(),
+              WM_LBUTTONDOWN * 1000000L + (20 - place.left) * 1000 + (30 - place.top));
     EXPECT_TRUE(container.captured);
     EXPECT_EQ(S_OK, windowless->OnWindowMessage(WM_LBUTTONUP, 0, MAKELPARAM(21, 31), &result));
     EXPECT_FALSE(container.captured);
