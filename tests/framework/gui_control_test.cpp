@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/container.h"
+#include "tests/support/pictures.h"
 
 using namespace test;
 
@@ -263,4 +264,45 @@ TEST_F(GuiControls, WithoutAWindowTheControlDrawsAndHearsThroughTheContainer) {
 
     container.Close();
     EXPECT_FALSE(container.windowlessActive);
+}
+
+TEST_F(GuiControls, APictureDrawsDimmedWholeAlsoIntoAHighResolutionMetafile) {
+    constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00;
+    ComPtr<IPictureDisp> halves;
+    *halves.Put() = MakeBitmapPicture(4, 4, [](int x, int) { return x < 2 ? kRed : kGreen; });
+    ASSERT_TRUE(halves);
+    Call(control(), "ShowPicture", {Variant(static_cast<IDispatch*>(halves.Get()))});
+    // Stretched over the frame's inside, 10 pixels in: (10, 10) to (90, 40).
+    std::vector<COLORREF> pixels = Drawn(container.Object(), false);
+    EXPECT_EQ(pixels[25 * kWidth + 20], kRed);
+    EXPECT_EQ(pixels[25 * kWidth + 80], kGreen);
+    EXPECT_EQ(pixels[25 * kWidth + 5], kBlue);
+
+    // Disabled, the picture is shaded half way to the background (the container's white).
+    Put(control(), "Enabled", false);
+    constexpr COLORREF kShadedRed = 0x8080FF, kShadedGreen = 0x80FF80;
+    pixels = Drawn(container.Object(), false);
+    EXPECT_EQ(pixels[25 * kWidth + 20], kShadedRed);
+    EXPECT_EQ(pixels[25 * kWidth + 80], kShadedGreen);
+
+    // The 600 dpi picture of the control shades the whole picture in a bitmap of its own resolution.
+    ComPtr<IDispatch> result = AsObject(Call(control(), "Picture"));
+    ComPtr<IPicture> picture;
+    ASSERT_EQ(S_OK, result->QueryInterface(IID_IPicture, reinterpret_cast<void**>(picture.Put())));
+    OLE_HANDLE handle = 0;
+    picture->get_Handle(&handle);
+    auto metafile = reinterpret_cast<HENHMETAFILE>(static_cast<uintptr_t>(handle));
+    HDC memory = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    RECT all{0, 0, kWidth, kHeight};
+    PlayEnhMetaFile(memory, metafile, &all);
+    EXPECT_EQ(GetPixel(memory, 20, 25), kShadedRed);
+    EXPECT_EQ(GetPixel(memory, 80, 25), kShadedGreen) << "the whole picture, not a magnified corner of it";
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
 }

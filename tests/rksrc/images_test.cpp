@@ -15,6 +15,7 @@
 #include "rksrc/rkuicore/images.h"
 #include "rksrc/rkuicore/timers.h"
 #include "tests/rksrc/canvas.h"
+#include "tests/support/pictures.h"
 #include "tests/support/property_bag.h"
 
 using namespace rkui;
@@ -36,27 +37,6 @@ struct PictureHolder {
         if (picture) picture->Release();
     }
 };
-
-// A bitmap picture of `width` x `height` pixels coloured by `color`(x, y).
-IPictureDisp* MakeBitmapPicture(int width, int height, const std::function<COLORREF(int, int)>& color) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* pixels = static_cast<uint32_t*>(bits);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const COLORREF c = color(x, y);
-            pixels[y * width + x] = GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
-        }
-    PICTDESC description{};
-    description.cbSizeofstruct = sizeof description;
-    description.picType = PICTYPE_BITMAP;
-    description.bmp.hbitmap = bitmap;
-    IPictureDisp* picture = nullptr;
-    EXPECT_EQ(S_OK, OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(&picture)));
-    return picture;
-}
 
 // A 24-bit bitmap file of `width` x `height` pixels coloured by `color`(x, y), in the temporary folder.
 std::string WriteBitmapFile(const char* name, int width, int height, const std::function<COLORREF(int, int)>& color) {
