@@ -1,6 +1,7 @@
 // The test module's GUI control in a container: its root object paints a bevelled frame, the same on
 // a bitmap and through a metafile, and gets the window's mouse and keys; repaints defer and bound
 // the GDI objects they use.
+#include <functional>
 #include <vector>
 
 #include "tests/support/container.h"
@@ -16,13 +17,8 @@ constexpr COLORREF kBlue = 0xFF0000, kRedFrame = 0x0000FF;
 // The 3D shades of pure red on a true-colour device: half way to white and half way to black.
 constexpr COLORREF kRedLight = 0x8080FF, kRedDark = 0x000080;
 
-// What the control draws through IViewObject::Draw into a 32-bit bitmap, or through a metafile of the
-// same size played into one.
-std::vector<COLORREF> Drawn(IOleObject* control, bool throughMetafile) {
-    ComPtr<IViewObject> view;
-    control->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(view.Put()));
-    std::vector<COLORREF> pixels;
-    if (!view) return pixels;
+// What `paint` leaves on a black 32-bit bitmap of the control's size; empty when it fails.
+std::vector<COLORREF> Painted(const std::function<bool(HDC)>& paint) {
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
@@ -32,22 +28,9 @@ std::vector<COLORREF> Drawn(IOleObject* control, bool throughMetafile) {
     HGDIOBJ previous = SelectObject(memory, bitmap);
     RECT all{0, 0, kWidth, kHeight};
     FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    RECTL bounds{0, 0, kWidth, kHeight};
-    HRESULT hr;
-    if (throughMetafile) {
-        HDC recorder = CreateEnhMetaFileA(memory, nullptr, nullptr, nullptr);
-        hr = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, recorder, &bounds, nullptr, nullptr, 0);
-        HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
-        ENHMETAHEADER header{};
-        GetEnhMetaFileHeader(metafile, sizeof header, &header);
-        const RECT place{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right, header.rclBounds.bottom};
-        PlayEnhMetaFile(memory, metafile, &place);
-        DeleteEnhMetaFile(metafile);
-    } else {
-        hr = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, memory, &bounds, nullptr, nullptr, 0);
-    }
-    GdiFlush();
-    if (SUCCEEDED(hr)) {
+    std::vector<COLORREF> pixels;
+    if (paint(memory)) {
+        GdiFlush();
         const auto* words = static_cast<const uint32_t*>(bits);
         for (int i = 0; i < kWidth * kHeight; ++i)
             pixels.push_back(RGB((words[i] >> 16) & 0xFF, (words[i] >> 8) & 0xFF, words[i] & 0xFF));
@@ -57,6 +40,48 @@ std::vector<COLORREF> Drawn(IOleObject* control, bool throughMetafile) {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+// What the control draws through IViewObject::Draw into a 32-bit bitmap, or through a metafile of the
+// same size played into one.
+std::vector<COLORREF> Drawn(IOleObject* control, bool throughMetafile) {
+    ComPtr<IViewObject> view;
+    control->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(view.Put()));
+    if (!view) return {};
+    const RECTL bounds{0, 0, kWidth, kHeight};
+    return Painted([&](HDC memory) {
+        if (!throughMetafile)
+            return SUCCEEDED(
+                view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, memory, &bounds, nullptr, nullptr, 0));
+        HDC recorder = CreateEnhMetaFileA(memory, nullptr, nullptr, nullptr);
+        const HRESULT hr =
+            view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, recorder, &bounds, nullptr, nullptr, 0);
+        HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+        ENHMETAHEADER header{};
+        GetEnhMetaFileHeader(metafile, sizeof header, &header);
+        const RECT place{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right, header.rclBounds.bottom};
+        PlayEnhMetaFile(memory, metafile, &place);
+        DeleteEnhMetaFile(metafile);
+        return SUCCEEDED(hr);
+    });
+}
+
+// The enhanced metafile of the control's Picture (owned by `picture`).
+HENHMETAFILE PictureMetafile(IDispatch* control, ComPtr<IPicture>& picture) {
+    ComPtr<IDispatch> result = AsObject(Call(control, "Picture"));
+    if (!result || FAILED(result->QueryInterface(IID_IPicture, reinterpret_cast<void**>(picture.Put()))))
+        return nullptr;
+    OLE_HANDLE handle = 0;
+    picture->get_Handle(&handle);
+    return reinterpret_cast<HENHMETAFILE>(static_cast<uintptr_t>(handle));
+}
+
+// The metafile played at the control's size.
+std::vector<COLORREF> Played(HENHMETAFILE metafile) {
+    return Painted([&](HDC memory) {
+        const RECT all{0, 0, kWidth, kHeight};
+        return PlayEnhMetaFile(memory, metafile, &all) != FALSE;
+    });
 }
 
 // The frame as it must be: light left column and top row, dark right column and bottom row, fill inside.
@@ -170,16 +195,12 @@ TEST_F(GuiControls, AThousandRepaintsInFiveHundredColoursKeepGdiObjectsBounded) 
 }
 
 TEST_F(GuiControls, ThePictureOfTheControlIsAMetafileAtSixHundredDotsPerInch) {
-    ComPtr<IDispatch> result = AsObject(Call(control(), "Picture"));
-    ASSERT_TRUE(result);
     ComPtr<IPicture> picture;
-    ASSERT_EQ(S_OK, result->QueryInterface(IID_IPicture, reinterpret_cast<void**>(picture.Put())));
+    HENHMETAFILE metafile = PictureMetafile(control(), picture);
+    ASSERT_TRUE(metafile);
     SHORT type = 0;
     picture->get_Type(&type);
     EXPECT_EQ(type, PICTYPE_ENHMETAFILE);
-    OLE_HANDLE handle = 0;
-    picture->get_Handle(&handle);
-    auto metafile = reinterpret_cast<HENHMETAFILE>(static_cast<uintptr_t>(handle));
     ENHMETAHEADER header{};
     ASSERT_TRUE(GetEnhMetaFileHeader(metafile, sizeof header, &header));
     HDC screen = GetDC(nullptr);
@@ -188,18 +209,7 @@ TEST_F(GuiControls, ThePictureOfTheControlIsAMetafileAtSixHundredDotsPerInch) {
     EXPECT_EQ(header.rclBounds.right, width);
     EXPECT_EQ(header.rclFrame.right, width * 2540 / 600);
     // Played at the control's size, it shows the fill inside the frame.
-    HDC memory = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    RECT all{0, 0, kWidth, kHeight};
-    PlayEnhMetaFile(memory, metafile, &all);
-    EXPECT_EQ(GetPixel(memory, kWidth / 2, kHeight / 2), kBlue);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    EXPECT_EQ(Played(metafile)[kHeight / 2 * kWidth + kWidth / 2], kBlue);
 }
 
 TEST_F(GuiControls, WithoutAWindowTheControlDrawsAndHearsThroughTheContainer) {
@@ -286,23 +296,10 @@ TEST_F(GuiControls, APictureDrawsDimmedWholeAlsoIntoAHighResolutionMetafile) {
     EXPECT_EQ(pixels[25 * kWidth + 80], kShadedGreen);
 
     // The 600 dpi picture of the control shades the whole picture in a bitmap of its own resolution.
-    ComPtr<IDispatch> result = AsObject(Call(control(), "Picture"));
     ComPtr<IPicture> picture;
-    ASSERT_EQ(S_OK, result->QueryInterface(IID_IPicture, reinterpret_cast<void**>(picture.Put())));
-    OLE_HANDLE handle = 0;
-    picture->get_Handle(&handle);
-    auto metafile = reinterpret_cast<HENHMETAFILE>(static_cast<uintptr_t>(handle));
-    HDC memory = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    RECT all{0, 0, kWidth, kHeight};
-    PlayEnhMetaFile(memory, metafile, &all);
-    EXPECT_EQ(GetPixel(memory, 20, 25), kShadedRed);
-    EXPECT_EQ(GetPixel(memory, 80, 25), kShadedGreen) << "the whole picture, not a magnified corner of it";
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    HENHMETAFILE metafile = PictureMetafile(control(), picture);
+    ASSERT_TRUE(metafile);
+    pixels = Played(metafile);
+    EXPECT_EQ(pixels[25 * kWidth + 20], kShadedRed);
+    EXPECT_EQ(pixels[25 * kWidth + 80], kShadedGreen) << "the whole picture, not a magnified corner of it";
 }
