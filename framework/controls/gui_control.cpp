@@ -264,6 +264,10 @@ LPPICTUREDISP CRkGuiOleControl::GetControlPicture() {
     const LONG width = (cx - 1) * kPictureDpi / GetDeviceCaps(screen, LOGPIXELSX);
     const LONG height = (cy - 1) * kPictureDpi / GetDeviceCaps(screen, LOGPIXELSY);
     HENHMETAFILE metafile = nullptr;
+    // The picture is drawn with a clone of the font, so that its scaling leaves the font in use alone.
+    IFont* clone = nullptr;
+    if (IFont* font = InternalGetFont()) font->Clone(&clone);
+    IFont* own = clone ? SwapFont(clone) : nullptr;
     if (recorder) {
         const RECTL bounds{0, 0, width, height};
         IViewObject* view = nullptr;
@@ -274,6 +278,7 @@ LPPICTUREDISP CRkGuiOleControl::GetControlPicture() {
         metafile = CloseEnhMetaFile(recorder);
     }
     ::ReleaseDC(nullptr, screen);
+    if (clone) SwapFont(own)->Release();
     if (!metafile) return nullptr;
     // The header says 600 dots per inch, whatever the screen's resolution.
     const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);

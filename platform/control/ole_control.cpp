@@ -1018,6 +1018,12 @@ IFont* COleControl::InternalGetFont() {
     return m_font;
 }
 
+IFont* COleControl::SwapFont(IFont* font) {
+    IFont* previous = m_font;
+    m_font = font;
+    return previous;
+}
+
 IDispatch* COleControl::GetFontDispatch() {
     IFont* font = InternalGetFont();
     IDispatch* dispatch = nullptr;
@@ -1490,7 +1496,10 @@ HRESULT COleControl::InPlaceActivate(BOOL uiActivate) {
         if (m_frame) m_frame->SetActiveObject(active, nullptr);
         if (m_uiWindow) m_uiWindow->SetActiveObject(active, nullptr);
         if (m_frame) m_frame->SetBorderSpace(nullptr);
-        if (m_hWnd && GetFocus() != m_hWnd) SetFocus(m_hWnd);
+        if (m_windowlessSite)
+            m_windowlessSite->SetFocus(TRUE);
+        else if (m_hWnd && GetFocus() != m_hWnd)
+            SetFocus(m_hWnd);
     }
     return S_OK;
 }

@@ -64,6 +64,9 @@ class COleControl : public CCmdTarget, public CWnd {
     IDispatch* GetFontDispatch();  // a reference for the caller
     void SetFontDispatch(IDispatch* font);
     IFont* InternalGetFont();  // the control's font, made at first use; no reference added
+    // Puts `font` in the place of the control's font without telling anyone (a drawing that must not
+    // change the font in use takes a clone for its time); returns the previous one with its reference.
+    IFont* SwapFont(IFont* font);
     virtual void OnFontChanged();
     int GetEnabled() { return m_enabled; }
     void SetEnabled(int enabled);
