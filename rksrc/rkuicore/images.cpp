@@ -79,15 +79,12 @@ struct MetafilePlayback {
 };
 
 // Plays every record but escapes; while recolouring, pens and brushes take their replaced colour for
-// the time the record plays. A record too short to hold its colour is played as it is.
+// the time the record plays.
 int CALLBACK PlayRecord(HDC dc, HANDLETABLE* handles, METARECORD* record, int handleCount, LPARAM data) {
     const auto* playback = reinterpret_cast<const MetafilePlayback*>(data);
     if (record->rdFunction == kRecordEscape) return 1;
-    size_t offset = 0;
-    if (playback->recolour && record->rdFunction == kRecordCreatePen) offset = kPenColorOffset;
-    if (playback->recolour && record->rdFunction == kRecordCreateBrush) offset = kBrushColorOffset;
-    const size_t recordBytes = static_cast<size_t>(record->rdSize) * sizeof(WORD);
-    if (!offset || recordBytes < offset + sizeof(COLORREF)) {
+    const size_t offset = playback->recolour ? RecolouredColorOffset(*record) : 0;
+    if (!offset) {
         PlayMetaFileRecord(dc, handles, record, handleCount);
         return 1;
     }
@@ -112,6 +109,14 @@ void RenderPicture(IPicture* picture, HDC dc, const RECT& device) {
 }
 
 }  // namespace
+
+size_t RecolouredColorOffset(const METARECORD& record) {
+    size_t offset = 0;
+    if (record.rdFunction == kRecordCreatePen) offset = kPenColorOffset;
+    if (record.rdFunction == kRecordCreateBrush) offset = kBrushColorOffset;
+    const size_t recordBytes = static_cast<size_t>(record.rdSize) * sizeof(WORD);
+    return offset && recordBytes >= offset + sizeof(COLORREF) ? offset : 0;
+}
 
 // ---- The abstract image ----
 

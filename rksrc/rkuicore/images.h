@@ -181,6 +181,10 @@ class CRkTextImage : public CRkImage {
     CRotatedTextCache m_cache;
 };
 
+// The byte offset of the pen or brush colour that recolouring replaces in a metafile record; 0 for
+// other records and for one too short to hold its colour.
+size_t RecolouredColorOffset(const METARECORD& record);
+
 // Owns one Windows metafile handle.
 class CRkMetafileObject : public CRkObject {
     RK_DECLARE_CLASS(CRkMetafileObject)

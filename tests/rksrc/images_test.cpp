@@ -411,30 +411,24 @@ TEST(Pictures, MetafilesPlayWholeMirroredAndRecoloured) {
     EXPECT_TRUE(halves(canvas, kGreen, kBlue));
 }
 
-TEST(Pictures, RecolouringLeavesRecordsTooShortForAColourAlone) {
-    // A brush record of six bytes (no colour), then the end record.
-    const WORD words[] = {1, 9, 0x300,  9 + 3 + 3, 0, 1, 0, 3, 0,  // header
-                          3, 0, 0x02FC,                            // the short brush record
-                          3, 0, 0};                                // the end
-    HMETAFILE metafile = SetMetaFileBitsEx(sizeof words, reinterpret_cast<const BYTE*>(words));
-    ASSERT_TRUE(metafile);
-    PICTDESC description{};
-    description.cbSizeofstruct = sizeof description;
-    description.picType = PICTYPE_METAFILE;
-    description.wmf.hmeta = metafile;
-    description.wmf.xExt = description.wmf.yExt = 2540;
-    PictureHolder holder;
-    ASSERT_EQ(S_OK, OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE,
-                                             reinterpret_cast<void**>(&holder.picture)));
-    CRkRef<CRkPictImage> image =
-        ImageOf(holder.picture, CRkPictImage::kOptionStretch | CRkPictImage::kOptionSubstitute);
-    Canvas canvas;
-    DrawInto(canvas, image.Get(), {0, 0, 20, 20});
-    UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
-    std::vector<WORD> after(size / sizeof(WORD));
-    GetMetaFileBitsEx(metafile, size, after.data());
-    ASSERT_EQ(after.size(), std::size(words));
-    EXPECT_TRUE(std::equal(after.begin(), after.end(), words)) << "the end record is untouched";
+TEST(Pictures, RecolouringTouchesOnlyColoursThatARecordHolds) {
+    // Records as sizes in words and functions: a pen's colour is at byte 12, a brush's at byte 8.
+    struct Case {
+        DWORD words;
+        WORD function;
+        size_t offset;
+    };
+    const Case cases[] = {
+        {8, 0x02FA, 12}, {7, 0x02FA, 0},  // a whole pen record, and one cut before its colour ends
+        {7, 0x02FC, 8},  {5, 0x02FC, 0},  // a brush record, and one too short for a colour
+        {3, 0x02FC, 0},  {8, 0x0419, 0},  // no parameters at all; a record without a colour
+    };
+    for (const Case& c : cases) {
+        METARECORD record{};
+        record.rdSize = c.words;
+        record.rdFunction = c.function;
+        EXPECT_EQ(RecolouredColorOffset(record), c.offset) << std::hex << c.function << " of " << c.words;
+    }
 }
 
 TEST(Pictures, StoredPicturesComeBackAndStoredGridsHoldAtLeastOneFrame) {
