@@ -303,3 +303,20 @@ TEST_F(GuiControls, APictureDrawsDimmedWholeAlsoIntoAHighResolutionMetafile) {
     EXPECT_EQ(pixels[25 * kWidth + 20], kShadedRed);
     EXPECT_EQ(pixels[25 * kWidth + 80], kShadedGreen) << "the whole picture, not a magnified corner of it";
 }
+
+TEST_F(GuiControls, ImmediateRepaintsComeAtMostThirtyTimesASecond) {
+    container.offerWindowless = true;
+    Put(control(), "Windowless", 1);
+    container.Activate(OLEIVERB_INPLACEACTIVATE);
+    ASSERT_TRUE(container.windowlessActive);
+    Put(control(), "FillColor", 0x00FFFF);
+    Sleep(50);
+    const long paints = Get(control(), "Paints").Long();
+    Call(control(), "Refresh");
+    EXPECT_EQ(Get(control(), "Paints").Long(), paints + 1);
+    Call(control(), "Refresh");  // at once after a paint: too soon
+    EXPECT_EQ(Get(control(), "Paints").Long(), paints + 1);
+    Sleep(50);
+    Call(control(), "Refresh");
+    EXPECT_EQ(Get(control(), "Paints").Long(), paints + 2);
+}
