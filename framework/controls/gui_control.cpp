@@ -226,7 +226,28 @@ void CRkGuiOleControl::UpdateNow() {
         const BOOL deferred = SetRedrawDeferred(FALSE);
         SetRedrawDeferred(deferred);
         UpdateWindow(GetSafeHwnd());
+        return;
     }
+    if (!IsWindowlessActive()) return;
+    // Without a window: the pending and invalid areas are drawn at once on a context of the container.
+    RECT client;
+    GetClientRect(&client);
+    RECT area{};
+    if (m_pending) {
+        MapToDevice(&area, m_pendingRect.left, m_pendingRect.top, m_pendingRect.right, m_pendingRect.bottom);
+        m_pending = FALSE;
+    }
+    UnionRect(&area, &area, &m_invalid);
+    IntersectRect(&area, &area, &client);
+    UnionRect(&m_immediateRect, &m_immediateRect, &area);
+    const DWORD flags = OLEDC_OFFSCREEN | (root->IsOpaque() ? 0 : OLEDC_PAINTBKGND);
+    HDC dc = GetControlDC(&area, flags);
+    if (!dc) return;
+    const int saved = SaveDC(dc);
+    CDC context(dc);
+    OnDraw(&context, client, area);
+    RestoreDC(dc, saved);
+    ReleaseControlDC(dc);
 }
 
 // ---- The control as a picture ----
@@ -243,6 +264,10 @@ LPPICTUREDISP CRkGuiOleControl::GetControlPicture() {
     const LONG width = (cx - 1) * kPictureDpi / GetDeviceCaps(screen, LOGPIXELSX);
     const LONG height = (cy - 1) * kPictureDpi / GetDeviceCaps(screen, LOGPIXELSY);
     HENHMETAFILE metafile = nullptr;
+    // The picture is drawn with a clone of the font, so that its scaling leaves the font in use alone.
+    IFont* clone = nullptr;
+    if (IFont* font = InternalGetFont()) font->Clone(&clone);
+    IFont* own = clone ? SwapFont(clone) : nullptr;
     if (recorder) {
         const RECTL bounds{0, 0, width, height};
         IViewObject* view = nullptr;
@@ -253,6 +278,7 @@ LPPICTUREDISP CRkGuiOleControl::GetControlPicture() {
         metafile = CloseEnhMetaFile(recorder);
     }
     ::ReleaseDC(nullptr, screen);
+    if (clone) SwapFont(own)->Release();
     if (!metafile) return nullptr;
     // The header says 600 dots per inch, whatever the screen's resolution.
     const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
@@ -306,6 +332,12 @@ void CRkGuiOleControl::UpdateAccelerators() {
             m_acceleratorCount = count;
         }
     }
+    ControlInfoChanged();
+}
+
+void CRkGuiOleControl::OnSetClientSite() {
+    CRkOleControl::OnSetClientSite();
+    ControlInfoChanged();
 }
 
 void CRkGuiOleControl::OnGetControlInfo(CONTROLINFO* info) {
@@ -413,7 +445,18 @@ void CRkGuiOleControl::OnMove(int x, int y) {
 
 LRESULT CRkGuiOleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     CRkGuiObject* root = GetGuiRoot();
-    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    // Without a window the container's coordinates come: the root object takes its own.
+    if (root && IsWindowlessActive() && message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK) {
+        const RECT bounds = RootBounds(root);
+        RECT client;
+        GetClientRect(&client);
+        if (!IsRectEmpty(&bounds) && !IsRectEmpty(&client)) {
+            POINT mapped;
+            MapPoint(&mapped, &client, &bounds, POINT{x, y});
+            x = mapped.x, y = mapped.y;
+        }
+    }
     const UINT flags = static_cast<UINT>(wParam);
     switch (message) {
         case WM_LBUTTONDOWN:

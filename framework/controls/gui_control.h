@@ -32,7 +32,6 @@ class CRkGuiOleControl : public CRkOleControl {
     void MapToDevice(RECT* out, long left, long top, long right, long bottom);
     static void MapPoint(POINT* out, const RECT* from, const RECT* to, POINT point);
     BOOL HasDrawingSurface();
-    BOOL IsWindowlessActive() const { return FALSE; }  // windowless in-place activation is not offered yet
     void ApplyFontScale(CDrawable* drawable);
     static long GetModifierKeyFlags();
     void Refresh();
@@ -45,6 +44,7 @@ class CRkGuiOleControl : public CRkOleControl {
     void OnDrawMetafile(CDC* dc, const CRect& bounds) override { OnDraw(dc, bounds, bounds); }
     void OnFontChanged() override;
     void OnGetControlInfo(CONTROLINFO* info) override;
+    void OnSetClientSite() override;
     void OnAmbientPropertyChange(DISPID dispid) override;
     DWORD OnGetViewStatus() override;
     BOOL OnQueryHitPoint(DWORD aspect, const RECT& bounds, POINT point, LONG closeHint, DWORD* hitResult) override;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/errors/errors.h"
+#include "rksrc/rkuicore/drawable.h"
 
 BOOL RegReadString(const char* keyPath, std::string* text, const char* valueName, HKEY root) {
     text->clear();
@@ -110,6 +111,10 @@ void CPath::AddPoint(long x, long y) {
 void CPath::AddRelativePoint(long dx, long dy) {
     const POINT last = m_points[m_count - 1];
     AddPoint(last.x + dx, last.y + dy);
+}
+
+void CPath::Draw(CDrawable* drawable) const {
+    if (m_count >= 2) drawable->Polyline(m_points, m_count - 1);
 }
 
 void CenterRect(RECT* rect, long left, long top, long right, long bottom) {

@@ -32,6 +32,8 @@ long RoundHalfEven(double value);
 // The file version as one comparable number: dwFileVersionMS in the high half.
 BOOL GetFileVersion64(const std::wstring& path, unsigned long long* version);
 
+class CDrawable;
+
 // A growable list of points, for drawing small shapes.
 class CPath {
   public:
@@ -42,6 +44,8 @@ class CPath {
     void Clear();
     void AddPoint(long x, long y);
     void AddRelativePoint(long dx, long dy);  // the path must not be empty
+    // One polyline through the points, its end pixel included; nothing for fewer than two points.
+    void Draw(CDrawable* drawable) const;
     long Count() const { return m_count; }
     long Capacity() const { return m_capacity; }
     const POINT* Points() const { return m_points; }

@@ -174,14 +174,27 @@ CDCDrawable* CRkGuiObject::GetDrawable(BOOL* mustReleaseDC) {
     if (!control) return nullptr;
     if (control->GetSafeHwnd() && !IsControlWindowless())
         return state.GetForWindow(control->GetSafeHwnd(), TRUE, nullptr);
-    return nullptr;  // no window: drawing waits for the container's next paint
+    HDC dc = control->GetControlDC(nullptr, OLEDC_NODRAW);
+    if (!dc) return nullptr;  // neither a window nor a container context: drawing waits for the next paint
+    CDCDrawable* drawable = state.GetForDC(dc, nullptr, nullptr, nullptr);
+    *mustReleaseDC = TRUE;
+    // The container's context is in its own coordinates: the control's logical area maps to its place.
+    RECT logical{}, place;
+    if (CRkGuiObject* root = dynamic_cast<CRkGuiObject*>(control->GetRuntimeRootObject())) root->GetRect(&logical);
+    control->GetClientRect(&place);
+    if (!IsRectEmpty(&logical)) drawable->SetMapping(logical, place);
+    return drawable;
 }
 
 void CRkGuiObject::ReleaseDrawable(CDCDrawable** drawable, BOOL mustReleaseDC) {
     if (!*drawable) return;
     CDCDrawable* held = *drawable;
     *drawable = nullptr;
+    const bool last = held->GetRefCount() == 1;
+    HDC dc = held->GetHdc();
     held->Release();
+    if (last && mustReleaseDC)
+        if (CRkGuiOleControl* control = GetWindowControl()) control->ReleaseControlDC(dc);
 }
 
 CRkGuiOleControl* CRkGuiObject::GetGuiControl() const { return dynamic_cast<CRkGuiOleControl*>(GetControl()); }

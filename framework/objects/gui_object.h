@@ -82,7 +82,8 @@ class CRkGuiObject : public CRkControlObject {
     virtual BOOL HitTest(int left, int top, int right, int bottom, int x, int y, long closeHint, BOOL byPoint,
                          BOOL force);
     virtual long QueryPart(long a, long b, long c) { return 0; }
-    virtual void OnPartNotify(long a, long b) {}
+    // A child's colour `index` changed.
+    virtual void OnChildColorChanged(CRkGuiObject* child, long index) {}
     virtual BOOL KeepsLegacyOption() { return FALSE; }
     virtual void ResetColors();
     virtual BOOL EraseBackground(CDrawable* drawable, int left, int top, int right, int bottom);

@@ -35,9 +35,9 @@ void CRkObject::Release() {
 void CRkObject::OnDataArrived(CRkDataPath*, long, BOOL) {}
 long CRkObject::GetAuxValue() { return 0; }
 void CRkObject::SetAuxValue(long) {}
-void CRkObject::OnNotify(long, long, long, long) {}
+void CRkObject::OnNotify(CRkObject*, long, const VARIANT*, long) {}
 
-void CRkObject::Notify(long source, long dispid, long value, long index) {
+void CRkObject::Notify(CRkObject* source, long dispid, const VARIANT* value, long index) {
     if (m_notificationTarget) m_notificationTarget->OnNotify(source, dispid, value, index);
 }
 

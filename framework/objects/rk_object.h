@@ -31,8 +31,10 @@ class CRkObject : public CObject {
     virtual void OnDataArrived(CRkDataPath* path, long userValue, BOOL fromStream);
     virtual long GetAuxValue();
     virtual void SetAuxValue(long value);
-    virtual void OnNotify(long source, long dispid, long value, long index);
-    virtual void Notify(long source, long dispid, long value, long index);
+    // A change of `source` reported by the dispatch id of its property, with the new value.
+    virtual void OnNotify(CRkObject* source, long dispid, const VARIANT* value, long index);
+    // Passes a change on to the notification target, if there is one.
+    virtual void Notify(CRkObject* source, long dispid, const VARIANT* value, long index);
 
     const char* GetClassName() const { return GetRuntimeClass()->className; }
     long GetPersistIndex() const { return m_persistIndex; }

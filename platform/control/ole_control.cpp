@@ -416,7 +416,7 @@ struct COleControl::XOleControl : ControlInterface<IOleControl> {
     }
 };
 
-struct COleControl::XOleInPlaceObject : ControlInterface<IOleInPlaceObject> {
+struct COleControl::XOleInPlaceObject : ControlInterface<IOleInPlaceObjectWindowless> {
     using ControlInterface::ControlInterface;
     STDMETHODIMP GetWindow(HWND* hwnd) override {
         if (!hwnd) return E_POINTER;
@@ -438,14 +438,26 @@ struct COleControl::XOleInPlaceObject : ControlInterface<IOleInPlaceObject> {
     }
     STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT clip) override {
         if (!position) return E_POINTER;
-        COleControl* control = Control();
-        control->m_position = *position;
-        if (control->m_hWnd)
-            MoveWindow(control->m_hWnd, position->left, position->top, position->right - position->left,
-                       position->bottom - position->top, TRUE);
-        return S_OK;
+        return CatchAtComBoundary([&] {
+            Control()->SetObjectRects(*position);
+            return S_OK;
+        });
     }
     STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
+    // The container's window messages for a windowless control, in the container's coordinates.
+    STDMETHODIMP OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        COleControl* control = Control();
+        if (!control->IsWindowlessActive()) return E_UNEXPECTED;
+        return CatchAtComBoundary([&] {
+            const LRESULT answer = control->WindowProc(message, wParam, lParam);
+            if (result) *result = answer;
+            return S_OK;
+        });
+    }
+    STDMETHODIMP GetDropTarget(IDropTarget** target) override {
+        if (target) *target = nullptr;
+        return E_NOTIMPL;
+    }
 };
 
 struct COleControl::XOleInPlaceActiveObject : ControlInterface<IOleInPlaceActiveObject> {
@@ -771,8 +783,8 @@ void* COleControl::GetInterface(REFIID iid) {
     Interfaces& parts = *m_interfaces;
     if (iid == IID_IOleObject) return static_cast<IOleObject*>(&parts.oleObject);
     if (iid == IID_IOleControl) return static_cast<IOleControl*>(&parts.oleControl);
-    if (iid == IID_IOleInPlaceObject || iid == IID_IOleWindow)
-        return static_cast<IOleInPlaceObject*>(&parts.inPlaceObject);
+    if (iid == IID_IOleInPlaceObject || iid == IID_IOleWindow || iid == IID_IOleInPlaceObjectWindowless)
+        return static_cast<IOleInPlaceObjectWindowless*>(&parts.inPlaceObject);
     if (iid == IID_IOleInPlaceActiveObject) return static_cast<IOleInPlaceActiveObject*>(&parts.inPlaceActiveObject);
     if (iid == IID_IViewObject || iid == IID_IViewObject2 || iid == IID_IViewObjectEx)
         return static_cast<IViewObjectEx*>(&parts.viewObject);
@@ -1006,6 +1018,12 @@ IFont* COleControl::InternalGetFont() {
     return m_font;
 }
 
+IFont* COleControl::SwapFont(IFont* font) {
+    IFont* previous = m_font;
+    m_font = font;
+    return previous;
+}
+
 IDispatch* COleControl::GetFontDispatch() {
     IFont* font = InternalGetFont();
     IDispatch* dispatch = nullptr;
@@ -1233,6 +1251,10 @@ void COleControl::GetClientRect(RECT* rect) const {
         ::GetClientRect(m_hWnd, rect);
         return;
     }
+    if (m_windowlessSite) {
+        *rect = m_position;
+        return;
+    }
     const SIZE pixels = HimetricToPixels(m_extent);
     *rect = {0, 0, pixels.cx, pixels.cy};
 }
@@ -1251,6 +1273,12 @@ BOOL COleControl::OnProperties(LPMSG, HWND parent, LPCRECT) {
 BOOL COleControl::OnEdit(LPMSG, HWND, LPCRECT) { return SUCCEEDED(InPlaceActivate(TRUE)); }
 
 DWORD COleControl::GetControlFlags() { return 0; }
+
+void COleControl::ControlInfoChanged() {
+    if (!m_controlSite) return;
+    CFpuHostGuard host;
+    m_controlSite->OnControlInfoChanged();
+}
 
 void COleControl::OnGetControlInfo(CONTROLINFO* info) {
     info->cb = sizeof(CONTROLINFO);
@@ -1296,7 +1324,80 @@ void COleControl::InvalidateControl(const RECT* rect) {
         InvalidateRect(m_hWnd, rect, TRUE);
         return;
     }
+    if (m_windowlessSite) {
+        CFpuHostGuard host;
+        m_windowlessSite->InvalidateRect(rect ? rect : &m_position, TRUE);
+        return;
+    }
     SendViewChange();
+}
+
+HDC COleControl::GetControlDC(const RECT* rect, DWORD flags) {
+    if (m_hWnd) return ::GetDC(m_hWnd);
+    if (!m_windowlessSite) return nullptr;
+    HDC dc = nullptr;
+    CFpuHostGuard host;
+    if (FAILED(m_windowlessSite->GetDC(rect, flags, &dc))) return nullptr;
+    return dc;
+}
+
+void COleControl::ReleaseControlDC(HDC dc) {
+    if (!dc) return;
+    if (m_hWnd) {
+        ::ReleaseDC(m_hWnd, dc);
+    } else if (m_windowlessSite) {
+        CFpuHostGuard host;
+        m_windowlessSite->ReleaseDC(dc);
+    }
+}
+
+void COleControl::SetObjectRects(const RECT& position) {
+    const RECT previous = m_position;
+    m_position = position;
+    const int width = position.right - position.left, height = position.bottom - position.top;
+    if (m_hWnd) {
+        MoveWindow(m_hWnd, position.left, position.top, width, height, TRUE);
+        return;
+    }
+    if (!m_windowlessSite) return;
+    // Without a window the control hears of its place as a window would.
+    if (previous.left != position.left || previous.top != position.top)
+        WindowProc(WM_MOVE, 0, MAKELPARAM(position.left, position.top));
+    if (previous.right - previous.left != width || previous.bottom - previous.top != height)
+        WindowProc(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+}
+
+// Takes the site's frame and document window; returns the control's place.
+RECT COleControl::TakeWindowContext(IOleInPlaceSite* site) {
+    RECT position{}, clip{};
+    OLEINPLACEFRAMEINFO frameInfo{};
+    frameInfo.cb = sizeof frameInfo;
+    ReleaseInterface(m_frame);
+    ReleaseInterface(m_uiWindow);
+    site->GetWindowContext(&m_frame, &m_uiWindow, &position, &clip, &frameInfo);
+    return position;
+}
+
+// Activates without a window when the control asks for it and the site can: the container draws the
+// control into its own window and passes it the messages of its area.
+HRESULT COleControl::ActivateWindowless() {
+    if (!(GetControlFlags() & kWindowlessActivate) || !m_clientSite) return E_NOINTERFACE;
+    IOleInPlaceSiteWindowless* site = nullptr;
+    if (FAILED(m_clientSite->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&site))) || !site)
+        return E_NOINTERFACE;
+    CFpuHostGuard host;
+    BOOL noRedraw = FALSE;
+    if (site->CanWindowlessActivate() != S_OK || FAILED(site->OnInPlaceActivateEx(&noRedraw, ACTIVATE_WINDOWLESS))) {
+        site->Release();
+        return E_FAIL;
+    }
+    m_windowlessSite = site;
+    m_inPlaceActive = TRUE;
+    const RECT position = TakeWindowContext(site);
+    m_position = RECT{};
+    SetObjectRects(position);
+    if (!noRedraw) InvalidateControl(nullptr);
+    return S_OK;
 }
 
 HRESULT COleControl::SetClientSite(IOleClientSite* site) {
@@ -1314,6 +1415,7 @@ HRESULT COleControl::SetClientSite(IOleClientSite* site) {
 void COleControl::ReleaseSites() {
     ReleaseInterface(m_frame);
     ReleaseInterface(m_uiWindow);
+    ReleaseInterface(m_windowlessSite);
     ReleaseInterface(m_inPlaceSite);
     ReleaseInterface(m_controlSite);
     ReleaseInterface(m_ambient);
@@ -1366,19 +1468,16 @@ HRESULT COleControl::InPlaceActivate(BOOL uiActivate) {
     if (!m_inPlaceSite &&
         FAILED(m_clientSite->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&m_inPlaceSite))))
         return E_NOINTERFACE;
-    if (!m_inPlaceActive) {
+    if (!m_inPlaceActive && ActivateWindowless() == S_OK) {
+        // active; the container's window shows the control
+    } else if (!m_inPlaceActive) {
         CFpuHostGuard host;
         if (m_inPlaceSite->CanInPlaceActivate() != S_OK) return E_FAIL;
         m_inPlaceSite->OnInPlaceActivate();
         m_inPlaceActive = TRUE;
         HWND parent = nullptr;
         m_inPlaceSite->GetWindow(&parent);
-        RECT position{}, clip{};
-        OLEINPLACEFRAMEINFO frameInfo{};
-        frameInfo.cb = sizeof frameInfo;
-        ReleaseInterface(m_frame);
-        ReleaseInterface(m_uiWindow);
-        m_inPlaceSite->GetWindowContext(&m_frame, &m_uiWindow, &position, &clip, &frameInfo);
+        const RECT position = TakeWindowContext(m_inPlaceSite);
         m_position = position;
         const char* className = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
         if (!parent || !CreateEx(0, className, GetUserTypeName().c_str(),
@@ -1397,7 +1496,10 @@ HRESULT COleControl::InPlaceActivate(BOOL uiActivate) {
         if (m_frame) m_frame->SetActiveObject(active, nullptr);
         if (m_uiWindow) m_uiWindow->SetActiveObject(active, nullptr);
         if (m_frame) m_frame->SetBorderSpace(nullptr);
-        if (m_hWnd && GetFocus() != m_hWnd) SetFocus(m_hWnd);
+        if (m_windowlessSite)
+            m_windowlessSite->SetFocus(TRUE);
+        else if (m_hWnd && GetFocus() != m_hWnd)
+            SetFocus(m_hWnd);
     }
     return S_OK;
 }
@@ -1418,7 +1520,11 @@ void COleControl::InPlaceDeactivate() {
     if (m_hWnd) DestroyWindow();
     ReleaseInterface(m_frame);
     ReleaseInterface(m_uiWindow);
-    if (m_inPlaceSite) {
+    if (m_windowlessSite) {
+        CFpuHostGuard host;
+        m_windowlessSite->OnInPlaceDeactivateEx(TRUE);
+        ReleaseInterface(m_windowlessSite);
+    } else if (m_inPlaceSite) {
         CFpuHostGuard host;
         m_inPlaceSite->OnInPlaceDeactivate();
     }
@@ -1462,7 +1568,10 @@ void COleControl::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                                                              : kButtonMiddle;
             if (message == WM_LBUTTONDOWN) {
                 m_buttonDown = TRUE;
-                SetCapture(m_hWnd);
+                if (m_windowlessSite)
+                    m_windowlessSite->SetCapture(TRUE);
+                else
+                    SetCapture(m_hWnd);
             }
             FireMouseDown(button, shift, x, y);
             break;
@@ -1476,7 +1585,10 @@ void COleControl::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             FireMouseUp(button, shift, x, y);
             if (message == WM_LBUTTONUP && m_buttonDown) {
                 m_buttonDown = FALSE;
-                if (GetCapture() == m_hWnd) ReleaseCapture();
+                if (m_windowlessSite)
+                    m_windowlessSite->SetCapture(FALSE);
+                else if (GetCapture() == m_hWnd)
+                    ReleaseCapture();
                 RECT client;
                 GetClientRect(&client);
                 if (PtInRect(&client, POINT{x, y})) FireClick();
@@ -1543,6 +1655,11 @@ LRESULT COleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         default:
             break;
+    }
+    if (m_windowlessSite) {
+        LRESULT result = 0;
+        m_windowlessSite->OnDefWindowMessage(message, wParam, lParam, &result);
+        return result;
     }
     return DefWindowProc(message, wParam, lParam);
 }

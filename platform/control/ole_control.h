@@ -1,7 +1,7 @@
 // The base of the module's ActiveX controls: a COM object with the control's dispatch interface and,
 // for containers, the OLE embedding, view, persistence and event interfaces.
 //
-// Embedding: IOleObject, IOleControl, IOleInPlaceObject, IOleInPlaceActiveObject, IViewObjectEx
+// Embedding: IOleObject, IOleControl, IOleInPlaceObjectWindowless, IOleInPlaceActiveObject, IViewObjectEx
 // (with IViewObject2), ISpecifyPropertyPages, IPerPropertyBrowsing. Persistence: IPersistStreamInit
 // (and IPersistStream), IPersistPropertyBag, IPersistStorage, all through DoPropExchange. Events:
 // IConnectionPointContainer with the control's event interface and IPropertyNotifySink, any number
@@ -64,6 +64,9 @@ class COleControl : public CCmdTarget, public CWnd {
     IDispatch* GetFontDispatch();  // a reference for the caller
     void SetFontDispatch(IDispatch* font);
     IFont* InternalGetFont();  // the control's font, made at first use; no reference added
+    // Puts `font` in the place of the control's font without telling anyone (a drawing that must not
+    // change the font in use takes a clone for its time); returns the previous one with its reference.
+    IFont* SwapFont(IFont* font);
     virtual void OnFontChanged();
     int GetEnabled() { return m_enabled; }
     void SetEnabled(int enabled);
@@ -112,8 +115,12 @@ class COleControl : public CCmdTarget, public CWnd {
     virtual BOOL OnEdit(LPMSG message, HWND parent, LPCRECT rect);
     virtual BOOL OnGetDisplayString(DISPID dispid, std::string& text) { return FALSE; }
     virtual BOOL OnMapPropertyToPage(DISPID dispid, CLSID* page, BOOL* pageOnly) { return FALSE; }
+    // Bits of GetControlFlags.
+    static constexpr DWORD kWindowlessActivate = 0x10;
     virtual DWORD GetControlFlags();
     virtual void OnGetControlInfo(CONTROLINFO* info);
+    // Tells the container that the control's keyboard information changed.
+    void ControlInfoChanged();
     virtual DWORD OnGetViewStatus() { return VIEWSTATUS_OPAQUE; }
     virtual BOOL OnQueryHitPoint(DWORD aspect, const RECT& bounds, POINT point, LONG closeHint, DWORD* hitResult);
     virtual BOOL OnQueryHitRect(DWORD aspect, const RECT& bounds, const RECT& rect, LONG closeHint, DWORD* hitResult);
@@ -121,9 +128,17 @@ class COleControl : public CCmdTarget, public CWnd {
     IOleClientSite* GetClientSite() const { return m_clientSite; }
     BOOL IsInPlaceActive() const { return m_inPlaceActive; }
     BOOL IsUIActive() const { return m_uiActive; }
+    // The window's client area; without a window, the place in the container (windowless) or the extent.
     void GetClientRect(RECT* rect) const;
-    // Redraws the control: its window, or the container's view of it.
+    // Redraws the control: its window, its area of the container's window (windowless), or the
+    // container's view of it.
     void InvalidateControl(const RECT* rect = nullptr);
+    // Active in place without a window of its own (the container draws it and passes its messages).
+    BOOL IsWindowlessActive() const { return m_windowlessSite != nullptr; }
+    // A device context on which the control draws outside a paint: its window's, or the container's
+    // (OLEDC_ flags) while windowless; null when there is neither. Give it back with ReleaseControlDC.
+    HDC GetControlDC(const RECT* rect = nullptr, DWORD flags = 0);
+    void ReleaseControlDC(HDC dc);
     HRESULT InPlaceActivate(BOOL uiActivate);
     void InPlaceDeactivate();
     void UIDeactivate();
@@ -167,6 +182,9 @@ class COleControl : public CCmdTarget, public CWnd {
     struct Interfaces;
     friend struct Interfaces;
 
+    HRESULT ActivateWindowless();
+    RECT TakeWindowContext(IOleInPlaceSite* site);
+    void SetObjectRects(const RECT& position);
     HRESULT DoVerb(LONG verb, LPMSG message, IOleClientSite* site, HWND parent, LPCRECT rect);
     HRESULT SetClientSite(IOleClientSite* site);
     HRESULT Close(DWORD saveOption);
@@ -189,6 +207,7 @@ class COleControl : public CCmdTarget, public CWnd {
     SIZEL m_extent{};
     IOleClientSite* m_clientSite = nullptr;
     IOleInPlaceSite* m_inPlaceSite = nullptr;
+    IOleInPlaceSiteWindowless* m_windowlessSite = nullptr;  // while active without a window
     IOleControlSite* m_controlSite = nullptr;
     IDispatch* m_ambient = nullptr;
     IOleInPlaceFrame* m_frame = nullptr;

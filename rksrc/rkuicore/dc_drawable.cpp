@@ -6,6 +6,7 @@
 
 #include "platform/automation/exceptions.h"
 #include "platform/automation/thread_slot.h"
+#include "platform/control/ole_control.h"
 #include "rksrc/rkuicore/color_arithmetic.h"
 #include "rksrc/rkuicore/font_object.h"
 
@@ -488,12 +489,22 @@ void CDCDrawable::BeginOffscreen(const RECT& area) {
     if (++m_offscreenDepth > 1 || m_offscreenDC || IsRectEmpty(&bounds)) return;
     m_savedBounds = savedBounds;
     const bool stretch = !m_directDevice && m_control != nullptr;
-    HDC screen = nullptr;
+    // In stretch mode the bitmap is made like the control's own surface, else like the screen.
+    HDC screen = nullptr, controlDC = nullptr;
     HDC reference = m_dc->GetSafeHdc();
-    if (stretch) reference = screen = ::GetDC(nullptr);
+    if (stretch) {
+        if (m_control->GetSafeHwnd() || m_control->IsWindowlessActive())
+            controlDC = m_control->GetControlDC(nullptr, OLEDC_PAINTBKGND);
+        reference = controlDC ? controlDC : (screen = ::GetDC(nullptr));
+    }
+    const auto releaseReference = [&] {
+        if (screen) ::ReleaseDC(nullptr, screen);
+        if (controlDC) m_control->ReleaseControlDC(controlDC);
+        screen = controlDC = nullptr;
+    };
     HDC memory = CreateCompatibleDC(reference);
     if (!memory) {
-        if (screen) ::ReleaseDC(nullptr, screen);
+        releaseReference();
         return;
     }
     m_offscreenLogical = bounds;
@@ -503,7 +514,7 @@ void CDCDrawable::BeginOffscreen(const RECT& area) {
     const LONG width = m_offscreenDevice.right - m_offscreenDevice.left;
     const LONG height = m_offscreenDevice.bottom - m_offscreenDevice.top;
     HBITMAP bitmap = CreateCompatibleBitmap(reference, width, height);
-    if (screen) ::ReleaseDC(nullptr, screen);
+    releaseReference();
     if (!bitmap) {
         DeleteDC(memory);
         return;

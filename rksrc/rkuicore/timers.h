@@ -79,6 +79,8 @@ class CRkSymEvent : public CRkObject {
     void Enable(BOOL on);
     void SetInterval(long interval);
     void SetHandler(CRkObject* target, Callback callback, long eventId);
+    // The callback alone: the target and the event id as stored.
+    void SetCallback(Callback callback) { m_callback = callback; }
     BOOL IsEnabled() const { return m_enabled; }
     long GetInterval() const { return m_interval; }
     CRkObject* GetTarget() const { return m_target; }

@@ -4,26 +4,6 @@
 
 namespace {
 
-// A memory context that is deleted with its scope, with the bitmap it had selected back.
-class MemoryDC {
-  public:
-    explicit MemoryDC(HDC reference) : m_dc(CreateCompatibleDC(reference)) {
-        if (m_dc) m_original = GetCurrentObject(m_dc, OBJ_BITMAP);
-    }
-    ~MemoryDC() {
-        if (!m_dc) return;
-        SelectObject(m_dc, m_original);
-        DeleteDC(m_dc);
-    }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-    HDC Get() const { return m_dc; }
-
-  private:
-    HDC m_dc;
-    HGDIOBJ m_original = nullptr;
-};
-
 class OwnedBitmap {
   public:
     explicit OwnedBitmap(HBITMAP bitmap) : m_bitmap(bitmap) {}

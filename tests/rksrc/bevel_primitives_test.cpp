@@ -6,6 +6,7 @@
 
 #include "rksrc/rkuicore/bevel_primitives.h"
 #include "rksrc/rkuicore/dc_drawable.h"
+#include "tests/rksrc/canvas.h"
 
 using namespace rkui;
 
@@ -30,38 +31,9 @@ class RecordingDrawable : public CDCDrawable {
     std::vector<ArcCall> arcs;
 };
 
-class Bitmap {
-  public:
-    Bitmap() {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kSide, -kSide, 1, 32, BI_RGB};
-        m_dc = CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        m_bits = static_cast<uint32_t*>(bits);
-        m_old = SelectObject(m_dc, m_bitmap);
-        RECT all{0, 0, kSide, kSide};
-        ::FillRect(m_dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~Bitmap() {
-        SelectObject(m_dc, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_dc);
-    }
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
-    HDC dc() const { return m_dc; }
-    COLORREF At(int x, int y) const {
-        GdiFlush();
-        const uint32_t v = m_bits[y * kSide + x];
-        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    }
-
-  private:
-    HDC m_dc;
-    HBITMAP m_bitmap;
-    HGDIOBJ m_old;
-    uint32_t* m_bits;
+// A white 32 x 32 canvas.
+struct Bitmap : test::Canvas {
+    Bitmap() : Canvas(kSide, kSide) {}
 };
 
 }  // namespace bevel_test

@@ -128,7 +128,7 @@ size_t EventSink::Count(DISPID dispid) const {
 // ---- Site ----
 
 class Container::Site : public IOleClientSite,
-                        public IOleInPlaceSite,
+                        public IOleInPlaceSiteWindowless,
                         public IOleControlSite,
                         public IDispatch,
                         public IOleInPlaceFrame,
@@ -145,6 +145,9 @@ class Container::Site : public IOleClientSite,
             *object = static_cast<IOleClientSite*>(this);
         else if (iid == IID_IOleInPlaceSite || iid == IID_IOleWindow)
             *object = static_cast<IOleInPlaceSite*>(this);
+        else if ((iid == IID_IOleInPlaceSiteEx || iid == IID_IOleInPlaceSiteWindowless) && m_container &&
+                 m_container->offerWindowless)
+            *object = static_cast<IOleInPlaceSiteWindowless*>(this);
         else if (iid == IID_IOleControlSite)
             *object = static_cast<IOleControlSite*>(this);
         else if (iid == IID_IDispatch)
@@ -218,6 +221,52 @@ class Container::Site : public IOleClientSite,
     STDMETHODIMP DiscardUndoState() override { return S_OK; }
     STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
     STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+    // IOleInPlaceSiteEx
+    STDMETHODIMP OnInPlaceActivateEx(BOOL* noRedraw, DWORD flags) override {
+        if (noRedraw) *noRedraw = FALSE;
+        if (m_container) {
+            m_container->inPlaceActive = true;
+            m_container->windowlessActive = (flags & ACTIVATE_WINDOWLESS) != 0;
+        }
+        return S_OK;
+    }
+    STDMETHODIMP OnInPlaceDeactivateEx(BOOL) override {
+        if (m_container) m_container->inPlaceActive = m_container->windowlessActive = false;
+        return S_OK;
+    }
+    STDMETHODIMP RequestUIActivate() override { return S_OK; }
+    // IOleInPlaceSiteWindowless: the host window's context and area
+    STDMETHODIMP CanWindowlessActivate() override { return S_OK; }
+    STDMETHODIMP GetCapture() override { return m_container && m_container->captured ? S_OK : S_FALSE; }
+    STDMETHODIMP SetCapture(BOOL capture) override {
+        if (m_container) m_container->captured = capture != FALSE;
+        return S_OK;
+    }
+    STDMETHODIMP GetFocus() override { return S_FALSE; }
+    STDMETHODIMP SetFocus(BOOL) override { return S_OK; }
+    STDMETHODIMP GetDC(LPCRECT, DWORD, HDC* dc) override {
+        if (!dc) return E_POINTER;
+        *dc = m_container ? ::GetDC(m_container->m_host) : nullptr;
+        return *dc ? S_OK : E_FAIL;
+    }
+    STDMETHODIMP ReleaseDC(HDC dc) override {
+        if (m_container) ::ReleaseDC(m_container->m_host, dc);
+        return S_OK;
+    }
+    STDMETHODIMP InvalidateRect(LPCRECT rect, BOOL) override {
+        if (m_container) m_container->invalidated.push_back(rect ? *rect : m_container->position);
+        return S_OK;
+    }
+    STDMETHODIMP InvalidateRgn(HRGN, BOOL) override {
+        if (m_container) m_container->invalidated.push_back(m_container->position);
+        return S_OK;
+    }
+    STDMETHODIMP ScrollRect(INT, INT, LPCRECT, LPCRECT) override { return E_NOTIMPL; }
+    STDMETHODIMP AdjustRect(LPRECT) override { return S_OK; }
+    STDMETHODIMP OnDefWindowMessage(UINT, WPARAM, LPARAM, LRESULT* result) override {
+        if (result) *result = 0;
+        return S_OK;
+    }
     // IOleControlSite
     STDMETHODIMP OnControlInfoChanged() override { return S_OK; }
     STDMETHODIMP LockInPlaceActive(BOOL) override { return S_OK; }

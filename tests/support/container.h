@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "tests/support/com.h"
 
@@ -75,6 +76,10 @@ class Container {
     void SetUserMode(bool userMode);
     void SetBackColor(OLE_COLOR color);
     bool inPlaceActive = false, uiActive = false;
+    // Offers windowless activation; the control then draws into the host window at `position`.
+    bool offerWindowless = false;
+    bool windowlessActive = false, captured = false;
+    std::vector<RECT> invalidated;  // what a windowless control asked to be redrawn
     long focusChanges = 0, viewChanges = 0;
     RECT position{10, 10, 110, 60};
 

@@ -2,7 +2,9 @@
 
 #include "framework/errors/errors.h"
 #include "framework/persistence/persist_context.h"
+#include "rksrc/rkuicore/draw_object.h"
 #include "rksrc/rkuicore/drawable.h"
+#include "rksrc/rkuicore/images.h"
 
 using automation::Property;
 using automation::ReadOnly;
@@ -39,6 +41,21 @@ void CRkTestFrame::Draw(CDrawable* drawable) {
     drawable->MoveTo(box.right - 1, box.top + 1);
     drawable->LineTo(box.right - 1, box.bottom - 1);
     drawable->LineTo(box.left + 1, box.bottom - 1);
+    if (!m_picture) return;
+    m_picture->SetRect(box.left + 10, box.top + 10, box.right - 10, box.bottom - 10);
+    m_picture->Draw(drawable);
+}
+
+CRkTestFrame::~CRkTestFrame() {
+    if (m_picture) m_picture->Release();
+}
+
+void CRkTestFrame::ShowPicture(IPictureDisp* picture) {
+    if (!m_picture) m_picture = CreateChild<CRkDrawObj>(this);
+    auto* image = CreateChild<CRkPictImage>(m_picture);
+    image->SetPictureDispatch(picture);
+    m_picture->SetImage(image);
+    InvalidateAll();
 }
 
 BOOL CRkTestFrame::OnMouseMessage(UINT message, UINT flags, int x, int y) {
@@ -87,6 +104,13 @@ int CRkTestGuiControl::DrawTextNow(const std::string& text) {
     return TRUE;
 }
 
+void CRkTestGuiControl::ShowPicture(IDispatch* picture) {
+    IPictureDisp* shown = nullptr;
+    if (picture) picture->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(&shown));
+    Frame().ShowPicture(shown);
+    if (shown) shown->Release();
+}
+
 const automation::AutomationClass kTestGuiControlEvents = automation::Events(
     "_DRkTestGuiControlEvents", {.iid = kGuiControlEventsIid}, {stock_events::Error(), stock_events::Click()});
 
@@ -110,5 +134,8 @@ const automation::AutomationClass kTestGuiControlClass = automation::Creatable<C
         Property(6, "Deferred", &CRkTestGuiControl::GetPaints, &CRkTestGuiControl::SetDeferred),
         automation::Method(7, "Picture", &CRkTestGuiControl::Picture),
         automation::Method(8, "DrawTextNow", &CRkTestGuiControl::DrawTextNow, "Text"),
+        Property(9, "Windowless", &CRkTestGuiControl::GetWindowless, &CRkTestGuiControl::SetWindowless),
+        ReadOnly(10, "WindowlessActive", &CRkTestGuiControl::GetWindowlessActive),
+        automation::Method(11, "ShowPicture", &CRkTestGuiControl::ShowPicture, "Picture"),
     },
     &kGuiControlClass);

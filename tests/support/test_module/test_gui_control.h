@@ -1,14 +1,18 @@
 // A GUI control that exists only in the test module: its root GUI object paints a bevelled frame
-// (light top and left, dark bottom and right, of the frame colour) around a fill, and counts the
-// mouse and key messages it is given.
+// (light top and left, dark bottom and right, of the frame colour) around a fill, with a picture
+// 10 pixels inside it when one is given, and counts the mouse and key messages it is given.
 #pragma once
 
 #include "framework/controls/gui_control.h"
 #include "framework/objects/gui_object.h"
 
+class CRkDrawObj;
+
 class CRkTestFrame : public CRkGuiObject {
     RK_DECLARE_CLASS(CRkTestFrame)
   public:
+    ~CRkTestFrame() override;
+    void ShowPicture(IPictureDisp* picture);
     enum { kFrameColor, kFillColor, kColorCount };
     static constexpr OLE_COLOR kDefaultFrame = 0x4080C0;
     static constexpr OLE_COLOR kDefaultFill = 0x00FF00;
@@ -22,6 +26,9 @@ class CRkTestFrame : public CRkGuiObject {
     long m_lastMouse = 0;  // message * 1,000,000 + x * 1,000 + y
     long m_lastKey = 0;
     long m_paints = 0;
+
+  private:
+    CRkDrawObj* m_picture = nullptr;  // owned
 };
 
 class CRkTestGuiControl : public CRkGuiOleControl {
@@ -41,6 +48,10 @@ class CRkTestGuiControl : public CRkGuiOleControl {
     long GetPaints() { return Frame().m_paints; }
     void SetDeferred(int defer) { SetRedrawDeferred(defer); }
     IDispatch* Picture() { return GetControlPicture(); }
+    int GetWindowless() { return (Frame().GetOptions() & CRkGuiObject::kOptionWindowless) != 0; }
+    void SetWindowless(int windowless) { Frame().SetOption(CRkGuiObject::kOptionWindowless, windowless); }
+    int GetWindowlessActive() { return IsWindowlessActive(); }
     // Writes a text in the frame colour at once, outside a paint; FALSE when it cannot draw now.
     int DrawTextNow(const std::string& text);
+    void ShowPicture(IDispatch* picture);
 };
