@@ -58,6 +58,9 @@ constexpr ErrorText kErrorTexts[] = {
     {static_cast<int32_t>(0xBFF605BA), "The pointer is not a block of the vision library"},
     {static_cast<int32_t>(0xBFF605C7), "The data is corrupt"},
     {static_cast<int32_t>(0xBFF606FB), "The source image must be a complex image"},
+    {static_cast<int32_t>(0xBFF60747), "The image is not calibrated"},
+    {static_cast<int32_t>(0xBFF60748), "No calibration grid was found in the image"},
+    {static_cast<int32_t>(0xBFF60749), "The reference points do not span the plane"},
     {static_cast<int32_t>(0xBFF6074A), "At least two reference points are required"},
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -43,5 +44,8 @@ bool IsVertexKind(int32_t kind);
 cv::Rect ContourBounds(const TavoContour& contour);
 // Sets the contour's pixels in mask to value.
 void DrawContour(cv::Mat& mask, const TavoContour& contour, uint8_t value);
+// A new registered region descriptor, and a contour that it takes over.
+TavoROI* NewROI();
+void AddContour(TavoROI& roi, std::unique_ptr<TavoContour> contour);
 
 }  // namespace hv

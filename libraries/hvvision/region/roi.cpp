@@ -33,6 +33,8 @@ cv::Rect RoiBounds(const TavoROI& roi) {
     return bounds;
 }
 
+}  // namespace
+
 TavoROI* NewROI() {
     auto made = std::make_unique<TavoROI>();
     made->color = kDefaultRegionColor;
@@ -51,6 +53,8 @@ void AddContour(TavoROI& roi, std::unique_ptr<TavoContour> contour) {
         throw;
     }
 }
+
+namespace {
 
 // A frame's axes as screen vectors (y grows downwards).
 struct Frame {

@@ -593,6 +593,51 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSetCalibrationInfo,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetCalibrationInfo,
             (const TavoImage* image, int32_t* unit, float* xDistance, float* yDistance),
             (image, unit, xDistance, yDistance))
+/* Spatial calibration (records in hvvision/calibration.h). Real-world points are measured in the frame
+ * of the calibration's axis: its origin and the direction of its x-axis are pixel positions, a direct
+ * axis has its y-axis 90 degrees counter-clockwise on screen, an indirect one clockwise. */
+HV_FUNCTION(HV_ORDINAL(176), Zero, int32_t, tavoPrivSetSimpleCalibration,
+            (TavoImage * image, const TavoCoordinateSystem* axis, int32_t scalingMode, const Priv_GridDescriptor* grid,
+             int32_t learnCorrection),
+            (image, axis, scalingMode, grid, learnCorrection))
+/* From pairs of points, or, when there are no pixel points, from the dots of a grid found in the image:
+ * the pixels within the threshold range (inside the ROI when there is one) are the dots, spaced as the
+ * grid descriptor says, the dot nearest the axis's origin at the real-world origin. The score (0 to
+ * 1000) falls with the fit's root mean square error in pixels. */
+HV_FUNCTION(HV_ORDINAL(175), Zero, int32_t, tavoPrivLearnCalibration,
+            (TavoImage * image, const TavoROI* roi, const Priv_CalibrationPoints* points,
+             const TavoCoordinateSystem* axis, const Priv_LearnCalibrationOptions* options,
+             const Priv_GridDescriptor* grid, const TavoRange* threshold, float* score),
+            (image, roi, points, axis, options, grid, threshold, score))
+HV_FUNCTION(HV_ORDINAL(173), Zero, int32_t, tavoPrivSetCalibrationInformation,
+            (TavoImage * destination, const TavoImage* source), (destination, source))
+/* As tavoPrivSetCalibrationInformation, for a destination whose pixel (0, 0) is the source's pixel
+ * (xOffset, yOffset); an offset of (-1, -1) means none. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCopyCalibrationInfo2,
+            (TavoImage * destination, const TavoImage* source, int32_t xOffset, int32_t yOffset),
+            (destination, source, xOffset, yOffset))
+/* Everything the image's calibration holds; the two ROIs receive the user and the calibration regions,
+ * the two-dimensional array the error map (height rows of width values, empty without one). */
+HV_FUNCTION(HV_ORDINAL(179), Zero, int32_t, tavoPrivGetCalibrationInformation,
+            (const TavoImage* image, TavoROI* userRegions, TavoROI* calibrationRegions, TavoCoordinateSystem* axis,
+             Priv_LearnCalibrationOptions* options, Priv_GridDescriptor* grid, TavoRange* threshold, float* score,
+             Priv_Array2D* errorMap),
+            (image, userRegions, calibrationRegions, axis, options, grid, threshold, score, errorMap))
+/* Converts points (TavoPoint) each way; a point is valid (flag 1, else 0) inside the calibrated part of
+ * the image. */
+HV_FUNCTION(HV_ORDINAL(177), Zero, int32_t, tavoPrivConvertPixelToRealWorld,
+            (const TavoImage* image, TavoHandle* converted, TavoHandle* valid, const TavoHandle* points),
+            (image, converted, valid, points))
+HV_FUNCTION(HV_ORDINAL(178), Zero, int32_t, tavoPrivConvertRealWorldToPixel,
+            (const TavoImage* image, TavoHandle* converted, TavoHandle* valid, const TavoHandle* points),
+            (image, converted, valid, points))
+/* The source resampled on a regular real-world grid: the destination's pixels are squares of one size,
+ * keeping the area of a source pixel or fitting the source's size; pixels outside the regions that the
+ * region mode names (the ROI stands for the user regions when given) take the replace value. */
+HV_FUNCTION(HV_ORDINAL(174), Zero, int32_t, tavoPrivCorrectCalibratedImage,
+            (TavoImage * destination, const TavoImage* source, const TavoROI* roi, float replaceValue,
+             int32_t interpolation),
+            (destination, source, roi, replaceValue, interpolation))
 /* mode 1: two points (origin, a point on the x-axis); mode 0: three (two on the x-axis, one on the
  * y-axis). The angle of the x-axis is written in degrees. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCoordinateReference,
