@@ -456,9 +456,18 @@ void COleRkTavoRegion::GetBoundingRectangle(IDispatch* rectangle) {
 }
 
 COleRkTavoRegions::COleRkTavoRegions() {
-    SetObject(CRkObjectArray::CreateObjectArray(RuntimeClassOf<CRkTavoRegions>(),
-                                                RuntimeClassOf<CRkTavoRegionsEditor>(), nullptr, nullptr));
+    SetObject(NewRegions());
     SetWrapper(&COleRkTavoRegion::FindOrCreate);
+}
+
+CRkTavoRegions* COleRkTavoRegions::NewRegions() {
+    return static_cast<CRkTavoRegions*>(CRkObjectArray::CreateObjectArray(
+        RuntimeClassOf<CRkTavoRegions>(), RuntimeClassOf<CRkTavoRegionsEditor>(), nullptr, nullptr));
+}
+
+IDispatch* COleRkTavoRegions::FindOrCreate(CRkModelHost* control, CRkObjectArray* regions, CRkObject* extra) {
+    return COleCollection::FindOrCreate(control, regions, RuntimeClassOf<COleRkTavoRegions>(),
+                                        RuntimeClassOf<CRkTavoRegions>(), &COleRkTavoRegion::FindOrCreate, extra);
 }
 
 IDispatch* COleRkTavoRegions::Add() {

@@ -134,6 +134,10 @@ class COleRkTavoRegions : public COleCollection {
     RK_DECLARE_CLASS(COleRkTavoRegions)
   public:
     COleRkTavoRegions();
+    // The face of a collection that another object owns, found or made.
+    static IDispatch* FindOrCreate(CRkModelHost* control, CRkObjectArray* regions, CRkObject* extra);
+    // A new collection with the regions editor, owned by nobody.
+    static CRkTavoRegions* NewRegions();
     CRkTavoRegions& Regions() { return *static_cast<CRkTavoRegions*>(GetObject(TRUE)); }
     long GetDefaultRegionColor() { return static_cast<long>(Regions().m_defaultRegionColor); }
     void SetDefaultRegionColor(long color) { Regions().m_defaultRegionColor = static_cast<unsigned long>(color); }
