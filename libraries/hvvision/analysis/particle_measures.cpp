@@ -51,11 +51,17 @@ double OutlineLength(const std::vector<cv::Point>& outline, const PixelScale& sc
     return length + kPi * (scale.x + scale.y) / 2;
 }
 
+// The outline's staircases are straightened first (a polygon within 0.75 pixels of the boundary
+// pixels), so that slanted and curved edges are not measured as the steps of the grid.
 double PerimeterOfMask(const cv::Mat& mask, const PixelScale& scale) {
     std::vector<std::vector<cv::Point>> outlines;
     cv::findContours(mask.clone(), outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     double length = 0;
-    for (const auto& outline : outlines) length += OutlineLength(outline, scale);
+    for (const auto& outline : outlines) {
+        std::vector<cv::Point> polygon;
+        if (outline.size() > 2) cv::approxPolyDP(outline, polygon, 0.75, true);
+        length += OutlineLength(polygon.size() > 2 ? polygon : outline, scale);
+    }
     return length;
 }
 

@@ -2,6 +2,7 @@
 // colour spectra and their matching.
 #include <algorithm>
 #include <cmath>
+#include <queue>
 
 #include <opencv2/imgproc.hpp>
 
@@ -52,6 +53,52 @@ int RegionalMinima(const cv::Mat& values, int connectivity, cv::Mat& labels) {
     for (int y = 0; y < values.rows; ++y)
         for (int x = 0; x < values.cols; ++x) labels.at<int32_t>(y, x) = renumber[plateaus.at<int32_t>(y, x)];
     return next;
+}
+
+// Meyer's flooding: pixels are taken lowest first from the edges of the labelled zones; a pixel that
+// borders two zones becomes part of the line between them (0).
+void Flood(const cv::Mat& values, cv::Mat& labels, int connectivity) {
+    constexpr int32_t kQueued = -2, kLine = -1;
+    struct Entry {
+        float value;
+        int64_t order;
+        int x, y;
+        bool operator<(const Entry& o) const { return value != o.value ? value > o.value : order > o.order; }
+    };
+    std::priority_queue<Entry> queue;
+    int64_t order = 0;
+    auto neighbours = [&](int x, int y, auto&& visit) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if ((dx == 0 && dy == 0) || (connectivity == 4 && dx != 0 && dy != 0)) continue;
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < values.cols && ny < values.rows) visit(nx, ny);
+            }
+    };
+    auto enqueue = [&](int x, int y) {
+        int32_t& l = labels.at<int32_t>(y, x);
+        if (l != 0) return;
+        l = kQueued;
+        queue.push({values.at<float>(y, x), order++, x, y});
+    };
+    for (int y = 0; y < values.rows; ++y)
+        for (int x = 0; x < values.cols; ++x)
+            if (labels.at<int32_t>(y, x) > 0) neighbours(x, y, enqueue);
+    while (!queue.empty()) {
+        const Entry e = queue.top();
+        queue.pop();
+        int32_t zone = 0;
+        bool line = false;
+        neighbours(e.x, e.y, [&](int nx, int ny) {
+            const int32_t l = labels.at<int32_t>(ny, nx);
+            if (l <= 0) return;
+            if (zone == 0) zone = l;
+            else if (l != zone) line = true;
+        });
+        labels.at<int32_t>(e.y, e.x) = line || zone == 0 ? kLine : zone;
+        if (!line && zone != 0) neighbours(e.x, e.y, enqueue);
+    }
+    labels.setTo(0, labels < 0);
 }
 
 void WriteLabels(TavoImage& destination, const TavoImage& source, const cv::Mat& labels) {
@@ -154,16 +201,8 @@ int32_t HV_CALL tavoWatershedTransform(TavoImage* destination, const TavoImage* 
         const cv::Mat values = GreyValues(from);
         cv::Mat markers;
         const int count = values.empty() ? 0 : RegionalMinima(values, connectivity8 != 0 ? 8 : 4, markers);
-        if (count > 0) {
-            // Flooding from the minima; the lines where zones meet are 0.
-            cv::Mat grey, colour;
-            cv::normalize(values, grey, 0, 255, cv::NORM_MINMAX, CV_8U);
-            cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
-            cv::watershed(colour, markers);
-            markers.setTo(0, markers < 0);
-        } else {
-            markers = cv::Mat::zeros(values.size(), CV_32S);
-        }
+        if (count > 0) Flood(values, markers, connectivity8 != 0 ? 8 : 4);
+        else markers = cv::Mat::zeros(values.size(), CV_32S);
         WriteLabels(to, from, markers);
         *zones = count;
         return 1;
