@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/automation/strings.h"
+
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/errors/vision_errors.h"
 #include "vision/core/regions/regions.h"
@@ -100,4 +102,10 @@ const RecordLayout& LayoutOf<Priv_LocalThresholdOptions>() {
                                          *static_cast<Priv_LocalThresholdOptions*>(record) = {32, 32, 0, 0.2, 0, 1.0f};
                                      }};
     return layout;
+}
+
+void RaiseNoData(const char* progId) {
+    const std::string text = FormatText(LoadResString(kStrNoData).c_str(), progId);
+    ThrowDispatchException(kScodeInvalidArgument, text.c_str(), kHelpContextDefault);
+    throw COleException(E_UNEXPECTED);  // not reached
 }

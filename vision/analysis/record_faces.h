@@ -203,6 +203,9 @@ struct CallRegions {
 // at once, before the accesses around the call close (closing one reads the library's last error).
 inline long CallStatus(long succeeded) { return succeeded ? 0 : GetLastVisionError(); }
 
+// "The ... object you supplied does not contain any data." naming the object's class.
+[[noreturn]] void RaiseNoData(const char* progId);
+
 // "Value not in enumeration."
 void RaiseNotInEnumeration();
 
