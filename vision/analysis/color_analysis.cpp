@@ -217,14 +217,6 @@ const automation::AutomationClass kColorInformationClass = automation::Creatable
     });
 
 namespace {
-const automation::Enumeration kColorFormats("RkTavoColorFormats",
-                                            {{"rktavoColorFormatRGB", 0},
-                                             {"rktavoColorFormatHSL", 1},
-                                             {"rktavoColorFormatHSV", 2},
-                                             {"rktavoColorFormatHSI", 3},
-                                             {"rktavoColorFormatCieLAB", 4},
-                                             {"rktavoColorFormatCieXYZ", 5}},
-                                            "Colour formats of the colour histograms.");
 const automation::Enumeration kColorSensitivities("RkTavoColorSensitivities",
                                                   {{"rktavoLowColorSensitivity", 0},
                                                    {"rktavoMediumColorSensitivity", 1},
