@@ -1,4 +1,6 @@
 // The particle methods and their reports through the vision control.
+#include <cmath>
+
 #include "tests/vision/core/vision_fixture.h"
 
 using namespace test;
