@@ -43,6 +43,17 @@ cv::Mat EdgePixels(const Gradient& g, const cv::Mat& mask, double threshold) {
             if (v >= a && v > b) edges.at<uint8_t>(y, x) = 1;
         }
     }
+    // The inner corners of staircases go, so that every chain is one pixel wide: a pixel with edge
+    // neighbours on two adjacent sides is removed when the diagonal between them is no edge.
+    for (int y = 1; y + 1 < edges.rows; ++y) {
+        for (int x = 1; x + 1 < edges.cols; ++x) {
+            if (!edges.at<uint8_t>(y, x)) continue;
+            auto on = [&](int dx, int dy) { return edges.at<uint8_t>(y + dy, x + dx) != 0; };
+            const bool corner = (on(0, -1) && on(1, 0) && !on(1, -1)) || (on(1, 0) && on(0, 1) && !on(1, 1)) ||
+                                (on(0, 1) && on(-1, 0) && !on(-1, 1)) || (on(-1, 0) && on(0, -1) && !on(-1, -1));
+            if (corner) edges.at<uint8_t>(y, x) = 0;
+        }
+    }
     return edges;
 }
 

@@ -245,6 +245,14 @@ TEST_F(Analysis, CurvesOfARectangleAndADiscAreClosedAndAsLongAsTheirOutlines) {
         tavoPrivHandleGetCount(c.points, &count);
         EXPECT_GT(count, 20);
     }
+    // Without sub-pixel places the chains are the same.
+    const Priv_CurveOptions whole{0, 75, 1, 25, 15, 15, 10, 0, 0};
+    ASSERT_EQ(tavoPrivExtractCurves(image, &whole, nullptr, &report.handle), 1);
+    curves = report.Values<Priv_CurveReportItem>();
+    ASSERT_EQ(curves.size(), 2u);
+    for (auto& c : curves) EXPECT_TRUE(c.closed);
+    std::sort(curves.begin(), curves.end(), [](auto& a, auto& b) { return a.length > b.length; });
+    EXPECT_NEAR(curves[1].length, 2 * 3.14159 * 15, 10);
     // The report owns each curve's points: refilling frees the old ones.
     ASSERT_EQ(tavoPrivExtractCurves(image, &options, nullptr, &report.handle), 1);
     for (auto& c : report.Values<Priv_CurveReportItem>()) {
