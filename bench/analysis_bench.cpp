@@ -36,7 +36,8 @@ cv::Mat GreyPicture() {
     cv::Mat pixels(kSide, kSide, CV_8U);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            pixels.at<unsigned char>(y, x) = static_cast<unsigned char>((x / 16 + ((x % 40 < 6 && y % 40 < 6) ? 60 : 0)) % 256);
+            pixels.at<unsigned char>(y, x) =
+                static_cast<unsigned char>((x / 16 + ((x % 40 < 6 && y % 40 < 6) ? 60 : 0)) % 256);
     return pixels;
 }
 
@@ -80,10 +81,10 @@ bench::Figure Compare(const char* name, double target, Ours ours, Reference refe
 const bench::Registration kParticleReport(Compare(
     "ParticleReport, 2048 x 2048 with 5000 particles, against connectedComponentsWithStats", 2.0,
     [](Analysis& a) {
-        test::Call(a.control.Get(), "ParticleReport", {Variant(a.particleImage.Get()), Variant(a.particleReport.Get())});
+        test::Call(a.control.Get(), "ParticleReport",
+                   {Variant(a.particleImage.Get()), Variant(a.particleReport.Get())});
     },
-    [](Analysis& a) { cv::connectedComponentsWithStats(a.particles, a.labels, a.stats, a.centroids, 8, CV_32S); },
-    10));
+    [](Analysis& a) { cv::connectedComponentsWithStats(a.particles, a.labels, a.stats, a.centroids, 8, CV_32S); }, 10));
 
 const bench::Registration kHistogram(Compare(
     "Histogram2, 2048 x 2048 bytes, against calcHist", 1.25,

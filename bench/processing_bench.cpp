@@ -13,9 +13,9 @@
 
 namespace {
 
+using bench::ImageOf;
 using test::ComPtr;
 using test::Variant;
-using bench::ImageOf;
 
 constexpr long kSide = 2048;
 constexpr short kMorphErode = 3;

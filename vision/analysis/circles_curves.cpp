@@ -25,14 +25,18 @@ class CRkTavoCirclesReportItem : public CRkTavoRecordItem<Priv_CircleReport> {
 class CRkTavoCirclesReport : public CRkTavoObjects<CRkTavoCirclesReportItem, CRkTavoVisionObjectArray> {
     RK_DECLARE_CLASS(CRkTavoCirclesReport)
 };
-RK_RECORD_FACE(COleRkTavoCirclesReportItem, CRkTavoCirclesReportItem)
+class COleRkTavoCirclesReportItem : public COleRkTavoItemFace<COleRkTavoCirclesReportItem, CRkTavoCirclesReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoCirclesReportItem)
 };
-RK_COLLECTION_FACE(COleRkTavoCirclesReport, CRkTavoCirclesReport, COleRkTavoCirclesReportItem)
-template <bool Y>
-static long Center(COleRkTavoCirclesReport& face, long index) {
-    const TavoPoint& p = static_cast<CRkTavoCirclesReportItem*>(ItemAtIndex(face, index))->Center()->Data();
-    return static_cast<long>(Y ? p.y : p.x);
-}
+class COleRkTavoCirclesReport
+    : public COleRkTavoReportFace<COleRkTavoCirclesReport, CRkTavoCirclesReport, COleRkTavoCirclesReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoCirclesReport)
+  public:
+    template <bool Y>
+    static long Center(COleRkTavoCirclesReport& face, long index) {
+        const TavoPoint& p = static_cast<CRkTavoCirclesReportItem*>(ItemAtIndex(face, index))->Center()->Data();
+        return static_cast<long>(Y ? p.y : p.x);
+    }
 };
 
 // ---- Curves: each item's points collection views its record's array of points ----
@@ -58,9 +62,12 @@ class CRkTavoCurveReportItem : public CRkTavoObject<Priv_CurveReportItem, CRkObj
 class CRkTavoCurveReport : public CRkTavoObjects<CRkTavoCurveReportItem, CRkTavoVisionObjectArray> {
     RK_DECLARE_CLASS(CRkTavoCurveReport)
 };
-RK_RECORD_FACE(COleRkTavoCurveReportItem, CRkTavoCurveReportItem)
+class COleRkTavoCurveReportItem : public COleRkTavoItemFace<COleRkTavoCurveReportItem, CRkTavoCurveReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoCurveReportItem)
 };
-RK_COLLECTION_FACE(COleRkTavoCurveReport, CRkTavoCurveReport, COleRkTavoCurveReportItem)
+class COleRkTavoCurveReport
+    : public COleRkTavoReportFace<COleRkTavoCurveReport, CRkTavoCurveReport, COleRkTavoCurveReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoCurveReport)
 };
 
 RK_IMPLEMENT_MODEL(CRkTavoCirclesReportItem, CRkObject, "CRkTavoCirclesReportItem")
@@ -82,16 +89,13 @@ long CirclesOperation(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch
     TavoImage* to = dest.OpenForWriting();
     const long least = minRadius.GetLong(1), most = maxRadius.GetLong(10);
     auto& report = FaceArgument<COleRkTavoCirclesReport>(circlesReport, "RkTavoCirclesReport").Report();
-    long status;
-    {
-        ArrayDataAccess access(&report);
-        status = CallStatus(tavoPrivFindCircles(to, from, static_cast<float>(least), static_cast<float>(most),
-                                                access.Get(), mode));
-    }
-    return vision.HandleError(status);
+    return vision.HandleError(WithArray(&report, [&](TavoHandle* array) {
+        return tavoPrivFindCircles(to, from, static_cast<float>(least), static_cast<float>(most), array, mode);
+    }));
 }
 
-long Circles(CTavoVisionCtrl& vision, IDispatch* s, IDispatch* d, IDispatch* r, Optional minRadius, Optional maxRadius) {
+long Circles(CTavoVisionCtrl& vision, IDispatch* s, IDispatch* d, IDispatch* r, Optional minRadius,
+             Optional maxRadius) {
     return CirclesOperation(vision, s, d, r, minRadius, maxRadius, 1);
 }
 long FindCircles(CTavoVisionCtrl& vision, IDispatch* s, IDispatch* d, IDispatch* r, Optional minRadius,
@@ -105,14 +109,11 @@ long ExtractCurves(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* o
     const TavoImage* image = source.OpenForReading();
     CallRegions roi(regions);
     auto& report = FaceArgument<COleRkTavoCurveReport>(curveReport, "RkTavoCurveReport").Report();
-    long status;
-    {
-        ArrayDataAccess access(&report);
+    return vision.HandleError(WithArray(&report, [&](TavoHandle* array) {
         const Priv_CurveOptions& record =
             FaceArgument<COleRkTavoCurveOptions>(options, "RkTavoCurveOptions").Options().Data();
-        status = CallStatus(tavoPrivExtractCurves(image, &record, roi.roi, access.Get()));
-    }
-    return vision.HandleError(status);
+        return tavoPrivExtractCurves(image, &record, roi.roi, array);
+    }));
 }
 
 using CI = COleRkTavoCirclesReportItem;
@@ -140,7 +141,8 @@ const automation::AutomationClass kCirclesReportItemClass = automation::Interfac
 
 const automation::AutomationClass kCirclesReportClass = automation::Creatable<CR>(
     "RkTavoCirclesReport",
-    {.clsid = GuidOf("{8499DCE0-40C0-11D1-B5F6-00A024D63828}"), .iid = GuidOf("{8499DCE1-40C0-11D1-B5F6-00A024D63828}"),
+    {.clsid = GuidOf("{8499DCE0-40C0-11D1-B5F6-00A024D63828}"),
+     .iid = GuidOf("{8499DCE1-40C0-11D1-B5F6-00A024D63828}"),
      .help = "A circles report."},
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoCirclesReportItem"),
@@ -179,10 +181,10 @@ const automation::AutomationClass kCurveReportItemClass = automation::Interface<
 
 const automation::AutomationClass kCurveReportClass = automation::Creatable<COleRkTavoCurveReport>(
     "RkTavoCurveReport",
-    {.clsid = GuidOf("{BCB610A6-76FF-43FE-A60E-0CF3460C8B88}"), .iid = GuidOf("{146E1FDE-8252-49E6-B444-8BAE33BC0A00}"),
+    {.clsid = GuidOf("{BCB610A6-76FF-43FE-A60E-0CF3460C8B88}"),
+     .iid = GuidOf("{146E1FDE-8252-49E6-B444-8BAE33BC0A00}"),
      .help = "A curves report."},
-    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoCurveReportItem")},
-    &kTavoObjectsClass);
+    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoCurveReportItem")}, &kTavoObjectsClass);
 
 namespace {
 const automation::MemberContribution kCirclesCurvesMethods(

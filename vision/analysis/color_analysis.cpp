@@ -70,7 +70,8 @@ struct PlaneRecords {
                  ArrayDataAccess(Report(p2), &LayoutOf<Priv_HistogramReport>()),
                  ArrayDataAccess(Report(p3), &LayoutOf<Priv_HistogramReport>())} {
         for (int k = 0; k < 3; ++k)
-            record[k] = static_cast<Priv_HistogramReport*>(SingleRecord(access[k].Get(), LayoutOf<Priv_HistogramReport>()));
+            record[k] =
+                static_cast<Priv_HistogramReport*>(SingleRecord(access[k].Get(), LayoutOf<Priv_HistogramReport>()));
     }
     static CRkTavoHistogramReport* Report(Optional argument) {
         auto* face = OptionalFaceArgument<COleRkTavoHistogramReport>(argument, "RkTavoHistogramReport");
@@ -126,12 +127,11 @@ long ColorHistogram3Worker(CTavoVisionCtrl& vision, IDispatch* sourceImage, long
     long status;
     {
         PlaneRecords records(report1, report2, report3);
-        status = CallStatus(whiteReference ? tavoPrivColorHistogram3(image, records.record[0], records.record[1],
-                                                                     records.record[2], classes, colorFormat,
-                                                                     maskPixels, whitePointer)
-                                           : tavoPrivColorHistogram(image, records.record[0], records.record[1],
-                                                                    records.record[2], classes, colorFormat,
-                                                                    maskPixels));
+        status = CallStatus(
+            whiteReference ? tavoPrivColorHistogram3(image, records.record[0], records.record[1], records.record[2],
+                                                     classes, colorFormat, maskPixels, whitePointer)
+                           : tavoPrivColorHistogram(image, records.record[0], records.record[1], records.record[2],
+                                                    classes, colorFormat, maskPixels));
     }
     return vision.HandleError(status);
 }
@@ -208,7 +208,8 @@ using CI = COleRkTavoColorInformation;
 
 const automation::AutomationClass kColorInformationClass = automation::Creatable<CI>(
     "RkTavoColorInformation",
-    {.clsid = GuidOf("{12487CD8-F34B-491F-9064-D869236B1F01}"), .iid = GuidOf("{CFD55D42-47E7-4C46-A4C2-049B3AF090D0}"),
+    {.clsid = GuidOf("{12487CD8-F34B-491F-9064-D869236B1F01}"),
+     .iid = GuidOf("{CFD55D42-47E7-4C46-A4C2-049B3AF090D0}"),
      .help = "Information for the MatchColor operation."},
     {
         Property(1, "Saturation", &CI::GetSaturation, &CI::SetSaturation, "",

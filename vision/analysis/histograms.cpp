@@ -193,7 +193,8 @@ float RangeBound(Face& face, long index) {
 
 const automation::AutomationClass kHistogramOptionsClass = automation::Creatable<HO>(
     "RkTavoHistogramOptions",
-    {.clsid = GuidOf("{3E99A1E7-BDF1-49F8-AFA5-BD2261583EE3}"), .iid = GuidOf("{800B7F4B-C027-45A8-9143-9AD9ECAE0B6F}"),
+    {.clsid = GuidOf("{3E99A1E7-BDF1-49F8-AFA5-BD2261583EE3}"),
+     .iid = GuidOf("{800B7F4B-C027-45A8-9143-9AD9ECAE0B6F}"),
      .help = "Options of the histogram methods."},
     {
         Property(1, "NumberOfClasses", &Field<HO>::Long<&Priv_HistogramOptions::numberOfClasses>,
@@ -224,7 +225,8 @@ const automation::AutomationClass kHistogramReportItemClass = automation::Interf
 
 const automation::AutomationClass kHistogramReportClass = automation::Creatable<HR>(
     "RkTavoHistogramReport",
-    {.clsid = GuidOf("{944C86A0-40D6-11D1-B5F6-00A024D63828}"), .iid = GuidOf("{944C86A1-40D6-11D1-B5F6-00A024D63828}"),
+    {.clsid = GuidOf("{944C86A0-40D6-11D1-B5F6-00A024D63828}"),
+     .iid = GuidOf("{944C86A1-40D6-11D1-B5F6-00A024D63828}"),
      .help = "A histogram report."},
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoHistogramReportItem"),
@@ -234,7 +236,8 @@ const automation::AutomationClass kHistogramReportClass = automation::Creatable<
                  "Obsolete. Class width."),
         ReadOnly(4, "MaxValue", &RangeBound<HR, CRkTavoHistogramReportItem, true>, "Index", "Obsolete. Largest value."),
         ReadOnly(5, "Mean", &Indexed<HR, CRkTavoHistogramReportItem>::Float<&HP::mean>, "Index", "Obsolete. Mean."),
-        ReadOnly(6, "MinValue", &RangeBound<HR, CRkTavoHistogramReportItem, false>, "Index", "Obsolete. Smallest value."),
+        ReadOnly(6, "MinValue", &RangeBound<HR, CRkTavoHistogramReportItem, false>, "Index",
+                 "Obsolete. Smallest value."),
         ReadOnly(7, "StartValue", &Indexed<HR, CRkTavoHistogramReportItem>::Float<&HP::startValue>, "Index",
                  "Obsolete. Start value."),
         ReadOnly(8, "StdDeviation", &Indexed<HR, CRkTavoHistogramReportItem>::Float<&HP::standardDeviation>, "Index",
@@ -263,7 +266,8 @@ const automation::AutomationClass kQuantifyReportItemClass = automation::Interfa
 
 const automation::AutomationClass kQuantifyReportClass = automation::Creatable<QR>(
     "RkTavoQuantifyReport",
-    {.clsid = GuidOf("{8300B180-4BA9-11D1-B608-00A024D63828}"), .iid = GuidOf("{8300B181-4BA9-11D1-B608-00A024D63828}"),
+    {.clsid = GuidOf("{8300B180-4BA9-11D1-B608-00A024D63828}"),
+     .iid = GuidOf("{8300B181-4BA9-11D1-B608-00A024D63828}"),
      .help = "A quantify report."},
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoQuantifyReportItem"),
@@ -271,7 +275,8 @@ const automation::AutomationClass kQuantifyReportClass = automation::Creatable<Q
         ReadOnly(2, "Area", &Indexed<QR, CRkTavoQuantifyReportItem>::Long<&QP::area>, "Index", "Obsolete. Area."),
         ReadOnly(3, "MaxValue", &RangeBound<QR, CRkTavoQuantifyReportItem, true>, "Index", "Obsolete. Largest value."),
         ReadOnly(4, "Mean", &Indexed<QR, CRkTavoQuantifyReportItem>::Float<&QP::mean>, "Index", "Obsolete. Mean."),
-        ReadOnly(5, "MinValue", &RangeBound<QR, CRkTavoQuantifyReportItem, false>, "Index", "Obsolete. Smallest value."),
+        ReadOnly(5, "MinValue", &RangeBound<QR, CRkTavoQuantifyReportItem, false>, "Index",
+                 "Obsolete. Smallest value."),
         ReadOnly(6, "Percent", &Indexed<QR, CRkTavoQuantifyReportItem>::Float<&QP::percent>, "Index",
                  "Obsolete. Percent of the image."),
         ReadOnly(7, "StdDeviation", &Indexed<QR, CRkTavoQuantifyReportItem>::Float<&QP::standardDeviation>, "Index",

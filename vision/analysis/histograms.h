@@ -49,17 +49,26 @@ class COleRkTavoHistogramOptions : public COleRkTavoRecordFace<CRkTavoHistogramO
     COleRkTavoHistogramOptions() { SetObject(CreateObject<CRkTavoHistogramOptions>()); }
 };
 
-RK_RECORD_FACE(COleRkTavoHistogramReportItem, CRkTavoHistogramReportItem)
-VARIANT GetHistogram();
+class COleRkTavoHistogramReportItem
+    : public COleRkTavoItemFace<COleRkTavoHistogramReportItem, CRkTavoHistogramReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoHistogramReportItem)
+  public:
+    VARIANT GetHistogram();
 };
 
-RK_COLLECTION_FACE(COleRkTavoHistogramReport, CRkTavoHistogramReport, COleRkTavoHistogramReportItem)
+class COleRkTavoHistogramReport
+    : public COleRkTavoReportFace<COleRkTavoHistogramReport, CRkTavoHistogramReport, COleRkTavoHistogramReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoHistogramReport)
 };
 
-RK_RECORD_FACE(COleRkTavoQuantifyReportItem, CRkTavoQuantifyReportItem)
+class COleRkTavoQuantifyReportItem
+    : public COleRkTavoItemFace<COleRkTavoQuantifyReportItem, CRkTavoQuantifyReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoQuantifyReportItem)
 };
 
-RK_COLLECTION_FACE(COleRkTavoQuantifyReport, CRkTavoQuantifyReport, COleRkTavoQuantifyReportItem)
+class COleRkTavoQuantifyReport
+    : public COleRkTavoReportFace<COleRkTavoQuantifyReport, CRkTavoQuantifyReport, COleRkTavoQuantifyReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoQuantifyReport)
 };
 
 // Empties a histogram record's class counts in place.

@@ -21,8 +21,7 @@ class CRkTavoParticleFilterDataItem : public CRkTavoRecordItem<Priv_ParticleFilt
 class CRkTavoParticleFilter2DataItem : public CRkTavoRecordItem<Priv_ParticleFilter2Data> {
     RK_DECLARE_CLASS(CRkTavoParticleFilter2DataItem)
   public:
-    CRkTavoParticleFilter2DataItem()
-        : m_range(AddSubObject<CRkTavoRange>(offsetof(Priv_ParticleFilter2Data, range))) {}
+    CRkTavoParticleFilter2DataItem() : m_range(AddSubObject<CRkTavoRange>(offsetof(Priv_ParticleFilter2Data, range))) {}
     CRkTavoRange* Range() const { return m_range; }
 
   private:
@@ -48,13 +47,23 @@ short GetParameter(Face& face) {
     return static_cast<short>(face.Data().parameter);
 }
 
-RK_RECORD_FACE(COleRkTavoParticleFilterDataItem, CRkTavoParticleFilterDataItem)
+class COleRkTavoParticleFilterDataItem
+    : public COleRkTavoItemFace<COleRkTavoParticleFilterDataItem, CRkTavoParticleFilterDataItem> {
+    RK_DECLARE_CLASS(COleRkTavoParticleFilterDataItem)
 };
-RK_RECORD_FACE(COleRkTavoParticleFilter2DataItem, CRkTavoParticleFilter2DataItem)
+class COleRkTavoParticleFilter2DataItem
+    : public COleRkTavoItemFace<COleRkTavoParticleFilter2DataItem, CRkTavoParticleFilter2DataItem> {
+    RK_DECLARE_CLASS(COleRkTavoParticleFilter2DataItem)
 };
-RK_COLLECTION_FACE(COleRkTavoParticleFilterData, CRkTavoParticleFilterData, COleRkTavoParticleFilterDataItem)
+class COleRkTavoParticleFilterData
+    : public COleRkTavoReportFace<COleRkTavoParticleFilterData, CRkTavoParticleFilterData,
+                                  COleRkTavoParticleFilterDataItem> {
+    RK_DECLARE_CLASS(COleRkTavoParticleFilterData)
 };
-RK_COLLECTION_FACE(COleRkTavoParticleFilter2Data, CRkTavoParticleFilter2Data, COleRkTavoParticleFilter2DataItem)
+class COleRkTavoParticleFilter2Data
+    : public COleRkTavoReportFace<COleRkTavoParticleFilter2Data, CRkTavoParticleFilter2Data,
+                                  COleRkTavoParticleFilter2DataItem> {
+    RK_DECLARE_CLASS(COleRkTavoParticleFilter2Data)
 };
 
 RK_IMPLEMENT_MODEL(CRkTavoParticleFilterDataItem, CRkObject, "CRkTavoParticleFilterDataItem")
@@ -82,13 +91,9 @@ long ParticleFilter(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* 
     const TavoImage* from = source.OpenForReading();
     TavoImage* to = dest.OpenForWriting();
     auto& criteria = FaceArgument<COleRkTavoParticleFilterData>(filterData, "RkTavoParticleFilterData").Report();
-    long status;
-    {
-        ArrayDataAccess access(&criteria);
-        const long connectivity = connectivity8.GetBool(TRUE) ? 1 : 0;
-        status = CallStatus(tavoPrivParticleFilter(to, from, access.Get(), removeMatches, connectivity));
-    }
-    return vision.HandleError(status);
+    return vision.HandleError(WithArray(&criteria, [&](TavoHandle* array) {
+        return tavoPrivParticleFilter(to, from, array, removeMatches, connectivity8.GetBool(TRUE) ? 1 : 0);
+    }));
 }
 
 long ParticleFilter2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, IDispatch* filterData,
@@ -126,8 +131,8 @@ long ParticleFilter3(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch*
         const long reject = rejectBorders.GetBool(TRUE) ? 1 : 0;
         long* count = CountOutput(numParticles);
         int32_t found = 0;
-        status = CallStatus(tavoPrivParticleFilter3(to, from, access.Get(), removeMatches, &found, connectivity, reject,
-                                                    roi.roi));
+        status = CallStatus(
+            tavoPrivParticleFilter3(to, from, access.Get(), removeMatches, &found, connectivity, reject, roi.roi));
         if (!status) *count = found;
     }
     return vision.HandleError(status);
@@ -156,7 +161,8 @@ constexpr const char* kItemHelp = "Contains parameters that determine which part
 const automation::AutomationClass kParticleFilterDataItemClass = automation::Interface<F1>(
     "RkTavoParticleFilterDataItem", {.iid = GuidOf("{7E80E2D9-E653-48EF-8FF4-4C82B18E66B4}"), .help = kItemHelp},
     {
-        Property(1, "Parameter", &GetParameter<F1>, &SetParameter<F1, 49>, "", "Particle parameter to use for filtering.")
+        Property(1, "Parameter", &GetParameter<F1>, &SetParameter<F1, 49>, "",
+                 "Particle parameter to use for filtering.")
             .Returns("RkTavoParticleParameters"),
         Property(2, "Exclude", &Field<F1>::Bool<&Priv_ParticleFilterData::exclude>,
                  &Field<F1>::SetBool<&Priv_ParticleFilterData::exclude>, "",
@@ -169,7 +175,8 @@ const automation::AutomationClass kParticleFilterDataItemClass = automation::Int
 const automation::AutomationClass kParticleFilter2DataItemClass = automation::Interface<F2>(
     "RkTavoParticleFilter2DataItem", {.iid = GuidOf("{52CC3949-64EC-451F-AF64-999E919D2151}"), .help = kItemHelp},
     {
-        Property(1, "Parameter", &GetParameter<F2>, &SetParameter<F2, 88>, "", "Particle parameter to use for filtering.")
+        Property(1, "Parameter", &GetParameter<F2>, &SetParameter<F2, 88>, "",
+                 "Particle parameter to use for filtering.")
             .Returns("RkTavoMeasurementTypes"),
         Property(2, "Exclude", &Field<F2>::Bool<&Priv_ParticleFilter2Data::exclude>,
                  &Field<F2>::SetBool<&Priv_ParticleFilter2Data::exclude>, "",
@@ -184,14 +191,16 @@ const automation::AutomationClass kParticleFilter2DataItemClass = automation::In
 
 const automation::AutomationClass kParticleFilterDataClass = automation::Creatable<COleRkTavoParticleFilterData>(
     "RkTavoParticleFilterData",
-    {.clsid = GuidOf("{780F8DA1-6623-11D3-B034-00A024D8324D}"), .iid = GuidOf("{780F8DA0-6623-11D3-B034-00A024D8324D}"),
+    {.clsid = GuidOf("{780F8DA1-6623-11D3-B034-00A024D8324D}"),
+     .iid = GuidOf("{780F8DA0-6623-11D3-B034-00A024D8324D}"),
      .help = "A collection that specifies particle filter criteria."},
     {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoParticleFilterDataItem")},
     &kTavoObjectsClass);
 
 const automation::AutomationClass kParticleFilter2DataClass = automation::Creatable<COleRkTavoParticleFilter2Data>(
     "RkTavoParticleFilter2Data",
-    {.clsid = GuidOf("{6CDC0948-B6BE-4B96-8370-17BC8783CA98}"), .iid = GuidOf("{21428F8C-4E44-4D1F-A696-540761937CC1}"),
+    {.clsid = GuidOf("{6CDC0948-B6BE-4B96-8370-17BC8783CA98}"),
+     .iid = GuidOf("{21428F8C-4E44-4D1F-A696-540761937CC1}"),
      .help = "A collection that specifies particle filter criteria."},
     {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoParticleFilter2DataItem")},
     &kTavoObjectsClass);

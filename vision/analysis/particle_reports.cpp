@@ -108,7 +108,8 @@ long SegmentPoint(FR& face, long index) {
 // The basic report's rectangle parts, through the item's rectangle, rounded half away from zero.
 template <int Part>
 long BasicBox(BR& face, long index) {
-    const TavoRectangle& r = static_cast<CRkTavoBasicParticleReportItem*>(ItemAtIndex(face, index))->Rectangle()->Data();
+    const TavoRectangle& r =
+        static_cast<CRkTavoBasicParticleReportItem*>(ItemAtIndex(face, index))->Rectangle()->Data();
     const float parts[] = {r.left, r.top, r.width, r.height};
     return RoundFloatToLong(parts[Part]);
 }
@@ -209,7 +210,8 @@ const automation::AutomationClass kParticleReportItemClass = automation::Interfa
                  "Center of mass of the particle.")
             .Returns("RkTavoPoint"),
         Property(5, "Orientation", &Field<PI>::Float<&Priv_ParticleReport::orientation>,
-                 &Field<PI>::SetFloat<&Priv_ParticleReport::orientation>, "", "Orientation of the particle in degrees."),
+                 &Field<PI>::SetFloat<&Priv_ParticleReport::orientation>, "",
+                 "Orientation of the particle in degrees."),
     });
 
 const automation::AutomationClass kParticleSelectionDataItemClass = automation::Interface<SI>(
@@ -225,7 +227,8 @@ const automation::AutomationClass kParticleSelectionDataItemClass = automation::
 
 const automation::AutomationClass kFullParticleReportClass = automation::Creatable<FR>(
     "RkTavoFullParticleReport",
-    {.clsid = GuidOf("{8300B186-4BA9-11D1-B608-00A024D63828}"), .iid = GuidOf("{8300B187-4BA9-11D1-B608-00A024D63828}"),
+    {.clsid = GuidOf("{8300B186-4BA9-11D1-B608-00A024D63828}"),
+     .iid = GuidOf("{8300B187-4BA9-11D1-B608-00A024D63828}"),
      .help = "A full particle report."},
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
@@ -260,7 +263,8 @@ const automation::AutomationClass kFullParticleReportClass = automation::Creatab
 
 const automation::AutomationClass kBasicParticleReportClass = automation::Creatable<BR>(
     "RkTavoBasicParticleReport",
-    {.clsid = GuidOf("{8300B184-4BA9-11D1-B608-00A024D63828}"), .iid = GuidOf("{8300B185-4BA9-11D1-B608-00A024D63828}"),
+    {.clsid = GuidOf("{8300B184-4BA9-11D1-B608-00A024D63828}"),
+     .iid = GuidOf("{8300B185-4BA9-11D1-B608-00A024D63828}"),
      .help = "A basic particle report."},
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
@@ -277,7 +281,8 @@ const automation::AutomationClass kBasicParticleReportClass = automation::Creata
 
 const automation::AutomationClass kParticleReportClass = automation::Creatable<PR>(
     "RkTavoParticleReport",
-    {.clsid = GuidOf("{576CE3C8-6190-42CA-A35C-F589DBD048F6}"), .iid = GuidOf("{D945E9B1-3B7F-4348-8EB6-6DA3474B9607}"),
+    {.clsid = GuidOf("{576CE3C8-6190-42CA-A35C-F589DBD048F6}"),
+     .iid = GuidOf("{D945E9B1-3B7F-4348-8EB6-6DA3474B9607}"),
      .help = "A collection that specifies particle information."},
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
@@ -287,7 +292,8 @@ const automation::AutomationClass kParticleReportClass = automation::Creatable<P
 
 const automation::AutomationClass kParticleSelectionDataClass = automation::Creatable<SD>(
     "RkTavoParticleSelectionData",
-    {.clsid = GuidOf("{8641BC2D-8734-4952-4E98-C29B9928C29B}"), .iid = GuidOf("{C3227534-CBD8-4440-2CAC-FEC77048FEC7}"),
+    {.clsid = GuidOf("{8641BC2D-8734-4952-4E98-C29B9928C29B}"),
+     .iid = GuidOf("{C3227534-CBD8-4440-2CAC-FEC77048FEC7}"),
      .help = "A collection that specifies the particle selection criteria."},
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
@@ -295,20 +301,23 @@ const automation::AutomationClass kParticleSelectionDataClass = automation::Crea
     },
     &kTavoObjectsClass);
 
-const automation::AutomationClass kDiscriminationDataClass = automation::Creatable<DD>(
-    "RkTavoDiscriminationData",
-    {.clsid = GuidOf("{8300B182-4BA9-11D1-B608-00A024D63828}"), .iid = GuidOf("{8300B183-4BA9-11D1-B608-00A024D63828}"),
-     .help = "Particle discrimination data.", .hidden = true},
-    {
-        Property(1, "Count", &DD::GetCount, &DD::SetCount, "", "<strong>Obsolete</strong>&#8212;Number of data elements."),
-        Property(2, "Parameter", &DD::GetParameter, &DD::SetParameter, "Index",
-                 "<strong>Obsolete</strong>&#0151;Coefficient to select.")
-            .Returns("RkTavoParticleParameters"),
-        Property(3, "MinValue", &DD::GetMinValue, &DD::SetMinValue, "Index",
-                 "<strong>Obsolete</strong>&#8212;Minimum value for the selected parameter."),
-        Property(4, "MaxValue", &DD::GetMaxValue, &DD::SetMaxValue, "Index",
-                 "<strong>Obsolete</strong>&#8212;Maximum value for the selected parameter."),
-    });
+const automation::AutomationClass kDiscriminationDataClass =
+    automation::Creatable<DD>("RkTavoDiscriminationData",
+                              {.clsid = GuidOf("{8300B182-4BA9-11D1-B608-00A024D63828}"),
+                               .iid = GuidOf("{8300B183-4BA9-11D1-B608-00A024D63828}"),
+                               .help = "Particle discrimination data.",
+                               .hidden = true},
+                              {
+                                  Property(1, "Count", &DD::GetCount, &DD::SetCount, "",
+                                           "<strong>Obsolete</strong>&#8212;Number of data elements."),
+                                  Property(2, "Parameter", &DD::GetParameter, &DD::SetParameter, "Index",
+                                           "<strong>Obsolete</strong>&#0151;Coefficient to select.")
+                                      .Returns("RkTavoParticleParameters"),
+                                  Property(3, "MinValue", &DD::GetMinValue, &DD::SetMinValue, "Index",
+                                           "<strong>Obsolete</strong>&#8212;Minimum value for the selected parameter."),
+                                  Property(4, "MaxValue", &DD::GetMaxValue, &DD::SetMaxValue, "Index",
+                                           "<strong>Obsolete</strong>&#8212;Maximum value for the selected parameter."),
+                              });
 
 namespace {
 const automation::MemberContribution kParticleReportCreateMethods(

@@ -59,29 +59,48 @@ class CRkTavoBasicParticleReport : public CRkTavoObjects<CRkTavoBasicParticleRep
 class CRkTavoParticleReport : public CRkTavoObjects<CRkTavoParticleReportItem, CRkTavoVisionObjectArray> {
     RK_DECLARE_CLASS(CRkTavoParticleReport)
 };
-class CRkTavoParticleSelectionData
-    : public CRkTavoObjects<CRkTavoParticleSelectionDataItem, CRkTavoVisionObjectArray> {
+class CRkTavoParticleSelectionData : public CRkTavoObjects<CRkTavoParticleSelectionDataItem, CRkTavoVisionObjectArray> {
     RK_DECLARE_CLASS(CRkTavoParticleSelectionData)
 };
 
-RK_RECORD_FACE(COleRkTavoFullParticleReportItem, CRkTavoFullParticleReportItem)
+class COleRkTavoFullParticleReportItem
+    : public COleRkTavoItemFace<COleRkTavoFullParticleReportItem, CRkTavoFullParticleReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoFullParticleReportItem)
 };
-RK_RECORD_FACE(COleRkTavoBasicParticleReportItem, CRkTavoBasicParticleReportItem)
+class COleRkTavoBasicParticleReportItem
+    : public COleRkTavoItemFace<COleRkTavoBasicParticleReportItem, CRkTavoBasicParticleReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoBasicParticleReportItem)
 };
-RK_RECORD_FACE(COleRkTavoParticleReportItem, CRkTavoParticleReportItem)
+class COleRkTavoParticleReportItem
+    : public COleRkTavoItemFace<COleRkTavoParticleReportItem, CRkTavoParticleReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoParticleReportItem)
 };
-RK_RECORD_FACE(COleRkTavoParticleSelectionDataItem, CRkTavoParticleSelectionDataItem)
-short GetParameter() { return static_cast<short>(Data().parameter); }
-void SetParameter(short parameter);
+class COleRkTavoParticleSelectionDataItem
+    : public COleRkTavoItemFace<COleRkTavoParticleSelectionDataItem, CRkTavoParticleSelectionDataItem> {
+    RK_DECLARE_CLASS(COleRkTavoParticleSelectionDataItem)
+  public:
+    short GetParameter() { return static_cast<short>(Data().parameter); }
+    void SetParameter(short parameter);
 };
 
-RK_COLLECTION_FACE(COleRkTavoFullParticleReport, CRkTavoFullParticleReport, COleRkTavoFullParticleReportItem)
+class COleRkTavoFullParticleReport
+    : public COleRkTavoReportFace<COleRkTavoFullParticleReport, CRkTavoFullParticleReport,
+                                  COleRkTavoFullParticleReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoFullParticleReport)
 };
-RK_COLLECTION_FACE(COleRkTavoBasicParticleReport, CRkTavoBasicParticleReport, COleRkTavoBasicParticleReportItem)
+class COleRkTavoBasicParticleReport
+    : public COleRkTavoReportFace<COleRkTavoBasicParticleReport, CRkTavoBasicParticleReport,
+                                  COleRkTavoBasicParticleReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoBasicParticleReport)
 };
-RK_COLLECTION_FACE(COleRkTavoParticleReport, CRkTavoParticleReport, COleRkTavoParticleReportItem)
+class COleRkTavoParticleReport
+    : public COleRkTavoReportFace<COleRkTavoParticleReport, CRkTavoParticleReport, COleRkTavoParticleReportItem> {
+    RK_DECLARE_CLASS(COleRkTavoParticleReport)
 };
-RK_COLLECTION_FACE(COleRkTavoParticleSelectionData, CRkTavoParticleSelectionData, COleRkTavoParticleSelectionDataItem)
+class COleRkTavoParticleSelectionData
+    : public COleRkTavoReportFace<COleRkTavoParticleSelectionData, CRkTavoParticleSelectionData,
+                                  COleRkTavoParticleSelectionDataItem> {
+    RK_DECLARE_CLASS(COleRkTavoParticleSelectionData)
 };
 
 // The older discrimination data: the face keeps its entries itself, in a library array.

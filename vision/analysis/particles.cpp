@@ -20,13 +20,8 @@ long Particle(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* partic
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* image = OpenImage(source);
     auto& report = ReportOf<COleRkTavoFullParticleReport>(particlesReport, "RkTavoFullParticleReport");
-    long status;
-    {
-        ArrayDataAccess access(&report);
-        const long connectivity = connectivity8.GetLong(1);
-        status = CallStatus(tavoPrivParticle(image, connectivity, access.Get()));
-    }
-    return vision.HandleError(status);
+    return vision.HandleError(WithArray(
+        &report, [&](TavoHandle* array) { return tavoPrivParticle(image, connectivity8.GetLong(1), array); }));
 }
 
 long ParticleReport(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* particleReport, Optional calibrated,
@@ -34,26 +29,19 @@ long ParticleReport(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* 
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* image = OpenImage(source);
     auto& report = ReportOf<COleRkTavoParticleReport>(particleReport, "RkTavoParticleReport");
-    long status;
-    {
-        ArrayDataAccess access(&report);
+    return vision.HandleError(WithArray(&report, [&](TavoHandle* array) {
         const long calibration = calibrated.GetLong(0), connectivity = connectivity8.GetLong(1);
-        status = CallStatus(tavoPrivParticleReport(image, connectivity, calibration, access.Get()));
-    }
-    return vision.HandleError(status);
+        return tavoPrivParticleReport(image, connectivity, calibration, array);
+    }));
 }
 
 long BasicParticle(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* basicReport, Optional connectivity8) {
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* image = OpenImage(source);
     auto& report = ReportOf<COleRkTavoBasicParticleReport>(basicReport, "RkTavoBasicParticleReport");
-    long status;
-    {
-        ArrayDataAccess access(&report);
-        const long connectivity = connectivity8.GetBool(TRUE) ? 1 : 0;
-        status = CallStatus(tavoPrivBasicParticle(image, connectivity, access.Get()));
-    }
-    return vision.HandleError(status);
+    return vision.HandleError(WithArray(&report, [&](TavoHandle* array) {
+        return tavoPrivBasicParticle(image, connectivity8.GetBool(TRUE) ? 1 : 0, array);
+    }));
 }
 
 // A library array of numbers as a one-dimensional VARIANT array (missing for none).
@@ -108,20 +96,16 @@ long ParticleDiscrimination(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDi
     const TavoImage* image = OpenImage(source);
     auto& data = FaceArgument<COleRkTavoDiscriminationData>(discriminationData, "RkTavoDiscriminationData");
     auto& report = ReportOf<COleRkTavoFullParticleReport>(particlesReport, "RkTavoFullParticleReport");
-    long status;
-    {
-        ArrayDataAccess access(&report);
-        const TavoHandle* entries = data.GetEntries();
-        status = CallStatus(tavoPrivParticleDiscrimination(image, nullptr, access.Get(), 0, entries));
-    }
-    return vision.HandleError(status);
+    return vision.HandleError(WithArray(&report, [&](TavoHandle* array) {
+        return tavoPrivParticleDiscrimination(image, nullptr, array, 0, data.GetEntries());
+    }));
 }
 
 constexpr long kOwnBorderNeedsImage = -30238;
 constexpr long kOwnInvalidVariantType = -30003;
 
-long SelectParticles(CTavoVisionCtrl& vision, IDispatch* selectionData, IDispatch* particleReport,
-                     Optional sourceImage, Optional rejectBorderParticles) {
+long SelectParticles(CTavoVisionCtrl& vision, IDispatch* selectionData, IDispatch* particleReport, Optional sourceImage,
+                     Optional rejectBorderParticles) {
     RkTavoBufferPtr source;
     const TavoImage* image = nullptr;
     if (IDispatch* given = GetVariantDispatch(sourceImage.Get())) {
@@ -148,7 +132,8 @@ long SelectParticles(CTavoVisionCtrl& vision, IDispatch* selectionData, IDispatc
                                "RkTavoFullParticleReport to create an object. In other environments use "
                                "RkTavoVision.CreateRkTavoBasicParticleReport or RkTavoVision.RkTavoFullParticleReport.",
                                -1);
-    COleDisp* face = ObjectFromDispatchArg(particleReport, RuntimeClassOf<COleDisp>(), "RkTavoFullParticleReport", TRUE);
+    COleDisp* face =
+        ObjectFromDispatchArg(particleReport, RuntimeClassOf<COleDisp>(), "RkTavoFullParticleReport", TRUE);
     CRkTavoRecordArray* report = nullptr;
     bool full = false;
     if (face->IsKindOf(RuntimeClassOf<COleRkTavoFullParticleReport>())) {
@@ -162,9 +147,8 @@ long SelectParticles(CTavoVisionCtrl& vision, IDispatch* selectionData, IDispatc
     long status;
     {
         ArrayDataAccess access(report);
-        status = CallStatus(tavoPrivParticleDiscrimination(image, full ? nullptr : access.Get(),
-                                                           full ? access.Get() : nullptr, reject ? -1 : 0,
-                                                           criteria.GetData()));
+        status = CallStatus(tavoPrivParticleDiscrimination(
+            image, full ? nullptr : access.Get(), full ? access.Get() : nullptr, reject ? -1 : 0, criteria.GetData()));
     }
     return vision.HandleError(status);
 }
@@ -214,148 +198,146 @@ long ParticleCoefficients(CTavoVisionCtrl& vision, IDispatch* sourceImage, const
     return vision.HandleError(status);
 }
 
-const automation::Enumeration kParticleParameters(
-    "RkTavoParticleParameters",
-    {
-        {"rktavoParticleArea", 0},
-        {"rktavoParticleAreaCalibrated", 1},
-        {"rktavoParticleHoleNumber", 2},
-        {"rktavoParticleHoleArea", 3},
-        {"rktavoParticleAreaTotal", 4},
-        {"rktavoParticleAreaScanned", 5},
-        {"rktavoParticleRatioAreaTotal", 6},
-        {"rktavoParticleRatioAreaScanned", 7},
-        {"rktavoParticleCenterMassX", 8},
-        {"rktavoParticleCenterMassY", 9},
-        {"rktavoParticleRectLeft", 10},
-        {"rktavoParticleRectTop", 11},
-        {"rktavoParticleRectRight", 12},
-        {"rktavoParticleRectBottom", 13},
-        {"rktavoParticleRectWidth", 14},
-        {"rktavoParticleRectHeight", 15},
-        {"rktavoParticleMaxSegment", 16},
-        {"rktavoParticleMaxSegmentX", 17},
-        {"rktavoParticleMaxSegmentY", 18},
-        {"rktavoParticlePerimeter", 19},
-        {"rktavoParticleHolePerimeter", 20},
-        {"rktavoParticleSigmaX", 21},
-        {"rktavoParticleSigmaY", 22},
-        {"rktavoParticleSigmaXX", 23},
-        {"rktavoParticleSigmaYY", 24},
-        {"rktavoParticleSigmaXY", 25},
-        {"rktavoParticleProjectionX", 26},
-        {"rktavoParticleProjectionY", 27},
-        {"rktavoParticleIXX", 28},
-        {"rktavoParticleIYY", 29},
-        {"rktavoParticleIXY", 30},
-        {"rktavoParticleMeanChordX", 31},
-        {"rktavoParticleMeanChordY", 32},
-        {"rktavoParticleMaxIntercept", 33},
-        {"rktavoParticleMeanIntercept", 34},
-        {"rktavoParticleOrientation", 35},
-        {"rktavoParticleEquEllipseMinor", 36},
-        {"rktavoParticleEllipseMajor", 37},
-        {"rktavoParticleEllipseMinor", 38},
-        {"rktavoParticleRatioEquEllipse", 39},
-        {"rktavoParticleRectBigSide", 40},
-        {"rktavoParticleRectSmallSide", 41},
-        {"rktavoParticleRatioRect", 42},
-        {"rktavoParticleElongation", 43},
-        {"rktavoParticleCompactness", 44},
-        {"rktavoParticleHeywood", 45},
-        {"rktavoParticleTypeFactor", 46},
-        {"rktavoParticleHydraulicRadius", 47},
-        {"rktavoParticleWaddelDisk", 48},
-        {"rktavoParticleDiagonal", 49},
-    },
-    "Particle parameters of the particle reports and criteria.");
+const automation::Enumeration kParticleParameters("RkTavoParticleParameters",
+                                                  {
+                                                      {"rktavoParticleArea", 0},
+                                                      {"rktavoParticleAreaCalibrated", 1},
+                                                      {"rktavoParticleHoleNumber", 2},
+                                                      {"rktavoParticleHoleArea", 3},
+                                                      {"rktavoParticleAreaTotal", 4},
+                                                      {"rktavoParticleAreaScanned", 5},
+                                                      {"rktavoParticleRatioAreaTotal", 6},
+                                                      {"rktavoParticleRatioAreaScanned", 7},
+                                                      {"rktavoParticleCenterMassX", 8},
+                                                      {"rktavoParticleCenterMassY", 9},
+                                                      {"rktavoParticleRectLeft", 10},
+                                                      {"rktavoParticleRectTop", 11},
+                                                      {"rktavoParticleRectRight", 12},
+                                                      {"rktavoParticleRectBottom", 13},
+                                                      {"rktavoParticleRectWidth", 14},
+                                                      {"rktavoParticleRectHeight", 15},
+                                                      {"rktavoParticleMaxSegment", 16},
+                                                      {"rktavoParticleMaxSegmentX", 17},
+                                                      {"rktavoParticleMaxSegmentY", 18},
+                                                      {"rktavoParticlePerimeter", 19},
+                                                      {"rktavoParticleHolePerimeter", 20},
+                                                      {"rktavoParticleSigmaX", 21},
+                                                      {"rktavoParticleSigmaY", 22},
+                                                      {"rktavoParticleSigmaXX", 23},
+                                                      {"rktavoParticleSigmaYY", 24},
+                                                      {"rktavoParticleSigmaXY", 25},
+                                                      {"rktavoParticleProjectionX", 26},
+                                                      {"rktavoParticleProjectionY", 27},
+                                                      {"rktavoParticleIXX", 28},
+                                                      {"rktavoParticleIYY", 29},
+                                                      {"rktavoParticleIXY", 30},
+                                                      {"rktavoParticleMeanChordX", 31},
+                                                      {"rktavoParticleMeanChordY", 32},
+                                                      {"rktavoParticleMaxIntercept", 33},
+                                                      {"rktavoParticleMeanIntercept", 34},
+                                                      {"rktavoParticleOrientation", 35},
+                                                      {"rktavoParticleEquEllipseMinor", 36},
+                                                      {"rktavoParticleEllipseMajor", 37},
+                                                      {"rktavoParticleEllipseMinor", 38},
+                                                      {"rktavoParticleRatioEquEllipse", 39},
+                                                      {"rktavoParticleRectBigSide", 40},
+                                                      {"rktavoParticleRectSmallSide", 41},
+                                                      {"rktavoParticleRatioRect", 42},
+                                                      {"rktavoParticleElongation", 43},
+                                                      {"rktavoParticleCompactness", 44},
+                                                      {"rktavoParticleHeywood", 45},
+                                                      {"rktavoParticleTypeFactor", 46},
+                                                      {"rktavoParticleHydraulicRadius", 47},
+                                                      {"rktavoParticleWaddelDisk", 48},
+                                                      {"rktavoParticleDiagonal", 49},
+                                                  },
+                                                  "Particle parameters of the particle reports and criteria.");
 
-const automation::Enumeration kMeasurementTypes(
-    "RkTavoMeasurementTypes",
-    {
-        {"rktavoMeasurementCenterMassX", 0},
-        {"rktavoMeasurementCenterMassY", 1},
-        {"rktavoMeasurementFirstPixelX", 2},
-        {"rktavoMeasurementFirstPixelY", 3},
-        {"rktavoMeasurementBoundingRectLeft", 4},
-        {"rktavoMeasurementBoundingRectTop", 5},
-        {"rktavoMeasurementBoundingRectRight", 6},
-        {"rktavoMeasurementBoundingRectBottom", 7},
-        {"rktavoMeasurementMaxFeretDiameterStartX", 8},
-        {"rktavoMeasurementMaxFeretDiameterStartY", 9},
-        {"rktavoMeasurementMaxFeretDiameterEndX", 10},
-        {"rktavoMeasurementMaxFeretDiameterEndY", 11},
-        {"rktavoMeasurementMaxHorizSegmentLengthLeft", 12},
-        {"rktavoMeasurementMaxHorizSegmentLengthRight", 13},
-        {"rktavoMeasurementMaxHorizSegmentLengthRow", 14},
-        {"rktavoMeasurementBoundingRectWidth", 16},
-        {"rktavoMeasurementBoundingRectHeight", 17},
-        {"rktavoMeasurementBoundingRectDiagonal", 18},
-        {"rktavoMeasurementPerimeter", 19},
-        {"rktavoMeasurementConvexHullPerimeter", 20},
-        {"rktavoMeasurementHolesPerimeter", 21},
-        {"rktavoMeasurementMaxFeretDiameter", 22},
-        {"rktavoMeasurementEquivalentEllipseMajorAxis", 23},
-        {"rktavoMeasurementEquivalentEllipseMinorAxis", 24},
-        {"rktavoMeasurementEquivalentEllipseMinorAxisFeret", 25},
-        {"rktavoMeasurementEquivalentRectLongSide", 26},
-        {"rktavoMeasurementEquivalentRectShortSide", 27},
-        {"rktavoMeasurementEquivalentRectDiagonal", 28},
-        {"rktavoMeasurementEquivalentRectShortSideFeret", 29},
-        {"rktavoMeasurementAverageHorizSegmentLength", 30},
-        {"rktavoMeasurementAverageVertSegmentLength", 31},
-        {"rktavoMeasurementHydraulicRadius", 32},
-        {"rktavoMeasurementWaddelDiskDiameter", 33},
-        {"rktavoMeasurementArea", 35},
-        {"rktavoMeasurementHolesArea", 36},
-        {"rktavoMeasurementParticleAndHolesArea", 37},
-        {"rktavoMeasurementConvexHullArea", 38},
-        {"rktavoMeasurementImageArea", 39},
-        {"rktavoMeasurementNumberOfHoles", 41},
-        {"rktavoMeasurementNumberOfHorizSegments", 42},
-        {"rktavoMeasurementNumberOfVertSegments", 43},
-        {"rktavoMeasurementOrientation", 45},
-        {"rktavoMeasurementMaxFeretDiameterOrientation", 46},
-        {"rktavoMeasurementAreaByImageArea", 48},
-        {"rktavoMeasurementAreaByParticleAndHolesArea", 49},
-        {"rktavoMeasurementRatioOfEquivalentEllipseAxes", 50},
-        {"rktavoMeasurementRatioOfEquivalentRectSides", 51},
-        {"rktavoMeasurementElongationFactor", 53},
-        {"rktavoMeasurementCompactnessFactor", 54},
-        {"rktavoMeasurementHeywoodCircularityFactor", 55},
-        {"rktavoMeasurementTypesFactor", 56},
-        {"rktavoMeasurementSumX", 58},
-        {"rktavoMeasurementSumY", 59},
-        {"rktavoMeasurementSumXX", 60},
-        {"rktavoMeasurementSumXY", 61},
-        {"rktavoMeasurementSumYY", 62},
-        {"rktavoMeasurementSumXXX", 63},
-        {"rktavoMeasurementSumXXY", 64},
-        {"rktavoMeasurementSumXYY", 65},
-        {"rktavoMeasurementSumYYY", 66},
-        {"rktavoMeasurementMomentOfInertiaXX", 68},
-        {"rktavoMeasurementMomentOfInertiaXY", 69},
-        {"rktavoMeasurementMomentOfInertiaYY", 70},
-        {"rktavoMeasurementMomentOfInertiaXXX", 71},
-        {"rktavoMeasurementMomentOfInertiaXXY", 72},
-        {"rktavoMeasurementMomentOfInertiaXYY", 73},
-        {"rktavoMeasurementMomentOfInertiaYYY", 74},
-        {"rktavoMeasurementNormMomentOfInertiaXX", 75},
-        {"rktavoMeasurementNormMomentOfInertiaXY", 76},
-        {"rktavoMeasurementNormMomentOfInertiaYY", 77},
-        {"rktavoMeasurementNormMomentOfInertiaXXX", 78},
-        {"rktavoMeasurementNormMomentOfInertiaXXY", 79},
-        {"rktavoMeasurementNormMomentOfInertiaXYY", 80},
-        {"rktavoMeasurementNormMomentOfInertiaYYY", 81},
-        {"rktavoMeasurementHuMoment1", 82},
-        {"rktavoMeasurementHuMoment2", 83},
-        {"rktavoMeasurementHuMoment3", 84},
-        {"rktavoMeasurementHuMoment4", 85},
-        {"rktavoMeasurementHuMoment5", 86},
-        {"rktavoMeasurementHuMoment6", 87},
-        {"rktavoMeasurementHuMoment7", 88},
-    },
-    "Measurements of particles.");
+const automation::Enumeration kMeasurementTypes("RkTavoMeasurementTypes",
+                                                {
+                                                    {"rktavoMeasurementCenterMassX", 0},
+                                                    {"rktavoMeasurementCenterMassY", 1},
+                                                    {"rktavoMeasurementFirstPixelX", 2},
+                                                    {"rktavoMeasurementFirstPixelY", 3},
+                                                    {"rktavoMeasurementBoundingRectLeft", 4},
+                                                    {"rktavoMeasurementBoundingRectTop", 5},
+                                                    {"rktavoMeasurementBoundingRectRight", 6},
+                                                    {"rktavoMeasurementBoundingRectBottom", 7},
+                                                    {"rktavoMeasurementMaxFeretDiameterStartX", 8},
+                                                    {"rktavoMeasurementMaxFeretDiameterStartY", 9},
+                                                    {"rktavoMeasurementMaxFeretDiameterEndX", 10},
+                                                    {"rktavoMeasurementMaxFeretDiameterEndY", 11},
+                                                    {"rktavoMeasurementMaxHorizSegmentLengthLeft", 12},
+                                                    {"rktavoMeasurementMaxHorizSegmentLengthRight", 13},
+                                                    {"rktavoMeasurementMaxHorizSegmentLengthRow", 14},
+                                                    {"rktavoMeasurementBoundingRectWidth", 16},
+                                                    {"rktavoMeasurementBoundingRectHeight", 17},
+                                                    {"rktavoMeasurementBoundingRectDiagonal", 18},
+                                                    {"rktavoMeasurementPerimeter", 19},
+                                                    {"rktavoMeasurementConvexHullPerimeter", 20},
+                                                    {"rktavoMeasurementHolesPerimeter", 21},
+                                                    {"rktavoMeasurementMaxFeretDiameter", 22},
+                                                    {"rktavoMeasurementEquivalentEllipseMajorAxis", 23},
+                                                    {"rktavoMeasurementEquivalentEllipseMinorAxis", 24},
+                                                    {"rktavoMeasurementEquivalentEllipseMinorAxisFeret", 25},
+                                                    {"rktavoMeasurementEquivalentRectLongSide", 26},
+                                                    {"rktavoMeasurementEquivalentRectShortSide", 27},
+                                                    {"rktavoMeasurementEquivalentRectDiagonal", 28},
+                                                    {"rktavoMeasurementEquivalentRectShortSideFeret", 29},
+                                                    {"rktavoMeasurementAverageHorizSegmentLength", 30},
+                                                    {"rktavoMeasurementAverageVertSegmentLength", 31},
+                                                    {"rktavoMeasurementHydraulicRadius", 32},
+                                                    {"rktavoMeasurementWaddelDiskDiameter", 33},
+                                                    {"rktavoMeasurementArea", 35},
+                                                    {"rktavoMeasurementHolesArea", 36},
+                                                    {"rktavoMeasurementParticleAndHolesArea", 37},
+                                                    {"rktavoMeasurementConvexHullArea", 38},
+                                                    {"rktavoMeasurementImageArea", 39},
+                                                    {"rktavoMeasurementNumberOfHoles", 41},
+                                                    {"rktavoMeasurementNumberOfHorizSegments", 42},
+                                                    {"rktavoMeasurementNumberOfVertSegments", 43},
+                                                    {"rktavoMeasurementOrientation", 45},
+                                                    {"rktavoMeasurementMaxFeretDiameterOrientation", 46},
+                                                    {"rktavoMeasurementAreaByImageArea", 48},
+                                                    {"rktavoMeasurementAreaByParticleAndHolesArea", 49},
+                                                    {"rktavoMeasurementRatioOfEquivalentEllipseAxes", 50},
+                                                    {"rktavoMeasurementRatioOfEquivalentRectSides", 51},
+                                                    {"rktavoMeasurementElongationFactor", 53},
+                                                    {"rktavoMeasurementCompactnessFactor", 54},
+                                                    {"rktavoMeasurementHeywoodCircularityFactor", 55},
+                                                    {"rktavoMeasurementTypesFactor", 56},
+                                                    {"rktavoMeasurementSumX", 58},
+                                                    {"rktavoMeasurementSumY", 59},
+                                                    {"rktavoMeasurementSumXX", 60},
+                                                    {"rktavoMeasurementSumXY", 61},
+                                                    {"rktavoMeasurementSumYY", 62},
+                                                    {"rktavoMeasurementSumXXX", 63},
+                                                    {"rktavoMeasurementSumXXY", 64},
+                                                    {"rktavoMeasurementSumXYY", 65},
+                                                    {"rktavoMeasurementSumYYY", 66},
+                                                    {"rktavoMeasurementMomentOfInertiaXX", 68},
+                                                    {"rktavoMeasurementMomentOfInertiaXY", 69},
+                                                    {"rktavoMeasurementMomentOfInertiaYY", 70},
+                                                    {"rktavoMeasurementMomentOfInertiaXXX", 71},
+                                                    {"rktavoMeasurementMomentOfInertiaXXY", 72},
+                                                    {"rktavoMeasurementMomentOfInertiaXYY", 73},
+                                                    {"rktavoMeasurementMomentOfInertiaYYY", 74},
+                                                    {"rktavoMeasurementNormMomentOfInertiaXX", 75},
+                                                    {"rktavoMeasurementNormMomentOfInertiaXY", 76},
+                                                    {"rktavoMeasurementNormMomentOfInertiaYY", 77},
+                                                    {"rktavoMeasurementNormMomentOfInertiaXXX", 78},
+                                                    {"rktavoMeasurementNormMomentOfInertiaXXY", 79},
+                                                    {"rktavoMeasurementNormMomentOfInertiaXYY", 80},
+                                                    {"rktavoMeasurementNormMomentOfInertiaYYY", 81},
+                                                    {"rktavoMeasurementHuMoment1", 82},
+                                                    {"rktavoMeasurementHuMoment2", 83},
+                                                    {"rktavoMeasurementHuMoment3", 84},
+                                                    {"rktavoMeasurementHuMoment4", 85},
+                                                    {"rktavoMeasurementHuMoment5", 86},
+                                                    {"rktavoMeasurementHuMoment6", 87},
+                                                    {"rktavoMeasurementHuMoment7", 88},
+                                                },
+                                                "Measurements of particles.");
 
 const automation::MemberContribution kParticleMethods(
     kVisionControlName,

@@ -48,7 +48,9 @@ class COleRkTavoProfileReportItem : public COleRkTavoRecordFace<CRkTavoProfileRe
                                       RuntimeClassOf<CRkTavoProfileReportItem>(), extra);
     }
     VARIANT GetProfileArray() { return Item().Profile().GetVariantCopy(); }
-    IDispatch* GetBoundingRectangle() { return COleRkTavoRectangle::FindOrCreate(nullptr, Item().Rectangle(), nullptr); }
+    IDispatch* GetBoundingRectangle() {
+        return COleRkTavoRectangle::FindOrCreate(nullptr, Item().Rectangle(), nullptr);
+    }
     IDispatch* GetCoordinates() { return COleRkTavoPoints::FindOrCreate(nullptr, Item().Coordinates(), nullptr); }
     IDispatch* GetPixelRange() { return COleRkTavoRange::FindOrCreate(nullptr, Item().Range(), nullptr); }
 };
@@ -160,7 +162,10 @@ int32_t ImageTypeOf(const TavoImage* image) {
 long ComputeLineProfile(IDispatch* sourceImage, float x1, float y1, float x2, float y2, CRkTavoProfileReport& report) {
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* image = source.OpenForReading();
-    { ArrayDataAccess access(&report); SingleRecord(access.Get(), LayoutOf<Priv_LineProfileReport>()); }
+    {
+        ArrayDataAccess access(&report);
+        SingleRecord(access.Get(), LayoutOf<Priv_LineProfileReport>());
+    }
     auto* item = report.ItemAt(0);
     auto* record = static_cast<Priv_LineProfileReport*>(report.RecordAt(0));
     long status;
@@ -192,7 +197,8 @@ long LineProfile(CTavoVisionCtrl& vision, IDispatch* sourceImage, long x1, long 
 }
 
 long LineProfile2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* line, IDispatch* profileReport) {
-    auto* face = static_cast<COleRkTavoLine*>(ShapeFromDispatchArg(line, RuntimeClassOf<COleRkTavoLine>(), "RkTavoLine"));
+    auto* face =
+        static_cast<COleRkTavoLine*>(ShapeFromDispatchArg(line, RuntimeClassOf<COleRkTavoLine>(), "RkTavoLine"));
     CRkTavoLine& shape = face->Shape();
     CRkTavoProfileReport& report = ProfileReportArgument(profileReport);
     const TavoPoint end = shape.End()->Data();
@@ -206,7 +212,10 @@ long RegionsProfile(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* 
     CRkTavoProfileReport& report = ProfileReportArgument(profileReport);
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* image = source.OpenForReading();
-    { ArrayDataAccess access(&report); SingleRecord(access.Get(), LayoutOf<Priv_LineProfileReport>()); }
+    {
+        ArrayDataAccess access(&report);
+        SingleRecord(access.Get(), LayoutOf<Priv_LineProfileReport>());
+    }
     auto* item = report.ItemAt(0);
     auto* record = static_cast<Priv_LineProfileReport*>(report.RecordAt(0));
     TavoROI* roi = regionsFace.Regions().BuildROI();
@@ -246,8 +255,8 @@ long Centroid2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* centr
     RkTavoBufferPtr source(sourceImage), mask;
     const TavoImage* image = source.OpenForReading();
     const TavoImage* maskPixels = OpenOptionalImage(mask, maskImage);
-    auto* face = static_cast<COleRkTavoPoint*>(
-        ShapeFromDispatchArg(centroid, RuntimeClassOf<COleRkTavoPoint>(), "RkTavoPoint"));
+    auto* face =
+        static_cast<COleRkTavoPoint*>(ShapeFromDispatchArg(centroid, RuntimeClassOf<COleRkTavoPoint>(), "RkTavoPoint"));
     long status;
     {
         StructDataAccess<TavoPoint> point(&face->Shape());
@@ -271,8 +280,8 @@ long ComputeLinearAverages(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDis
                             RoundFloatToLong(r.width));
     }
     LocalLibraryArray arrays[4];
-    const long ok = tavoPrivLinearAverages(image, rect, method, &arrays[0].handle, &arrays[1].handle,
-                                           &arrays[2].handle, &arrays[3].handle);
+    const long ok = tavoPrivLinearAverages(image, rect, method, &arrays[0].handle, &arrays[1].handle, &arrays[2].handle,
+                                           &arrays[3].handle);
     if (ok) {
         for (int k = 0; k < 4; ++k) {
             CDataBuffer& buffer = report.averages[k];
@@ -309,8 +318,8 @@ const automation::AutomationClass kProfileReportItemClass = automation::Interfac
     {
         Property(1, "PixelCount", &PF::Long<&Priv_LineProfileReport::pixelCount>,
                  &PF::SetLong<&Priv_LineProfileReport::pixelCount>, "", "Number of pixels on the profile."),
-        Property(2, "Mean", &PF::Float<&Priv_LineProfileReport::mean>, &PF::SetFloat<&Priv_LineProfileReport::mean>,
-                 "", "Mean of the pixel values."),
+        Property(2, "Mean", &PF::Float<&Priv_LineProfileReport::mean>, &PF::SetFloat<&Priv_LineProfileReport::mean>, "",
+                 "Mean of the pixel values."),
         Property(3, "StandardDeviation", &PF::Float<&Priv_LineProfileReport::standardDeviation>,
                  &PF::SetFloat<&Priv_LineProfileReport::standardDeviation>, "", "Standard deviation of the values."),
         ReadOnly(4, "ProfileArray", &PI::GetProfileArray, "", "The pixel values along the profile."),
@@ -322,7 +331,8 @@ const automation::AutomationClass kProfileReportItemClass = automation::Interfac
 
 const automation::AutomationClass kProfileReportClass = automation::Creatable<PR>(
     "RkTavoProfileReport",
-    {.clsid = GuidOf("{6D2A8D80-4BC3-11D1-B608-00A024D63828}"), .iid = GuidOf("{6D2A8D81-4BC3-11D1-B608-00A024D63828}"),
+    {.clsid = GuidOf("{6D2A8D80-4BC3-11D1-B608-00A024D63828}"),
+     .iid = GuidOf("{6D2A8D81-4BC3-11D1-B608-00A024D63828}"),
      .help = "A profile report."},
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoProfileReportItem"),
@@ -342,7 +352,8 @@ const automation::AutomationClass kProfileReportClass = automation::Creatable<PR
 
 const automation::AutomationClass kLinearAveragesReportClass = automation::Creatable<LA>(
     "RkTavoLinearAveragesReport",
-    {.clsid = GuidOf("{409545FE-0366-4FF1-9247-D39447B96166}"), .iid = GuidOf("{4A4825F7-883D-4060-AF67-4B30CEE1DB1C}"),
+    {.clsid = GuidOf("{409545FE-0366-4FF1-9247-D39447B96166}"),
+     .iid = GuidOf("{4A4825F7-883D-4060-AF67-4B30CEE1DB1C}"),
      .help = "The mean values of the columns, rows and diagonals of an image."},
     {
         ReadOnly(1, "ColumnAverages", &LA::Averages<0>, "", "The mean pixel value of each column."),
@@ -354,14 +365,13 @@ const automation::AutomationClass kLinearAveragesReportClass = automation::Creat
     });
 
 namespace {
-const automation::Enumeration kLinearAveragesMethods(
-    "RkTavoLinearAveragesMethods",
-    {{"rktavoLinearAveragesMethodColumnAverages", 1},
-     {"rktavoLinearAveragesMethodRowAverages", 2},
-     {"rktavoLinearAveragesMethodRisingDiagonalAverages", 4},
-     {"rktavoLinearAveragesMethodFallingDiagonalAverages", 8},
-     {"rktavoLinearAveragesMethodAllAverages", 15}},
-    "Which linear averages to compute; the values combine.");
+const automation::Enumeration kLinearAveragesMethods("RkTavoLinearAveragesMethods",
+                                                     {{"rktavoLinearAveragesMethodColumnAverages", 1},
+                                                      {"rktavoLinearAveragesMethodRowAverages", 2},
+                                                      {"rktavoLinearAveragesMethodRisingDiagonalAverages", 4},
+                                                      {"rktavoLinearAveragesMethodFallingDiagonalAverages", 8},
+                                                      {"rktavoLinearAveragesMethodAllAverages", 15}},
+                                                     "Which linear averages to compute; the values combine.");
 
 const automation::MemberContribution kProfileMethods(
     kVisionControlName,

@@ -122,9 +122,7 @@ CRkObject* ItemAtIndex(COleCollection& collection, long index);
 template <class Face, class Item>
 struct Indexed {
     using Record = typename Item::Record;
-    static Record& RecordAt(Face& face, long index) {
-        return static_cast<Item*>(ItemAtIndex(face, index))->Data();
-    }
+    static Record& RecordAt(Face& face, long index) { return static_cast<Item*>(ItemAtIndex(face, index))->Data(); }
     template <auto F>
     static long Long(Face& face, long index) {
         return static_cast<long>(RecordAt(face, index).*F);
@@ -138,8 +136,8 @@ struct Indexed {
 // A collection model created for a collection face, with the editor that removes items.
 template <class C>
 C* NewCollection() {
-    return static_cast<C*>(CRkObjectArray::CreateObjectArray(RuntimeClassOf<C>(), RuntimeClassOf<CRkTavoObjectsEditor>(),
-                                                             nullptr, nullptr));
+    return static_cast<C*>(CRkObjectArray::CreateObjectArray(RuntimeClassOf<C>(),
+                                                             RuntimeClassOf<CRkTavoObjectsEditor>(), nullptr, nullptr));
 }
 
 // The model behind a required object argument of face class Face.
@@ -203,6 +201,14 @@ struct CallRegions {
 // at once, before the accesses around the call close (closing one reads the library's last error).
 inline long CallStatus(long succeeded) { return succeeded ? 0 : GetLastVisionError(); }
 
+// One library call on a report's array inside the report's write access (a temporary array at the
+// layout when there is no report): the call's status, taken before the access closes.
+template <class Call>
+long WithArray(CRkTavoRecordArray* report, Call&& call, const RecordLayout* layout = nullptr) {
+    ArrayDataAccess access(report, layout);
+    return CallStatus(call(access.Get()));
+}
+
 // "The ... object you supplied does not contain any data." naming the object's class.
 [[noreturn]] void RaiseNoData(const char* progId);
 
@@ -235,37 +241,39 @@ constexpr GUID GuidOf(const char (&text)[39]) {
         }
         return value;
     };
-    GUID guid{static_cast<unsigned long>(hex(1, 8)), static_cast<unsigned short>(hex(10, 4)),
-              static_cast<unsigned short>(hex(15, 4)), {}};
+    GUID guid{static_cast<unsigned long>(hex(1, 8)),
+              static_cast<unsigned short>(hex(10, 4)),
+              static_cast<unsigned short>(hex(15, 4)),
+              {}};
     const int bytes[8] = {20, 22, 25, 27, 29, 31, 33, 35};
     for (int i = 0; i < 8; ++i) guid.Data4[i] = static_cast<unsigned char>(hex(bytes[i], 2));
     return guid;
 }
 
 // The face of an item model, with the FindOrCreate that its collection hands out.
-#define RK_RECORD_FACE(Face, Model)                                                                             \
-    class Face : public COleRkTavoRecordFace<Model> {                                                           \
-        RK_DECLARE_CLASS(Face)                                                                                  \
-      public:                                                                                                   \
-        static IDispatch* FindOrCreate(CRkModelHost* control, CRkObject* model, CRkObject* extra) {             \
-            return COleDisp::FindOrCreate(control, model, RuntimeClassOf<Face>(), RuntimeClassOf<Model>(), extra); \
-        }
+template <class Face, class M>
+class COleRkTavoItemFace : public COleRkTavoRecordFace<M> {
+  public:
+    static IDispatch* FindOrCreate(CRkModelHost* control, CRkObject* model, CRkObject* extra) {
+        return COleDisp::FindOrCreate(control, model, RuntimeClassOf<Face>(), RuntimeClassOf<M>(), extra);
+    }
+};
 
 // The face of a collection model over items with faces ItemFace; creatable, starting empty.
-#define RK_COLLECTION_FACE(Face, Model, ItemFace)                    \
-    class Face : public COleRkTavoObjects {                          \
-        RK_DECLARE_CLASS(Face)                                       \
-      public:                                                        \
-        Face() {                                                     \
-            SetObject(NewCollection<Model>());                       \
-            SetWrapper(&ItemFace::FindOrCreate);                     \
-        }                                                            \
-        Model& Report() { return ModelOf<Model>(*this); }            \
-        long GetCount() { return Report().GetCount(); }              \
-        static IDispatch* FindOrCreate(CRkModelHost* control, CRkObjectArray* array, CRkObject* extra) { \
-            return COleCollection::FindOrCreate(control, array, RuntimeClassOf<Face>(), RuntimeClassOf<Model>(), \
-                                                &ItemFace::FindOrCreate, extra);                              \
-        }
+template <class Face, class M, class ItemFace>
+class COleRkTavoReportFace : public COleRkTavoObjects {
+  public:
+    COleRkTavoReportFace() {
+        SetObject(NewCollection<M>());
+        SetWrapper(&ItemFace::FindOrCreate);
+    }
+    M& Report() { return ModelOf<M>(*this); }
+    long GetCount() { return Report().GetCount(); }
+    static IDispatch* FindOrCreate(CRkModelHost* control, CRkObjectArray* array, CRkObject* extra) {
+        return COleCollection::FindOrCreate(control, array, RuntimeClassOf<Face>(), RuntimeClassOf<M>(),
+                                            &ItemFace::FindOrCreate, extra);
+    }
+};
 
 // A sub-object's face property: the face of the item's sub-object, found or made.
 template <class Face, class SubFace, auto Getter>

@@ -63,7 +63,8 @@ long MagicWand(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destI
 
 long MagicWand2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, IDispatch* origin,
                 Optional tolerance, Optional connectivity8, Optional replacementValue) {
-    auto* face = static_cast<COleRkTavoPoint*>(ShapeFromDispatchArg(origin, RuntimeClassOf<COleRkTavoPoint>(), "RkTavoPoint"));
+    auto* face =
+        static_cast<COleRkTavoPoint*>(ShapeFromDispatchArg(origin, RuntimeClassOf<COleRkTavoPoint>(), "RkTavoPoint"));
     const TavoPoint& p = face->Shape().Data();
     return MagicWandWorker(vision, sourceImage, destImage, tavoMakePoint(RoundFloatToLong(p.x), RoundFloatToLong(p.y)),
                            tolerance, connectivity8, replacementValue);
@@ -86,18 +87,12 @@ long MultiThreshold2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch*
     const TavoImage* from = source.OpenForReading();
     TavoImage* to = dest.OpenForWriting();
     auto& ranges = FaceArgument<COleRkTavoMultiThresholdData>(rangesData, "RkTavoMultiThresholdData").Report();
-    long status;
-    {
-        ArrayDataAccess access(&ranges);
-        status = CallStatus(tavoPrivMultiThreshold2(from, to, access.Get()));
-    }
-    return vision.HandleError(status);
+    return vision.HandleError(
+        WithArray(&ranges, [&](TavoHandle* array) { return tavoPrivMultiThreshold2(from, to, array); }));
 }
 
 // A 256-entry table of the library as a VARIANT array of 16-bit integers.
-VARIANT TableVariant(const int16_t* table) {
-    return ValuesVariant(std::vector<int16_t>(table, table + 256), VT_I2);
-}
+VARIANT TableVariant(const int16_t* table) { return ValuesVariant(std::vector<int16_t>(table, table + 256), VT_I2); }
 
 long AutoBThreshold(CTavoVisionCtrl& vision, IDispatch* sourceImage, short method, VARIANT* lookupTable,
                     long* thresholdValue) {
@@ -144,16 +139,14 @@ long AutoThresholdWith(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatc
     const long chosen = method.GetLong(0);
     if (chosen < 0 || chosen > 4) RaiseNotInEnumeration();
     auto* face = OptionalFaceArgument<COleRkTavoMultiThresholdData>(rangesData, "RkTavoMultiThresholdData");
-    long status;
-    {
-        ArrayDataAccess access(face ? &face->Report() : nullptr, &LayoutOf<Priv_MultiThresholdData>());
-        status = CallStatus(tavoPrivAutoThreshold(to, from, classes, chosen, access.Get(), mask));
-    }
-    return vision.HandleError(status);
+    return vision.HandleError(WithArray(
+        face ? &face->Report() : nullptr,
+        [&](TavoHandle* array) { return tavoPrivAutoThreshold(to, from, classes, chosen, array, mask); },
+        &LayoutOf<Priv_MultiThresholdData>()));
 }
 
-long AutoThreshold(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, long classes,
-                   Optional method, Optional rangesData) {
+long AutoThreshold(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, long classes, Optional method,
+                   Optional rangesData) {
     return AutoThresholdWith(vision, sourceImage, destImage, classes, method, rangesData, nullptr);
 }
 
@@ -202,14 +195,16 @@ const automation::AutomationClass kMultiThresholdDataItemClass = automation::Int
 
 const automation::AutomationClass kMultiThresholdDataClass = automation::Creatable<MD>(
     "RkTavoMultiThresholdData",
-    {.clsid = GuidOf("{2A2F13BF-91C8-40B9-8ED5-8EB90C3F40B7}"), .iid = GuidOf("{3B9170D3-56A0-41D8-A7DA-D4B721AE5789}"),
+    {.clsid = GuidOf("{2A2F13BF-91C8-40B9-8ED5-8EB90C3F40B7}"),
+     .iid = GuidOf("{3B9170D3-56A0-41D8-A7DA-D4B721AE5789}"),
      .help = "Ranges of a multiple threshold."},
     {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoMultiThresholdDataItem")},
     &kTavoObjectsClass);
 
 const automation::AutomationClass kBCGOptionsClass = automation::Creatable<BO>(
     "RkTavoBCGOptions",
-    {.clsid = GuidOf("{45F6A592-15A6-4D57-807F-018C223E9A69}"), .iid = GuidOf("{3CCB2BAF-8973-4A16-A44C-648989E42450}"),
+    {.clsid = GuidOf("{45F6A592-15A6-4D57-807F-018C223E9A69}"),
+     .iid = GuidOf("{3CCB2BAF-8973-4A16-A44C-648989E42450}"),
      .help = "Brightness, contrast and gamma."},
     {
         Property(1, "Brightness", &Field<BO>::Float<&Priv_BCGOptions::brightness>,
@@ -222,7 +217,8 @@ const automation::AutomationClass kBCGOptionsClass = automation::Creatable<BO>(
 
 const automation::AutomationClass kLocalThresholdOptionsClass = automation::Creatable<LO>(
     "RkTavoLocalThresholdOptions",
-    {.clsid = GuidOf("{A6CC68EF-F165-4EDC-AF64-DB6193F18713}"), .iid = GuidOf("{F60B5B9F-74E7-4E55-AB63-23F00A263331}"),
+    {.clsid = GuidOf("{A6CC68EF-F165-4EDC-AF64-DB6193F18713}"),
+     .iid = GuidOf("{F60B5B9F-74E7-4E55-AB63-23F00A263331}"),
      .help = "Options of the local threshold."},
     {
         Property(1, "WindowWidth", &Field<LO>::Long<&LP::windowWidth>, &Field<LO>::SetLong<&LP::windowWidth>, "",

@@ -23,9 +23,14 @@ class CRkTavoLocalThresholdOptions : public CRkTavoObject<Priv_LocalThresholdOpt
     RK_DECLARE_CLASS(CRkTavoLocalThresholdOptions)
 };
 
-RK_RECORD_FACE(COleRkTavoMultiThresholdDataItem, CRkTavoMultiThresholdDataItem)
+class COleRkTavoMultiThresholdDataItem
+    : public COleRkTavoItemFace<COleRkTavoMultiThresholdDataItem, CRkTavoMultiThresholdDataItem> {
+    RK_DECLARE_CLASS(COleRkTavoMultiThresholdDataItem)
 };
-RK_COLLECTION_FACE(COleRkTavoMultiThresholdData, CRkTavoMultiThresholdData, COleRkTavoMultiThresholdDataItem)
+class COleRkTavoMultiThresholdData
+    : public COleRkTavoReportFace<COleRkTavoMultiThresholdData, CRkTavoMultiThresholdData,
+                                  COleRkTavoMultiThresholdDataItem> {
+    RK_DECLARE_CLASS(COleRkTavoMultiThresholdData)
 };
 class COleRkTavoBCGOptions : public COleRkTavoRecordFace<CRkTavoBCGOptions> {
     RK_DECLARE_CLASS(COleRkTavoBCGOptions)

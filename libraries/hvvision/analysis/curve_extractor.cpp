@@ -119,8 +119,7 @@ float Bilinear(const cv::Mat& m, double x, double y) {
 
 }  // namespace
 
-std::vector<ExtractedCurve> ExtractCurves(const cv::Mat& values, const cv::Mat& mask,
-                                          const CurveExtractorOptions& o) {
+std::vector<ExtractedCurve> ExtractCurves(const cv::Mat& values, const cv::Mat& mask, const CurveExtractorOptions& o) {
     std::vector<ExtractedCurve> curves;
     if (values.rows < 3 || values.cols < 3) return curves;
     const Gradient g = GradientOf(values, o);

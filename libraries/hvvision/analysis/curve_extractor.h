@@ -10,20 +10,20 @@
 namespace hv {
 
 struct CurveExtractorOptions {
-    double threshold = 75;     // the least gradient of an edge pixel, in grey levels of a step
-    bool fine = false;         // a 3 x 3 gradient; else one on the image smoothed first
-    bool uniformRegions = false;  // the edges between uniform regions (the image's texture flattened first)
-    int minLength = 25;        // the shortest curve kept, in pixels
+    double threshold = 75;              // the least gradient of an edge pixel, in grey levels of a step
+    bool fine = false;                  // a 3 x 3 gradient; else one on the image smoothed first
+    bool uniformRegions = false;        // the edges between uniform regions (the image's texture flattened first)
+    int minLength = 25;                 // the shortest curve kept, in pixels
     int rowStep = 15, columnStep = 15;  // curves are followed from edge pixels on these rows and columns
-    int maxGap = 10;           // ends this close are joined; a curve whose ends are this close is closed
+    int maxGap = 10;                    // ends this close are joined; a curve whose ends are this close is closed
     bool onlyClosed = false;
     bool subPixel = false;
 };
 
 struct ExtractedCurve {
     std::vector<cv::Point2d> points;
-    std::vector<double> strengths;  // the gradient at each point
-    std::vector<double> directions; // the gradient's direction at each point, radians (image axes)
+    std::vector<double> strengths;   // the gradient at each point
+    std::vector<double> directions;  // the gradient's direction at each point, radians (image axes)
     bool closed = false;
     double length = 0;
     double minStrength = 0, maxStrength = 0, averageStrength = 0;

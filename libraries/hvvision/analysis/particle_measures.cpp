@@ -295,96 +295,177 @@ double MeasurementOf(const ParticleGeometry& g, int32_t m) {
     const double ellipseMajor = 4 * std::sqrt(major), ellipseMinor = 4 * std::sqrt(minor);
     const double feretShort = Ratio(g.area, g.feret);
     switch (m) {
-        case 0: return cx;
-        case 1: return cy;
-        case 2: return g.firstX;
-        case 3: return g.firstY;
-        case 4: return g.left;
-        case 5: return g.top;
-        case 6: return g.left + g.width;
-        case 7: return g.top + g.height;
-        case 8: return g.feretX1;
-        case 9: return g.feretY1;
-        case 10: return g.feretX2;
-        case 11: return g.feretY2;
-        case 12: return g.segmentLeft;
-        case 13: return g.segmentRight;
-        case 14: return g.segmentRow;
-        case 16: return g.width;
-        case 17: return g.height;
-        case 18: return std::hypot(g.width, g.height);
-        case 19: return g.perimeter;
-        case 20: return g.hullPerimeter;
-        case 21: return g.holesPerimeter;
-        case 22: return g.feret;
-        case 23: return ellipseMajor;
-        case 24: return ellipseMinor;
-        case 25: return Ratio(4 * g.area, kPi * g.feret);
-        case 26: return longSide;
-        case 27: return shortSide;
-        case 28: return std::hypot(longSide, shortSide);
-        case 29: return feretShort;
-        case 30: return Ratio(g.pixelArea * g.cellX, g.horizontalSegments);
-        case 31: return Ratio(g.pixelArea * g.cellY, g.verticalSegments);
-        case 32: return Ratio(g.area, g.perimeter);
-        case 33: return 2 * std::sqrt(g.area / kPi);
-        case 35: return g.area;
-        case 36: return g.holesArea;
-        case 37: return totalArea;
-        case 38: return g.hullArea;
-        case 39: return g.imageArea;
-        case 41: return g.holes;
-        case 42: return g.horizontalSegments;
-        case 43: return g.verticalSegments;
-        case 45: return ScreenAngle(std::cos(0.5 * std::atan2(2 * m11, m20 - m02)),
-                                    std::sin(0.5 * std::atan2(2 * m11, m20 - m02)));
-        case 46: return g.feretOrientation;
-        case 48: return 100 * Ratio(g.area, g.imageArea);
-        case 49: return 100 * Ratio(g.area, totalArea);
-        case 50: return Ratio(ellipseMajor, ellipseMinor);
-        case 51: return Ratio(longSide, shortSide);
-        case 53: return Ratio(g.feret, feretShort);
-        case 54: return Ratio(g.area, g.width * g.height);
-        case 55: return Ratio(g.perimeter, 2 * std::sqrt(kPi * g.area));
+        case 0:
+            return cx;
+        case 1:
+            return cy;
+        case 2:
+            return g.firstX;
+        case 3:
+            return g.firstY;
+        case 4:
+            return g.left;
+        case 5:
+            return g.top;
+        case 6:
+            return g.left + g.width;
+        case 7:
+            return g.top + g.height;
+        case 8:
+            return g.feretX1;
+        case 9:
+            return g.feretY1;
+        case 10:
+            return g.feretX2;
+        case 11:
+            return g.feretY2;
+        case 12:
+            return g.segmentLeft;
+        case 13:
+            return g.segmentRight;
+        case 14:
+            return g.segmentRow;
+        case 16:
+            return g.width;
+        case 17:
+            return g.height;
+        case 18:
+            return std::hypot(g.width, g.height);
+        case 19:
+            return g.perimeter;
+        case 20:
+            return g.hullPerimeter;
+        case 21:
+            return g.holesPerimeter;
+        case 22:
+            return g.feret;
+        case 23:
+            return ellipseMajor;
+        case 24:
+            return ellipseMinor;
+        case 25:
+            return Ratio(4 * g.area, kPi * g.feret);
+        case 26:
+            return longSide;
+        case 27:
+            return shortSide;
+        case 28:
+            return std::hypot(longSide, shortSide);
+        case 29:
+            return feretShort;
+        case 30:
+            return Ratio(g.pixelArea * g.cellX, g.horizontalSegments);
+        case 31:
+            return Ratio(g.pixelArea * g.cellY, g.verticalSegments);
+        case 32:
+            return Ratio(g.area, g.perimeter);
+        case 33:
+            return 2 * std::sqrt(g.area / kPi);
+        case 35:
+            return g.area;
+        case 36:
+            return g.holesArea;
+        case 37:
+            return totalArea;
+        case 38:
+            return g.hullArea;
+        case 39:
+            return g.imageArea;
+        case 41:
+            return g.holes;
+        case 42:
+            return g.horizontalSegments;
+        case 43:
+            return g.verticalSegments;
+        case 45:
+            return ScreenAngle(std::cos(0.5 * std::atan2(2 * m11, m20 - m02)),
+                               std::sin(0.5 * std::atan2(2 * m11, m20 - m02)));
+        case 46:
+            return g.feretOrientation;
+        case 48:
+            return 100 * Ratio(g.area, g.imageArea);
+        case 49:
+            return 100 * Ratio(g.area, totalArea);
+        case 50:
+            return Ratio(ellipseMajor, ellipseMinor);
+        case 51:
+            return Ratio(longSide, shortSide);
+        case 53:
+            return Ratio(g.feret, feretShort);
+        case 54:
+            return Ratio(g.area, g.width * g.height);
+        case 55:
+            return Ratio(g.perimeter, 2 * std::sqrt(kPi * g.area));
         case 56: {
             const double det = spread.xx * spread.yy - spread.xy * spread.xy;
             return Ratio(g.area, 4 * kPi * std::sqrt(std::max(0.0, det)));
         }
-        case 58: return g.sum[1][0];
-        case 59: return g.sum[0][1];
-        case 60: return g.sum[2][0];
-        case 61: return g.sum[1][1];
-        case 62: return g.sum[0][2];
-        case 63: return g.sum[3][0];
-        case 64: return g.sum[2][1];
-        case 65: return g.sum[1][2];
-        case 66: return g.sum[0][3];
-        case 68: return m20;
-        case 69: return m11;
-        case 70: return m02;
-        case 71: return m30;
-        case 72: return m21;
-        case 73: return m12;
-        case 74: return m03;
-        case 75: return n20;
-        case 76: return n11;
-        case 77: return n02;
-        case 78: return n30;
-        case 79: return n21;
-        case 80: return n12;
-        case 81: return n03;
-        default: break;
+        case 58:
+            return g.sum[1][0];
+        case 59:
+            return g.sum[0][1];
+        case 60:
+            return g.sum[2][0];
+        case 61:
+            return g.sum[1][1];
+        case 62:
+            return g.sum[0][2];
+        case 63:
+            return g.sum[3][0];
+        case 64:
+            return g.sum[2][1];
+        case 65:
+            return g.sum[1][2];
+        case 66:
+            return g.sum[0][3];
+        case 68:
+            return m20;
+        case 69:
+            return m11;
+        case 70:
+            return m02;
+        case 71:
+            return m30;
+        case 72:
+            return m21;
+        case 73:
+            return m12;
+        case 74:
+            return m03;
+        case 75:
+            return n20;
+        case 76:
+            return n11;
+        case 77:
+            return n02;
+        case 78:
+            return n30;
+        case 79:
+            return n21;
+        case 80:
+            return n12;
+        case 81:
+            return n03;
+        default:
+            break;
     }
     // Hu's seven invariants of the normalised central moments.
     const double a = n30 + n12, c = n21 + n03, d = n30 - 3 * n12, e = 3 * n21 - n03;
     switch (m) {
-        case 82: return n20 + n02;
-        case 83: return (n20 - n02) * (n20 - n02) + 4 * n11 * n11;
-        case 84: return d * d + e * e;
-        case 85: return a * a + c * c;
-        case 86: return d * a * (a * a - 3 * c * c) + e * c * (3 * a * a - c * c);
-        case 87: return (n20 - n02) * (a * a - c * c) + 4 * n11 * a * c;
-        default: return e * a * (a * a - 3 * c * c) - d * c * (3 * a * a - c * c);
+        case 82:
+            return n20 + n02;
+        case 83:
+            return (n20 - n02) * (n20 - n02) + 4 * n11 * n11;
+        case 84:
+            return d * d + e * e;
+        case 85:
+            return a * a + c * c;
+        case 86:
+            return d * a * (a * a - 3 * c * c) + e * c * (3 * a * a - c * c);
+        case 87:
+            return (n20 - n02) * (a * a - c * c) + 4 * n11 * a * c;
+        default:
+            return e * a * (a * a - 3 * c * c) - d * c * (3 * a * a - c * c);
     }
 }
 
@@ -421,77 +502,141 @@ double ParameterOf(const Priv_ComplexParticleReport& r, int32_t parameter, doubl
     const double feret = r.maxFeretDiameter;
     const double meanIntercept = Ratio(area, feret);
     switch (parameter) {
-        case 0: return area;
-        case 1: return r.surface;
-        case 2: return r.holeNumber;
-        case 3: return r.holeArea;
-        case 4: return total;
-        case 5: return scanned;
-        case 6: return 100 * Ratio(area, total);
-        case 7: return 100 * Ratio(area, scanned);
-        case 8: return Ratio(r.sigmaX, area);
-        case 9: return Ratio(r.sigmaY, area);
-        case 10: return r.boundingRect.left;
-        case 11: return r.boundingRect.top;
-        case 12: return r.boundingRect.left + w;
-        case 13: return r.boundingRect.top + h;
-        case 14: return w;
-        case 15: return h;
-        case 16: return r.segmentMax;
-        case 17: return r.segmentMaxPoint.x;
-        case 18: return r.segmentMaxPoint.y;
-        case 19: return r.perimeter;
-        case 20: return r.holePerimeter;
-        case 21: return r.sigmaX;
-        case 22: return r.sigmaY;
-        case 23: return r.sigmaXX;
-        case 24: return r.sigmaYY;
-        case 25: return r.sigmaXY;
-        case 26: return r.projectionX;
-        case 27: return r.projectionY;
-        case 28: return area > 0 ? (spread.xx - 1.0 / 12) * area : 0;
-        case 29: return area > 0 ? (spread.yy - 1.0 / 12) * area : 0;
-        case 30: return spread.xy * area;
-        case 31: return Ratio(area, r.projectionY);
-        case 32: return Ratio(area, r.projectionX);
-        case 33: return feret;
-        case 34: return meanIntercept;
-        case 35: return area > 0 ? ScreenAngle(std::cos(0.5 * std::atan2(2 * spread.xy, spread.xx - spread.yy)),
-                                               std::sin(0.5 * std::atan2(2 * spread.xy, spread.xx - spread.yy)))
-                                 : 0;
-        case 36: return Ratio(4 * area, kPi * feret);
-        case 37: return 4 * std::sqrt(major);
-        case 38: return 4 * std::sqrt(minor);
-        case 39: return Ratio(std::sqrt(major), std::sqrt(minor));
-        case 40: return longSide;
-        case 41: return shortSide;
-        case 42: return Ratio(longSide, shortSide);
-        case 43: return Ratio(feret, meanIntercept);
-        case 44: return Ratio(area, w * h);
-        case 45: return Ratio(r.perimeter, 2 * std::sqrt(kPi * r.surface));
-        case 46: return Ratio(area, 4 * kPi * std::sqrt(std::max(0.0, spread.xx * spread.yy - spread.xy * spread.xy)));
-        case 47: return Ratio(r.surface, r.perimeter);
-        case 48: return 2 * std::sqrt(std::max(0.0f, r.surface) / kPi);
-        case 49: return std::hypot(w, h);
-        default: Raise(kTavoErrorInvalidParameter);
+        case 0:
+            return area;
+        case 1:
+            return r.surface;
+        case 2:
+            return r.holeNumber;
+        case 3:
+            return r.holeArea;
+        case 4:
+            return total;
+        case 5:
+            return scanned;
+        case 6:
+            return 100 * Ratio(area, total);
+        case 7:
+            return 100 * Ratio(area, scanned);
+        case 8:
+            return Ratio(r.sigmaX, area);
+        case 9:
+            return Ratio(r.sigmaY, area);
+        case 10:
+            return r.boundingRect.left;
+        case 11:
+            return r.boundingRect.top;
+        case 12:
+            return r.boundingRect.left + w;
+        case 13:
+            return r.boundingRect.top + h;
+        case 14:
+            return w;
+        case 15:
+            return h;
+        case 16:
+            return r.segmentMax;
+        case 17:
+            return r.segmentMaxPoint.x;
+        case 18:
+            return r.segmentMaxPoint.y;
+        case 19:
+            return r.perimeter;
+        case 20:
+            return r.holePerimeter;
+        case 21:
+            return r.sigmaX;
+        case 22:
+            return r.sigmaY;
+        case 23:
+            return r.sigmaXX;
+        case 24:
+            return r.sigmaYY;
+        case 25:
+            return r.sigmaXY;
+        case 26:
+            return r.projectionX;
+        case 27:
+            return r.projectionY;
+        case 28:
+            return area > 0 ? (spread.xx - 1.0 / 12) * area : 0;
+        case 29:
+            return area > 0 ? (spread.yy - 1.0 / 12) * area : 0;
+        case 30:
+            return spread.xy * area;
+        case 31:
+            return Ratio(area, r.projectionY);
+        case 32:
+            return Ratio(area, r.projectionX);
+        case 33:
+            return feret;
+        case 34:
+            return meanIntercept;
+        case 35:
+            return area > 0 ? ScreenAngle(std::cos(0.5 * std::atan2(2 * spread.xy, spread.xx - spread.yy)),
+                                          std::sin(0.5 * std::atan2(2 * spread.xy, spread.xx - spread.yy)))
+                            : 0;
+        case 36:
+            return Ratio(4 * area, kPi * feret);
+        case 37:
+            return 4 * std::sqrt(major);
+        case 38:
+            return 4 * std::sqrt(minor);
+        case 39:
+            return Ratio(std::sqrt(major), std::sqrt(minor));
+        case 40:
+            return longSide;
+        case 41:
+            return shortSide;
+        case 42:
+            return Ratio(longSide, shortSide);
+        case 43:
+            return Ratio(feret, meanIntercept);
+        case 44:
+            return Ratio(area, w * h);
+        case 45:
+            return Ratio(r.perimeter, 2 * std::sqrt(kPi * r.surface));
+        case 46:
+            return Ratio(area, 4 * kPi * std::sqrt(std::max(0.0, spread.xx * spread.yy - spread.xy * spread.xy)));
+        case 47:
+            return Ratio(r.surface, r.perimeter);
+        case 48:
+            return 2 * std::sqrt(std::max(0.0f, r.surface) / kPi);
+        case 49:
+            return std::hypot(w, h);
+        default:
+            Raise(kTavoErrorInvalidParameter);
     }
 }
 
 double BasicParameterOf(const Priv_BasicParticleReport& r, int32_t parameter, double imageWidth, double imageHeight) {
     switch (parameter) {
-        case 0: return r.area;
-        case 1: return r.surface;
-        case 5: return imageWidth * imageHeight;
-        case 7: return 100 * Ratio(r.area, imageWidth * imageHeight);
-        case 10: return r.boundingRect.left;
-        case 11: return r.boundingRect.top;
-        case 12: return r.boundingRect.left + r.boundingRect.width;
-        case 13: return r.boundingRect.top + r.boundingRect.height;
-        case 14: return r.boundingRect.width;
-        case 15: return r.boundingRect.height;
-        case 44: return Ratio(r.area, r.boundingRect.width * r.boundingRect.height);
-        case 49: return std::hypot(r.boundingRect.width, r.boundingRect.height);
-        default: Raise(kTavoErrorInvalidParameter);  // the basic record does not hold it
+        case 0:
+            return r.area;
+        case 1:
+            return r.surface;
+        case 5:
+            return imageWidth * imageHeight;
+        case 7:
+            return 100 * Ratio(r.area, imageWidth * imageHeight);
+        case 10:
+            return r.boundingRect.left;
+        case 11:
+            return r.boundingRect.top;
+        case 12:
+            return r.boundingRect.left + r.boundingRect.width;
+        case 13:
+            return r.boundingRect.top + r.boundingRect.height;
+        case 14:
+            return r.boundingRect.width;
+        case 15:
+            return r.boundingRect.height;
+        case 44:
+            return Ratio(r.area, r.boundingRect.width * r.boundingRect.height);
+        case 49:
+            return std::hypot(r.boundingRect.width, r.boundingRect.height);
+        default:
+            Raise(kTavoErrorInvalidParameter);  // the basic record does not hold it
     }
 }
 

@@ -278,8 +278,8 @@ int32_t HV_CALL tavoPrivParticleFilter(TavoImage* destination, const TavoImage* 
         const Particles particles = FindParticles(from, connectivity8, true);
         const std::vector<Priv_ComplexParticleReport> records =
             criteria->count > 0 ? ComplexRecords(from, particles) : std::vector<Priv_ComplexParticleReport>();
-        std::vector<uint8_t> keep = Matches<Priv_ParticleFilterData>(
-            particles, *criteria, [&](size_t i, const Priv_ParticleFilterData& c) {
+        std::vector<uint8_t> keep =
+            Matches<Priv_ParticleFilterData>(particles, *criteria, [&](size_t i, const Priv_ParticleFilterData& c) {
                 return ParameterOf(records[i], c.parameter, from.width, from.height);
             });
         for (auto& k : keep) k = removeMatches ? !k : k;

@@ -92,8 +92,10 @@ void Flood(const cv::Mat& values, cv::Mat& labels, int connectivity) {
         neighbours(e.x, e.y, [&](int nx, int ny) {
             const int32_t l = labels.at<int32_t>(ny, nx);
             if (l <= 0) return;
-            if (zone == 0) zone = l;
-            else if (l != zone) line = true;
+            if (zone == 0)
+                zone = l;
+            else if (l != zone)
+                line = true;
         });
         labels.at<int32_t>(e.y, e.x) = line || zone == 0 ? kLine : zone;
         if (!line && zone != 0) neighbours(e.x, e.y, enqueue);
@@ -102,7 +104,8 @@ void Flood(const cv::Mat& values, cv::Mat& labels, int connectivity) {
 }
 
 void WriteLabels(TavoImage& destination, const TavoImage& source, const cv::Mat& labels) {
-    const int32_t type = source.type == kTavoImageSGL ? kTavoImageSGL : (source.type == kTavoImageU8 ? kTavoImageI16 : source.type);
+    const int32_t type =
+        source.type == kTavoImageSGL ? kTavoImageSGL : (source.type == kTavoImageU8 ? kTavoImageI16 : source.type);
     Prepare(destination, type, source.width, source.height);
     if (source.width == 0 || source.height == 0) return;
     cv::Mat out = destination.View();
@@ -201,8 +204,10 @@ int32_t HV_CALL tavoWatershedTransform(TavoImage* destination, const TavoImage* 
         const cv::Mat values = GreyValues(from);
         cv::Mat markers;
         const int count = values.empty() ? 0 : RegionalMinima(values, connectivity8 != 0 ? 8 : 4, markers);
-        if (count > 0) Flood(values, markers, connectivity8 != 0 ? 8 : 4);
-        else markers = cv::Mat::zeros(values.size(), CV_32S);
+        if (count > 0)
+            Flood(values, markers, connectivity8 != 0 ? 8 : 4);
+        else
+            markers = cv::Mat::zeros(values.size(), CV_32S);
         WriteLabels(to, from, markers);
         *zones = count;
         return 1;
@@ -235,7 +240,8 @@ int32_t HV_CALL tavoPrivFindCircles(TavoImage* destination, const TavoImage* sou
             cv::Mat labels, stats, centres;
             const int n = cv::connectedComponentsWithStats(peaks, labels, stats, centres, 8, CV_32S);
             for (int l = 1; l < n; ++l) {
-                const cv::Point2f c(static_cast<float>(centres.at<double>(l, 0)), static_cast<float>(centres.at<double>(l, 1)));
+                const cv::Point2f c(static_cast<float>(centres.at<double>(l, 0)),
+                                    static_cast<float>(centres.at<double>(l, 1)));
                 const int px = stats.at<int32_t>(l, cv::CC_STAT_LEFT), py = stats.at<int32_t>(l, cv::CC_STAT_TOP);
                 candidates.push_back({c, distance.at<float>(py, px), 0});
             }
@@ -296,8 +302,8 @@ int32_t HV_CALL tavoPrivColorHistogram3(const TavoImage* source, Priv_HistogramR
     return Guarded(0, [&] { return ColorHistogram(source, plane1, plane2, plane3, classes, format, mask, white); });
 }
 
-int32_t HV_CALL tavoPrivLearnColor(const TavoImage* source, const TavoROI* roi, int32_t sensitivity,
-                                   int32_t saturation, TavoHandle* spectrum) {
+int32_t HV_CALL tavoPrivLearnColor(const TavoImage* source, const TavoROI* roi, int32_t sensitivity, int32_t saturation,
+                                   TavoHandle* spectrum) {
     return Guarded(0, [&] {
         const TavoImage& from = ImageArgument(source);
         Require(sensitivity >= 0 && sensitivity <= 2 && saturation >= 0 && saturation <= 255 && spectrum,

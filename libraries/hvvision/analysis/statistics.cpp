@@ -46,7 +46,8 @@ template void FillArray(TavoHandle&, const std::vector<TavoPoint>&);
 TavoRange WholeRange(const cv::Mat& values, const cv::Mat& mask) {
     if (values.depth() == CV_8U) return {0, 255};
     double low = 0, high = 0;
-    if (!values.empty() && (mask.empty() || cv::countNonZero(mask) > 0)) cv::minMaxLoc(values, &low, &high, nullptr, nullptr, mask);
+    if (!values.empty() && (mask.empty() || cv::countNonZero(mask) > 0))
+        cv::minMaxLoc(values, &low, &high, nullptr, nullptr, mask);
     return {static_cast<float>(low), static_cast<float>(high)};
 }
 
@@ -143,7 +144,8 @@ void FillProfile(const TavoImage& image, const std::vector<cv::Point>& pixels, P
         coordinates.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
         stats.Add(v);
         if (k == 0) left = right = p.x, top = bottom = p.y;
-        left = std::min(left, p.x), right = std::max(right, p.x), top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        left = std::min(left, p.x), right = std::max(right, p.x), top = std::min(top, p.y),
+        bottom = std::max(bottom, p.y);
     }
     FillArray(NestedArray(report.samples), samples);
     FillArray(points, coordinates);
@@ -213,7 +215,7 @@ int32_t HV_CALL tavoPrivLinearAverages(const TavoImage* image, TavoRect rect, in
             const float* r = values.ptr<float>(static_cast<int>(top) + y) + left;
             for (int x = 0; x < w; ++x) {
                 col[x] += r[x], row[y] += r[x];
-                up[x + y] += r[x], ++upCount[x + y];                   // from the top-left corner
+                up[x + y] += r[x], ++upCount[x + y];                      // from the top-left corner
                 down[x - y + h - 1] += r[x], ++downCount[x - y + h - 1];  // from the bottom-left corner
             }
         }

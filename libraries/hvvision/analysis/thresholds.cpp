@@ -55,7 +55,8 @@ Bins BinsOf(const TavoImage& image, const cv::Mat& mask) {
 // Sums over bins [a, b] for the criteria (the bin index stands for the value).
 struct Prefix {
     std::vector<double> n, s, ss, hl;
-    explicit Prefix(const std::vector<double>& h) : n(h.size() + 1), s(h.size() + 1), ss(h.size() + 1), hl(h.size() + 1) {
+    explicit Prefix(const std::vector<double>& h)
+        : n(h.size() + 1), s(h.size() + 1), ss(h.size() + 1), hl(h.size() + 1) {
         for (size_t i = 0; i < h.size(); ++i) {
             n[i + 1] = n[i] + h[i];
             s[i + 1] = s[i] + h[i] * i;
@@ -106,7 +107,8 @@ std::vector<int> BestCuts(int classes, Cost&& cost) {
 // The moment-preserving cut of bins [a, b] into two (the first bin of the upper class).
 int MomentCut(const std::vector<double>& h, int a, int b) {
     double n = 0, m1 = 0, m2 = 0, m3 = 0;
-    for (int i = a; i <= b; ++i) n += h[i], m1 += h[i] * i, m2 += h[i] * i * i, m3 += h[i] * i * static_cast<double>(i) * i;
+    for (int i = a; i <= b; ++i)
+        n += h[i], m1 += h[i] * i, m2 += h[i] * i * i, m3 += h[i] * i * static_cast<double>(i) * i;
     if (n <= 0 || b <= a) return b;
     m1 /= n, m2 /= n, m3 /= n;
     const double cd = m2 - m1 * m1;
@@ -136,12 +138,14 @@ std::vector<int> ClusterCuts(const std::vector<double>& h, int classes) {
     for (int iteration = 0; iteration < 256; ++iteration) {
         std::vector<int> next(cuts.size());
         for (int k = 0; k + 1 < classes; ++k) {
-            const int a = k == 0 ? 0 : cuts[k - 1], b = cuts[k] - 1, c = cuts[k], d = k + 2 < classes ? cuts[k + 1] - 1 : kBins - 1;
+            const int a = k == 0 ? 0 : cuts[k - 1], b = cuts[k] - 1, c = cuts[k],
+                      d = k + 2 < classes ? cuts[k + 1] - 1 : kBins - 1;
             const double lower = p.N(a, b) > 0 ? p.S(a, b) / p.N(a, b) : (a + b) / 2.0;
             const double upper = p.N(c, d) > 0 ? p.S(c, d) / p.N(c, d) : (c + d) / 2.0;
             next[k] = static_cast<int>(std::floor((lower + upper) / 2)) + 1;
         }
-        for (int k = 0; k + 1 < classes; ++k) next[k] = std::clamp(next[k], k == 0 ? 1 : next[k - 1] + 1, kBins - (classes - 1 - k));
+        for (int k = 0; k + 1 < classes; ++k)
+            next[k] = std::clamp(next[k], k == 0 ? 1 : next[k - 1] + 1, kBins - (classes - 1 - k));
         if (next == cuts) break;
         cuts = next;
     }
@@ -272,7 +276,8 @@ int32_t HV_CALL tavoBCGTransform(TavoImage* destination, const TavoImage* source
 }
 
 int32_t HV_CALL tavoColorBCGTransform(TavoImage* destination, const TavoImage* source, const Priv_BCGOptions* red,
-                                      const Priv_BCGOptions* green, const Priv_BCGOptions* blue, const TavoImage* mask) {
+                                      const Priv_BCGOptions* green, const Priv_BCGOptions* blue,
+                                      const TavoImage* mask) {
     return Guarded(0, [&] {
         TavoImage& to = ImageArgument(destination);
         const TavoImage& from = ImageArgument(source);
@@ -282,7 +287,8 @@ int32_t HV_CALL tavoColorBCGTransform(TavoImage* destination, const TavoImage* s
         // Library RGB values hold blue in byte 0, green in 1, red in 2.
         cv::Mat table(1, 256, CV_8UC4);
         const cv::Mat b = ToneTable(*blue), g = ToneTable(*green), r = ToneTable(*red);
-        for (int v = 0; v < 256; ++v) table.at<cv::Vec4b>(v) = {b.at<uint8_t>(v), g.at<uint8_t>(v), r.at<uint8_t>(v), 0};
+        for (int v = 0; v < 256; ++v)
+            table.at<cv::Vec4b>(v) = {b.at<uint8_t>(v), g.at<uint8_t>(v), r.at<uint8_t>(v), 0};
         cv::Mat result;
         if (from.width > 0 && from.height > 0) {
             cv::LUT(from.View(), table, result);
@@ -341,11 +347,13 @@ int32_t HV_CALL tavoPrivMultiThreshold2(const TavoImage* source, TavoImage* dest
         TavoImage& to = ImageArgument(destination);
         Require(ranges != nullptr, kTavoErrorInvalidParameter);
         CheckHandle(*ranges);
-        Require(ranges->count >= 1 && ranges->elementSize == sizeof(Priv_MultiThresholdData), kTavoErrorInvalidParameter);
+        Require(ranges->count >= 1 && ranges->elementSize == sizeof(Priv_MultiThresholdData),
+                kTavoErrorInvalidParameter);
         const auto* items = static_cast<const Priv_MultiThresholdData*>(ranges->data);
         std::vector<Band> bands;
         for (int32_t i = 0; i < ranges->count; ++i)
-            bands.push_back({items[i].range.minimum, items[i].range.maximum, items[i].newValue, items[i].doReplacement != 0});
+            bands.push_back(
+                {items[i].range.minimum, items[i].range.maximum, items[i].newValue, items[i].doReplacement != 0});
         StoreInType(to, from, ApplyRanges(GreyValues(from), bands), cv::Mat());
         return 1;
     });

@@ -55,11 +55,11 @@ typedef struct Priv_ComplexParticleReport {
     float holePerimeter;
     TavoRectangle boundingRect;
     float sigmaX, sigmaY, sigmaXX, sigmaYY, sigmaXY;
-    int32_t segmentMax;       /* the longest horizontal run of pixels */
+    int32_t segmentMax;        /* the longest horizontal run of pixels */
     TavoPoint segmentMaxPoint; /* its left-most pixel */
-    int32_t projectionX;      /* the number of columns the particle occupies */
-    int32_t projectionY;      /* the number of rows */
-    float maxFeretDiameter;   /* the longest distance across the convex hull */
+    int32_t projectionX;       /* the number of columns the particle occupies */
+    int32_t projectionY;       /* the number of rows */
+    float maxFeretDiameter;    /* the longest distance across the convex hull */
 } Priv_ComplexParticleReport;
 
 typedef struct Priv_BasicParticleReport {

@@ -45,8 +45,8 @@ TEST_F(Analysis, HistogramsCountIntoClassesOfTheRange) {
         float interval;
         std::vector<int32_t> counts;
     } cases[] = {
-        {4, 0, 0, 8, 64, {4, 0, 1, 3}},        // 0 to 0: the whole byte range
-        {2, 10, 20, 3, 5.5f, {2, 1}},          // 11 values in 2 classes
+        {4, 0, 0, 8, 64, {4, 0, 1, 3}},  // 0 to 0: the whole byte range
+        {2, 10, 20, 3, 5.5f, {2, 1}},    // 11 values in 2 classes
         {256, 0, 255, 8, 1, {}},
     };
     for (const auto& c : cases) {
@@ -111,8 +111,8 @@ TEST_F(Analysis, LinearAveragesTakeEachColumnRowAndDiagonal) {
     EXPECT_EQ(rows.Values<float>(), (std::vector<float>{2, 5}));
     EXPECT_EQ(rising.Values<float>(), (std::vector<float>{1, 3, 4, 6}));
     EXPECT_EQ(falling.Values<float>(), (std::vector<float>{4, 3, 4, 3}));
-    ASSERT_EQ(tavoPrivLinearAverages(image, tavoMakeRect(0, 1, 2, 2), 5, &columns.handle, &rows.handle,
-                                     &rising.handle, &falling.handle),
+    ASSERT_EQ(tavoPrivLinearAverages(image, tavoMakeRect(0, 1, 2, 2), 5, &columns.handle, &rows.handle, &rising.handle,
+                                     &falling.handle),
               1);
     EXPECT_EQ(columns.Values<float>(), (std::vector<float>{3.5f, 4.5f}));
     EXPECT_TRUE(rows.Values<float>().empty());

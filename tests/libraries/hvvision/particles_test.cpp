@@ -58,9 +58,7 @@ TEST_F(Particles, RectanglesGiveExactCountsAreasAndBoxes) {
     Canvas(80, 60).Rect(5, 7, 20, 10).Rect(40, 30, 15, 25).Into(image);
     const auto full = FullReport(image);
     ASSERT_EQ(full.size(), 2u);
-    const struct {
-        int left, top, width, height;
-    } boxes[] = {{5, 7, 20, 10}, {40, 30, 15, 25}};
+    const struct { int left, top, width, height; } boxes[] = {{5, 7, 20, 10}, {40, 30, 15, 25}};
     for (size_t i = 0; i < 2; ++i) {
         const auto& [l, t, w, h] = boxes[i];
         EXPECT_EQ(full[i].area, w * h);
@@ -97,14 +95,14 @@ TEST_F(Particles, DiscsAndRingsAgreeWithTheirCirclesWithinTheGrid) {
     EXPECT_EQ(full[1].holeNumber, 1);
     EXPECT_NEAR(full[1].holeArea, kPi * 100, kPi * 100 * 0.1);
     EXPECT_NEAR(full[1].holePerimeter, 2 * kPi * 10, 2 * kPi * 10 * 0.1);
-    EXPECT_NEAR(Measure(image, 55)[0], 1.0, 0.06);       // Heywood circularity of a disc
-    EXPECT_NEAR(Measure(image, 23)[0], 40.0, 1.0);       // equivalent ellipse: the diameter
+    EXPECT_NEAR(Measure(image, 55)[0], 1.0, 0.06);  // Heywood circularity of a disc
+    EXPECT_NEAR(Measure(image, 23)[0], 40.0, 1.0);  // equivalent ellipse: the diameter
     EXPECT_NEAR(Measure(image, 24)[0], 40.0, 1.0);
-    EXPECT_NEAR(Measure(image, 56)[0], 1.0, 0.03);       // type factor of a disc
-    EXPECT_NEAR(Measure(image, 22)[0], 41.0, 1.5);       // Feret across the pixels
+    EXPECT_NEAR(Measure(image, 56)[0], 1.0, 0.03);                            // type factor of a disc
+    EXPECT_NEAR(Measure(image, 22)[0], 41.0, 1.5);                            // Feret across the pixels
     EXPECT_NEAR(Measure(image, 37)[1], kPi * 22 * 22, kPi * 22 * 22 * 0.02);  // particle and holes
     EXPECT_EQ(Measure(image, 41)[1], 1);
-    EXPECT_NEAR(Measure(image, 0)[1], 90.0, 1e-9);  // centre of mass
+    EXPECT_NEAR(Measure(image, 0)[1], 90.0, 1e-9);             // centre of mass
     EXPECT_NEAR(Measure(image, 82)[0], 1 / (2 * kPi), 0.002);  // Hu's first invariant of a disc
     // Every record parameter of a full report comes from the record: the same particle, the same values.
     LibraryArray report, coefficients;
@@ -288,7 +286,8 @@ TEST_F(Particles, WatershedZonesFollowTheMinima) {
     Canvas basins(40, 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x)
-            basins.pixels[y * 40 + x] = static_cast<uint8_t>(std::min(std::hypot(x - 10, y - 10), std::hypot(x - 30, y - 10)) * 5);
+            basins.pixels[y * 40 + x] =
+                static_cast<uint8_t>(std::min(std::hypot(x - 10, y - 10), std::hypot(x - 30, y - 10)) * 5);
     basins.Into(image);
     int32_t count = 0;
     ASSERT_EQ(tavoWatershedTransform(zones, image, 1, &count), 1) << tavoGetLastError();

@@ -14,19 +14,18 @@ constexpr SCODE kNotInEnumeration = static_cast<SCODE>(0x800A017C);
 class Particles : public VisionTest {
   protected:
     // 12 x 8 pixels: a 2 x 2 square at the left edge, a 3 x 2 bar, and a ring of 4 x 4 round one pixel.
-    ComPtr<IDispatch> image = MakeImage(0, 12, 8,
-                                        {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-                                         1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
-                                         0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
-                                         0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0,  //
-                                         0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0,  //
-                                         0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0,  //
-                                         0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0,  //
-                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ComPtr<IDispatch> image = MakeImage(0, 12, 8, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                                   1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
+                                                   0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
+                                                   0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0,  //
+                                                   0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0,  //
+                                                   0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0,  //
+                                                   0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0,  //
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     Variant Measure(long type) {
         Variant values;
-        EXPECT_EQ(Call(vision.Get(), "ParticleMeasurement", {Variant(image.Get()), type, Variant::ByRef(&values)}).Long(),
-                  0);
+        EXPECT_EQ(
+            Call(vision.Get(), "ParticleMeasurement", {Variant(image.Get()), type, Variant::ByRef(&values)}).Long(), 0);
         return values;
     }
 };
@@ -79,7 +78,8 @@ TEST_F(Particles, MeasurementsAreArraysOfDoublesAndRangesAreChecked) {
                   kNotInEnumeration);
     // A value without a meaning reaches the library, which refuses it; the output stays Empty or Null.
     Put(vision.Get(), "ExceptionOnError", false);
-    for (const auto& [method, cleared] : {std::pair{"ParticleMeasurement", VT_EMPTY}, std::pair{"_ParticleMeasurement_NET", VT_NULL}}) {
+    for (const auto& [method, cleared] :
+         {std::pair{"ParticleMeasurement", VT_EMPTY}, std::pair{"_ParticleMeasurement_NET", VT_NULL}}) {
         Variant values(3L);
         EXPECT_LT(Call(vision.Get(), method, {Variant(image.Get()), 15L, Variant::ByRef(&values)}).Long(), 0);
         EXPECT_EQ(values.Type(), cleared);
@@ -94,21 +94,29 @@ TEST_F(Particles, CoefficientsAreTakenFromTheReport) {
     ComPtr<IDispatch> full = Create("RkTavoFullParticleReport");
     Call(vision.Get(), "Particle", {Variant(image.Get()), Variant(full.Get())});
     Variant coefficients;
-    ASSERT_EQ(Call(vision.Get(), "CalculateCoefficients", {Variant(image.Get()), 0L, Variant(full.Get()), Variant::ByRef(&coefficients)}).Long(), 0);
-    EXPECT_EQ(ElementType(coefficients), VT_R4);
-    EXPECT_EQ(Elements(coefficients), (std::vector<double>{4, 6, 12}));
-    EXPECT_EQ(Try(vision.Get(), "CalculateCoefficients", {Variant(image.Get()), 50L, Variant(full.Get()), Variant::ByRef(&coefficients)}).scode,
-              kNotInEnumeration);
-    long columns = 0, rows = 0;
-    ASSERT_EQ(Call(vision.Get(), "ParticleCoefficients",
-                   {Variant(image.Get()), Array1D(VT_I4, {0, 14, 15}), Variant(full.Get()), Variant::ByRef(&coefficients)})
+    ASSERT_EQ(Call(vision.Get(), "CalculateCoefficients",
+                   {Variant(image.Get()), 0L, Variant(full.Get()), Variant::ByRef(&coefficients)})
                   .Long(),
               0);
+    EXPECT_EQ(ElementType(coefficients), VT_R4);
+    EXPECT_EQ(Elements(coefficients), (std::vector<double>{4, 6, 12}));
+    EXPECT_EQ(Try(vision.Get(), "CalculateCoefficients",
+                  {Variant(image.Get()), 50L, Variant(full.Get()), Variant::ByRef(&coefficients)})
+                  .scode,
+              kNotInEnumeration);
+    long columns = 0, rows = 0;
+    ASSERT_EQ(
+        Call(vision.Get(), "ParticleCoefficients",
+             {Variant(image.Get()), Array1D(VT_I4, {0, 14, 15}), Variant(full.Get()), Variant::ByRef(&coefficients)})
+            .Long(),
+        0);
     EXPECT_EQ(Elements(coefficients, &columns, &rows), (std::vector<double>{4, 2, 2, 6, 3, 2, 12, 4, 4}));
     EXPECT_EQ(columns, 3);
     EXPECT_EQ(rows, 3);
     Put(vision.Get(), "ExceptionOnError", false);
-    EXPECT_EQ(Call(vision.Get(), "ParticleCoefficients", {Variant(image.Get()), 5L, Variant(full.Get()), Variant::ByRef(&coefficients)}).Long(),
+    EXPECT_EQ(Call(vision.Get(), "ParticleCoefficients",
+                   {Variant(image.Get()), 5L, Variant(full.Get()), Variant::ByRef(&coefficients)})
+                  .Long(),
               -30003);
     EXPECT_EQ(coefficients.Type(), VT_EMPTY);
 }
@@ -121,7 +129,8 @@ TEST_F(Particles, SelectionKeepsTheParticlesInEveryRange) {
     EXPECT_EQ(TryPut(criterion.Get(), "Parameter", short{50}).scode, kNotInEnumeration);
     for (const char* kind : {"RkTavoFullParticleReport", "RkTavoBasicParticleReport"}) {
         ComPtr<IDispatch> report = Create(kind);
-        Call(vision.Get(), kind[6] == 'F' ? "Particle" : "BasicParticle", {Variant(image.Get()), Variant(report.Get())});
+        Call(vision.Get(), kind[6] == 'F' ? "Particle" : "BasicParticle",
+             {Variant(image.Get()), Variant(report.Get())});
         // Without the image, from the records alone.
         ASSERT_EQ(Call(vision.Get(), "SelectParticles", {Variant(criteria.Get()), Variant(report.Get())}).Long(), 0);
         EXPECT_EQ(Get(report.Get(), "Count").Long(), 2) << kind;
@@ -130,16 +139,22 @@ TEST_F(Particles, SelectionKeepsTheParticlesInEveryRange) {
     ComPtr<IDispatch> full = Create("RkTavoFullParticleReport");
     Call(vision.Get(), "Particle", {Variant(image.Get()), Variant(full.Get())});
     Call(criteria.Get(), "RemoveAll");
-    ASSERT_EQ(Call(vision.Get(), "SelectParticles", {Variant(criteria.Get()), Variant(full.Get()), Variant(image.Get()), true}).Long(), 0);
+    ASSERT_EQ(Call(vision.Get(), "SelectParticles",
+                   {Variant(criteria.Get()), Variant(full.Get()), Variant(image.Get()), true})
+                  .Long(),
+              0);
     EXPECT_EQ(Get(full.Get(), "Count").Long(), 2);  // the square at the edge is rejected
     Put(vision.Get(), "ExceptionOnError", false);
-    EXPECT_EQ(Call(vision.Get(), "SelectParticles", {Variant(criteria.Get()), Variant(full.Get()), Variant::Missing(), true}).Long(),
-              -30238);
+    EXPECT_EQ(
+        Call(vision.Get(), "SelectParticles", {Variant(criteria.Get()), Variant(full.Get()), Variant::Missing(), true})
+            .Long(),
+        -30238);
     EXPECT_EQ(Get(full.Get(), "Count").Long(), 2);
     ComPtr<IDispatch> other = Create("RkTavoParticleReport");
     EXPECT_EQ(Try(vision.Get(), "SelectParticles", {Variant(criteria.Get()), Variant(other.Get())}).scode,
               kNotInEnumeration);
-    const CallResult nothing = Try(vision.Get(), "SelectParticles", {Variant(criteria.Get()), Variant(static_cast<IDispatch*>(nullptr))});
+    const CallResult nothing =
+        Try(vision.Get(), "SelectParticles", {Variant(criteria.Get()), Variant(static_cast<IDispatch*>(nullptr))});
     EXPECT_NE(nothing.description.find("New RkTavoBasicParticleReport"), std::string::npos);
 }
 
@@ -147,7 +162,8 @@ TEST_F(Particles, DiscriminationDataKeepsItsEntriesAndChecksThem) {
     ComPtr<IDispatch> data = Create("RkTavoDiscriminationData");
     ComPtr<IDispatch> full = Create("RkTavoFullParticleReport");
     Call(vision.Get(), "Particle", {Variant(image.Get()), Variant(full.Get())});
-    const CallResult empty = Try(vision.Get(), "ParticleDiscrimination", {Variant(image.Get()), Variant(data.Get()), Variant(full.Get())});
+    const CallResult empty =
+        Try(vision.Get(), "ParticleDiscrimination", {Variant(image.Get()), Variant(data.Get()), Variant(full.Get())});
     EXPECT_NE(empty.description.find("RkTavoDiscriminationData"), std::string::npos);
     EXPECT_EQ(Get(data.Get(), "Count").Long(), 0);
     EXPECT_EQ(TryPut(data.Get(), "Count", 0L).scode, kInvalidArgument);
@@ -158,7 +174,10 @@ TEST_F(Particles, DiscriminationDataKeepsItsEntriesAndChecksThem) {
     Put(data.Get(), "MinValue", 1.0, {1L});
     Put(data.Get(), "MaxValue", 10.0, {1L});
     Put(data.Get(), "Count", 1L);
-    ASSERT_EQ(Call(vision.Get(), "ParticleDiscrimination", {Variant(image.Get()), Variant(data.Get()), Variant(full.Get())}).Long(), 0);
+    ASSERT_EQ(
+        Call(vision.Get(), "ParticleDiscrimination", {Variant(image.Get()), Variant(data.Get()), Variant(full.Get())})
+            .Long(),
+        0);
     EXPECT_EQ(Get(full.Get(), "Count").Long(), 1);  // the ring, with a hole of 4 pixels
     Put(data.Get(), "Count", 3L);
     EXPECT_EQ(Get(data.Get(), "Parameter", {1L}).Long(), 3);
@@ -177,16 +196,25 @@ TEST_F(Particles, FiltersKeepOrRemoveAndCount) {
     Put(criterion.Get(), "Exclude", false);
     ComPtr<IDispatch> dest = NewImage();
     Variant count("text");
-    ASSERT_EQ(Call(vision.Get(), "ParticleFilter2", {Variant(image.Get()), Variant(dest.Get()), Variant(criteria.Get()), false, Variant::ByRef(&count)}).Long(), 0);
+    ASSERT_EQ(Call(vision.Get(), "ParticleFilter2",
+                   {Variant(image.Get()), Variant(dest.Get()), Variant(criteria.Get()), false, Variant::ByRef(&count)})
+                  .Long(),
+              0);
     EXPECT_EQ(count.Type(), VT_I4);
     EXPECT_EQ(count.Long(), 2);
-    ASSERT_EQ(Call(vision.Get(), "ParticleFilter3", {Variant(image.Get()), Variant(dest.Get()), Variant(criteria.Get()), true, Variant::ByRef(&count)}).Long(), 0);
+    ASSERT_EQ(Call(vision.Get(), "ParticleFilter3",
+                   {Variant(image.Get()), Variant(dest.Get()), Variant(criteria.Get()), true, Variant::ByRef(&count)})
+                  .Long(),
+              0);
     EXPECT_EQ(count.Long(), 0);  // removing matches leaves the square, which touches the edge
     ComPtr<IDispatch> old = Create("RkTavoParticleFilterData");
     ComPtr<IDispatch> oldCriterion = AsObject(Call(old.Get(), "Add"));
     EXPECT_EQ(TryPut(oldCriterion.Get(), "Parameter", short{50}).scode, kNotInEnumeration);
     Call(AsObject(Get(oldCriterion.Get(), "Range")).Get(), "Initialize", {0.0, 5.0});
-    ASSERT_EQ(Call(vision.Get(), "ParticleFilter", {Variant(image.Get()), Variant(dest.Get()), Variant(old.Get()), true}).Long(), 0);
+    ASSERT_EQ(
+        Call(vision.Get(), "ParticleFilter", {Variant(image.Get()), Variant(dest.Get()), Variant(old.Get()), true})
+            .Long(),
+        0);
     ComPtr<IDispatch> report = Create("RkTavoBasicParticleReport");
     Call(vision.Get(), "BasicParticle", {Variant(dest.Get()), Variant(report.Get())});
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 2);
@@ -201,7 +229,10 @@ TEST_F(Particles, OverlappingDiscsAreTwoCircles) {
     ComPtr<IDispatch> discs = MakeImage(0, 60, 40, pixels);
     ComPtr<IDispatch> dest = NewImage();
     ComPtr<IDispatch> report = Create("RkTavoCirclesReport");
-    ASSERT_EQ(Call(vision.Get(), "FindCircles", {Variant(discs.Get()), Variant(dest.Get()), Variant(report.Get()), 5L, 15L}).Long(), 0);
+    ASSERT_EQ(
+        Call(vision.Get(), "FindCircles", {Variant(discs.Get()), Variant(dest.Get()), Variant(report.Get()), 5L, 15L})
+            .Long(),
+        0);
     ASSERT_EQ(Get(report.Get(), "Count").Long(), 2);
     EXPECT_EQ(Get(report.Get(), "Radius", {1L}).Long(), 10);
     EXPECT_EQ(Get(report.Get(), "YCenter", {2L}).Long(), 20);

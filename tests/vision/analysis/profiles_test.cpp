@@ -45,7 +45,9 @@ TEST_F(Profiles, AReportOfThreeItemsKeepsOneAndTheOthersAreCutLoose) {
     ComPtr<IDispatch> third = AsObject(Call(report.Get(), "Item", {3L}));
     ComPtr<IDispatch> line = Create("RkTavoLine");
     Call(line.Get(), "Initialize", {0.0, 0.0, 4.0, 4.0});
-    ASSERT_EQ(Call(vision.Get(), "LineProfile2", {Variant(image.Get()), Variant(line.Get()), Variant(report.Get())}).Long(), 0);
+    ASSERT_EQ(
+        Call(vision.Get(), "LineProfile2", {Variant(image.Get()), Variant(line.Get()), Variant(report.Get())}).Long(),
+        0);
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 1);
     EXPECT_EQ(Get(report.Get(), "_Count").Long(), 1);
     EXPECT_EQ(Try(third.Get(), "Mean").scode, static_cast<SCODE>(0x800A0005));
@@ -72,7 +74,10 @@ TEST_F(Profiles, LinearAveragesFillWhatTheMethodSelects) {
                   static_cast<SCODE>(0x800A017C));
     ComPtr<IDispatch> rectangle = Create("RkTavoRectangle");
     Call(rectangle.Get(), "Initialize", {0.6, 0.0, 2.0, 2.0});  // left rounds to 1
-    ASSERT_EQ(Call(vision.Get(), "LinearAverages", {Variant(image.Get()), Variant(report.Get()), Variant(rectangle.Get())}).Long(), 0);
+    ASSERT_EQ(
+        Call(vision.Get(), "LinearAverages", {Variant(image.Get()), Variant(report.Get()), Variant(rectangle.Get())})
+            .Long(),
+        0);
     EXPECT_EQ(Elements(Get(report.Get(), "ColumnAverages")), (std::vector<double>{3.5, 4.5}));
     EXPECT_EQ(Elements(Get(report.Get(), "RowAverages")), (std::vector<double>{2.5, 5.5}));
 }
@@ -89,7 +94,8 @@ TEST_F(Profiles, TheCentroidWeighsPixelsAndGivesZeroAfterAFailure) {
     Put(vision.Get(), "ExceptionOnError", false);
     ComPtr<IDispatch> colour = NewImage(4);
     Call(colour.Get(), "SetSize", {2L, 2L});
-    EXPECT_LT(Call(vision.Get(), "Centroid", {Variant(colour.Get()), Variant::ByRef(&x), Variant::ByRef(&y)}).Long(), 0);
+    EXPECT_LT(Call(vision.Get(), "Centroid", {Variant(colour.Get()), Variant::ByRef(&x), Variant::ByRef(&y)}).Long(),
+              0);
     EXPECT_EQ(x.Double(), 0);
     EXPECT_EQ(y.Double(), 0);
 }
