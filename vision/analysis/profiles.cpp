@@ -218,13 +218,9 @@ long RegionsProfile(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* 
     }
     auto* item = report.ItemAt(0);
     auto* record = static_cast<Priv_LineProfileReport*>(report.RecordAt(0));
-    TavoROI* roi = regionsFace.Regions().BuildROI();
-    long status;
-    {
-        ArrayDataAccess points(item->Coordinates());
-        status = CallStatus(tavoPrivROIProfile(image, record, points.Get(), roi));
-    }
-    tavoPrivFreeObject(roi);
+    ScopedROI roi(regionsFace.Regions().BuildROI());
+    const long status = WithArray(
+        item->Coordinates(), [&](TavoHandle* points) { return tavoPrivROIProfile(image, record, points, roi.Get()); });
     if (status) return vision.HandleError(status);
     // The region profile's samples are handed out as they are, single precision.
     CDataBuffer& buffer = item->Profile();

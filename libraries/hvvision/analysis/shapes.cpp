@@ -8,6 +8,7 @@
 
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/analysis/analysis_common.h"
+#include "libraries/hvvision/analysis/color_spectrum.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/processing/color.h"
@@ -155,9 +156,19 @@ int32_t ColorHistogram(const TavoImage* source, Priv_HistogramReport* p1, Priv_H
     return 1;
 }
 
+}  // namespace
+
+cv::Mat HslOf(const TavoImage& image) {
+    RequireType(image, {kTavoImageRGB32, kTavoImageHSL32});
+    if (image.type == kTavoImageHSL32) return image.View();
+    cv::Mat hsl;
+    RgbToHsl(image.View(), hsl);
+    return hsl;
+}
+
 // The colour spectrum of the pixels inside a mask: hue sectors for saturated pixels, then a dark and a
 // light share for the others; the shares sum to 1 (all 0 without pixels).
-std::vector<double> Spectrum(const cv::Mat& hsl, const cv::Mat& inside, int sectors, int saturation) {
+std::vector<double> ColorSpectrum(const cv::Mat& hsl, const cv::Mat& inside, int sectors, int saturation) {
     std::vector<double> bins(static_cast<size_t>(sectors) + 2, 0.0);
     double n = 0;
     for (int y = 0; y < hsl.rows; ++y) {
@@ -176,13 +187,7 @@ std::vector<double> Spectrum(const cv::Mat& hsl, const cv::Mat& inside, int sect
     return bins;
 }
 
-cv::Mat HslOf(const TavoImage& image) {
-    RequireType(image, {kTavoImageRGB32, kTavoImageHSL32});
-    if (image.type == kTavoImageHSL32) return image.View();
-    cv::Mat hsl;
-    RgbToHsl(image.View(), hsl);
-    return hsl;
-}
+namespace {
 
 cv::Mat ContourMask(const TavoImage& image, const TavoContour& contour) {
     cv::Mat mask = cv::Mat::zeros(image.height, image.width, CV_8U);
@@ -316,7 +321,7 @@ int32_t HV_CALL tavoPrivLearnColor(const TavoImage* source, const TavoROI* roi, 
             for (const TavoContour* contour : ROIArgument(roi).contours)
                 DrawContour(inside, *contour, contour->external != 0 ? 1 : 0);
         }
-        FillArray(*spectrum, Spectrum(hsl, inside, 16 << sensitivity, saturation));
+        FillArray(*spectrum, ColorSpectrum(hsl, inside, 16 << sensitivity, saturation));
         return 1;
     });
 }
@@ -341,7 +346,7 @@ int32_t HV_CALL tavoPrivMatchColorInformation(const TavoImage* source, int32_t s
         }
         std::vector<int32_t> out;
         for (const cv::Mat& part : parts) {
-            const std::vector<double> found = Spectrum(hsl, part, n - 2, saturation);
+            const std::vector<double> found = ColorSpectrum(hsl, part, n - 2, saturation);
             double common = 0;
             for (int32_t i = 0; i < n; ++i) common += std::min(found[i], learned[i]);
             out.push_back(static_cast<int32_t>(std::lround(1000 * common)));

@@ -62,6 +62,30 @@ TEST_F(Profiles, AReportOfThreeItemsKeepsOneAndTheOthersAreCutLoose) {
               0);
 }
 
+TEST_F(Profiles, ARegionsProfileFollowsTheOutlineOfTheRegions) {
+    std::vector<double> values(100);
+    for (int i = 0; i < 100; ++i) values[i] = i;
+    ComPtr<IDispatch> image = MakeImage(2, 10, 10, values);
+    ComPtr<IDispatch> regions = Create("RkTavoRegions");
+    ComPtr<IDispatch> rectangle = Create("RkTavoRectangle");
+    Call(rectangle.Get(), "Initialize", {2.0, 3.0, 4.0, 4.0});
+    Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+    ComPtr<IDispatch> report = Create("RkTavoProfileReport");
+    ASSERT_EQ(
+        Call(vision.Get(), "RegionsProfile", {Variant(image.Get()), Variant(regions.Get()), Variant(report.Get())})
+            .Long(),
+        0);
+    ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {1L}));
+    const auto samples = Elements(Get(item.Get(), "ProfileArray"));
+    EXPECT_EQ(ElementType(Get(item.Get(), "ProfileArray")), VT_R4);
+    // The outline of the 4 x 4 pixels from (2, 3) to (5, 6): 4 sides of 3 steps.
+    ASSERT_EQ(samples.size(), 12u);
+    EXPECT_EQ(Get(AsObject(Get(item.Get(), "Coordinates")).Get(), "Count").Long(), 12);
+    EXPECT_EQ(samples[0], 32);  // the corner at (2, 3)
+    EXPECT_EQ(Get(report.Get(), "MinValue", {1L}).Double(), 32);
+    EXPECT_EQ(Get(report.Get(), "MaxValue", {1L}).Double(), 65);
+}
+
 TEST_F(Profiles, LinearAveragesFillWhatTheMethodSelects) {
     ComPtr<IDispatch> image = MakeImage(0, 3, 2, {1, 2, 3, 4, 5, 6});
     ComPtr<IDispatch> report = Create("RkTavoLinearAveragesReport");
