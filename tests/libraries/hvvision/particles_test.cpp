@@ -125,6 +125,28 @@ TEST_F(Particles, TurnedBarsGiveTheirAnglesAndLengths) {
     }
 }
 
+TEST_F(Particles, RecordParametersAgreeWithTheMeasurementsOfTheSameQuantity) {
+    ScopedImage image(kTavoImageU8);
+    Canvas(120, 80).Bar(40.5, 40.5, 50, 12, 35).Disc(95, 40, 14).Disc(97, 38, 4, 0).Into(image);
+    LibraryArray report;
+    ASSERT_EQ(tavoPrivParticle(image, 1, &report.handle), 1);
+    // parameter <-> measurement
+    const std::pair<int32_t, int32_t> same[] = {{0, 35},  {3, 36},  {4, 37},  {8, 0},   {9, 1},   {10, 4},  {11, 5},
+                                                {12, 6},  {13, 7},  {14, 16}, {15, 17}, {19, 19}, {20, 21}, {33, 22},
+                                                {35, 45}, {37, 23}, {38, 24}, {40, 26}, {41, 27}, {44, 54}, {45, 55},
+                                                {46, 56}, {47, 32}, {48, 33}, {49, 18}, {28, 68}, {29, 70}, {30, 69}};
+    for (const auto& [parameter, measurement] : same) {
+        LibraryArray coefficients;
+        ASSERT_EQ(tavoPrivCalculateCoefficients(image, parameter, &report.handle, &coefficients.handle), 1);
+        const auto values = coefficients.Values<float>();
+        const auto measured = Measure(image, measurement);
+        ASSERT_EQ(values.size(), 2u);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_NEAR(values[i], measured[i], 1e-3 * std::max(1.0, std::fabs(measured[i])))
+                << "parameter " << parameter << ", measurement " << measurement << ", particle " << i;
+    }
+}
+
 TEST_F(Particles, CornerTouchingSquaresAreOneParticleOrTwoByConnectivity) {
     ScopedImage image(kTavoImageU8);
     Canvas(20, 20).Rect(2, 2, 5, 5).Rect(7, 7, 5, 5).Into(image);
