@@ -253,6 +253,14 @@ TEST_F(Analysis, CurvesOfARectangleAndADiscAreClosedAndAsLongAsTheirOutlines) {
     for (auto& c : curves) EXPECT_TRUE(c.closed);
     std::sort(curves.begin(), curves.end(), [](auto& a, auto& b) { return a.length > b.length; });
     EXPECT_NEAR(curves[1].length, 2 * 3.14159 * 15, 10);
+    // Inside a region only: the disc's curve alone.
+    {
+        ScopedRoi around(tavoPrivMakeRectContour(0, 1, 65, 15, 50, 50));
+        ASSERT_EQ(tavoPrivExtractCurves(image, &whole, around.roi, &report.handle), 1);
+        curves = report.Values<Priv_CurveReportItem>();
+        ASSERT_EQ(curves.size(), 1u);
+        EXPECT_NEAR(curves[0].length, 2 * 3.14159 * 15, 10);
+    }
     // The report owns each curve's points: refilling frees the old ones.
     ASSERT_EQ(tavoPrivExtractCurves(image, &options, nullptr, &report.handle), 1);
     for (auto& c : report.Values<Priv_CurveReportItem>()) {
