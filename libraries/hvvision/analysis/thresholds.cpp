@@ -238,13 +238,23 @@ void StoreInType(TavoImage& destination, const TavoImage& source, const cv::Mat&
     StoreMasked(typed, source.View(), target, mask);
 }
 
-// The output of brightness, contrast and gamma for a byte value.
-uint8_t ToneOf(int v, const Priv_BCGOptions& o) {
+// The output of brightness, contrast and gamma for a value on the byte scale (0 to 255), unrounded.
+double Tone(double v, const Priv_BCGOptions& o) {
     Require(o.contrast > -90 && o.contrast < 90 && o.gamma > 0, kTavoErrorInvalidParameter);
     double y = o.brightness + std::tan(o.contrast * kPi / 180) * (v - 128);
     y = std::clamp(y, 0.0, 255.0);
-    y = 255 * std::pow(y / 255, o.gamma);
-    return cv::saturate_cast<uint8_t>(y);
+    return 255 * std::pow(y / 255, o.gamma);
+}
+uint8_t ToneOf(int v, const Priv_BCGOptions& o) { return cv::saturate_cast<uint8_t>(Tone(v, o)); }
+
+// The range that the byte scale stands for in an image of another grey type: the whole range of the
+// 16-bit types, the image's own for floating-point images.
+std::pair<double, double> ToneRange(const TavoImage& image) {
+    if (image.type == kTavoImageI16) return {-32768, 32767};
+    if (image.type == kTavoImageU16) return {0, 65535};
+    double low = 0, high = 0;
+    if (image.width > 0 && image.height > 0) cv::minMaxLoc(image.View(), &low, &high);
+    return {low, high};
 }
 cv::Mat ToneTable(const Priv_BCGOptions& o) {
     cv::Mat table(1, 256, CV_8U);
@@ -263,10 +273,23 @@ int32_t HV_CALL tavoBCGTransform(TavoImage* destination, const TavoImage* source
         TavoImage& to = ImageArgument(destination);
         const TavoImage& from = ImageArgument(source);
         Require(options != nullptr, kTavoErrorInvalidParameter);
-        RequireType(from, {kTavoImageU8});
+        RequireType(from, {kTavoImageU8, kTavoImageI16, kTavoImageU16, kTavoImageSGL});
         const cv::Mat inside = MaskFor(from, mask), table = ToneTable(*options);
         cv::Mat result;
-        if (from.width > 0 && from.height > 0) cv::LUT(from.View(), table, result);
+        if (from.width > 0 && from.height > 0 && from.type == kTavoImageU8) {
+            cv::LUT(from.View(), table, result);
+        } else if (from.width > 0 && from.height > 0) {
+            // Other grey types: their range is laid on the byte scale and the curve applied there.
+            const auto [low, high] = ToneRange(from);
+            const double span = high > low ? high - low : 1;
+            cv::Mat values = GreyValues(from);
+            for (int y = 0; y < values.rows; ++y) {
+                float* row = values.ptr<float>(y);
+                for (int x = 0; x < values.cols; ++x)
+                    row[x] = static_cast<float>(low + Tone((row[x] - low) * 255 / span, *options) * span / 255);
+            }
+            values.convertTo(result, OpenCvType(from.type));
+        }
         PrepareLike(to, from);
         if (result.empty()) return 1;
         cv::Mat target = to.View();

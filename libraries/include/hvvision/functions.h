@@ -898,7 +898,8 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivFindCircles,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivExtractCurves,
             (const TavoImage* image, const Priv_CurveOptions* options, const TavoROI* roi, TavoHandle* report),
             (image, options, roi, report))
-/* Brightness, contrast and gamma of grey images. */
+/* Brightness, contrast and gamma of grey images, on the byte scale: 16-bit images lay their type's
+ * range on it, floating-point images their own range. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoBCGTransform,
             (TavoImage * destination, const TavoImage* source, const Priv_BCGOptions* options, const TavoImage* mask),
             (destination, source, options, mask))

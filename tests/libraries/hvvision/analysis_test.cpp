@@ -217,6 +217,15 @@ TEST_F(Analysis, MultipleRangesMagicWandAndToneCurves) {
     EXPECT_EQ(Read<uint8_t>(out), (std::vector<uint8_t>{50, 178, 255}));
     ASSERT_EQ(tavoBCGTransform(out, image, &gamma, nullptr), 1);
     EXPECT_EQ(Read<uint8_t>(out)[1], 64);
+    // Other grey types: the same curve over their range.
+    ScopedImage words(kTavoImageU16), reals(kTavoImageSGL), wordsOut(kTavoImageU16), realsOut(kTavoImageSGL);
+    FillGrey(words, 3, 1, {0, 32896, 65535});
+    ASSERT_EQ(tavoBCGTransform(wordsOut, words, &bright, nullptr), 1);
+    EXPECT_EQ(ReadGrey(wordsOut), (std::vector<double>{12850, 45746, 65535}));
+    FillGrey(reals, 3, 1, {0, 0.5, 1});
+    ASSERT_EQ(tavoBCGTransform(realsOut, reals, &neutral, nullptr), 1);
+    const auto kept = ReadGrey(realsOut);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(kept[i], i * 0.5, 1e-5);
 }
 
 TEST_F(Analysis, CurvesOfARectangleAndADiscAreClosedAndAsLongAsTheirOutlines) {
