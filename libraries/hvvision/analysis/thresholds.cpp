@@ -11,6 +11,7 @@
 #include "libraries/hvvision/analysis/analysis_common.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
+#include "libraries/hvvision/processing/color.h"
 #include "libraries/hvvision/processing/processing.h"
 
 namespace hv {
@@ -305,8 +306,15 @@ int32_t HV_CALL tavoColorBCGTransform(TavoImage* destination, const TavoImage* s
         TavoImage& to = ImageArgument(destination);
         const TavoImage& from = ImageArgument(source);
         Require(red && green && blue, kTavoErrorInvalidParameter);
-        RequireType(from, {kTavoImageRGB32});
+        RequireType(from, {kTavoImageRGB32, kTavoImageHSL32});
         const cv::Mat inside = MaskFor(from, mask);
+        // HSL images are adjusted in red, green and blue and written back as HSL.
+        cv::Mat rgb = from.View();
+        if (from.type == kTavoImageHSL32 && !rgb.empty()) {
+            cv::Mat converted;
+            HslToRgb(rgb, converted);
+            rgb = converted;
+        }
         // Library RGB values hold blue in byte 0, green in 1, red in 2.
         cv::Mat table(1, 256, CV_8UC4);
         const cv::Mat b = ToneTable(*blue), g = ToneTable(*green), r = ToneTable(*red);
@@ -314,7 +322,12 @@ int32_t HV_CALL tavoColorBCGTransform(TavoImage* destination, const TavoImage* s
             table.at<cv::Vec4b>(v) = {b.at<uint8_t>(v), g.at<uint8_t>(v), r.at<uint8_t>(v), 0};
         cv::Mat result;
         if (from.width > 0 && from.height > 0) {
-            cv::LUT(from.View(), table, result);
+            cv::LUT(rgb, table, result);
+            if (from.type == kTavoImageHSL32) {
+                cv::Mat converted;
+                RgbToHsl(result, converted);
+                result = converted;
+            }
             // The fourth byte passes unchanged.
             std::vector<cv::Mat> in, out;
             cv::split(from.View(), in);

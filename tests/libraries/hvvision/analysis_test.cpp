@@ -226,6 +226,17 @@ TEST_F(Analysis, MultipleRangesMagicWandAndToneCurves) {
     ASSERT_EQ(tavoBCGTransform(realsOut, reals, &neutral, nullptr), 1);
     const auto kept = ReadGrey(realsOut);
     for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(kept[i], i * 0.5, 1e-5);
+    // Colour planes, each with its own curve; HSL images are adjusted in red, green and blue.
+    ScopedImage colour(kTavoImageRGB32), colourOut(kTavoImageRGB32), hsl(kTavoImageHSL32), hslOut(kTavoImageHSL32);
+    Fill<uint32_t>(colour, 2, 1, {0x00804020u, 0x00FF0000u});  // library RGB: red in byte 2
+    ASSERT_EQ(tavoColorBCGTransform(colourOut, colour, &bright, &neutral, &neutral, nullptr), 1);
+    EXPECT_EQ(Read<uint32_t>(colourOut), (std::vector<uint32_t>{0x00B24020u, 0x00FF0000u}));
+    ASSERT_EQ(tavoCast(hsl, colour, kTavoImageHSL32, nullptr, 0), 1);
+    ASSERT_EQ(tavoColorBCGTransform(hslOut, hsl, &bright, &neutral, &neutral, nullptr), 1);
+    ASSERT_EQ(tavoCast(colour, hslOut, kTavoImageRGB32, nullptr, 0), 1);
+    const auto back = Read<uint32_t>(colour);
+    EXPECT_NEAR(static_cast<int>((back[0] >> 16) & 0xFF), 0xB2, 2);
+    EXPECT_NEAR(static_cast<int>((back[0] >> 8) & 0xFF), 0x40, 2);
 }
 
 TEST_F(Analysis, CurvesOfARectangleAndADiscAreClosedAndAsLongAsTheirOutlines) {
