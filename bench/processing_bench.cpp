@@ -8,10 +8,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench/bench.h"
+#include "bench/images.h"
 #include "tests/support/com.h"
 
 namespace {
 
+using bench::ImageOf;
 using test::ComPtr;
 using test::Variant;
 
@@ -34,23 +36,6 @@ cv::Mat Picture(long side, bool binary) {
                 binary ? (inSquare && !inHole ? 1 : 0) : static_cast<unsigned char>((x * 7 + y * 3) % 251);
         }
     return pixels;
-}
-
-// An image of the module holding the picture's pixels.
-ComPtr<IDispatch> ImageOf(const cv::Mat& pixels) {
-    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(pixels.rows), 0}, {static_cast<ULONG>(pixels.cols), 0}};
-    Variant array;
-    array.Get()->vt = VT_ARRAY | VT_UI1;
-    array.Get()->parray = SafeArrayCreate(VT_UI1, 2, bounds);
-    unsigned char* data = nullptr;
-    SafeArrayAccessData(array.Get()->parray, reinterpret_cast<void**>(&data));
-    // The array's first dimension is the columns: its memory is the image's rows one after the other.
-    for (int y = 0; y < pixels.rows; ++y)
-        std::memcpy(data + static_cast<size_t>(y) * pixels.cols, pixels.ptr(y), pixels.cols);
-    SafeArrayUnaccessData(array.Get()->parray);
-    ComPtr<IDispatch> image = test::Create("RkTavoBuffer");
-    test::Call(image.Get(), "ArrayToImage", {array});
-    return image;
 }
 
 // The module's objects live until the process ends: the module is unloaded before static destructors.

@@ -851,3 +851,158 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoColorLookup,
             (TavoImage * destination, const TavoImage* source, int32_t format, const TavoImage* mask,
              const int16_t* table1, const int16_t* table2, const int16_t* table3),
             (destination, source, format, mask, table1, table2, table3))
+
+/* Analysis: measurements of grey images, histograms, thresholds, particles, circles, curves and colour
+ * signatures (records in hvvision/analysis.h). Report arrays are sized and filled by the library. */
+/* The centre of the pixel mass (values as weights) under the mask; of the pixels alone when all are 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCentroid, (const TavoImage* image, TavoPoint* centroid, const TavoImage* mask),
+            (image, centroid, mask))
+/* The means of the columns, rows, rising diagonals (lower left to upper right, from the top-left
+ * corner) and falling diagonals (from the bottom-left corner) of rect clipped to the image, those
+ * that method selects (kTavoLinear...); the others are left empty. Arrays of float. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivLinearAverages,
+            (const TavoImage* image, TavoRect rect, int32_t method, TavoHandle* columns, TavoHandle* rows,
+             TavoHandle* rising, TavoHandle* falling),
+            (image, rect, method, columns, rows, rising, falling))
+/* The pixels of the 8-connected line between two points of the image: their values, statistics and
+ * coordinates (points: TavoPoint). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivLineProfile,
+            (const TavoImage* image, Priv_LineProfileReport* report, float x1, float y1, float x2, float y2,
+             TavoHandle* points),
+            (image, report, x1, y1, x2, y2, points))
+/* The pixels along the outlines of the ROI's external contours, contour after contour. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivROIProfile,
+            (const TavoImage* image, Priv_LineProfileReport* report, TavoHandle* points, const TavoROI* roi),
+            (image, report, points, roi))
+/* The pixels from minimum to maximum counted into classes of equal width; a range of 0 to 0 is 0 to 255
+ * for U8 images and the image's own range otherwise. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivHistogram,
+            (const TavoImage* image, Priv_HistogramReport* report, int32_t classes, float minimum, float maximum,
+             const TavoImage* mask),
+            (image, report, classes, minimum, maximum, mask))
+/* The values spread over minimum to maximum (0 to 0: as tavoPrivHistogram) by their cumulative count,
+ * from the given histogram or the source's own. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivEqualize,
+            (TavoImage * destination, const TavoImage* source, const Priv_HistogramReport* histogram, float minimum,
+             float maximum, const TavoImage* mask),
+            (destination, source, histogram, minimum, maximum, mask))
+/* The statistics of the image (inside the mask), and one record per label 1..n of a labelled mask. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivQuantify,
+            (const TavoImage* image, Priv_QuantifyReport* global, TavoHandle* regions, const TavoImage* mask),
+            (image, global, regions, mask))
+/* Particles of a binary image (nonzero pixels), in the order of their first pixels. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivParticle,
+            (const TavoImage* image, int32_t connectivity8, TavoHandle* report), (image, connectivity8, report))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivParticleReport,
+            (const TavoImage* image, int32_t connectivity8, int32_t calibrated, TavoHandle* report),
+            (image, connectivity8, calibrated, report))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivBasicParticle,
+            (const TavoImage* image, int32_t connectivity8, TavoHandle* report), (image, connectivity8, report))
+/* One measurement (0..88) of every particle, as doubles. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivParticleMeasurement,
+            (const TavoImage* image, int32_t measurement, int32_t connectivity8, int32_t calibrated,
+             TavoHandle* results),
+            (image, measurement, connectivity8, calibrated, results))
+/* One particle parameter (0..49) of each record of a full report, as floats. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivCalculateCoefficients,
+            (const TavoImage* image, int32_t parameter, const TavoHandle* report, TavoHandle* results),
+            (image, parameter, report, results))
+/* Keeps the records of a basic or full report whose parameters lie in every criterion's range; with
+ * rejectBorder the particles that touch the image's edge go too. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivParticleDiscrimination,
+            (const TavoImage* image, TavoHandle* basic, TavoHandle* full, int32_t rejectBorder,
+             const TavoHandle* criteria),
+            (image, basic, full, rejectBorder, criteria))
+/* A new block of count floats: the parameters of one particle. */
+HV_FUNCTION(HV_NAMED, Zero, float*, tavoPrivParticleCoefficients,
+            (const TavoImage* image, const Priv_ComplexParticleReport* particle, const int32_t* codes, int32_t count),
+            (image, particle, codes, count))
+/* Keeps (removeMatches 0) or removes the particles that match every criterion; binary results. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivParticleFilter,
+            (TavoImage * destination, const TavoImage* source, const TavoHandle* criteria, int32_t removeMatches,
+             int32_t connectivity8),
+            (destination, source, criteria, removeMatches, connectivity8))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivParticleFilter2,
+            (TavoImage * destination, const TavoImage* source, const TavoHandle* criteria, int32_t removeMatches,
+             int32_t* count, int32_t connectivity8),
+            (destination, source, criteria, removeMatches, count, connectivity8))
+/* Also rejects particles touching the edge, and works inside the ROI only (null: the whole image). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivParticleFilter3,
+            (TavoImage * destination, const TavoImage* source, const TavoHandle* criteria, int32_t removeMatches,
+             int32_t* count, int32_t connectivity8, int32_t rejectBorders, const TavoROI* roi),
+            (destination, source, criteria, removeMatches, count, connectivity8, rejectBorders, roi))
+/* The watershed zones of a grey image (its minima flooded): zones labelled 1..n, the lines between them 0. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoWatershedTransform,
+            (TavoImage * destination, const TavoImage* source, int32_t connectivity8, int32_t* zones),
+            (destination, source, connectivity8, zones))
+/* Circles of a binary image, overlapping ones separated; the destination labels each circle's pixels. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivFindCircles,
+            (TavoImage * destination, const TavoImage* source, float minRadius, float maxRadius, TavoHandle* report,
+             int32_t mode),
+            (destination, source, minRadius, maxRadius, report, mode))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivExtractCurves,
+            (const TavoImage* image, const Priv_CurveOptions* options, const TavoROI* roi, TavoHandle* report),
+            (image, options, roi, report))
+/* Brightness, contrast and gamma of grey images, on the byte scale: 16-bit images lay their type's
+ * range on it, floating-point images their own range. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoBCGTransform,
+            (TavoImage * destination, const TavoImage* source, const Priv_BCGOptions* options, const TavoImage* mask),
+            (destination, source, options, mask))
+/* The region of pixels connected to the seed whose values lie within tolerance of the seed's, as
+ * replacement on a U8 image of the source's size (0 elsewhere). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMagicWand,
+            (TavoImage * destination, const TavoImage* source, TavoIntegerPoint seed, float tolerance,
+             int32_t connectivity8, float replacement),
+            (destination, source, seed, tolerance, connectivity8, replacement))
+/* Each range as tavoThreshold; pixels in no range become 0, later ranges win. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoMultithreshold,
+            (TavoImage * destination, const TavoImage* source, const TavoThresholdData* ranges, int32_t count),
+            (destination, source, ranges, count))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivMultiThreshold2,
+            (const TavoImage* source, TavoImage* destination, const TavoHandle* ranges), (source, destination, ranges))
+/* Two classes: the threshold in the image's values, and a table of 256 entries (0 below, 1 from it on)
+ * over the image's range in 256 steps. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivAutoBThreshold,
+            (const TavoImage* source, int32_t method, int16_t* table, int32_t* threshold),
+            (source, method, table, threshold))
+/* classes classes by inter-class variance: the ranges (new value: the class number) and the table. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivAutoMThreshold,
+            (const TavoImage* source, int32_t classes, TavoThresholdData* ranges, int16_t* table),
+            (source, classes, ranges, table))
+/* The classes that a method finds: the ranges array (Priv_MultiThresholdData) and the destination, in
+ * which each class's pixels take the class number (0 for the first). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivAutoThreshold,
+            (TavoImage * destination, const TavoImage* source, int32_t classes, int32_t method, TavoHandle* ranges,
+             const TavoImage* mask),
+            (destination, source, classes, method, ranges, mask))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLocalThreshold,
+            (TavoImage * destination, const TavoImage* source, int32_t windowWidth, int32_t windowHeight,
+             int32_t method, double deviationWeight, int32_t objects, float replaceValue),
+            (destination, source, windowWidth, windowHeight, method, deviationWeight, objects, replaceValue))
+/* Histograms of the three planes of a colour image in a format (0..5). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivColorHistogram,
+            (const TavoImage* source, Priv_HistogramReport* plane1, Priv_HistogramReport* plane2,
+             Priv_HistogramReport* plane3, int32_t classes, int32_t format, const TavoImage* mask),
+            (source, plane1, plane2, plane3, classes, format, mask))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivColorHistogram3,
+            (const TavoImage* source, Priv_HistogramReport* plane1, Priv_HistogramReport* plane2,
+             Priv_HistogramReport* plane3, int32_t classes, int32_t format, const TavoImage* mask,
+             const TavoWhiteReference* white),
+            (source, plane1, plane2, plane3, classes, format, mask, white))
+/* Brightness, contrast and gamma of each of red, green and blue. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoColorBCGTransform,
+            (TavoImage * destination, const TavoImage* source, const Priv_BCGOptions* red, const Priv_BCGOptions* green,
+             const Priv_BCGOptions* blue, const TavoImage* mask),
+            (destination, source, red, green, blue, mask))
+/* The colour spectrum of the image inside the ROI (doubles, summing to 1); sensitivity 0..2 sets the
+ * number of hue sectors, saturation the least saturation of a colour counted by its hue. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivLearnColor,
+            (const TavoImage* source, const TavoROI* roi, int32_t sensitivity, int32_t saturation,
+             TavoHandle* spectrum),
+            (source, roi, sensitivity, saturation, spectrum))
+/* One score (0..1000) per external contour of the ROI (one for the whole image without one): how
+ * closely its spectrum matches the given one. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivMatchColorInformation,
+            (const TavoImage* source, int32_t saturation, const TavoHandle* spectrum, const TavoROI* roi,
+             TavoHandle* scores),
+            (source, saturation, spectrum, roi, scores))

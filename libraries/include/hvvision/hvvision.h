@@ -2,6 +2,7 @@
  * The module does not include this header: it calls the library through its binding. */
 #pragma once
 
+#include "hvvision/analysis.h"
 #include "hvvision/calibration.h"
 #include "hvvision/codes.h"
 #include "hvvision/edges.h"

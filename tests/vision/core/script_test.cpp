@@ -23,5 +23,9 @@ TEST(VisionScripts, TheDemoFindsThePart) {
     const ProgramOutput run = RunScript(std::string(RK_EXAMPLES_FOLDER) + "/demo.vbs");
     EXPECT_NE(run.output.find("part: 59 pixels, from (5, 3) to (14, 8)"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("hole at (9, 5): yes"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("parts found: 4"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("part 2: area 280, perimeter 67, holes 0, angle 0, centre (20, 27)"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("holes 1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("demo: done"), std::string::npos) << run.output;
 }

@@ -105,6 +105,18 @@ TEST_F(Edges, NoEdgeAndArgumentErrors) {
     EXPECT_EQ(findEdges(flat.Get(), 2, 12, report.Get()).scode, kNotInEnumeration);
     const CallResult wrong = findEdges(flat.Get(), 2, 0, Create("RkTavoPoints").Get());
     EXPECT_NE(wrong.description.find("RkTavoEdgeReport"), std::string::npos) << wrong.description;
+    // A failure that the library reports comes back as a code, also when the report to close has items.
+    Put(vision.Get(), "ExceptionOnError", false);
+    ComPtr<IDispatch> filled = Create("RkTavoEdgeReport");
+    Call(filled.Get(), "Add", {2L});
+    ComPtr<IDispatch> path = Create("RkTavoPoints");
+    Call(path.Get(), "Initialize", {Array1D(VT_R4, {1, 2, 3}), Array1D(VT_R4, {1, 1, 1})});
+    EXPECT_LT(Call(vision.Get(), "FindEdges2",
+                   {Variant(flat.Get()), Variant(path.Get()), Variant(Create("RkTavoEdgeOptions").Get()),
+                    Variant(Create("RkTavoPoints").Get()), 7L, Variant(filled.Get())})
+                  .Long(),
+              0);
+    Put(vision.Get(), "ExceptionOnError", true);
     // SimpleEdge checks its enumerations before it looks at the image.
     ComPtr<IDispatch> points = Create("RkTavoPoints");
     EXPECT_EQ(

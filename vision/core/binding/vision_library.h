@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "hvvision/analysis.h"
 #include "hvvision/calibration.h"
 #include "hvvision/codes.h"
 #include "hvvision/edges.h"

@@ -10,6 +10,7 @@
 
 constexpr unsigned kStrWrongObject = 370;
 constexpr unsigned kStrObjectNotCreated = 258;
+constexpr unsigned kStrNoData = 261;
 constexpr unsigned kStrUninitializedObject = 371;
 
 // The COleDisp behind an IDispatch of this module, or null.

@@ -61,6 +61,7 @@ class COleRkTavoThresholdData : public COleDisp {
     RK_DECLARE_CLASS(COleRkTavoThresholdData)
   public:
     const std::vector<TavoThresholdData>& Entries() const { return m_entries; }
+    TavoThresholdData* MutableEntries() { return m_entries.data(); }
     long GetCount() { return static_cast<long>(m_entries.size()); }
     void SetCount(long count);
     float GetMaxValue(long index) { return Entry(index).maximum; }

@@ -147,8 +147,9 @@ void CRkTavoRecordArray::RepointItems() {
     if (GetCount() == 0) return;
     if (!m_handle) RaiseCantAccessItem();
     void* data = nullptr;
-    tavoPrivHandleAccessData(m_handle, &data);
-    RaiseLastVisionError();
+    // Only this access's own failure is raised: a library error that an earlier call left pending is
+    // the caller's to report.
+    if (tavoPrivHandleAccessData(m_handle, &data) != kTavoHandleOk) RaiseLastVisionError();
     for (long i = 0; i < GetCount(); ++i)
         if (auto* viewer = dynamic_cast<CRkTavoRecordViewer*>(GetAt(i)))
             viewer->ViewRecord(static_cast<char*>(data) + static_cast<size_t>(i) * m_layout->size);

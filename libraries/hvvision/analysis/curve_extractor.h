@@ -1,0 +1,36 @@
+// The one curve extractor of the library: edge pixels of a grey image (gradient maxima across the
+// edge), linked into chains, chains whose ends lie close joined across the gap, points moved to the
+// sub-pixel place of the gradient's peak. Curve extraction and geometric matching both use it.
+#pragma once
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace hv {
+
+struct CurveExtractorOptions {
+    double threshold = 75;              // the least gradient of an edge pixel, in grey levels of a step
+    bool fine = false;                  // a 3 x 3 gradient; else one on the image smoothed first
+    bool uniformRegions = false;        // the edges between uniform regions (the image's texture flattened first)
+    int minLength = 25;                 // the shortest curve kept, in pixels
+    int rowStep = 15, columnStep = 15;  // curves are followed from edge pixels on these rows and columns
+    int maxGap = 10;                    // ends this close are joined; a curve whose ends are this close is closed
+    bool onlyClosed = false;
+    bool subPixel = false;
+};
+
+struct ExtractedCurve {
+    std::vector<cv::Point2d> points;
+    std::vector<double> strengths;   // the gradient at each point
+    std::vector<double> directions;  // the gradient's direction at each point, radians (image axes)
+    bool closed = false;
+    double length = 0;
+    double minStrength = 0, maxStrength = 0, averageStrength = 0;
+};
+
+// The curves of values (CV_32F) inside mask (CV_8U nonzero, empty for the whole image).
+std::vector<ExtractedCurve> ExtractCurves(const cv::Mat& values, const cv::Mat& mask,
+                                          const CurveExtractorOptions& options);
+
+}  // namespace hv
