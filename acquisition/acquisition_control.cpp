@@ -29,7 +29,12 @@ constexpr DWORD kMiscStatus = 0x20591;
 constexpr long kLongMax = std::numeric_limits<int32_t>::max();
 constexpr double kDoubleMax = std::numeric_limits<double>::max();
 
-enum EventId : DISPID { kAcquiredImageEvent = 1, kTavoErrorEvent = 2, kTavoWarningEvent = 3, kSignalOccurrenceEvent = 4 };
+enum EventId : DISPID {
+    kAcquiredImageEvent = 1,
+    kTavoErrorEvent = 2,
+    kTavoWarningEvent = 3,
+    kSignalOccurrenceEvent = 4
+};
 
 void CheckEnumeration(long value, long low, long high) {
     if (value < low || value > high) RaiseError(kScodeWrongObject, kStrValueNotInEnumeration, -1);
@@ -74,7 +79,8 @@ BOOL CTavoCtrl::OnProperties(LPMSG message, HWND parent, LPCRECT rect) {
 CRkTavoTask& CTavoCtrl::Task() {
     EnsureInitialized();
     CRkObject* root = GetRootObject(FALSE);
-    if (!root || !root->IsKindOf(RuntimeClassOf<CRkTavoTask>())) RaiseError(kScodeInvalidArgument, kStrCantAccessItem, -1);
+    if (!root || !root->IsKindOf(RuntimeClassOf<CRkTavoTask>()))
+        RaiseError(kScodeInvalidArgument, kStrCantAccessItem, -1);
     return *static_cast<CRkTavoTask*>(root);
 }
 
@@ -147,7 +153,8 @@ void CTavoCtrl::SetImagesPerEvent(long value) {
     Task().SetLongInRange(&Task().m_imagesPerEvent, value, 1, kLongMax, kStrValueMustBePositive);
 }
 void CTavoCtrl::SetScaleMode(unsigned short* member, short value) {
-    if (value != 1 && value != 2 && value != 4 && value != 8) RaiseError(kScodeInvalidArgument, kStrValueNotInEnumeration, -1);
+    if (value != 1 && value != 2 && value != 4 && value != 8)
+        RaiseError(kScodeInvalidArgument, kStrValueNotInEnumeration, -1);
     Task().SetUShortInRange(member, value, 1, 8);
 }
 void CTavoCtrl::SetFrameFieldMode(short value) {
@@ -334,7 +341,8 @@ const automation::Enumeration kErrorContexts("RkTavoErrorContexts",
 const automation::Enumeration kStopConditions("RkTavoStopConditionTypes",
                                               {{"rktavoOneShot", 0, "The acquisition stops after the last image."},
                                                {"rktavoContinuous", 1, "The acquisition runs until it is stopped."},
-                                               {"rktavoRetrigger", 2, "Each pass over the images waits for a trigger."}});
+                                               {"rktavoRetrigger", 2,
+                                                "Each pass over the images waits for a trigger."}});
 const automation::Enumeration kStartConditions("RkTavoStartConditionTypes",
                                                {{"rktavoImmediately", 0}, {"rktavoOnTrigger", 1}});
 const automation::Enumeration kAcquisitionTypes("RkTavoAcquisitionTypes",
@@ -343,8 +351,8 @@ const automation::Enumeration kScaleModes("RkTavoScaleModes", {{"rktavoScaleNone
                                                                {"rktavoScaleDivideBy2", 2},
                                                                {"rktavoScaleDivideBy4", 4},
                                                                {"rktavoScaleDivideBy8", 8}});
-const automation::Enumeration kFrameFieldModes("RkTavoFrameFieldModes",
-                                               {{"rktavoFieldMode", kTavoFieldMode}, {"rktavoFrameMode", kTavoFrameMode}});
+const automation::Enumeration kFrameFieldModes("RkTavoFrameFieldModes", {{"rktavoFieldMode", kTavoFieldMode},
+                                                                         {"rktavoFrameMode", kTavoFrameMode}});
 const automation::Enumeration kLookupTableNames("RkTavoLookupTables", {{"rktavoNormal", kTavoLutNormal},
                                                                        {"rktavoInverse", kTavoLutInverse},
                                                                        {"rktavoLog", kTavoLutLog},
@@ -374,6 +382,8 @@ const automation::AutomationClass kAcquisitionEvents = automation::Events(
         automation::Event<void(long, long, VARIANT*, long, long, const std::string&)>(
             kSignalOccurrenceEvent, "SignalOccurrence",
             "Signal, SignalLineNumber, UserData, StatusCode, ContextID, ContextDescription", "A signal occurred."),
+        // The framework's own: a stored control that cannot be loaded.
+        stock_events::Error(),
     });
 
 const automation::AutomationClass kAcquisitionControlClass = automation::Creatable<CTavoCtrl>(
@@ -436,7 +446,8 @@ const automation::AutomationClass kAcquisitionControlClass = automation::Creatab
         ReadOnly(36, "AcquisitionInProgress", &CTavoCtrl::GetAcquisitionInProgress),
         Property(37, "CameraAttribute", &CTavoCtrl::GetCameraAttribute, &CTavoCtrl::SetCameraAttribute, "Attribute"),
         Property(38, "AcquireField", &CTavoCtrl::GetAcquireField, &CTavoCtrl::SetAcquireField),
-        Property(39, "LookupTable", &CTavoCtrl::GetLookupTable, &CTavoCtrl::SetLookupTable).Returns("RkTavoLookupTables"),
+        Property(39, "LookupTable", &CTavoCtrl::GetLookupTable, &CTavoCtrl::SetLookupTable)
+            .Returns("RkTavoLookupTables"),
         Property(40, "AcquisitionType", &CTavoCtrl::GetAcquisitionType, &CTavoCtrl::SetAcquisitionType)
             .Returns("RkTavoAcquisitionTypes"),
         ReadOnly(41, "AcquisitionWindowTop", &CTavoCtrl::GetAcquisitionWindowTop),

@@ -88,11 +88,11 @@ long CRkTavoColor::ApplyToSession(TavoSessionId session, BOOL colourBoard, doubl
     long status = SetLongAttribute(session, kTavoAttrSnapColorMode, m_snapColorMode);
     if (status != 0) return status;
     const bool snap = m_snapColorMode != 0;
-    status = Tolerant(SetDoubleAttribute(session, snap ? kTavoAttrSnapBlackReference : kTavoAttrBlackReference,
-                                         blackReference));
+    status = Tolerant(
+        SetDoubleAttribute(session, snap ? kTavoAttrSnapBlackReference : kTavoAttrBlackReference, blackReference));
     if (status != 0) return status;
-    status = Tolerant(SetDoubleAttribute(session, snap ? kTavoAttrSnapWhiteReference : kTavoAttrWhiteReference,
-                                         whiteReference));
+    status = Tolerant(
+        SetDoubleAttribute(session, snap ? kTavoAttrSnapWhiteReference : kTavoAttrWhiteReference, whiteReference));
     if (status != 0) return status;
     if (colourBoard || snap) {
         if ((status = SetDoubleAttribute(session, kTavoAttrBrightness, m_brightness)) != 0) return status;
@@ -138,7 +138,9 @@ long CRkTavoColor::ReadFromDriver(const std::string& interfaceName, TavoSessionI
         if (status != 0) return imgClose(opened, 0);
     }
     long status = 0;
-    const auto readLong = [&](uint32_t attribute, long* member) { status = GetLongAttribute(session, attribute, member); };
+    const auto readLong = [&](uint32_t attribute, long* member) {
+        status = GetLongAttribute(session, attribute, member);
+    };
     const auto readFlag = [&](uint32_t attribute, BOOL* member) {
         long value = *member;
         status = GetLongAttribute(session, attribute, &value);
@@ -181,9 +183,9 @@ IDispatch* COleTavoColor::FindOrCreate(CRkModelHost* control, CRkTavoColor* colo
 }
 
 // One property of the face over the model's getter and setter.
-#define RK_COLOR_PROPERTY(dispid, name, type)                                                    \
-    Property(                                                                                    \
-        dispid, #name, +[](COleTavoColor& face) -> type { return face.Color().Get##name(); },   \
+#define RK_COLOR_PROPERTY(dispid, name, type)                                                 \
+    Property(                                                                                 \
+        dispid, #name, +[](COleTavoColor& face) -> type { return face.Color().Get##name(); }, \
         +[](COleTavoColor& face, type value) { face.Color().Set##name(value); })
 
 namespace {
@@ -192,12 +194,14 @@ const IID kColorIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F
 }  // namespace
 
 const automation::Enumeration kChromaBandwidthModes("RkTavoColorChromaBandwidthModes",
-                                                    {{"rktavoChromaBandwidthHigh", 0}, {"rktavoChromaBandwidthLow", 1}});
+                                                    {{"rktavoChromaBandwidthHigh", 0},
+                                                     {"rktavoChromaBandwidthLow", 1}});
 const automation::Enumeration kCombTypes("RkTavoColorCombTypes",
                                          {{"rktavoCombOff", 0}, {"rktavoComb1Line", 1}, {"rktavoComb2Lines", 2}});
-const automation::Enumeration kChromaProcessModes("RkTavoColorChromaProcessModes", {{"rktavoChromaProcessOff", 0},
-                                                                                    {"rktavoChromaProcessOn", 1},
-                                                                                    {"rktavoChromaProcessAutoDetect", 2}});
+const automation::Enumeration kChromaProcessModes("RkTavoColorChromaProcessModes",
+                                                  {{"rktavoChromaProcessOff", 0},
+                                                   {"rktavoChromaProcessOn", 1},
+                                                   {"rktavoChromaProcessAutoDetect", 2}});
 const automation::Enumeration kLumaBandwidthModes("RkTavoColorLumaBandwidthModes", {{"rktavoLumaBandwidthFull", 0},
                                                                                     {"rktavoLumaBandwidthHigh", 1},
                                                                                     {"rktavoLumaBandwidthMedium", 2},

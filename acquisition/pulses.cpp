@@ -91,8 +91,8 @@ IDispatch* COleRkTavoPulse::FindOrCreate(CRkModelHost* control, CRkObject* pulse
 }
 
 IDispatch* COleTavoPulses::FindOrCreate(CRkModelHost* control, CRkTavoPulses* pulses) {
-    return COleCollection::FindOrCreate(control, pulses, RuntimeClassOf<COleTavoPulses>(), RuntimeClassOf<CRkTavoPulses>(),
-                                        &COleRkTavoPulse::FindOrCreate, nullptr);
+    return COleCollection::FindOrCreate(control, pulses, RuntimeClassOf<COleTavoPulses>(),
+                                        RuntimeClassOf<CRkTavoPulses>(), &COleRkTavoPulse::FindOrCreate, nullptr);
 }
 
 void COleRkTavoPulse::Initialize(double delay, double width, short action, short polarity, short source,
@@ -110,16 +110,16 @@ const IID kPulseIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F
 const IID kPulsesIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F, 0x1A, 0x2B, 0x03}};
 
 // A property over the pulse's getter and its ranged setter.
-#define RK_PULSE_PROPERTY(dispid, name, type)                                                  \
-    Property(                                                                                  \
+#define RK_PULSE_PROPERTY(dispid, name, type)                                                   \
+    Property(                                                                                   \
         dispid, #name, +[](COleRkTavoPulse& face) -> type { return face.Pulse().Get##name(); }, \
         +[](COleRkTavoPulse& face, type value) { face.Pulse().Set##name(value); })
 }  // namespace
 
-const automation::Enumeration kPulseActions("RkTavoPulseActions",
-                                            {{"rktavoTrain", 0, "A train of pulses."},
-                                             {"rktavoSingle", 1, "One pulse."},
-                                             {"rktavoSingleRearm", 2, "One pulse at every occurrence of the trigger."}});
+const automation::Enumeration kPulseActions("RkTavoPulseActions", {{"rktavoTrain", 0, "A train of pulses."},
+                                                                   {"rktavoSingle", 1, "One pulse."},
+                                                                   {"rktavoSingleRearm", 2,
+                                                                    "One pulse at every occurrence of the trigger."}});
 const automation::Enumeration kSignalSources("RkTavoSignalSources", {{"rktavoAcquisitionDone", 0},
                                                                      {"rktavoFrameStart", 1},
                                                                      {"rktavoFrameDone", 2},
@@ -131,9 +131,9 @@ const automation::Enumeration kSignalSources("RkTavoSignalSources", {{"rktavoAcq
                                                                      {"rktavoIsoInLine", 8}});
 const automation::Enumeration kSignalPolarities("RkTavoSignalPolarities",
                                                 {{"rktavoActiveHigh", 0}, {"rktavoActiveLow", 1}});
-const automation::Enumeration kPulseUnits("RkTavoPulseUnits", {{"rktavoPulseUnitSeconds", kPulseUnitSeconds},
-                                                               {"rktavoPulseUnitScaledEncoderCounts",
-                                                                kPulseUnitScaledEncoderCounts}});
+const automation::Enumeration kPulseUnits("RkTavoPulseUnits",
+                                          {{"rktavoPulseUnitSeconds", kPulseUnitSeconds},
+                                           {"rktavoPulseUnitScaledEncoderCounts", kPulseUnitScaledEncoderCounts}});
 
 const automation::AutomationClass kPulseClass = automation::Interface<COleRkTavoPulse>(
     "RkTavoPulse", {.iid = kPulseIid, .help = "A pulse that the board generates on a signal line."},

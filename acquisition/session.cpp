@@ -167,8 +167,8 @@ void CTavoMsgWnd::RunBufferListLoop(WorkerBlock& block) {
             if (delta == 0) {
                 if (started > now) started = 0;
                 if (now - started > limit) {
-                    PostMessageA(block.window, block.message, static_cast<WPARAM>(static_cast<uint32_t>(kErrorTimedOut)),
-                                 kWorkerError);
+                    PostMessageA(block.window, block.message,
+                                 static_cast<WPARAM>(static_cast<uint32_t>(kErrorTimedOut)), kWorkerError);
                     running = false;
                 }
             } else {
@@ -366,8 +366,8 @@ void CRkTavoConf::OnSignalMessage(WPARAM wParam, LPARAM lParam) {
     if (!task || !entry) return;
     long source = 0, line = 0;
     if (DriverAtLeast(rk::binding::kDriverVersion3_1))
-        CRkTavoTask::MapDriverSignalToSource2(static_cast<uint32_t>(wParam >> 16), static_cast<uint32_t>(wParam & 0xFFFF),
-                                              &source, &line);
+        CRkTavoTask::MapDriverSignalToSource2(static_cast<uint32_t>(wParam >> 16),
+                                              static_cast<uint32_t>(wParam & 0xFFFF), &source, &line);
     else
         CRkTavoTask::MapDriverSignalToSource(static_cast<long>(wParam & 0xFFFF), &source, &line);
     const long status = entry->statusCode;

@@ -12,8 +12,8 @@
 #include "vision/core/errors/vision_errors.h"
 
 using automation::Method;
-using automation::Property;
 using automation::ObjectProperty;
+using automation::Property;
 using automation::ReadOnly;
 
 RK_IMPLEMENT_MODEL(CRkTavoSignal, CRkControlObject, "CRkTavoSignal")
@@ -286,11 +286,11 @@ BOOL CRkTavoSignal::GetStatus() {
     }
     ResolveInternalLine();
     uint32_t value = 0;
-    const long status = NewSignalFunctions()
-                            ? imgSessionTriggerRead2(m_sessionId, static_cast<uint32_t>(m_internalLineType),
-                                                     static_cast<uint32_t>(m_internalLineNumber), m_polarity, &value)
-                            : imgSessionTriggerRead(m_sessionId, static_cast<uint32_t>(m_internalLine), m_polarity,
-                                                    &value);
+    const long status =
+        NewSignalFunctions()
+            ? imgSessionTriggerRead2(m_sessionId, static_cast<uint32_t>(m_internalLineType),
+                                     static_cast<uint32_t>(m_internalLineNumber), m_polarity, &value)
+            : imgSessionTriggerRead(m_sessionId, static_cast<uint32_t>(m_internalLine), m_polarity, &value);
     if (task) task->ReportError(status, kContextSignalIO);
     return status == 0 && value != 0;
 }
@@ -426,8 +426,7 @@ void COleRkTavoSignal::SetPulse(IDispatch* pulse) {
     signal.SetPulse(model);
 }
 
-void COleRkTavoSignal::Initialize(short line, short action, short polarity, Optional lineNumber,
-                                  Optional skipTrigger) {
+void COleRkTavoSignal::Initialize(short line, short action, short polarity, Optional lineNumber, Optional skipTrigger) {
     CRkTavoSignal& signal = Signal();
     CheckEnumeration(line, kLineExternal, kLineScaledEncoder);
     CheckEnumeration(action, 0, kActionLast);
@@ -458,9 +457,10 @@ const IID kSignalsIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x
         dispid, #name, +[](COleRkTavoSignal& face) -> type { return face.Signal().Get##name(); }, \
         +[](COleRkTavoSignal& face, type value) { face.Signal().Set##name(value); })
 #define RK_SIGNALS_COUNT(dispid, name, member) \
-    ReadOnly(dispid, name, +[](COleTavoSignals& face) -> long { return face.Signals().member; })
-#define RK_SIGNALS_FLAG(dispid, name, member)                                          \
-    Property(                                                                          \
+    ReadOnly(                                  \
+        dispid, name, +[](COleTavoSignals& face) -> long { return face.Signals().member; })
+#define RK_SIGNALS_FLAG(dispid, name, member)                                              \
+    Property(                                                                              \
         dispid, name, +[](COleTavoSignals& face) -> int { return face.Signals().member; }, \
         +[](COleTavoSignals& face, int value) { face.Signals().member = value; })
 }  // namespace

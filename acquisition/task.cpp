@@ -172,9 +172,7 @@ CRkTavoTask::~CRkTavoTask() {
 
 // ---- Parts ----
 
-CRkTavoConf* CRkTavoTask::ExistingSession() const {
-    return static_cast<CRkTavoConf*>(GetAttachedObject());
-}
+CRkTavoConf* CRkTavoTask::ExistingSession() const { return static_cast<CRkTavoConf*>(GetAttachedObject()); }
 
 CRkTavoConf& CRkTavoTask::Session() {
     if (CRkTavoConf* session = ExistingSession()) return *session;
@@ -202,8 +200,8 @@ void CRkTavoTask::SetDefaults() {
     ReplaceObject(&m_images, static_cast<CRkTavoBufferArray*>(makeArray(RuntimeClassOf<CRkTavoBufferArray>(),
                                                                         RuntimeClassOf<CRkTavoBufferArrayEditor>())));
     if (m_pulses) m_pulses->SetEditor(nullptr);
-    ReplaceObject(&m_pulses, static_cast<CRkTavoPulses*>(
-                                 makeArray(RuntimeClassOf<CRkTavoPulses>(), RuntimeClassOf<CRkTavoPulseArrayEditor>())));
+    ReplaceObject(&m_pulses, static_cast<CRkTavoPulses*>(makeArray(RuntimeClassOf<CRkTavoPulses>(),
+                                                                   RuntimeClassOf<CRkTavoPulseArrayEditor>())));
     if (m_signals) m_signals->SetEditor(nullptr);
     ReplaceObject(&m_signals, static_cast<CRkTavoSignals*>(makeArray(RuntimeClassOf<CRkTavoSignals>(),
                                                                      RuntimeClassOf<CRkTavoSignalArrayEditor>())));

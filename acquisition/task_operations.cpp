@@ -180,7 +180,7 @@ long CRkTavoTask::Configure() {
         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0, FALSE,
                         DUPLICATE_SAME_ACCESS);
         const long added = CRkBoardTable::Instance().Add(static_cast<uint32_t>(serial), static_cast<uint32_t>(port),
-                                                          this, GetCurrentThreadId(), thread);
+                                                         this, GetCurrentThreadId(), thread);
         if (added == 0) {
             m_boardThread = thread;
             m_boardThreadId = GetCurrentThreadId();
@@ -315,7 +315,7 @@ long CRkTavoTask::ConfigureBuffers(TavoSessionId sessionId, uint32_t width, uint
         SetLongAttribute(sessionId, kTavoAttrRowPixels, info.pixelsPerLine);
         const long channel = holder->GetModel()->GetChannel() >= 0 ? holder->GetModel()->GetChannel() : m_channel;
         const uintptr_t bytes = static_cast<uintptr_t>(BytesPerPixel(type)) * info.pixelsPerLine * info.height;
-        const uintptr_t command = i + 1 < count ? kTavoCommandNext
+        const uintptr_t command = i + 1 < count            ? kTavoCommandNext
                                   : m_acquisitionType != 0 ? kTavoCommandLoop
                                                            : kTavoCommandStop;
         check(imgSetBufferElement(list, i, kTavoItemAddress, reinterpret_cast<uintptr_t>(info.firstPixel)));
@@ -336,11 +336,10 @@ long CRkTavoTask::ArmSignalWaits(TavoSessionId session) {
         CallbackStruct* entry = conf.Callback(i);
         if (!entry->armed) continue;
         entry->session = &conf;
-        const long status =
-            fresh ? imgSessionWaitSignalAsync2(session, entry->driverSignal, entry->driverSignalNumber,
-                                               entry->polarity, &CRkTavoConf::SignalCallback2, entry)
-                  : imgSessionWaitSignalAsync(session, entry->driverSignal, entry->polarity,
-                                              &CRkTavoConf::SignalCallback, entry);
+        const long status = fresh ? imgSessionWaitSignalAsync2(session, entry->driverSignal, entry->driverSignalNumber,
+                                                               entry->polarity, &CRkTavoConf::SignalCallback2, entry)
+                                  : imgSessionWaitSignalAsync(session, entry->driverSignal, entry->polarity,
+                                                              &CRkTavoConf::SignalCallback, entry);
         if (status != 0) {
             conf.CancelSignalWaits();
             return status;

@@ -65,8 +65,8 @@ long CRkTavoTask::WaitOnSignal(long source, long polarity, long line, long timeo
         if (!DriverAtLeast(rk::binding::kDriverVersion3_1)) {
             const long id = MapSignalSourceToDriver(source, line);
             status = id == -1 ? kErrorBadSignal
-                              : imgSessionWaitSignal(session, static_cast<uint32_t>(id), static_cast<uint32_t>(polarity),
-                                                     static_cast<uint32_t>(timeout));
+                              : imgSessionWaitSignal(session, static_cast<uint32_t>(id),
+                                                     static_cast<uint32_t>(polarity), static_cast<uint32_t>(timeout));
         } else {
             uint32_t type = 0, number = 0;
             MapSignalSourceToDriver2(source, line, &type, &number);
@@ -275,9 +275,9 @@ long CRkTavoTask::WindowPlot(long window, long imageIndex, long x, long y) {
                         copy.data() + static_cast<size_t>(r) * aligned);
         pixels = copy.data();
     }
-    const long status = imgPlot(reinterpret_cast<uintptr_t>(handle), pixels, 0, 0, static_cast<uint32_t>(aligned / bytes),
-                                static_cast<uint32_t>(info.height), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                                flag);
+    const long status =
+        imgPlot(reinterpret_cast<uintptr_t>(handle), pixels, 0, 0, static_cast<uint32_t>(aligned / bytes),
+                static_cast<uint32_t>(info.height), static_cast<uint32_t>(x), static_cast<uint32_t>(y), flag);
     ReportError(status, kContextPlotting);
     return status;
 }

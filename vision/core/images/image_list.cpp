@@ -153,7 +153,8 @@ const IID kImagesIid = {0x14D72A74, 0xED6F, 0x11D0, {0xB5, 0x59, 0x00, 0xA0, 0x2
 const automation::AutomationClass kImagesClass = automation::Interface<COleTavoBuffers>(
     "RkTavoImages", {.iid = kImagesIid, .help = "A collection of RkTavoImage objects."},
     {
-        Method(1, "Add", &COleTavoBuffers::Add, "[ImageCount]", "Creates and appends RkTavoImage objects to the collection.")
+        Method(1, "Add", &COleTavoBuffers::Add, "[ImageCount]",
+               "Creates and appends RkTavoImage objects to the collection.")
             .Returns("RkTavoImage"),
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Index", "An image of the list by its number.")
             .Returns("RkTavoImage"),
