@@ -121,12 +121,18 @@ long CRkTavoTask::ReleaseSession(BOOL closeSession) {
         ReportError(hvtavouChangeExecutionState(session->m_sessionId, kTavoStateStopPulses), kContextResetting);
     }
     if (!closeSession && session->IsAcquiring()) session->StopAcquisition();
+    long closed = 0;
+    if (closeSession) {
+        closed = session->Close();
+        ReportError(closed, kContextResetting);
+    }
     long status = 0;
-    if (closeSession) ReportError(session->Close(), kContextResetting);
     if (m_signals) {
         status = m_signals->ClearAll(session->m_sessionId);
         ReportError(status, kContextResetting);
     }
+    // A close that failed is the result, whatever clearing the signals gave.
+    if (closed < 0) status = closed;
     if (configured) {
         CloseBoardEntry();
         SetAcquisitionState(CRkTavoConf::kNotConfigured, 0);

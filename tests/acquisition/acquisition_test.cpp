@@ -316,5 +316,86 @@ TEST_F(Control, SavingKeepsTheUsersSettingsAndALoadBringsThemBack) {
     bag->Release();
 }
 
+TEST_F(Control, ImagesAddsHoldersAndTheirImagesKeepTheirBorder) {
+    auto images = test::AsObject(Get(control(), "Images"));
+    EXPECT_EQ(Try(images.Get(), "Add", {0L}).description, "Value must be positive.");
+    auto first = test::AsObject(Call(images.Get(), "Add", {3L}));
+    EXPECT_EQ(Get(images.Get(), "Count").Long(), 4);
+    EXPECT_EQ(first.Get(), Image(control(), 2).Get());
+    Put(first.Get(), "BorderWidth", 5L);
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    EXPECT_EQ(Get(first.Get(), "BorderWidth").Long(), 5);
+    EXPECT_EQ(Get(first.Get(), "Width").Long(), 640);
+}
+
+TEST_F(Control, ConfiguringAgainOrReleasingTheControlLeavesNoDriverHandle) {
+    Put(control(), "ExceptionOnError", false);
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    const uint32_t configured = LiveDriverHandles();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    EXPECT_EQ(LiveDriverHandles(), configured) << "each Configure replaces the buffer list";
+    EXPECT_EQ(Call(control(), "Reset").Long(), 0);
+    EXPECT_EQ(LiveDriverHandles(), 0u);
+    // A session opened for a raw attribute and never configured goes with the control.
+    Get(control(), "Attribute", {static_cast<long>(kTavoAttrBitsPerPixel), true});
+    EXPECT_GT(LiveDriverHandles(), 0u);
+    Recreate();
+    EXPECT_EQ(LiveDriverHandles(), 0u);
+}
+
+TEST_F(Control, AResetWhoseCloseFailsSaysSo) {
+    Put(control(), "ExceptionOnError", false);
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    ASSERT_EQ(hvtavouSimFailCall("imgClose", 0, IMG_ERR_INTERNAL), 0);
+    EXPECT_EQ(Call(control(), "Reset").Long(), -30803);
+    ASSERT_EQ(hvtavouSimFailCall("imgClose", 0, 0), 0);
+}
+
+TEST_F(Control, ConfigureStopsARunningAcquisitionFirst) {
+    Call(test::AsObject(Get(control(), "Images")).Get(), "Add", {1L});
+    Put(control(), "AcquisitionType", 1L);
+    EXPECT_EQ(Call(control(), "Start").Long(), 0);
+    StepFrames(1);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kAcquiredImage) == 1; }));
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    EXPECT_FALSE(Get(control(), "AcquisitionInProgress").Bool());
+    EXPECT_EQ(Call(control(), "Start").Long(), 0);
+    StepFrames(1);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kAcquiredImage) == 2; }));
+    EXPECT_EQ(AcquiredIndexes(), (std::vector<long>{1, 1}));
+    EXPECT_EQ(Call(control(), "Stop").Long(), 0);
+}
+
+TEST_F(Control, AStartRightAfterAOneShotLetsItEndFirstAndReturns) {
+    Call(test::AsObject(Get(control(), "Images")).Get(), "Add", {1L});
+    EXPECT_EQ(Call(control(), "Start").Long(), 0);
+    StepFrames(2);
+    // The first acquisition's last messages have not been handled yet: this Start handles them.
+    EXPECT_EQ(Call(control(), "Start").Long(), 0);
+    EXPECT_EQ(AcquiredIndexes(), (std::vector<long>{2}));
+    StepFrames(2);
+    ASSERT_TRUE(PumpUntil([&] { return !Get(control(), "AcquisitionInProgress").Bool(); }));
+    EXPECT_EQ(AcquiredIndexes(), (std::vector<long>{2, 2}));
+}
+
+TEST_F(Control, SaveImageToDiskRefusesAnImageSmallerThanTheRegion) {
+    ASSERT_EQ(hvtavouSimSetTiming(kBoard, kTavoTimingFreeRunning, 200), 0);
+    Put(control(), "ExceptionOnError", false);
+    EXPECT_EQ(Call(control(), "AcquireImage").Long(), 0);
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "rk_acquisition_save.bmp";
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(Call(control(), "SaveImageToDisk", {path.c_str(), Variant(Image(control(), 1).Get())}).Long(), 0);
+    EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(path.c_str());
+    auto small = test::Create("RkTavoBuffer");
+    Call(small.Get(), "SetSize", {10L, 10L});
+    EXPECT_EQ(Call(control(), "SaveImageToDisk", {path.c_str(), Variant(small.Get())}).Long(), -30002);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Try(control(), "SaveImageToDisk", {path.c_str(), Variant(static_cast<IDispatch*>(nullptr))}).description,
+              "Invalid Image object.");
+}
+
 }  // namespace
 }  // namespace acquisition_test
