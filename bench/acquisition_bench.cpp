@@ -37,9 +37,9 @@ size_t PrivateBytes() {
 struct Rig {
     test::Container container;
     test::EventSink* sink = new test::EventSink(kEventsIid);
-    long walked = 0;        // frames that the ring's walk covered in the last run
-    long largestLag = 0;    // the most frames the board was ahead of the walk
-    long lost = 0;          // the driver's count of lost frames
+    long walked = 0;      // frames that the ring's walk covered in the last run
+    long largestLag = 0;  // the most frames the board was ahead of the walk
+    long lost = 0;        // the driver's count of lost frames
     size_t memoryAfterWarmUp = 0;
     size_t memoryAfterRun = 0;
     int runs = 0;

@@ -284,6 +284,7 @@ TEST_F(Control, SavingKeepsTheUsersSettingsAndALoadBringsThemBack) {
     auto signal = test::AsObject(Call(test::AsObject(Get(control(), "Signals")).Get(), "Add"));
     test::PutRef(signal.Get(), "Pulse", Variant(pulse.Get()));
     Call(test::AsObject(Get(control(), "Images")).Get(), "Add", {2L});
+    Put(Image(control(), 3).Get(), "BorderWidth", 6L);  // kept by the image's holder
 
     auto* bag = new test::PropertyBag();
     auto persist = container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag);
@@ -303,6 +304,8 @@ TEST_F(Control, SavingKeepsTheUsersSettingsAndALoadBringsThemBack) {
     EXPECT_EQ(Get(control(), "FrameTimeout").Long(), 500);
     EXPECT_EQ(Get(test::AsObject(Get(control(), "Encoder")).Get(), "DivideFactor").Long(), 3);
     EXPECT_EQ(Get(test::AsObject(Get(control(), "Images")).Get(), "Count").Long(), 3);
+    EXPECT_EQ(Get(Image(control(), 3).Get(), "BorderWidth").Long(), 6);
+    EXPECT_EQ(Get(Image(control(), 1).Get(), "BorderWidth").Long(), 2);
     auto loadedSignal = test::AsObject(Call(test::AsObject(Get(control(), "Signals")).Get(), "Item", {1L}));
     EXPECT_DOUBLE_EQ(Get(test::AsObject(Get(loadedSignal.Get(), "Pulse")).Get(), "Delay").Double(), 0.25);
 

@@ -19,9 +19,10 @@ TEST(VisionScripts, AScriptThresholdsAndReadsPixels) {
     EXPECT_EQ(run.output.find("FAILED"), std::string::npos) << run.output;
 }
 
-TEST(VisionScripts, TheDemoFindsThePart) {
+TEST(VisionScripts, TheDemoFindsTheRailInAnAcquiredImage) {
     const ProgramOutput run = RunScript(std::string(RK_EXAMPLES_FOLDER) + "/demo.vbs");
-    EXPECT_NE(run.output.find("part: 59 pixels, from (5, 3) to (14, 8)"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("hole at (9, 5): yes"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("scene: 48 x 24 pixels acquired"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("rail: 144 pixels, from (0, 12) to (47, 14)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("machine at (5, 5): 40"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("demo: done"), std::string::npos) << run.output;
 }
