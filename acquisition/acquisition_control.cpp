@@ -36,10 +36,6 @@ enum EventId : DISPID {
     kSignalOccurrenceEvent = 4
 };
 
-void CheckEnumeration(long value, long low, long high) {
-    if (value < low || value > high) RaiseError(kScodeWrongObject, kStrValueNotInEnumeration, -1);
-}
-
 VARIANT LongVariant(long value) {
     VARIANT result;
     VariantInit(&result);
@@ -186,7 +182,7 @@ void CTavoCtrl::SetLookupTable(long value) {
     Task().m_needsConfigure = TRUE;
 }
 void CTavoCtrl::SetAcquisitionType(long value) {
-    CheckEnumeration(value, 0, 1);
+    CheckInEnumeration(value, 0, 1);
     Task().SetAcquisitionType(value);
 }
 void CTavoCtrl::SetBlackReferenceVolt(double value) {
@@ -228,14 +224,14 @@ IDispatch* CTavoCtrl::GetEncoder() { return COleTavoEncoder::FindOrCreate(this, 
 // ---- Methods ----
 
 long CTavoCtrl::SetTrigger(short line, short action, short polarity) {
-    CheckEnumeration(line, 0, 10);
-    CheckEnumeration(action, 0, 8);
-    CheckEnumeration(polarity, 0, 1);
+    CheckInEnumeration(line, 0, 10);
+    CheckInEnumeration(action, 0, 8);
+    CheckInEnumeration(polarity, 0, 1);
     return MethodTail(Task().SetTrigger(line, action, polarity));
 }
 
 void CTavoCtrl::GetTrigger(short line, long* action, long* polarity) {
-    CheckEnumeration(line, 0, 10);
+    CheckInEnumeration(line, 0, 10);
     long a = 0, p = 0;
     Task().GetTrigger(line, &a, &p);
     if (action) *action = a;
@@ -243,7 +239,7 @@ void CTavoCtrl::GetTrigger(short line, long* action, long* polarity) {
 }
 
 long CTavoCtrl::GetTriggerStatus(short line, automation::BoolOutput status) {
-    CheckEnumeration(line, 0, 10);
+    CheckInEnumeration(line, 0, 10);
     long value = 0;
     const long result = Task().GetTriggerStatus(line, &value);
     if (status) *status = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
@@ -270,14 +266,14 @@ void CTavoCtrl::SetCameraAttribute(const std::string& name, const VARIANT* value
 }
 
 void CTavoCtrl::SetUserLookupTable(long kind, const VARIANT* table) {
-    CheckEnumeration(kind, 0, CRkTavoLookupTables::kKinds - 1);
+    CheckInEnumeration(kind, 0, CRkTavoLookupTables::kKinds - 1);
     Task().LookupTables()->SetUserLookupTable(static_cast<short>(kind), table);
     Task().m_needsConfigure = TRUE;
 }
 
 long CTavoCtrl::WaitOnSignal(long signal, long polarity, Optional line, Optional timeout) {
-    CheckEnumeration(signal, 0, 8);
-    CheckEnumeration(polarity, 0, 1);
+    CheckInEnumeration(signal, 0, 8);
+    CheckInEnumeration(polarity, 0, 1);
     CRkTavoTask& task = Task();
     return MethodTail(task.WaitOnSignal(signal, polarity, line.GetLong(0), timeout.GetLong(120)));
 }
@@ -298,8 +294,8 @@ long CTavoCtrl::SaveImageToDisk(const std::string& fileName, IDispatch* image) {
 }
 
 long CTavoCtrl::EnableSignalOccurrence(long signal, long polarity, int rearm, Optional line, Optional userData) {
-    CheckEnumeration(signal, 0, 8);
-    CheckEnumeration(polarity, 0, 1);
+    CheckInEnumeration(signal, 0, 8);
+    CheckInEnumeration(polarity, 0, 1);
     CRkTavoTask& task = Task();
     VARIANT empty;
     VariantInit(&empty);

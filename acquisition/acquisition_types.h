@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "framework/errors/errors.h"
 #include "vision/core/binding/acquisition_driver.h"
 
 // RkTavoErrorContexts: the context of an error report, tested against ErrorEventMask.
@@ -71,4 +72,9 @@ inline int32_t GetDoubleAttribute(uint32_t id, uint32_t attribute, double* value
 }
 inline int32_t SetDoubleAttribute(uint32_t id, uint32_t attribute, double value) {
     return imgSetAttribute(id, attribute, reinterpret_cast<uintptr_t>(&value));
+}
+
+// Raises "Value not in enumeration." (0x800A017C) for a value outside [low, high].
+inline void CheckInEnumeration(long value, long low, long high) {
+    if (value < low || value > high) RaiseError(kScodeWrongObject, kStrValueNotInEnumeration, -1);
 }

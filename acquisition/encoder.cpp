@@ -26,10 +26,7 @@ long ReadPolarity(const VARIANT* value) {
 }
 }  // namespace
 
-CRkTavoTask* CRkTavoEncoder::Task() {
-    CRkModelHost* control = GetControl();
-    return control ? dynamic_cast<CRkTavoTask*>(control->GetRootObject()) : nullptr;
-}
+CRkTavoTask* CRkTavoEncoder::Task() { return CRkTavoTask::OfControl(GetControl()); }
 
 void CRkTavoEncoder::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) {
     CRkControlObject::CopyFrom(source, reference, context);

@@ -19,9 +19,6 @@ namespace {
 constexpr double kLargestDouble = std::numeric_limits<double>::max();
 constexpr long kStoredUnitsVersion = 0x80000;
 
-void CheckEnumeration(long value, long low, long high) {
-    if (value < low || value > high) RaiseError(kScodeWrongObject, kStrValueNotInEnumeration, -1);
-}
 }  // namespace
 
 BOOL CRkTavoPulse::SetDelay(double value) {
@@ -98,9 +95,9 @@ IDispatch* COleTavoPulses::FindOrCreate(CRkModelHost* control, CRkTavoPulses* pu
 void COleRkTavoPulse::Initialize(double delay, double width, short action, short polarity, short source,
                                  Optional lineNumber) {
     CRkTavoPulse& pulse = Pulse();
-    CheckEnumeration(source, 0, 8);
-    CheckEnumeration(action, 0, 2);
-    CheckEnumeration(polarity, 0, 1);
+    CheckInEnumeration(source, 0, 8);
+    CheckInEnumeration(action, 0, 2);
+    CheckInEnumeration(polarity, 0, 1);
     pulse.Initialize(delay, width, action, polarity, source, lineNumber.GetShort(0));
 }
 

@@ -28,10 +28,6 @@ constexpr long kSignalLayoutVersion = 0x70011;
 constexpr long kLongMax = std::numeric_limits<int32_t>::max();
 constexpr uint32_t kTimebaseScaledEncoder = kTavoTimebaseScaledEncoder;
 
-void CheckEnumeration(long value, long low, long high) {
-    if (value < low || value > high) RaiseError(kScodeWrongObject, kStrValueNotInEnumeration, -1);
-}
-
 bool NewSignalFunctions() { return DriverAtLeast(rk::binding::kDriverVersion3_1); }
 
 // The driver's counts of a pulse given in scaled encoder counts: whole counts, rounded.
@@ -48,10 +44,7 @@ CRkTavoSignal::~CRkTavoSignal() {
     SetObjectRef(&m_pulse, static_cast<CRkTavoPulse*>(nullptr));
 }
 
-CRkTavoTask* CRkTavoSignal::Task() {
-    CRkModelHost* control = GetControl();
-    return control ? dynamic_cast<CRkTavoTask*>(control->GetRootObject()) : nullptr;
-}
+CRkTavoTask* CRkTavoSignal::Task() { return CRkTavoTask::OfControl(GetControl()); }
 
 CRkTavoSignals* CRkTavoSignal::Collection() {
     CRkTavoTask* task = Task();
@@ -428,9 +421,9 @@ void COleRkTavoSignal::SetPulse(IDispatch* pulse) {
 
 void COleRkTavoSignal::Initialize(short line, short action, short polarity, Optional lineNumber, Optional skipTrigger) {
     CRkTavoSignal& signal = Signal();
-    CheckEnumeration(line, kLineExternal, kLineScaledEncoder);
-    CheckEnumeration(action, 0, kActionLast);
-    CheckEnumeration(polarity, 0, 1);
+    CheckInEnumeration(line, kLineExternal, kLineScaledEncoder);
+    CheckInEnumeration(action, 0, kActionLast);
+    CheckInEnumeration(polarity, 0, 1);
     signal.Initialize(line, action, polarity, lineNumber.GetLong(0), skipTrigger.GetLong(0));
 }
 
@@ -442,7 +435,7 @@ IDispatch* COleTavoSignals::FindOrCreate(CRkModelHost* control, CRkTavoSignals* 
 IDispatch* COleTavoSignals::Add() {
     CRkTavoSignals& signals = Signals();
     CRkModelHost* control = GetControl();
-    auto* task = control ? dynamic_cast<CRkTavoTask*>(control->GetRootObject()) : nullptr;
+    CRkTavoTask* task = CRkTavoTask::OfControl(control);
     if (!task || task->Signals() != &signals) RaiseError(kScodeInvalidArgument, kStrAddNotSupported, -1);
     return Wrapper()(control, task->AddSignal(-1), GetExtraObject());
 }

@@ -167,6 +167,7 @@ CRkTavoTask::~CRkTavoTask() {
     ReplaceObject(&m_pulses, static_cast<CRkTavoPulses*>(nullptr));
     ReplaceObject(&m_signals, static_cast<CRkTavoSignals*>(nullptr));
     ReplaceObject(&m_encoder, static_cast<CRkTavoEncoder*>(nullptr));
+    ReplaceObject(&m_exchangedTriggers, static_cast<CRkTavoTriggerObj*>(nullptr));
     SetAttachedObject(nullptr);
 }
 
@@ -183,6 +184,10 @@ CRkTavoConf& CRkTavoTask::Session() {
 }
 
 CTavoTaskHost* CRkTavoTask::Host() { return dynamic_cast<CTavoTaskHost*>(GetControl()); }
+
+CRkTavoTask* CRkTavoTask::OfControl(CRkModelHost* control) {
+    return control ? dynamic_cast<CRkTavoTask*>(control->GetRootObject()) : nullptr;
+}
 
 long CRkTavoTask::ImageCount() const {
     long count = 0;
@@ -639,12 +644,9 @@ void CRkTavoTask::ExchangeOldTriggers(CPersistContext* context) {
                                static_cast<int32_t>(signal->GetPolarity())});
         }
     }
-    try {
-        context->ExchangeObject("TriggerObject", &triggers, RuntimeClassOf<CRkTavoTriggerObj>());
-    } catch (...) {
-        if (triggers) triggers->Release();
-        throw;
-    }
+    ReplaceObject(&m_exchangedTriggers, triggers);
+    context->ExchangeObject("TriggerObject", &m_exchangedTriggers, RuntimeClassOf<CRkTavoTriggerObj>());
+    triggers = m_exchangedTriggers;
     if (context->IsLoading() && triggers) {
         for (const auto& record : triggers->Records()) {
             CRkTavoSignal* signal = AddSignal(-1);
@@ -654,5 +656,4 @@ void CRkTavoTask::ExchangeOldTriggers(CPersistContext* context) {
                                           record.polarity);
         }
     }
-    if (triggers) triggers->Release();
 }

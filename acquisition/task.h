@@ -22,6 +22,7 @@ class CRkTavoPulse;
 class CRkTavoPulses;
 class CRkTavoSignal;
 class CRkTavoSignals;
+class CRkTavoTriggerObj;
 
 // What the task needs of the control that owns it.
 class CTavoTaskHost {
@@ -62,6 +63,8 @@ class CRkTavoTask : public CRkControlObject, public CRkTavoImageListOwner {
     static UINT GetContextText(long context);
     virtual void ReportError(long status, long context, UINT descriptionId = 0);
     CTavoTaskHost* Host();
+    // The task of a control (its root model object), or null.
+    static CRkTavoTask* OfControl(CRkModelHost* control);
     BOOL ExceptionOnError() const { return (GetOptions() & kOptionExceptionOnError) != 0; }
 
     void SetInterface(const std::string& name);
@@ -191,6 +194,9 @@ class CRkTavoTask : public CRkControlObject, public CRkTavoImageListOwner {
     CRkTavoPulses* m_pulses = nullptr;
     CRkTavoSignals* m_signals = nullptr;
     CRkTavoEncoder* m_encoder = nullptr;
+    // The trigger table of the last exchange of an old layout: the persistence context refers to it
+    // until the whole exchange has ended.
+    CRkTavoTriggerObj* m_exchangedTriggers = nullptr;
 };
 
 // The obsolete trigger actions and the signal actions that stand for them.

@@ -400,5 +400,65 @@ TEST_F(Control, SaveImageToDiskRefusesAnImageSmallerThanTheRegion) {
               "Invalid Image object.");
 }
 
+TEST_F(Control, AnOldStoredTriggerBecomesASignal) {
+    auto* bag = new test::PropertyBag();
+    auto persist = container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    ASSERT_EQ(persist->Save(bag, TRUE, TRUE), S_OK);
+    // The layout before signals: the trigger table follows the images, in the place that the colour
+    // settings take now. One record: external line 1 (trigger line 8), capture, active low.
+    auto& values = bag->Values();
+    const long trigger = values.at(L"Color_1").Long();
+    const std::wstring number = std::to_wstring(trigger);
+    values[L"_Version"] = Variant(0x40000L);
+    values[L"StopCondition_1"] = Variant(short{2});
+    values[L"TriggerObject_1"] = Variant(trigger);
+    values[L"ClassName_" + number] = Variant("CRkTavoTriggerObj");
+    values[L"TArraySize_" + number] = Variant(1L);
+    values[L"TrigData_" + number] = Variant("080000000100000001000000");
+    ASSERT_EQ(persist->Load(bag, nullptr), S_OK);
+    bag->Release();
+    EXPECT_EQ(Count(DISPID_ERROREVENT), 0u);
+    auto signals = test::AsObject(Get(control(), "Signals"));
+    ASSERT_EQ(Get(signals.Get(), "Count").Long(), 1);
+    auto signal = test::AsObject(Call(signals.Get(), "Item", {1L}));
+    EXPECT_EQ(Get(signal.Get(), "Line").Long(), 0);
+    EXPECT_EQ(Get(signal.Get(), "LineNumber").Long(), 1);
+    EXPECT_EQ(Get(signal.Get(), "Action").Long(), 2);  // capture retrigger, as the stop condition says
+    EXPECT_EQ(Get(signal.Get(), "Polarity").Long(), 1);
+    EXPECT_EQ(Get(control(), "AcquisitionType").Long(), 1);
+    long action = -1, polarity = -1;
+    Variant actionOut(0L), polarityOut(0L);
+    Call(control(), "GetTrigger", {short{8}, Variant::ByRef(&actionOut), Variant::ByRef(&polarityOut)});
+    action = actionOut.Long();
+    polarity = polarityOut.Long();
+    EXPECT_EQ(action, 1);
+    EXPECT_EQ(polarity, 1);
+}
+
+TEST_F(Control, ImagesPerEventFiresOnEveryThirdNotification) {
+    Call(test::AsObject(Get(control(), "Images")).Get(), "Add", {3L});
+    Put(control(), "AcquisitionType", 1L);
+    Put(control(), "ImagesPerEvent", 3L);
+    EXPECT_EQ(Call(control(), "Start").Long(), 0);
+    for (int frame = 1; frame <= 6; ++frame) {
+        StepFrames(1);
+        ASSERT_TRUE(PumpUntil([&] { return Get(control(), "LastValidImage").Long() == (frame - 1) % 4 + 1; }));
+        PumpUntil([] { return false; }, 40);  // the notification of this frame is handled
+    }
+    EXPECT_EQ(AcquiredIndexes(), (std::vector<long>{3, 2}));
+    EXPECT_EQ(Call(control(), "Stop").Long(), 0);
+}
+
+TEST_F(Control, WindowPlotDrawsTheFirstImageUnlessTheWindowIsNone) {
+    ASSERT_EQ(hvtavouSimSetTiming(kBoard, kTavoTimingFreeRunning, 200), 0);
+    Put(control(), "ExceptionOnError", false);
+    Put(control(), "ROIWidth", 101L);
+    EXPECT_EQ(Call(control(), "AcquireImage").Long(), 0);
+    const long window = static_cast<long>(reinterpret_cast<intptr_t>(container.Host()));
+    EXPECT_EQ(Call(control(), "WindowPlot", {window}).Long(), 0);
+    EXPECT_EQ(Call(control(), "WindowPlot", {12345L}).Long(), -30002);
+    EXPECT_EQ(Try(control(), "WindowPlot", {window, 2L}).description, "Invalid index");
+}
+
 }  // namespace
 }  // namespace acquisition_test
