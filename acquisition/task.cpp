@@ -263,6 +263,12 @@ void CRkTavoTask::ReportError(long status, long context, UINT descriptionId) {
 
 void CRkTavoTask::SetInterface(const std::string& name) {
     if (name == m_interface) return;
+    // A session of the board selected before would go on acquiring from it: it goes first.
+    if (CRkTavoConf* session = ExistingSession(); session && (session->IsOpen() || session->IsConfigured())) {
+        const BOOL previous = EnableControlEvents(FALSE);
+        ReleaseSession(TRUE);
+        EnableControlEvents(previous);
+    }
     m_interface = name;
     NotifyChanged(TRUE);
     ReadLineCounts(name, 0);

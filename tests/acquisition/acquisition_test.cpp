@@ -460,5 +460,36 @@ TEST_F(Control, WindowPlotDrawsTheFirstImageUnlessTheWindowIsNone) {
     EXPECT_EQ(Try(control(), "WindowPlot", {window, 2L}).description, "Invalid index");
 }
 
+TEST_F(Control, AnotherInterfaceIsUsedFromTheNextConfigureOn) {
+    Put(control(), "ExceptionOnError", false);
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    Put(control(), "Interface", "img3::1");
+    EXPECT_EQ(Get(control(), "SessionID").Long(), 0);  // the session of img0 went with the change
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    EXPECT_EQ(Get(control(), "Port").Long(), 1);
+    EXPECT_EQ(Get(control(), "BitsPerPixel").Long(), 10);
+    EXPECT_EQ(Get(Image(control(), 1).Get(), "Type").Long(), 1);  // 16-bit pixels for a 10-bit camera
+    // No images at all: Configure refuses.
+    Call(test::AsObject(Get(control(), "Images")).Get(), "RemoveAll");
+    EXPECT_EQ(Call(control(), "Configure").Long(), -30223);
+}
+
+TEST_F(Control, SnapColourAcquiresOneColourImage) {
+    ASSERT_EQ(hvtavouSimSetTiming("img2", kTavoTimingFreeRunning, 200), 0);
+    ASSERT_EQ(hvtavouSimSetSerialNumber("img2", OwnSerialNumber() + 2), 0);
+    Put(control(), "Interface", "img2");
+    Put(control(), "SnapColorMode", short{1});
+    Put(control(), "ImageRep", 0L);
+    EXPECT_EQ(Call(control(), "AcquireImage").Long(), 0);
+    auto image = Image(control(), 1);
+    EXPECT_EQ(Get(image.Get(), "Type").Long(), 4);
+    EXPECT_EQ(Get(image.Get(), "Width").Long(), 640);
+    // A triggered continuous acquisition cannot snap colour.
+    Put(control(), "ExceptionOnError", false);
+    auto signal = test::AsObject(Call(test::AsObject(Get(control(), "Signals")).Get(), "Add"));
+    Put(signal.Get(), "Action", short{1});
+    EXPECT_EQ(Call(control(), "Start").Long(), -30208);
+}
+
 }  // namespace
 }  // namespace acquisition_test
