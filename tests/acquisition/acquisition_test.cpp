@@ -491,5 +491,56 @@ TEST_F(Control, SnapColourAcquiresOneColourImage) {
     EXPECT_EQ(Call(control(), "Start").Long(), -30208);
 }
 
+TEST_F(Control, DrivenAndPulsedLinesReadBack) {
+    Put(control(), "ExceptionOnError", false);
+    auto signals = test::AsObject(Get(control(), "Signals"));
+    auto driven = test::AsObject(Call(signals.Get(), "Add"));
+    Call(driven.Get(), "Initialize", {short{0}, short{5}, short{0}, 3L});  // external line 3 driven asserted
+    // A pulse in scaled encoder counts on external line 2: asserted from 2 to 5 counts after the start.
+    auto pulse = test::AsObject(Call(test::AsObject(Get(control(), "Pulses")).Get(), "Add"));
+    EXPECT_EQ(Get(pulse.Get(), "Name").Text(), "Pulse1");
+    Put(pulse.Get(), "Units", 1L);
+    Call(pulse.Get(), "Initialize", {2.0, 3.0, short{1}, short{0}, short{5}});
+    auto pulsed = test::AsObject(Call(signals.Get(), "Add"));
+    Call(pulsed.Get(), "Initialize", {short{0}, short{14}, short{0}, 2L});
+    // Without a pulse of its own the signal takes the first one, and generates it from the next Configure.
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    EXPECT_EQ(Get(test::AsObject(Get(pulsed.Get(), "Pulse")).Get(), "Name").Text(), "Pulse1");
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    EXPECT_TRUE(Get(driven.Get(), "Status").Bool());
+    EXPECT_FALSE(Get(pulsed.Get(), "Status").Bool());
+    ASSERT_EQ(hvtavouSimTurnEncoder(kBoard, 3), 0);
+    EXPECT_TRUE(Get(pulsed.Get(), "Status").Bool());
+    ASSERT_EQ(hvtavouSimTurnEncoder(kBoard, 3), 0);
+    EXPECT_FALSE(Get(pulsed.Get(), "Status").Bool());
+    // A line number beyond the interface's lines is refused.
+    const CallResult refused = test::TryPut(pulsed.Get(), "LineNumber", 8L);
+    EXPECT_EQ(OwnNumber(refused.scode), -30239);
+    EXPECT_EQ(refused.description,
+              "Signal I/O Tavo operation\n\nYou supplied an invalid signal source or an invalid signal line.");
+    EXPECT_EQ(Call(control(), "Reset").Long(), 0);
+}
+
+TEST_F(Control, ASecondControlIsRefusedTheBoardAndLeavesTheFirstAlone) {
+    ASSERT_EQ(hvtavouSimSetTiming(kBoard, kTavoTimingFreeRunning, 200), 0);
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    {
+        test::Container other;
+        other.Embed(kProgId);
+        Put(other.Dispatch(), "ExceptionOnError", false);
+        EXPECT_EQ(Call(other.Dispatch(), "Configure").Long(), -30217);
+        EXPECT_EQ(Call(other.Dispatch(), "AcquireImage").Long(), -30217);
+        other.Close();
+    }
+    // The refused control reset its own interface, not the first control's settings.
+    EXPECT_EQ(Call(control(), "AcquireImage").Long(), 0);
+    EXPECT_EQ(Get(Image(control(), 1).Get(), "Width").Long(), 640);
+    EXPECT_EQ(Call(control(), "Reset").Long(), 0);
+    test::Container later;
+    later.Embed(kProgId);
+    EXPECT_EQ(Call(later.Dispatch(), "Configure").Long(), 0);
+    later.Close();
+}
+
 }  // namespace
 }  // namespace acquisition_test
