@@ -415,6 +415,17 @@ TEST_F(Control, AnOldStoredTriggerBecomesASignal) {
     values[L"ClassName_" + number] = Variant("CRkTavoTriggerObj");
     values[L"TArraySize_" + number] = Variant(1L);
     values[L"TrigData_" + number] = Variant("080000000100000001000000");
+    // A record count that is negative or larger than any table fails the load.
+    for (long count : {-1L, 0x40000000L}) {
+        auto* damaged = new test::PropertyBag();
+        damaged->Values() = values;
+        damaged->Values()[L"TArraySize_" + number] = Variant(count);
+        sink->events.clear();
+        EXPECT_EQ(persist->Load(damaged, nullptr), S_OK);
+        damaged->Release();
+        EXPECT_EQ(Count(DISPID_ERROREVENT), 1u) << count;
+    }
+    sink->events.clear();
     ASSERT_EQ(persist->Load(bag, nullptr), S_OK);
     bag->Release();
     EXPECT_EQ(Count(DISPID_ERROREVENT), 0u);
