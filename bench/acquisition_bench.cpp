@@ -1,6 +1,6 @@
 // The acquisition control at speed: the simulated board runs free at 500 frames a second into a ring of
 // 16 images, and the control walks every frame and fires AcquiredImage on its thread. The reference is
-// the board's own pace, one frame every 2 ms. Checked: every frame reached the ring's walk before the
+// the driver on its own, acquiring as many frames into a ring of 16 buffers. Checked: every frame reached the ring's walk before the
 // board came round to its buffer again, none was lost, and memory did not grow over a run.
 #include <windows.h>
 #include <psapi.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/bench.h"
 #include "tests/support/container.h"
@@ -69,9 +70,9 @@ struct Rig {
             for (const auto& event : sink->events) {
                 if (event.dispid != 1) continue;
                 const long index = event.arguments.at(0).Long();
-                // Each event covers the images since the last one: a whole ring when it names the same.
-                const long step = ((index - previous) % kRing + kRing) % kRing;
-                walked += step == 0 ? kRing : step;
+                // Each event covers the images since the last one. One that names the same image found
+                // nothing new (the walk before took its frames); the board is never a ring ahead (lag).
+                walked += ((index - previous) % kRing + kRing) % kRing;
                 previous = index;
             }
             sink->events.clear();
@@ -92,23 +93,45 @@ Rig& TheRig() {
     return *rig;
 }
 
-// The board's pace: one frame period after another.
-void Pace(long frames) {
-    LARGE_INTEGER frequency, start, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    const double end = static_cast<double>(frames) / kFramesPerSecond;
-    do {
-        Sleep(1);
-        QueryPerformanceCounter(&now);
-    } while (static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart) < end);
+// The board on its own: the driver acquires into a ring of 16 buffers of the test's, and the frame
+// count is polled as the control's worker polls it.
+void DriverAlone(long frames) {
+    constexpr uint32_t kWidth = 640, kHeight = 480;
+    static std::vector<uint8_t> memory(static_cast<size_t>(kRing) * kWidth * kHeight);
+    TavoInterfaceId interfaceId = 0;
+    TavoSessionId session = 0;
+    TavoBufferListId list = 0;
+    imgInterfaceOpen(kBoard, &interfaceId);
+    imgSessionOpen(interfaceId, &session);
+    imgSetAttribute(session, kTavoAttrRowPixels, kWidth);
+    imgSessionConfigureROI(session, 0, 0, kHeight, kWidth);
+    imgCreateBufList(kRing, &list);
+    for (uint32_t i = 0; i < kRing; ++i) {
+        imgSetBufferElement(list, i, kTavoItemAddress, reinterpret_cast<uintptr_t>(&memory[i * kWidth * kHeight]));
+        imgSetBufferElement(list, i, kTavoItemSize, kWidth * kHeight);
+        imgSetBufferElement(list, i, kTavoItemCommand, i + 1 < kRing ? kTavoCommandNext : kTavoCommandLoop);
+    }
+    imgMemLock(list);
+    imgSessionConfigure(session, list);
+    imgSessionAcquire(session, 1, 0);
+    uint32_t count = 0;
+    const DWORD start = GetTickCount();
+    while (count < static_cast<uint32_t>(frames) && GetTickCount() - start < kLimit) {
+        imgGetAttribute(session, kTavoAttrFrameCount, &count);
+        Sleep(0);
+    }
+    imgSessionEndAcquisition(session);
+    imgMemUnlock(list);
+    imgDisposeBufList(list, 0);
+    imgClose(session, 1);
+    imgClose(interfaceId, 0);
 }
 
 const bench::Registration kAcquisition({
     "Acquisition, 500 frames/s into a ring of 16",
     1.10,
     [](long count) { TheRig().Run(count); },
-    Pace,
+    DriverAlone,
     kFrames,
     1,
     [] {
