@@ -1,7 +1,7 @@
 // The acquisition control at speed: the simulated board runs free at 500 frames a second into a ring of
 // 16 images, and the control walks every frame and fires AcquiredImage on its thread. The reference is
-// the driver on its own, acquiring as many frames into a ring of 16 buffers. Checked: every frame reached the ring's walk before the
-// board came round to its buffer again, none was lost, and memory did not grow over a run.
+// the driver on its own, acquiring as many frames into a ring of 16 buffers. Checked: every frame reached the ring's
+// walk before the board came round to its buffer again, none was lost, and memory did not grow over a run.
 #include <windows.h>
 #include <psapi.h>
 

@@ -553,5 +553,21 @@ TEST_F(Control, ASecondControlIsRefusedTheBoardAndLeavesTheFirstAlone) {
     later.Close();
 }
 
+TEST_F(Control, AHeldImageIsShieldedAndItsFramesAreCountedLost) {
+    Call(test::AsObject(Get(control(), "Images")).Get(), "Add", {3L});
+    Put(control(), "AcquisitionType", 1L);
+    EXPECT_EQ(Call(control(), "Start").Long(), 0);
+    StepFrames(3);
+    Variant index(0L);
+    EXPECT_EQ(Call(control(), "ExtractImage", {3L, Variant::ByRef(&index)}).Long(), 0);
+    EXPECT_EQ(index.Long(), 3);  // the third frame, in the third image
+    EXPECT_EQ(Try(control(), "ExtractImage", {0L, Variant::ByRef(&index)}).description, "Value must be positive.");
+    StepFrames(4);  // the seventh frame finds its image held
+    EXPECT_EQ(Get(control(), "LostFrames").Long(), 1);
+    EXPECT_EQ(Call(control(), "ReleaseImage").Long(), 0);
+    EXPECT_EQ(Call(control(), "Stop").Long(), 0);
+    EXPECT_EQ(Call(control(), "ReleaseImage").Long(), 0);  // nothing held outside an acquisition
+}
+
 }  // namespace
 }  // namespace acquisition_test
