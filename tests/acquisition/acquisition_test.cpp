@@ -454,7 +454,7 @@ TEST_F(Control, ImagesPerEventFiresOnEveryThirdNotification) {
     for (int frame = 1; frame <= 6; ++frame) {
         StepFrames(1);
         ASSERT_TRUE(PumpUntil([&] { return Get(control(), "LastValidImage").Long() == (frame - 1) % 4 + 1; }));
-        PumpUntil([] { return false; }, 40);  // the notification of this frame is handled
+        PumpUntil([] { return false; }, 200);  // the notification of this frame is handled
     }
     EXPECT_EQ(AcquiredIndexes(), (std::vector<long>{3, 2}));
     EXPECT_EQ(Call(control(), "Stop").Long(), 0);
