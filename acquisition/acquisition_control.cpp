@@ -83,7 +83,21 @@ CRkTavoTask& CTavoCtrl::Task() {
 long CTavoCtrl::MethodTail(long status) {
     const UINT description = m_pendingDescription;
     m_pendingDescription = 0;
-    if (status < 0 && Task().ExceptionOnError()) RaiseVisionError(status, description, nullptr);
+    if (status < 0 && Task().ExceptionOnError()) {
+        // A driver status is told in the driver's own words, without its bracketed name.
+        char text[256] = {};
+        const auto code = static_cast<uint32_t>(status);
+        if (code >= kLibraryDriverFirst && code <= kLibraryDriverLast && imgShowError(status, text) == 0) {
+            text[sizeof text - 1] = 0;
+            std::string driverText = text;
+            if (const size_t close = driverText.find("> "); driverText.rfind('<', 0) == 0 && close != std::string::npos)
+                driverText.erase(0, close + 2);
+            std::string message = description ? LoadResString(description) : std::string();
+            message += "\n\n" + driverText;
+            ThrowDispatchException(OwnErrorToScode(MapLibraryErrorToOwn(status)), message.c_str(), kHelpContextVision);
+        }
+        RaiseVisionError(status, description, nullptr);
+    }
     return MapLibraryErrorToOwn(status);
 }
 

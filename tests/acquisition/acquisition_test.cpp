@@ -352,6 +352,14 @@ TEST_F(Control, AResetWhoseCloseFailsSaysSo) {
     ASSERT_EQ(hvtavouSimFailCall("imgClose", 0, IMG_ERR_INTERNAL), 0);
     EXPECT_EQ(Call(control(), "Reset").Long(), -30803);
     ASSERT_EQ(hvtavouSimFailCall("imgClose", 0, 0), 0);
+    // Raised, a driver status carries the driver's text.
+    Put(control(), "ExceptionOnError", true);
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);
+    ASSERT_EQ(hvtavouSimFailCall("imgClose", 0, IMG_ERR_INTERNAL), 0);
+    const CallResult raised = Try(control(), "Reset");
+    ASSERT_EQ(hvtavouSimFailCall("imgClose", 0, 0), 0);
+    EXPECT_EQ(OwnNumber(raised.scode), -30803);
+    EXPECT_EQ(raised.description, "Resetting Tavo operation\n\nInternal error in the driver");
 }
 
 TEST_F(Control, ConfigureStopsARunningAcquisitionFirst) {
