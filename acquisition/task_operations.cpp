@@ -236,7 +236,9 @@ long CRkTavoTask::Configure() {
         GetLongAttribute(sessionId, kTavoAttrBitsPerPixel, &m_bitsPerPixel);
         step(m_lookupTables->ApplyToSession(sessionId, static_cast<short>(colourBoard ? 8 : m_bitsPerPixel)));
         step(SetLongAttribute(sessionId, kTavoAttrImageRep, m_imageRep));
-        step(ConfigureBuffers(sessionId, width, height, static_cast<uint32_t>(colourKind)));
+        // Its steps report themselves.
+        if (const long buffers = ConfigureBuffers(sessionId, width, height, static_cast<uint32_t>(colourKind)))
+            status = buffers;
     } catch (const ConfigureFailure& failure) {
         status = failure.status;
     } catch (...) {

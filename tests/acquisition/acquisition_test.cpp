@@ -577,5 +577,21 @@ TEST_F(Control, AHeldImageIsShieldedAndItsFramesAreCountedLost) {
     EXPECT_EQ(Call(control(), "ReleaseImage").Long(), 0);  // nothing held outside an acquisition
 }
 
+TEST_F(Control, StatusReadsAreZeroUntilConfiguredAndWarningsFireTheirEvent) {
+    EXPECT_EQ(Get(control(), "FrameCount").Long(), 0);
+    EXPECT_EQ(Get(control(), "LastValidImage").Long(), 0);
+    Put(control(), "ErrorEventMask", 8L);  // configuring
+    ASSERT_EQ(hvtavouSimFailCall("imgSessionConfigure", 0, IMG_WRN_INJECTED), 0);
+    EXPECT_EQ(Call(control(), "Configure").Long(), 0);  // a warning is no failure
+    ASSERT_EQ(hvtavouSimFailCall("imgSessionConfigure", 0, 0), 0);
+    ASSERT_EQ(Count(kTavoWarning), 1u);
+    const auto& warning = sink->events.back();
+    EXPECT_EQ(warning.arguments.at(0).Long(), 30810);
+    EXPECT_EQ(warning.arguments.at(1).Long(), 8);
+    EXPECT_EQ(warning.arguments.at(2).Text(), "Configuring Tavo operation");
+    EXPECT_EQ(Get(control(), "LastValidImage").Long(), 0);  // no buffer written yet
+    EXPECT_EQ(Count(kTavoError), 0u);
+}
+
 }  // namespace
 }  // namespace acquisition_test
