@@ -36,7 +36,7 @@ int main() {
         figure.ours(figure.count / 10 + 1);  // warm up both sides
         figure.reference(figure.count / 10 + 1);
         double ours = 1e300, reference = 1e300;
-        for (int round = 0; round < 7; ++round) {
+        for (int round = 0; round < figure.rounds; ++round) {
             ours = std::min(ours, bench::SecondsFor(figure.ours, figure.count));
             reference = std::min(reference, bench::SecondsFor(figure.reference, figure.count));
         }
@@ -45,6 +45,11 @@ int main() {
         auto perItem = [&](double seconds) { return seconds / static_cast<double>(figure.count); };
         std::printf("%-48s %10.3fus %10.3fus %8.2f %8.2f\n", figure.name.c_str(), perItem(ours) * 1e6,
                     perItem(reference) * 1e6, ratio, figure.target);
+        if (figure.check) {
+            const std::string report = figure.check();
+            if (report.rfind("FAILED", 0) == 0) ++missed;
+            std::printf("    %s\n", report.c_str());
+        }
     }
     CoUninitialize();
     return missed ? 1 : 0;

@@ -15,6 +15,10 @@ struct Figure {
     std::function<void(long count)> ours;
     std::function<void(long count)> reference;
     long count;
+    int rounds = 7;
+    // After the rounds: a line on what the work did, which starts with "FAILED" when it went wrong (the
+    // figure is then missed).
+    std::function<std::string()> check;
 };
 
 // Figures register themselves from their files.

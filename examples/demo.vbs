@@ -1,32 +1,31 @@
-' A small inspection: a picture of a bright part on a dark belt is thresholded, and the script
-' measures what the threshold found, reading the result pixel by pixel.
+' A small inspection on the simulated frame grabber: the acquisition control takes a region of the
+' board's picture of a conveyor belt, the rail along the belt's edge is thresholded out of it, and the
+' script measures what the threshold found, reading the result pixel by pixel.
 Option Explicit
 
-Const kWidth = 24
-Const kHeight = 12
+Const kWidth = 48
+Const kHeight = 24
 
-Dim vision, scene, found
+Dim tavo, vision, scene, found
+Set tavo = CreateObject("RkTavoControlsLib.RkTavo.1")
 Set vision = CreateObject("RkTavoControlsLib.RkTavoVision.1")
-Set scene = vision.CreateRkTavoImage
 Set found = vision.CreateRkTavoImage
 
-' The picture: a belt of grey 40 with some noise, and a part of grey 200 from column 5 to 14 and
-' row 3 to 8, with a dark hole at (9, 5).
-Dim pixels(23, 11), x, y
-For y = 0 To kHeight - 1
-    For x = 0 To kWidth - 1
-        pixels(x, y) = 40 + ((x * 7 + y * 3) Mod 11)
-        If x >= 5 And x <= 14 And y >= 3 And y <= 8 Then pixels(x, y) = 200
-    Next
-Next
-pixels(9, 5) = 35
-scene.ArrayToImage pixels
-WScript.Echo "scene: " & scene.Width & " x " & scene.Height & " pixels"
+' The region: from row 60 of the camera's picture, the machine above the belt (grey 40), then the
+' rail along the belt's top edge (grey 170) and the belt itself (grey 120, with darker seams).
+WScript.Echo "board: " & tavo.Interface & ", " & tavo.AcquisitionWindowWidth & " x " & tavo.AcquisitionWindowHeight
+tavo.ROILeft = 300
+tavo.ROITop = 60
+tavo.ROIWidth = kWidth
+tavo.ROIHeight = kHeight
+tavo.AcquireImage
+Set scene = tavo.Images.Item(1)
+WScript.Echo "scene: " & scene.Width & " x " & scene.Height & " pixels acquired"
 
-' Everything from 128 up is the part: it becomes 1, the belt 0.
-vision.Threshold scene, found, 128, 255, True, 1
+' Everything from 150 up is the rail: it becomes 1, the rest 0.
+vision.Threshold scene, found, 150, 255, True, 1
 
-Dim point, value, area, minX, minY, maxX, maxY
+Dim point, value, area, minX, minY, maxX, maxY, x, y
 Set point = vision.CreateRkTavoPoint
 minX = kWidth: minY = kHeight: maxX = -1: maxY = -1: area = 0
 For y = 0 To kHeight - 1
@@ -42,11 +41,12 @@ For y = 0 To kHeight - 1
         End If
     Next
 Next
-WScript.Echo "part: " & area & " pixels, from (" & minX & ", " & minY & ") to (" & maxX & ", " & maxY & ")"
+WScript.Echo "rail: " & area & " pixels, from (" & minX & ", " & minY & ") to (" & maxX & ", " & maxY & ")"
 
-' The hole in the part shows as a 0 inside the box.
-vision.GetPixel found, vision.MakePoint(9, 5), value
-If value = 0 Then WScript.Echo "hole at (9, 5): yes" Else WScript.Echo "hole at (9, 5): no"
+' Above the rail the machine: grey 40.
+vision.GetPixel scene, vision.MakePoint(5, 5), value
+WScript.Echo "machine at (5, 5): " & value
+tavo.Reset
 
 ' Counting and measuring parts: four parts on a belt lit unevenly, found by a local threshold.
 Const kBeltWidth = 160

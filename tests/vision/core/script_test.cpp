@@ -19,10 +19,11 @@ TEST(VisionScripts, AScriptThresholdsAndReadsPixels) {
     EXPECT_EQ(run.output.find("FAILED"), std::string::npos) << run.output;
 }
 
-TEST(VisionScripts, TheDemoFindsThePart) {
+TEST(VisionScripts, TheDemoAcquiresCountsAndMeasures) {
     const ProgramOutput run = RunScript(std::string(RK_EXAMPLES_FOLDER) + "/demo.vbs");
-    EXPECT_NE(run.output.find("part: 59 pixels, from (5, 3) to (14, 8)"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("hole at (9, 5): yes"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("scene: 48 x 24 pixels acquired"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("rail: 144 pixels, from (0, 12) to (47, 14)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("machine at (5, 5): 40"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("parts found: 4"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("part 2: area 280, perimeter 67, holes 0, angle 0, centre (20, 27)"), std::string::npos)
         << run.output;

@@ -1,0 +1,505 @@
+#include "acquisition/acquisition_control.h"
+
+#include <limits>
+
+#include "acquisition/color.h"
+#include "acquisition/encoder.h"
+#include "acquisition/lookup_tables.h"
+#include "acquisition/pulses.h"
+#include "acquisition/session.h"
+#include "acquisition/signals.h"
+#include "framework/errors/errors.h"
+#include "framework/persistence/persist_context.h"
+#include "vision/core/errors/vision_errors.h"
+
+using automation::Method;
+using automation::Property;
+using automation::ReadOnly;
+
+RK_IMPLEMENT_MODEL(CTavoCtrl, CRkOleControl, "CTavoCtrl")
+
+namespace {
+// {8655EE93-D864-11D0-B521-00A024D63828} and its dispatch and event interfaces.
+const CLSID kAcquisitionClsid = {0x8655EE93, 0xD864, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const IID kAcquisitionIid = {0x8655EE91, 0xD864, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const IID kAcquisitionEventsIid = {0x8655EE92, 0xD864, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+constexpr const char* kRootName = "Tavo";
+constexpr UINT kDesignTimeBitmap = 228;
+constexpr DWORD kMiscStatus = 0x20591;
+constexpr long kLongMax = std::numeric_limits<int32_t>::max();
+constexpr double kDoubleMax = std::numeric_limits<double>::max();
+
+enum EventId : DISPID {
+    kAcquiredImageEvent = 1,
+    kTavoErrorEvent = 2,
+    kTavoWarningEvent = 3,
+    kSignalOccurrenceEvent = 4
+};
+
+VARIANT LongVariant(long value) {
+    VARIANT result;
+    VariantInit(&result);
+    result.vt = VT_I4;
+    result.lVal = value;
+    return result;
+}
+}  // namespace
+
+CTavoCtrl::CTavoCtrl() {
+    InitializeIIDs(&kAcquisitionIid, &kAcquisitionEventsIid);
+    SetDesignTimeImage(kDesignTimeBitmap, TRUE);
+}
+
+BOOL CTavoCtrl::ExchangeModel(CPropExchange* exchange, CPersistContext* context, CRkObject** model) {
+    return context->ExchangeRootObject(kRootName, model, RuntimeClassOf<CRkTavoTask>());
+}
+
+CRkObject* CTavoCtrl::CreateDefaultModel() {
+    return CRkControlObject::CreateObjectForControl(RuntimeClassOf<CRkTavoTask>(), this);
+}
+
+void CTavoCtrl::OnModelChanged(BOOL persistent, long value) {
+    if (!persistent) return;
+    if (CRkObject* root = GetRootObject(FALSE); root && root->IsKindOf(RuntimeClassOf<CRkTavoTask>()))
+        static_cast<CRkTavoTask*>(root)->m_needsConfigure = TRUE;
+}
+
+BOOL CTavoCtrl::OnProperties(LPMSG message, HWND parent, LPCRECT rect) {
+    CRkObject* root = GetRootObject(FALSE);
+    auto* task = root && root->IsKindOf(RuntimeClassOf<CRkTavoTask>()) ? static_cast<CRkTavoTask*>(root) : nullptr;
+    if (task && task->Images() && task->Images()->HasPendingError()) return FALSE;
+    if (task) task->BeginModify();
+    return CRkOleControl::OnProperties(message, parent, rect);
+}
+
+CRkTavoTask& CTavoCtrl::Task() {
+    EnsureInitialized();
+    CRkObject* root = GetRootObject(FALSE);
+    if (!root || !root->IsKindOf(RuntimeClassOf<CRkTavoTask>()))
+        RaiseError(kScodeInvalidArgument, kStrCantAccessItem, -1);
+    return *static_cast<CRkTavoTask*>(root);
+}
+
+long CTavoCtrl::MethodTail(long status) {
+    const UINT description = m_pendingDescription;
+    m_pendingDescription = 0;
+    if (status < 0 && Task().ExceptionOnError()) {
+        // A driver status is told in the driver's own words, without its bracketed name.
+        char text[256] = {};
+        const auto code = static_cast<uint32_t>(status);
+        if (code >= kLibraryDriverFirst && code <= kLibraryDriverLast && imgShowError(status, text) == 0) {
+            text[sizeof text - 1] = 0;
+            std::string driverText = text;
+            if (const size_t close = driverText.find("> "); driverText.rfind('<', 0) == 0 && close != std::string::npos)
+                driverText.erase(0, close + 2);
+            std::string message = description ? LoadResString(description) : std::string();
+            message += "\n\n" + driverText;
+            ThrowDispatchException(OwnErrorToScode(MapLibraryErrorToOwn(status)), message.c_str(), kHelpContextVision);
+        }
+        RaiseVisionError(status, description, nullptr);
+    }
+    return MapLibraryErrorToOwn(status);
+}
+
+// ---- Events ----
+
+void CTavoCtrl::FireStatusEvent(DISPID dispid, long status, long context, const std::string& text) {
+    OwnedBstr description(text);
+    VARIANT arguments[3];
+    arguments[0] = LongVariant(status);
+    arguments[1] = LongVariant(context);
+    VariantInit(&arguments[2]);
+    arguments[2].vt = VT_BSTR;
+    arguments[2].bstrVal = description.Get();
+    FireEvent(dispid, arguments);
+}
+
+void CTavoCtrl::FireAcquiredImage(long imageIndex) {
+    VARIANT index = LongVariant(imageIndex);
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_BYREF | VT_VARIANT;
+    argument.pvarVal = &index;
+    FireEvent(kAcquiredImageEvent, std::span<VARIANT>(&argument, 1));
+    VariantClear(&index);
+}
+
+void CTavoCtrl::FireSignalOccurrence(long source, long line, VARIANT* userData, long status, long context,
+                                     const std::string& text) {
+    OwnedBstr description(text);
+    VARIANT arguments[6];
+    arguments[0] = LongVariant(source);
+    arguments[1] = LongVariant(line);
+    VariantInit(&arguments[2]);
+    arguments[2].vt = VT_BYREF | VT_VARIANT;
+    arguments[2].pvarVal = userData;
+    arguments[3] = LongVariant(MapLibraryErrorToOwn(status));
+    arguments[4] = LongVariant(context);
+    VariantInit(&arguments[5]);
+    arguments[5].vt = VT_BSTR;
+    arguments[5].bstrVal = description.Get();
+    FireEvent(kSignalOccurrenceEvent, arguments);
+}
+
+// ---- Properties ----
+
+void CTavoCtrl::SetROIHeight(long value) {
+    Task().SetLongInRange(&Task().m_roiHeight, value, 1, kLongMax, kStrValueMustBePositive);
+}
+void CTavoCtrl::SetROIWidth(long value) {
+    Task().SetLongInRange(&Task().m_roiWidth, value, 1, kLongMax, kStrValueMustBePositive);
+}
+void CTavoCtrl::SetROITop(long value) {
+    Task().SetLongInRange(&Task().m_roiTop, value, 0, kLongMax, kStrValueMustBeNonNegative);
+}
+void CTavoCtrl::SetROILeft(long value) {
+    Task().SetLongInRange(&Task().m_roiLeft, value, 0, kLongMax, kStrValueMustBeNonNegative);
+}
+void CTavoCtrl::SetAcquiredImageEnabled(int value) {
+    long enabled = Task().m_acquiredImageEnabled;
+    if (Task().SetLongProp(&enabled, value)) Task().m_acquiredImageEnabled = enabled;
+}
+void CTavoCtrl::SetImagesPerEvent(long value) {
+    Task().SetLongInRange(&Task().m_imagesPerEvent, value, 1, kLongMax, kStrValueMustBePositive);
+}
+void CTavoCtrl::SetScaleMode(unsigned short* member, short value) {
+    if (value != 1 && value != 2 && value != 4 && value != 8)
+        RaiseError(kScodeInvalidArgument, kStrValueNotInEnumeration, -1);
+    Task().SetUShortInRange(member, value, 1, 8);
+}
+void CTavoCtrl::SetFrameFieldMode(short value) {
+    Task().SetUShortInRange(&Task().m_frameFieldMode, static_cast<unsigned short>(value), 0, 1);
+}
+void CTavoCtrl::SetChannel(long value) {
+    Task().SetLongInRange(&Task().m_channel, value, 0, kLongMax, kStrValueMustBeNonNegative);
+}
+double CTavoCtrl::GetColorBrightness() { return Task().Color()->GetBrightness(); }
+void CTavoCtrl::SetColorBrightness(double value) { Task().Color()->SetBrightness(value); }
+double CTavoCtrl::GetColorContrast() { return Task().Color()->GetContrast(); }
+void CTavoCtrl::SetColorContrast(double value) { Task().Color()->SetContrast(value); }
+double CTavoCtrl::GetColorSaturation() { return Task().Color()->GetSaturation(); }
+void CTavoCtrl::SetColorSaturation(double value) { Task().Color()->SetSaturation(value); }
+short CTavoCtrl::GetColorMode() { return static_cast<short>(Task().Color()->GetSnapColorMode()); }
+void CTavoCtrl::SetColorMode(short value) { Task().Color()->SetSnapColorMode(value); }
+long CTavoCtrl::GetColorAverageCount() { return Task().Color()->GetAverageCount(); }
+void CTavoCtrl::SetColorAverageCount(long value) { Task().Color()->SetAverageCount(value); }
+void CTavoCtrl::SetFrameTimeout(long value) {
+    Task().SetLongInRange(&Task().m_frameTimeout, value, 1, kLongMax, kStrValueMustBePositive);
+}
+void CTavoCtrl::SetStartCondition(short value) { Task().SetShortInRange(&Task().m_startCondition, value, 0, 1); }
+void CTavoCtrl::SetAcquireField(long value) { Task().SetLongInRange(&Task().m_acquireField, value, 0, 2); }
+long CTavoCtrl::GetLookupTable() { return Task().LookupTables()->GetLookupTable(); }
+void CTavoCtrl::SetLookupTable(long value) {
+    if (value < kTavoLutNormal || value > kTavoLutInverseBinary)
+        RaiseError(kScodeInvalidArgument, kStrValueNotInEnumeration, -1);
+    Task().LookupTables()->SetLookupTable(static_cast<short>(value));
+    Task().m_needsConfigure = TRUE;
+}
+void CTavoCtrl::SetAcquisitionType(long value) {
+    CheckInEnumeration(value, 0, 1);
+    Task().SetAcquisitionType(value);
+}
+void CTavoCtrl::SetBlackReferenceVolt(double value) {
+    Task().SetDoubleInRange(&Task().m_blackReferenceVolt, value, 0.0, kDoubleMax, kStrValueMustBeNonNegative);
+}
+void CTavoCtrl::SetWhiteReferenceVolt(double value) {
+    Task().SetDoubleInRange(&Task().m_whiteReferenceVolt, value, 0.0, kDoubleMax, kStrValueMustBeNonNegative);
+}
+void CTavoCtrl::SetImageRep(long value) {
+    if (value < 0 || value > 18) RaiseError(kScodeWrongObject, kStrValueNotInEnumeration, -1);
+    Task().SetImageRep(static_cast<short>(value));
+}
+void CTavoCtrl::SetStartField(long value) { Task().SetUShortInRange(&Task().m_startField, value, 0, 1); }
+void CTavoCtrl::SetVHA(int value) {
+    long vha = Task().m_vha;
+    if (Task().SetLongProp(&vha, value)) Task().m_vha = vha;
+}
+long CTavoCtrl::GetSessionID() {
+    CRkTavoConf* session = Task().ExistingSession();
+    return session ? static_cast<long>(session->m_sessionId) : 0;
+}
+VARIANT CTavoCtrl::GetCalibrationDate() {
+    VARIANT date;
+    VariantInit(&date);
+    date.vt = VT_DATE;
+    date.date = Task().m_calibrationDate;
+    return date;
+}
+void CTavoCtrl::SetCaptureStopBuffers(long value) {
+    Task().SetLongInRange(&Task().m_captureStopBuffers, value, 0, kLongMax, kStrValueMustBeNonNegative);
+}
+
+IDispatch* CTavoCtrl::GetImages() { return COleTavoBuffers::FindOrCreate(this, Task().Images(), nullptr); }
+IDispatch* CTavoCtrl::GetColor() { return COleTavoColor::FindOrCreate(this, Task().Color()); }
+IDispatch* CTavoCtrl::GetPulses() { return COleTavoPulses::FindOrCreate(this, Task().Pulses()); }
+IDispatch* CTavoCtrl::GetSignals() { return COleTavoSignals::FindOrCreate(this, Task().Signals()); }
+IDispatch* CTavoCtrl::GetEncoder() { return COleTavoEncoder::FindOrCreate(this, Task().Encoder()); }
+
+// ---- Methods ----
+
+long CTavoCtrl::SetTrigger(short line, short action, short polarity) {
+    CheckInEnumeration(line, 0, 10);
+    CheckInEnumeration(action, 0, 8);
+    CheckInEnumeration(polarity, 0, 1);
+    return MethodTail(Task().SetTrigger(line, action, polarity));
+}
+
+void CTavoCtrl::GetTrigger(short line, long* action, long* polarity) {
+    CheckInEnumeration(line, 0, 10);
+    long a = 0, p = 0;
+    Task().GetTrigger(line, &a, &p);
+    if (action) *action = a;
+    if (polarity) *polarity = p;
+}
+
+long CTavoCtrl::GetTriggerStatus(short line, automation::BoolOutput status) {
+    CheckInEnumeration(line, 0, 10);
+    long value = 0;
+    const long result = Task().GetTriggerStatus(line, &value);
+    if (status) *status = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    return MethodTail(result);
+}
+
+long CTavoCtrl::WindowPlot(long window, Optional imageIndex, Optional x, Optional y) {
+    CRkTavoTask& task = Task();
+    return MethodTail(task.WindowPlot(window, imageIndex.GetLong(1), x.GetLong(0), y.GetLong(0)));
+}
+
+VARIANT CTavoCtrl::GetCameraAttribute(const std::string& name) {
+    const std::string value = Task().GetCameraAttribute(name);
+    VARIANT result;
+    VariantInit(&result);
+    result.vt = VT_BSTR;
+    result.bstrVal = OwnedBstr(value).Release();
+    return result;
+}
+
+void CTavoCtrl::SetCameraAttribute(const std::string& name, const VARIANT* value) {
+    CRkTavoTask& task = Task();
+    MethodTail(task.SetCameraAttribute(name, CVariantHolder(*value).GetText()));
+}
+
+void CTavoCtrl::SetUserLookupTable(long kind, const VARIANT* table) {
+    CheckInEnumeration(kind, 0, CRkTavoLookupTables::kKinds - 1);
+    Task().LookupTables()->SetUserLookupTable(static_cast<short>(kind), table);
+    Task().m_needsConfigure = TRUE;
+}
+
+long CTavoCtrl::WaitOnSignal(long signal, long polarity, Optional line, Optional timeout) {
+    CheckInEnumeration(signal, 0, 8);
+    CheckInEnumeration(polarity, 0, 1);
+    CRkTavoTask& task = Task();
+    return MethodTail(task.WaitOnSignal(signal, polarity, line.GetLong(0), timeout.GetLong(120)));
+}
+
+long CTavoCtrl::ExtractImage(Optional imageToExtract, VARIANT* imageIndex) {
+    CRkTavoTask& task = Task();
+    long index = 0;
+    const long status = task.ExtractImage(imageToExtract.GetLong(0), &index);
+    if (imageIndex) {
+        VariantClear(imageIndex);
+        *imageIndex = LongVariant(index);
+    }
+    return MethodTail(status);
+}
+
+long CTavoCtrl::SaveImageToDisk(const std::string& fileName, IDispatch* image) {
+    return MethodTail(Task().SaveImageToDisk(fileName, image));
+}
+
+long CTavoCtrl::EnableSignalOccurrence(long signal, long polarity, int rearm, Optional line, Optional userData) {
+    CheckInEnumeration(signal, 0, 8);
+    CheckInEnumeration(polarity, 0, 1);
+    CRkTavoTask& task = Task();
+    VARIANT empty;
+    VariantInit(&empty);
+    const VARIANT* data = userData.IsMissing() ? &empty : userData.Get();
+    return MethodTail(task.EnableSignalOccurrence(signal, polarity, rearm, line.GetLong(0), data));
+}
+
+VARIANT CTavoCtrl::GetAttribute(long attribute, int typeUInt) {
+    VARIANT result;
+    VariantInit(&result);
+    result.vt = VT_R8;
+    result.dblVal = Task().GetAttribute(attribute, typeUInt);
+    return result;
+}
+
+void CTavoCtrl::SetAttribute(long attribute, int typeUInt, const VARIANT* value) {
+    MethodTail(Task().SetAttribute(attribute, typeUInt, value));
+}
+
+// ---- Description ----
+
+const automation::Enumeration kErrorContexts("RkTavoErrorContexts",
+                                             {
+                                                 {"rktavoStarting", kContextStarting},
+                                                 {"rktavoStopping", kContextStopping},
+                                                 {"rktavoResetting", kContextResetting},
+                                                 {"rktavoConfiguring", kContextConfiguring},
+                                                 {"rktavoAcquiring", kContextAcquiring},
+                                                 {"rktavoSignalIO", kContextSignalIO},
+                                                 {"rktavoConfiguringTriggers", kContextSignalIO},
+                                                 {"rktavoPlottingImage", kContextPlotting},
+                                                 {"rktavoInitializing", kContextInitializing},
+                                                 {"rktavoCameraAttribute", kContextCameraAttribute},
+                                                 {"rktavoPropertyRead", kContextPropertyRead},
+                                                 {"rktavoLoading", kContextLoading},
+                                                 {"rktavoSaving", kContextSaving},
+                                             },
+                                             "The operations that acquisition errors are reported for.");
+const automation::Enumeration kStopConditions("RkTavoStopConditionTypes",
+                                              {{"rktavoOneShot", 0, "The acquisition stops after the last image."},
+                                               {"rktavoContinuous", 1, "The acquisition runs until it is stopped."},
+                                               {"rktavoRetrigger", 2,
+                                                "Each pass over the images waits for a trigger."}});
+const automation::Enumeration kStartConditions("RkTavoStartConditionTypes",
+                                               {{"rktavoImmediately", 0}, {"rktavoOnTrigger", 1}});
+const automation::Enumeration kAcquisitionTypes("RkTavoAcquisitionTypes",
+                                                {{"rktavoAcquisitionOneShot", 0}, {"rktavoAcquisitionContinuous", 1}});
+const automation::Enumeration kScaleModes("RkTavoScaleModes", {{"rktavoScaleNone", 1},
+                                                               {"rktavoScaleDivideBy2", 2},
+                                                               {"rktavoScaleDivideBy4", 4},
+                                                               {"rktavoScaleDivideBy8", 8}});
+const automation::Enumeration kFrameFieldModes("RkTavoFrameFieldModes", {{"rktavoFieldMode", kTavoFieldMode},
+                                                                         {"rktavoFrameMode", kTavoFrameMode}});
+const automation::Enumeration kLookupTableNames("RkTavoLookupTables", {{"rktavoNormal", kTavoLutNormal},
+                                                                       {"rktavoInverse", kTavoLutInverse},
+                                                                       {"rktavoLog", kTavoLutLog},
+                                                                       {"rktavoInverseLog", kTavoLutInverseLog},
+                                                                       {"rktavoBinary", kTavoLutBinary},
+                                                                       {"rktavoInverseBinary", kTavoLutInverseBinary}});
+const automation::Enumeration kLookupTableTypes("RkTavoLookupTableTypes", {{"rktavoDefault", 0},
+                                                                           {"rktavoRed", 1},
+                                                                           {"rktavoGreen", 2},
+                                                                           {"rktavoBlue", 3},
+                                                                           {"rktavoTap0", 4},
+                                                                           {"rktavoTap1", 5},
+                                                                           {"rktavoTap2", 6},
+                                                                           {"rktavoTap3", 7}});
+
+const automation::AutomationClass kAcquisitionEvents = automation::Events(
+    "_DRkTavoEvents", {.iid = kAcquisitionEventsIid},
+    {
+        automation::Event<void(VARIANT*)>(kAcquiredImageEvent, "AcquiredImage", "ImageIndex",
+                                          "An image of the list has been acquired (its 1-based index)."),
+        automation::Event<void(long, long, const std::string&)>(kTavoErrorEvent, "TavoError",
+                                                                "StatusCode, ContextID, ContextDescription",
+                                                                "An acquisition operation failed."),
+        automation::Event<void(long, long, const std::string&)>(kTavoWarningEvent, "TavoWarning",
+                                                                "StatusCode, ContextID, ContextDescription",
+                                                                "An acquisition operation warns."),
+        automation::Event<void(long, long, VARIANT*, long, long, const std::string&)>(
+            kSignalOccurrenceEvent, "SignalOccurrence",
+            "Signal, SignalLineNumber, UserData, StatusCode, ContextID, ContextDescription", "A signal occurred."),
+        // The framework's own: a stored control that cannot be loaded.
+        stock_events::Error(),
+    });
+
+const automation::AutomationClass kAcquisitionControlClass = automation::Creatable<CTavoCtrl>(
+    kAcquisitionControlName,
+    {.clsid = kAcquisitionClsid,
+     .iid = kAcquisitionIid,
+     .eventsIid = kAcquisitionEventsIid,
+     .progId = "RkTavoControlsLib.RkTavo.1",
+     .interfaceName = "_DRkTavo",
+     .help = "RkTavo Control",
+     .isControl = true,
+     .miscStatus = kMiscStatus,
+     .toolboxBitmap = 1,
+     .userTypeName = "RkTavo Control (Halvorn)"},
+    {
+        Property(1, "Interface", &CTavoCtrl::GetInterface, &CTavoCtrl::SetInterface, "",
+                 "The name of the board's interface."),
+        Property(2, "ROIHeight", &CTavoCtrl::GetROIHeight, &CTavoCtrl::SetROIHeight),
+        Property(3, "ROIWidth", &CTavoCtrl::GetROIWidth, &CTavoCtrl::SetROIWidth),
+        Property(4, "StopCondition", &CTavoCtrl::GetStopCondition, &CTavoCtrl::SetStopCondition)
+            .Returns("RkTavoStopConditionTypes"),
+        Property(5, "AcquiredImageEnabled", &CTavoCtrl::GetAcquiredImageEnabled, &CTavoCtrl::SetAcquiredImageEnabled),
+        Property(6, "ImagesPerEvent", &CTavoCtrl::GetImagesPerEvent, &CTavoCtrl::SetImagesPerEvent),
+        Property(7, "HScaleMode", &CTavoCtrl::GetHScaleMode, &CTavoCtrl::SetHScaleMode).Returns("RkTavoScaleModes"),
+        Property(8, "VScaleMode", &CTavoCtrl::GetVScaleMode, &CTavoCtrl::SetVScaleMode).Returns("RkTavoScaleModes"),
+        Property(9, "ExceptionOnError", &CTavoCtrl::GetExceptionOnError, &CTavoCtrl::SetExceptionOnError, "",
+                 "True: a failing operation raises an error; False: it returns the error number."),
+        Property(10, "ErrorEventMask", &CTavoCtrl::GetErrorEventMask, &CTavoCtrl::SetErrorEventMask),
+        Property(11, "ROITop", &CTavoCtrl::GetROITop, &CTavoCtrl::SetROITop),
+        Property(12, "ROILeft", &CTavoCtrl::GetROILeft, &CTavoCtrl::SetROILeft),
+        Property(13, "FrameFieldMode", &CTavoCtrl::GetFrameFieldMode, &CTavoCtrl::SetFrameFieldMode)
+            .Returns("RkTavoFrameFieldModes"),
+        Property(14, "Channel", &CTavoCtrl::GetChannel, &CTavoCtrl::SetChannel),
+        Property(15, "ColorBrightness", &CTavoCtrl::GetColorBrightness, &CTavoCtrl::SetColorBrightness),
+        Property(16, "ColorContrast", &CTavoCtrl::GetColorContrast, &CTavoCtrl::SetColorContrast),
+        Property(17, "ColorSaturation", &CTavoCtrl::GetColorSaturation, &CTavoCtrl::SetColorSaturation),
+        Property(18, "ColorMode", &CTavoCtrl::GetColorMode, &CTavoCtrl::SetColorMode).Returns("RkTavoSnapColorModes"),
+        Property(19, "ColorAverageCount", &CTavoCtrl::GetColorAverageCount, &CTavoCtrl::SetColorAverageCount),
+        Property(20, "ColorImageRep", &CTavoCtrl::GetColorImageRep, &CTavoCtrl::SetColorImageRep),
+        Property(21, "FrameTimeout", &CTavoCtrl::GetFrameTimeout, &CTavoCtrl::SetFrameTimeout),
+        Property(22, "StartCondition", &CTavoCtrl::GetStartCondition, &CTavoCtrl::SetStartCondition)
+            .Returns("RkTavoStartConditionTypes"),
+        Method(23, "Start", &CTavoCtrl::Start, "", "Starts a continuous or one-shot acquisition into the images."),
+        Method(24, "Stop", &CTavoCtrl::Stop, "", "Stops the acquisition."),
+        Method(25, "Reset", &CTavoCtrl::Reset, "", "Releases the board."),
+        ReadOnly(26, "Images", &CTavoCtrl::GetImages, "", "The images that the control acquires into.")
+            .Returns("RkTavoImages"),
+        Method(27, "AcquireImage", &CTavoCtrl::AcquireImage, "", "Acquires into the images once and returns."),
+        Method(28, "SetTrigger", &CTavoCtrl::SetTrigger, "Line, Action, Polarity").Hidden(),
+        Method(29, "LoadInterfaceDefaults", &CTavoCtrl::LoadInterfaceDefaults, "",
+               "Takes the settings of the interface's configuration."),
+        Method(30, "GetTrigger", &CTavoCtrl::GetTrigger, "Line, Action, Polarity").Hidden(),
+        Method(31, "GetTriggerStatus", &CTavoCtrl::GetTriggerStatus, "Line, Status").Hidden(),
+        Method(32, "WindowPlot", &CTavoCtrl::WindowPlot, "Window, [ImageIndex], [WindowXPosition], [WindowYPosition]")
+            .Hidden(),
+        Method(33, "Configure", &CTavoCtrl::Configure, "", "Configures the board for the settings."),
+        ReadOnly(34, "InterfaceType", &CTavoCtrl::GetInterfaceType),
+        Property(35, "SnapColorMode", &CTavoCtrl::GetColorMode, &CTavoCtrl::SetColorMode)
+            .Returns("RkTavoSnapColorModes"),
+        ReadOnly(36, "AcquisitionInProgress", &CTavoCtrl::GetAcquisitionInProgress),
+        Property(37, "CameraAttribute", &CTavoCtrl::GetCameraAttribute, &CTavoCtrl::SetCameraAttribute, "Attribute"),
+        Property(38, "AcquireField", &CTavoCtrl::GetAcquireField, &CTavoCtrl::SetAcquireField),
+        Property(39, "LookupTable", &CTavoCtrl::GetLookupTable, &CTavoCtrl::SetLookupTable)
+            .Returns("RkTavoLookupTables"),
+        Property(40, "AcquisitionType", &CTavoCtrl::GetAcquisitionType, &CTavoCtrl::SetAcquisitionType)
+            .Returns("RkTavoAcquisitionTypes"),
+        ReadOnly(41, "AcquisitionWindowTop", &CTavoCtrl::GetAcquisitionWindowTop),
+        ReadOnly(42, "AcquisitionWindowLeft", &CTavoCtrl::GetAcquisitionWindowLeft),
+        ReadOnly(43, "AcquisitionWindowWidth", &CTavoCtrl::GetAcquisitionWindowWidth),
+        ReadOnly(44, "AcquisitionWindowHeight", &CTavoCtrl::GetAcquisitionWindowHeight),
+        ReadOnly(45, "BitsPerPixel", &CTavoCtrl::GetBitsPerPixel),
+        Property(46, "BlackReferenceVolt", &CTavoCtrl::GetBlackReferenceVolt, &CTavoCtrl::SetBlackReferenceVolt),
+        Property(47, "WhiteReferenceVolt", &CTavoCtrl::GetWhiteReferenceVolt, &CTavoCtrl::SetWhiteReferenceVolt),
+        ReadOnly(48, "FrameCount", &CTavoCtrl::GetFrameCount),
+        ReadOnly(49, "LastValidImage", &CTavoCtrl::GetLastValidImage),
+        Property(50, "ImageRep", &CTavoCtrl::GetImageRep, &CTavoCtrl::SetImageRep),
+        ReadOnly(51, "OnboardRAMSize", &CTavoCtrl::GetOnboardRAMSize),
+        Property(52, "StartField", &CTavoCtrl::GetStartField, &CTavoCtrl::SetStartField),
+        Method(53, "SetUserLookupTable", &CTavoCtrl::SetUserLookupTable,
+               "LookupTable As RkTavoLookupTableTypes, LookupTableArray", "Sets a user lookup table of the board."),
+        Method(54, "WaitOnSignal", &CTavoCtrl::WaitOnSignal,
+               "Signal As RkTavoSignalSources, SignalPolarity As RkTavoSignalPolarities, [SignalLineNumber], [Timeout]",
+               "Waits until the signal occurs."),
+        Method(55, "ExtractImage", &CTavoCtrl::ExtractImage, "[ImageToExtract], ImageIndex",
+               "Holds an image of a running acquisition."),
+        Method(56, "ReleaseImage", &CTavoCtrl::ReleaseImage, "", "Releases the held image."),
+        Method(57, "SaveImageToDisk", &CTavoCtrl::SaveImageToDisk, "FileName, SourceImage As RkTavoImage",
+               "Writes an image as the driver lays it out."),
+        ReadOnly(58, "Color", &CTavoCtrl::GetColor, "", "The colour settings.").Returns("RkTavoColor"),
+        ReadOnly(59, "LastValidFrame", &CTavoCtrl::GetLastValidFrame),
+        ReadOnly(60, "LostFrames", &CTavoCtrl::GetLostFrames),
+        Method(61, "EnableSignalOccurrence", &CTavoCtrl::EnableSignalOccurrence,
+               "Signal As RkTavoSignalSources, SignalPolarity As RkTavoSignalPolarities, Rearm, [SignalLineNumber], "
+               "[UserData]",
+               "Fires SignalOccurrence when the signal occurs, from the next Configure on."),
+        Method(62, "DisableSignalOccurrences", &CTavoCtrl::DisableSignalOccurrences),
+        Property(63, "Attribute", &CTavoCtrl::GetAttribute, &CTavoCtrl::SetAttribute, "Attribute, typeUINT"),
+        ReadOnly(64, "Pulses", &CTavoCtrl::GetPulses, "", "The pulses.").Returns("RkTavoPulses"),
+        ReadOnly(65, "Signals", &CTavoCtrl::GetSignals, "", "The signals.").Returns("RkTavoSignals"),
+        Property(66, "VHA", &CTavoCtrl::GetVHA, &CTavoCtrl::SetVHA, "", "Variable-height acquisition."),
+        ReadOnly(67, "SessionID", &CTavoCtrl::GetSessionID),
+        ReadOnly(68, "IsCalibrated", &CTavoCtrl::GetIsCalibrated),
+        ReadOnly(69, "CalibrationDate", &CTavoCtrl::GetCalibrationDate),
+        Property(70, "CaptureStopBuffers", &CTavoCtrl::GetCaptureStopBuffers, &CTavoCtrl::SetCaptureStopBuffers),
+        ReadOnly(71, "Encoder", &CTavoCtrl::GetEncoder, "", "The encoder input.").Returns("RkTavoEncoder"),
+        ReadOnly(72, "PortCount", &CTavoCtrl::GetPortCount),
+        ReadOnly(73, "Port", &CTavoCtrl::GetPort),
+    },
+    &kModelControlClass);
