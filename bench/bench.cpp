@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace bench {
 namespace {
@@ -28,11 +29,14 @@ Registration::Registration(Figure figure) { Figures().push_back(std::move(figure
 
 }  // namespace bench
 
-int main() {
+// With an argument, only the figures whose names hold it are run.
+int main(int argc, char** argv) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    const std::string only = argc > 1 ? argv[1] : "";
     std::printf("%-48s %12s %12s %8s %8s\n", "figure", "ours", "reference", "ratio", "target");
     int missed = 0;
     for (const bench::Figure& figure : bench::Figures()) {
+        if (figure.name.find(only) == std::string::npos) continue;
         figure.ours(figure.count / 10 + 1);  // warm up both sides
         figure.reference(figure.count / 10 + 1);
         double ours = 1e300, reference = 1e300;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <queue>
 
 #include <opencv2/imgproc.hpp>
@@ -594,15 +595,22 @@ int OpenCvInterpolation(int32_t method) {
     }
 }
 
-void Correct(TavoImage& destination, const TavoImage& source, const TavoROI* roi, float replaceValue,
-             int32_t interpolation) {
-    const Calibration& c = RequireCalibration(source);
-    Require(interpolation >= kTavoInterpolateZeroOrder && interpolation <= kTavoInterpolateBiLinearFixed,
-            kTavoErrorInvalidParameter);
-    Require(source.type != kTavoImageComplex && source.type != kTavoImageRGBU64, kTavoErrorImageTypeNotSupported);
-    Require(source.width > 0 && source.height > 0, kTavoErrorInvalidParameter);
-    const cv::Size size(source.width, source.height);
-    const cv::Mat mask = CorrectionMask(c, roi ? ContoursOf(roi) : c.userRegions, size);
+}  // namespace
+
+// Where each pixel of a corrected image comes from, which pixels take the replace value, and the
+// calibration of the corrected image.
+struct CorrectionTable {
+    cv::Size size;  // of the source
+    cv::Mat mapX, mapY;
+    cv::Mat outside;  // 255 where the replace value goes
+    Calibration corrected;
+};
+
+namespace {
+
+std::shared_ptr<const CorrectionTable> BuildCorrection(const Calibration& c, const std::vector<TavoContour>& user,
+                                                       cv::Size size) {
+    const cv::Mat mask = CorrectionMask(c, user, size);
     // The real-world extent of the pixels to fill, from their outline.
     std::vector<cv::Point> outline;
     cv::findNonZero(mask, outline);
@@ -627,22 +635,25 @@ void Correct(TavoImage& destination, const TavoImage& source, const TavoROI* roi
     Require(width * height <= kLargestCorrectionGrowth * size.area() + 1, kTavoErrorInvalidParameter);
     // A direct axis points its y up the screen: the corrected image runs down its rows from the top.
     const bool upward = c.axis.axisOrientation == 0;
-    cv::Mat mapX(static_cast<int>(height), static_cast<int>(width), CV_32F);
-    cv::Mat mapY(mapX.size(), CV_32F);
-    for (int v = 0; v < mapX.rows; ++v)
-        for (int u = 0; u < mapX.cols; ++u) {
-            const cv::Point2d real(minX + (u + 0.5) * s, upward ? maxY - (v + 0.5) * s : minY + (v + 0.5) * s);
-            const cv::Point2d p = c.toPixel(real);
-            mapX.at<float>(v, u) = static_cast<float>(p.x);
-            mapY.at<float>(v, u) = static_cast<float>(p.y);
-        }
-    cv::Mat result;
-    cv::remap(source.View(), result, mapX, mapY, OpenCvInterpolation(interpolation), cv::BORDER_CONSTANT,
-              cv::Scalar::all(replaceValue));
+    auto table = std::make_shared<CorrectionTable>();
+    table->size = size;
+    table->mapX.create(static_cast<int>(height), static_cast<int>(width), CV_32F);
+    table->mapY.create(table->mapX.size(), CV_32F);
+    cv::parallel_for_(cv::Range(0, table->mapX.rows), [&](const cv::Range& rows) {
+        for (int v = rows.start; v < rows.end; ++v)
+            for (int u = 0; u < table->mapX.cols; ++u) {
+                const cv::Point2d real(minX + (u + 0.5) * s, upward ? maxY - (v + 0.5) * s : minY + (v + 0.5) * s);
+                const cv::Point2d p = c.toPixel(real);
+                table->mapX.at<float>(v, u) = static_cast<float>(p.x);
+                table->mapY.at<float>(v, u) = static_cast<float>(p.y);
+            }
+    });
     cv::Mat filled;
-    cv::remap(mask, filled, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
-    result.setTo(cv::Scalar::all(replaceValue), filled == 0);
-    Calibration corrected = c;
+    cv::remap(mask, filled, table->mapX, table->mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+    table->outside = filled == 0;
+    Calibration& corrected = table->corrected;
+    corrected = c;
+    corrected.correction.reset();
     corrected.method = kTavoCorrectedCalibration;
     corrected.toReal = CalibrationMap{};
     corrected.toReal.h = {s, 0, minX + 0.5 * s, 0, upward ? -s : s, upward ? maxY - 0.5 * s : minY + 0.5 * s, 0, 0, 1};
@@ -652,9 +663,35 @@ void Correct(TavoImage& destination, const TavoImage& source, const TavoROI* roi
     corrected.userRegions.clear();
     corrected.calibrationRegions.clear();
     corrected.errorMap = cv::Mat();
+    return table;
+}
+
+std::mutex g_correctionLock;  // guards the tables that calibrations keep
+
+void Correct(TavoImage& destination, const TavoImage& source, const TavoROI* roi, float replaceValue,
+             int32_t interpolation) {
+    const Calibration& c = RequireCalibration(source);
+    Require(interpolation >= kTavoInterpolateZeroOrder && interpolation <= kTavoInterpolateBiLinearFixed,
+            kTavoErrorInvalidParameter);
+    Require(source.type != kTavoImageComplex && source.type != kTavoImageRGBU64, kTavoErrorImageTypeNotSupported);
+    Require(source.width > 0 && source.height > 0, kTavoErrorInvalidParameter);
+    const cv::Size size(source.width, source.height);
+    // A correction in the calibration's own regions is kept for the next image of its size.
+    std::shared_ptr<const CorrectionTable> table;
+    if (roi != nullptr) {
+        table = BuildCorrection(c, ContoursOf(roi), size);
+    } else {
+        std::lock_guard<std::mutex> lock(g_correctionLock);
+        if (!c.correction || c.correction->size != size) c.correction = BuildCorrection(c, c.userRegions, size);
+        table = c.correction;
+    }
+    cv::Mat result;
+    cv::remap(source.View(), result, table->mapX, table->mapY, OpenCvInterpolation(interpolation), cv::BORDER_CONSTANT,
+              cv::Scalar::all(replaceValue));
+    result.setTo(cv::Scalar::all(replaceValue), table->outside);
     destination.Reshape(source.type, result.cols, result.rows, destination.border, false);
     result.copyTo(destination.View());
-    CalibrationOf(destination) = corrected;
+    CalibrationOf(destination) = table->corrected;
 }
 
 }  // namespace
@@ -760,6 +797,7 @@ int32_t HV_CALL tavoCopyCalibrationInfo2(TavoImage* destination, const TavoImage
         const hv::Calibration& c = hv::RequireCalibration(hv::ImageArgument(source));
         hv::Calibration copy = c;
         if (xOffset != -1 || yOffset != -1) {
+            copy.correction.reset();
             const cv::Point2d shift(xOffset, yOffset);
             copy.toReal = c.toReal.ShiftedInput(shift);
             // Pixel results move the other way, into the destination's frame; a translation after the

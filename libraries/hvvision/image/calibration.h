@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -37,6 +38,8 @@ struct CalibrationMap {
     CalibrationMap ShiftedInput(cv::Point2d shift) const;
 };
 
+struct CorrectionTable;
+
 struct Calibration final : VisionInfoItem {
     int32_t unit = 0;
     float xDistance = 1.0f;
@@ -51,6 +54,9 @@ struct Calibration final : VisionInfoItem {
     CalibrationMap toReal, toPixel;
     std::vector<TavoContour> userRegions, calibrationRegions;
     cv::Mat errorMap;  // CV_32F, one value a pixel in real-world units; empty without one
+    // The correction of a whole image of one size, worked out once; copies of the calibration share it,
+    // a changed calibration drops it.
+    mutable std::shared_ptr<const CorrectionTable> correction;
 
     std::unique_ptr<VisionInfoItem> Clone() const override { return std::make_unique<Calibration>(*this); }
     // A calibration without mappings: unit and pixel size only.
