@@ -4,6 +4,7 @@
 
 #include "hvvision/codes.h"
 #include "hvvision/edges.h"
+#include "hvvision/files.h"
 #include "hvvision/geometry.h"
 #include "hvvision/types.h"
 
