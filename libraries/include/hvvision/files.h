@@ -20,14 +20,14 @@ enum {
 };
 
 /* Error codes of the file functions. */
-#define kTavoErrorFileNotFound ((int32_t)0xBFF60460)
-#define kTavoErrorFileOpen ((int32_t)0xBFF60461)
-#define kTavoErrorFileWrite ((int32_t)0xBFF60462)
-#define kTavoErrorFileFormat ((int32_t)0xBFF60463)
-#define kTavoErrorFileCorrupt ((int32_t)0xBFF60464)
+#define kTavoErrorFileNotFound ((int32_t)0xBFF60416)
+#define kTavoErrorFileOpen ((int32_t)0xBFF60418)
+#define kTavoErrorFileWrite ((int32_t)0xBFF6041D)
+#define kTavoErrorFileFormat ((int32_t)0xBFF6041A)
+#define kTavoErrorFileCorrupt ((int32_t)0xBFF6041F)
 #define kTavoErrorFileTooLarge ((int32_t)0xBFF60465)
 #define kTavoErrorFileOptionNotSupported ((int32_t)0xBFF60466)
-#define kTavoErrorFileTypeNotSupported ((int32_t)0xBFF60467)
+#define kTavoErrorFileTypeNotSupported ((int32_t)0xBFF60421)
 #define kTavoErrorPaletteSize ((int32_t)0xBFF604B8)
 #define kTavoErrorFlattenedData ((int32_t)0xBFF60468)
 #define kTavoErrorNoOverlaySupport ((int32_t)0xBFF60469)
