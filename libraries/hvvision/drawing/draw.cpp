@@ -84,8 +84,8 @@ void DrawTextInto(TavoImage& image, const std::string& text, cv::Point at, const
                   int vertical, bool fillBox, float boxValue, bool invertText, float textValue, int32_t* width) {
     const TextMask rendered = RenderText(text, style);
     if (width) *width = rendered.width;
-    const cv::Point origin = AlignedOrigin(at, rendered.width, rendered.height, rendered.ascent, horizontal, vertical) +
-                             rendered.offset;
+    const cv::Point origin =
+        AlignedOrigin(at, rendered.width, rendered.height, rendered.ascent, horizontal, vertical) + rendered.offset;
     if (image.width == 0 || image.height == 0) return;
     cv::Mat textMask = NewMask(image), boxMask = NewMask(image);
     const cv::Rect placed(origin, rendered.mask.size());
@@ -142,7 +142,8 @@ int32_t HV_CALL tavoDrawShapeOnImage(TavoImage* destination, const TavoImage* so
             if (b.x >= a.x && b.y >= a.y) cv::rectangle(mask, a, b, 255, filled ? cv::FILLED : 1, cv::LINE_8);
         } else {
             hv::Require(rectangle.width <= 0x3FFFFFFF && rectangle.height <= 0x3FFFFFFF, kTavoErrorInvalidParameter);
-            const cv::Point center(rectangle.left + (rectangle.width - 1) / 2, rectangle.top + (rectangle.height - 1) / 2);
+            const cv::Point center(rectangle.left + (rectangle.width - 1) / 2,
+                                   rectangle.top + (rectangle.height - 1) / 2);
             const cv::Size axes((rectangle.width - 1) / 2, (rectangle.height - 1) / 2);
             cv::ellipse(mask, center, axes, 0, 0, 360, 255, filled ? cv::FILLED : 1, cv::LINE_8);
         }

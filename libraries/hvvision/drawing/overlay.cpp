@@ -48,7 +48,8 @@ void Apply(cv::Mat& canvas, const cv::Mat& mask, uint32_t color, int32_t mode) {
             const auto* m = mask.ptr<uint8_t>(y);
             for (int x = 0; x < canvas.cols; ++x)
                 if (m[x])
-                    for (int k = 0; k < 3; ++k) row[4 * x + k] = static_cast<uint8_t>((row[4 * x + k] + int(c[k]) + 1) / 2);
+                    for (int k = 0; k < 3; ++k)
+                        row[4 * x + k] = static_cast<uint8_t>((row[4 * x + k] + int(c[k]) + 1) / 2);
         }
         return;
     }
@@ -119,11 +120,13 @@ void PaintItem(cv::Mat& canvas, const OverlayItem& item, const View& view) {
         return;
     }
     cv::Mat mask = cv::Mat::zeros(canvas.size(), CV_8U);
-    const bool filled = item.mode == kOverlayPaint || item.mode == kOverlayInvertPaint || item.mode == kOverlayHighlight;
+    const bool filled =
+        item.mode == kOverlayPaint || item.mode == kOverlayInvertPaint || item.mode == kOverlayHighlight;
     const int thickness = filled ? cv::FILLED : std::max(1, view.Scale(1));
     switch (item.kind) {
         case OverlayKind::Line:
-            cv::line(mask, view.Map(item.points[0]), view.Map(item.points[1]), 255, std::max(1, view.Scale(1)), cv::LINE_8);
+            cv::line(mask, view.Map(item.points[0]), view.Map(item.points[1]), 255, std::max(1, view.Scale(1)),
+                     cv::LINE_8);
             break;
         case OverlayKind::Rectangle: {
             const cv::Point a = view.Map(item.rect.tl());
@@ -246,16 +249,16 @@ OverlayItem TakeItem(ByteReader& in) {
     Require(pixels <= (in.Size() - in.Position()) / 4, kTavoErrorFileCorrupt);
     for (uint32_t k = 0; k < pixels; ++k) item.pixels.push_back(in.U32());
     // What the painter relies on.
-    const std::size_t needed = item.kind == OverlayKind::Line ? 2 : item.kind == OverlayKind::Text ||
-                                                                          item.kind == OverlayKind::Picture
-                                                                      ? 1
-                                                                      : 0;
+    const std::size_t needed = item.kind == OverlayKind::Line                                        ? 2
+                               : item.kind == OverlayKind::Text || item.kind == OverlayKind::Picture ? 1
+                                                                                                     : 0;
     Require(item.points.size() >= needed, kTavoErrorFileCorrupt);
     if (item.kind == OverlayKind::Picture)
         Require(item.rect.width > 0 && item.rect.height > 0 &&
                     item.pixels.size() == static_cast<uint64_t>(item.rect.width) * item.rect.height,
                 kTavoErrorFileCorrupt);
-    if (item.kind == OverlayKind::Text) Require(item.textOptions.size > 0 && item.textOptions.size <= 4096, kTavoErrorFileCorrupt);
+    if (item.kind == OverlayKind::Text)
+        Require(item.textOptions.size > 0 && item.textOptions.size <= 4096, kTavoErrorFileCorrupt);
     return item;
 }
 
@@ -558,7 +561,8 @@ int32_t HV_CALL tavoPrivMergeOverlay(TavoImage* image, const TavoHandle* colorTa
                     for (int x = 0; x < canvas.cols; ++x)
                         if (canvas.at<cv::Vec4b>(y, x) != before.at<cv::Vec4b>(y, x)) {
                             const cv::Vec4b c = canvas.at<cv::Vec4b>(y, x);
-                            wide.at<cv::Vec4w>(y, x) = cv::Vec4w(c[0] * 257, c[1] * 257, c[2] * 257, wide.at<cv::Vec4w>(y, x)[3]);
+                            wide.at<cv::Vec4w>(y, x) =
+                                cv::Vec4w(c[0] * 257, c[1] * 257, c[2] * 257, wide.at<cv::Vec4w>(y, x)[3]);
                         }
             }
         }

@@ -19,7 +19,7 @@ void Put(uint8_t* table, int i, double r, double g, double b) {
 // labels of a labelled image stand apart; 2 gradient: black through red, yellow to white; 3 rainbow:
 // blue through cyan, green, yellow to red; 4 temperature: black through blue, magenta, orange to white.
 void Fill(int32_t index, uint8_t* table) {
-    static const uint8_t kCycle[][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255},
+    static const uint8_t kCycle[][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {255, 255, 0},  {255, 0, 255},
                                         {0, 255, 255}, {255, 128, 0}, {128, 0, 255}, {255, 255, 255}};
     for (int i = 0; i < 256; ++i) {
         const double t = i / 255.0;

@@ -75,14 +75,16 @@ TextMask RenderText(const std::string& text, const TextStyle& style) {
     // Turned about the origin (the top left corner), counter-clockwise on screen.
     const double radians = style.angle * CV_PI / 180.0;
     const double c = std::cos(radians), s = std::sin(radians);
-    std::vector<cv::Point2d> corners = {{0, 0}, {double(width), 0}, {0, double(height)}, {double(width), double(height)}};
+    std::vector<cv::Point2d> corners = {
+        {0, 0}, {double(width), 0}, {0, double(height)}, {double(width), double(height)}};
     double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
     for (auto& p : corners) {
         const cv::Point2d q(p.x * c + p.y * s, -p.x * s + p.y * c);
         minX = std::min(minX, q.x), minY = std::min(minY, q.y), maxX = std::max(maxX, q.x), maxY = std::max(maxY, q.y);
     }
     const cv::Point offset(static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)));
-    const cv::Size size(static_cast<int>(std::ceil(maxX)) - offset.x + 1, static_cast<int>(std::ceil(maxY)) - offset.y + 1);
+    const cv::Size size(static_cast<int>(std::ceil(maxX)) - offset.x + 1,
+                        static_cast<int>(std::ceil(maxY)) - offset.y + 1);
     cv::Mat transform = (cv::Mat_<double>(2, 3) << c, s, -offset.x, -s, c, -offset.y);
     cv::warpAffine(mask, result.mask, transform, size, cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
     result.offset = offset;

@@ -232,7 +232,8 @@ std::vector<uint8_t> EncodeBMP(const TavoImage& image, bool runLength, const Col
     const std::size_t rowBytes = CheckedSize((static_cast<int64_t>(image.width) * bits + 31) / 32, 4);
     ByteWriter pixels;
     if (runLength) {
-        for (int32_t y = image.height - 1; y >= 0; --y) EncodeRunLengthRow(pixels, image.PixelAddress(0, y), image.width);
+        for (int32_t y = image.height - 1; y >= 0; --y)
+            EncodeRunLengthRow(pixels, image.PixelAddress(0, y), image.width);
         pixels.Bytes().back() = 1;  // the last end of line becomes the end of the bitmap
     } else {
         pixels.Bytes().reserve(rowBytes * image.height);

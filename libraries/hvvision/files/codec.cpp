@@ -28,7 +28,8 @@ bool StartImage(Decoded& out, int32_t type, int32_t width, int32_t height, int32
 
 std::vector<uint8_t> ReadWholeFile(const char* path) {
     Require(path != nullptr, kTavoErrorNullString);
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         Raise(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kTavoErrorFileNotFound
@@ -63,7 +64,8 @@ void WriteWholeFile(const char* path, std::span<const uint8_t> bytes) {
     Require(path != nullptr, kTavoErrorNullString);
     Require(*path != '\0', kTavoErrorFileWrite);
     const std::string temporary = std::string(path) + ".rktavo-new";
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     Require(file != INVALID_HANDLE_VALUE, kTavoErrorFileWrite);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -160,8 +162,8 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> bytes, std::size_t limit) 
         stream.avail_out = sizeof chunk;
         status = inflate(&stream, Z_NO_FLUSH);
         const std::size_t got = sizeof chunk - stream.avail_out;
-        if ((status != Z_OK && status != Z_STREAM_END) || out.size() + got > limit || (status == Z_OK && got == 0 &&
-                                                                                         stream.avail_in == 0)) {
+        if ((status != Z_OK && status != Z_STREAM_END) || out.size() + got > limit ||
+            (status == Z_OK && got == 0 && stream.avail_in == 0)) {
             inflateEnd(&stream);
             Raise(kTavoErrorFileCorrupt);
         }

@@ -68,6 +68,16 @@ std::vector<uint8_t> EncodeFormat(const TavoImage& image, int32_t format, const 
     }
 }
 
+// The body of every writer: the image checked, encoded and put in place of the file.
+template <class Encode>
+int32_t Write(const TavoImage* image, const char* path, Encode&& encode) {
+    return Guarded(0, [&] {
+        const TavoImage& source = ImageArgument(image);
+        WriteWholeFile(path, encode(source));
+        return 1;
+    });
+}
+
 }  // namespace
 }  // namespace hv
 
@@ -102,18 +112,15 @@ int32_t HV_CALL tavoPrivReadImageAndVisionInfo(TavoImage* image, const char* pat
 
 int32_t HV_CALL tavoPrivWriteImageFile(const TavoImage* image, const char* path, int32_t format,
                                        const TavoRGBValue* colorTable) {
-    return hv::Guarded(0, [&] {
-        const TavoImage& source = hv::ImageArgument(image);
-        hv::WriteWholeFile(path, hv::EncodeFormat(source, format, hv::PaletteFromTable(colorTable)));
-        return 1;
+    return hv::Write(image, path, [&](const TavoImage& source) {
+        return hv::EncodeFormat(source, format, hv::PaletteFromTable(colorTable));
     });
 }
 
-int32_t HV_CALL tavoPrivWriteImage(const TavoImage* image, const char* path, int32_t format, const TavoHandle* palette) {
-    return hv::Guarded(0, [&] {
-        const TavoImage& source = hv::ImageArgument(image);
-        hv::WriteWholeFile(path, hv::EncodeFormat(source, format, hv::PaletteFromHandle(palette)));
-        return 1;
+int32_t HV_CALL tavoPrivWriteImage(const TavoImage* image, const char* path, int32_t format,
+                                   const TavoHandle* palette) {
+    return hv::Write(image, path, [&](const TavoImage& source) {
+        return hv::EncodeFormat(source, format, hv::PaletteFromHandle(palette));
     });
 }
 
@@ -129,19 +136,13 @@ int32_t HV_CALL tavoPrivWriteImageAndVisionInfo(const TavoImage* image, const ch
 
 int32_t HV_CALL tavoPrivWriteBMPFile(const TavoImage* image, const char* path, int32_t compress,
                                      const TavoHandle* palette) {
-    return hv::Guarded(0, [&] {
-        const TavoImage& source = hv::ImageArgument(image);
-        hv::WriteWholeFile(path, hv::EncodeBMP(source, compress != 0, hv::PaletteFromHandle(palette)));
-        return 1;
+    return hv::Write(image, path, [&](const TavoImage& source) {
+        return hv::EncodeBMP(source, compress != 0, hv::PaletteFromHandle(palette));
     });
 }
 
 int32_t HV_CALL tavoPrivWriteJPEGFile(const TavoImage* image, const char* path, int32_t quality) {
-    return hv::Guarded(0, [&] {
-        const TavoImage& source = hv::ImageArgument(image);
-        hv::WriteWholeFile(path, hv::EncodeJPEG(source, quality));
-        return 1;
-    });
+    return hv::Write(image, path, [&](const TavoImage& source) { return hv::EncodeJPEG(source, quality); });
 }
 
 int32_t HV_CALL tavoPrivWritePNGFile(const TavoImage* image, const char* path, int32_t speed, int32_t useBitDepth,
@@ -156,11 +157,8 @@ int32_t HV_CALL tavoPrivWritePNGFile(const TavoImage* image, const char* path, i
 
 int32_t HV_CALL tavoPrivWriteTIFFFile(const TavoImage* image, const char* path, const Priv_TIFFFileOptions* options,
                                       const TavoHandle* palette) {
-    return hv::Guarded(0, [&] {
-        const TavoImage& source = hv::ImageArgument(image);
-        hv::WriteWholeFile(path, hv::EncodeTIFF(source, options ? *options : hv::kDefaultTIFFOptions,
-                                                hv::PaletteFromHandle(palette)));
-        return 1;
+    return hv::Write(image, path, [&](const TavoImage& source) {
+        return hv::EncodeTIFF(source, options ? *options : hv::kDefaultTIFFOptions, hv::PaletteFromHandle(palette));
     });
 }
 
@@ -170,8 +168,8 @@ int32_t HV_CALL tavoPrivWriteJPEG2000File(const TavoImage* image, const char* pa
         const TavoImage& source = hv::ImageArgument(image);
         // A colour table cannot be stored in a JPEG2000 file of ours: it is refused, not dropped.
         hv::Require(hv::PaletteFromHandle(palette).empty(), kTavoErrorFileOptionNotSupported);
-        hv::WriteWholeFile(path, hv::EncodeJPEG2000(source, lossless != 0, ratio,
-                                                    options ? *options : hv::kDefaultJPEG2000Options));
+        hv::WriteWholeFile(
+            path, hv::EncodeJPEG2000(source, lossless != 0, ratio, options ? *options : hv::kDefaultJPEG2000Options));
         return 1;
     });
 }

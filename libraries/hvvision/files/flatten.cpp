@@ -25,7 +25,8 @@ constexpr int32_t kCompressionPacked = 2;
 std::vector<uint8_t> TightPixels(const TavoImage& image) {
     const std::size_t rowBytes = static_cast<std::size_t>(image.width) * image.BytesPerPixel();
     std::vector<uint8_t> pixels(CheckedSize(rowBytes, image.height));
-    for (int32_t y = 0; y < image.height; ++y) std::memcpy(pixels.data() + rowBytes * y, image.PixelAddress(0, y), rowBytes);
+    for (int32_t y = 0; y < image.height; ++y)
+        std::memcpy(pixels.data() + rowBytes * y, image.PixelAddress(0, y), rowBytes);
     return pixels;
 }
 
@@ -129,8 +130,8 @@ int32_t HV_CALL tavoUnflatten(TavoImage* image, const void* data, uint32_t size)
         target.Reshape(imageType, width, height, target.border, false);
         const std::size_t rowBytes = static_cast<std::size_t>(width) * hv::BytesPerPixel(imageType);
         for (int32_t y = 0; y < height; ++y) {
-            const uint8_t* row = compression == hv::kCompressionJPEG ? decodedJpeg.PixelAddress(0, y)
-                                                                     : pixels.data() + rowBytes * y;
+            const uint8_t* row =
+                compression == hv::kCompressionJPEG ? decodedJpeg.PixelAddress(0, y) : pixels.data() + rowBytes * y;
             std::memcpy(target.PixelAddress(0, y), row, rowBytes);
         }
         target.bitDepth = bitDepth;

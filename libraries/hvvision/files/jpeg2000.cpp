@@ -97,7 +97,8 @@ void DecodeJPEG2000(std::span<const uint8_t> bytes, Decoded& out) {
     const opj_image_t& header = *o.image;
     const uint32_t components = header.numcomps;
     Require(components == 1 || components == 3 || components == 4 || components == 2, kTavoErrorFileFormat);
-    const int64_t width = static_cast<int64_t>(header.x1) - header.x0, height = static_cast<int64_t>(header.y1) - header.y0;
+    const int64_t width = static_cast<int64_t>(header.x1) - header.x0,
+                  height = static_cast<int64_t>(header.y1) - header.y0;
     Require(width > 0 && height > 0 && width <= 0xFFFFF && height <= 0xFFFFF, kTavoErrorFileCorrupt);
     const uint32_t precision = header.comps[0].prec;
     Require(precision >= 1 && precision <= 16, kTavoErrorFileFormat);
@@ -137,7 +138,8 @@ void DecodeJPEG2000(std::span<const uint8_t> bytes, Decoded& out) {
                     break;
                 }
                 case kTavoImageRGB32:
-                    for (int c = 0; c < 3; ++c) row[4 * x + 2 - c] = static_cast<uint8_t>(std::clamp(sample(c), 0, 255));
+                    for (int c = 0; c < 3; ++c)
+                        row[4 * x + 2 - c] = static_cast<uint8_t>(std::clamp(sample(c), 0, 255));
                     row[4 * x + 3] = 0;
                     break;
                 default: {

@@ -84,7 +84,8 @@ uint32_t Sample(const uint8_t* row, uint32_t x, int c, const Header& h) {
     return (byte >> shift) & ((1u << h.depth) - 1);
 }
 
-void Store(TavoImage& image, const Header& h, const uint8_t* row, uint32_t y, uint32_t x0, uint32_t dx, uint32_t count) {
+void Store(TavoImage& image, const Header& h, const uint8_t* row, uint32_t y, uint32_t x0, uint32_t dx,
+           uint32_t count) {
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t x = x0 + k * dx;
         uint8_t* p = image.PixelAddress(static_cast<int32_t>(x), static_cast<int32_t>(y));
@@ -113,7 +114,8 @@ void Store(TavoImage& image, const Header& h, const uint8_t* row, uint32_t y, ui
                 const bool grey = h.colorType == 0 || h.colorType == 4;
                 const uint32_t r = Sample(row, k, 0, h);
                 const uint16_t v[4] = {static_cast<uint16_t>(grey ? r : Sample(row, k, 2, h)),
-                                       static_cast<uint16_t>(grey ? r : Sample(row, k, 1, h)), static_cast<uint16_t>(r), 0};
+                                       static_cast<uint16_t>(grey ? r : Sample(row, k, 1, h)), static_cast<uint16_t>(r),
+                                       0};
                 std::memcpy(p, v, 8);
             }
         }
@@ -148,11 +150,10 @@ void DecodePNG(std::span<const uint8_t> bytes, Decoded& out) {
             Require(r.U8() == 0 && r.U8() == 0, kTavoErrorFileFormat);
             h.interlace = r.U8();
             Require(h.interlace <= 1, kTavoErrorFileFormat);
-            const bool valid = (h.colorType == 0 && (h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8 ||
-                                                     h.depth == 16)) ||
-                               (h.colorType == 3 && (h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8)) ||
-                               ((h.colorType == 2 || h.colorType == 4 || h.colorType == 6) &&
-                                (h.depth == 8 || h.depth == 16));
+            const bool valid =
+                (h.colorType == 0 && (h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8 || h.depth == 16)) ||
+                (h.colorType == 3 && (h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8)) ||
+                ((h.colorType == 2 || h.colorType == 4 || h.colorType == 6) && (h.depth == 8 || h.depth == 16));
             Require(valid, kTavoErrorFileFormat);
             Require(h.width > 0 && h.height > 0 && h.width <= 0x7FFFFFFF && h.height <= 0x7FFFFFFF,
                     kTavoErrorFileCorrupt);
@@ -195,7 +196,8 @@ void DecodePNG(std::span<const uint8_t> bytes, Decoded& out) {
     struct Pass {
         uint32_t x0, y0, dx, dy;
     };
-    const Pass adam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const Pass adam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     const Pass plain[1] = {{0, 0, 1, 1}};
     const std::span<const Pass> passes = h.interlace ? std::span<const Pass>(adam7) : std::span<const Pass>(plain);
     std::size_t expected = 0;

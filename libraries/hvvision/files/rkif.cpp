@@ -40,7 +40,8 @@ void DecodeRKIF(std::span<const uint8_t> bytes, Decoded& out) {
     out.image->bitDepth = bitDepth;
     out.image->maskOffset = offset;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * BytesPerPixel(type);
-    for (int32_t y = 0; y < height; ++y) std::memcpy(out.image->PixelAddress(0, y), pixels.data() + rowBytes * y, rowBytes);
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(out.image->PixelAddress(0, y), pixels.data() + rowBytes * y, rowBytes);
 }
 
 std::vector<uint8_t> EncodeRKIF(const TavoImage& image, std::span<const uint8_t> visionInfo) {

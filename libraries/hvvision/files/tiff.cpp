@@ -229,8 +229,8 @@ void DecodeTIFF(std::span<const uint8_t> bytes, Decoded& out) {
         const auto& map = found->second.values;
         const std::size_t n = std::size_t{1} << bits;
         for (std::size_t i = 0; i < n; ++i)
-            colors.push_back(TavoRGBValue{static_cast<uint8_t>(map[2 * n + i] >> 8), static_cast<uint8_t>(map[n + i] >> 8),
-                                          static_cast<uint8_t>(map[i] >> 8), 0});
+            colors.push_back(TavoRGBValue{static_cast<uint8_t>(map[2 * n + i] >> 8),
+                                          static_cast<uint8_t>(map[n + i] >> 8), static_cast<uint8_t>(map[i] >> 8), 0});
     }
     out.colors = colors;
     if (!StartImage(out, type, static_cast<int32_t>(width), static_cast<int32_t>(height),
@@ -276,13 +276,15 @@ void DecodeTIFF(std::span<const uint8_t> bytes, Decoded& out) {
                 } else if (bits == 16) {
                     const bool big = in.BigEndian();
                     auto get = [&](std::size_t i) {
-                        return static_cast<uint16_t>(big ? row[2 * i] << 8 | row[2 * i + 1] : row[2 * i + 1] << 8 | row[2 * i]);
+                        return static_cast<uint16_t>(big ? row[2 * i] << 8 | row[2 * i + 1]
+                                                         : row[2 * i + 1] << 8 | row[2 * i]);
                     };
                     auto put = [&](std::size_t i, uint16_t v) {
                         row[2 * i + (big ? 0 : 1)] = static_cast<uint8_t>(v >> 8);
                         row[2 * i + (big ? 1 : 0)] = static_cast<uint8_t>(v);
                     };
-                    for (std::size_t i = step; i < rowBytes / 2; ++i) put(i, static_cast<uint16_t>(get(i) + get(i - step)));
+                    for (std::size_t i = step; i < rowBytes / 2; ++i)
+                        put(i, static_cast<uint16_t>(get(i) + get(i - step)));
                 }
             }
             uint8_t* target = image.PixelAddress(0, static_cast<int32_t>(firstRow + r));
@@ -317,8 +319,10 @@ void DecodeTIFF(std::span<const uint8_t> bytes, Decoded& out) {
                 }
                 uint32_t v = bits == 8 ? pixels.U8() : bits == 16 ? pixels.U16() : pixels.U32();
                 if (samples == 2) pixels.Skip(static_cast<std::size_t>(bytesPerSample));
-                if (photometric == 0 && type != kTavoImageSGL && type != kTavoImageI16) v = (bits == 8 ? 255u : 65535u) - v;
-                std::memcpy(target + static_cast<std::size_t>(x) * bytesPerSample, &v, static_cast<std::size_t>(bytesPerSample));
+                if (photometric == 0 && type != kTavoImageSGL && type != kTavoImageI16)
+                    v = (bits == 8 ? 255u : 65535u) - v;
+                std::memcpy(target + static_cast<std::size_t>(x) * bytesPerSample, &v,
+                            static_cast<std::size_t>(bytesPerSample));
             }
         }
     }
@@ -382,7 +386,9 @@ std::vector<uint8_t> EncodeTIFF(const TavoImage& image, const Priv_TIFFFileOptio
                 strips.push_back(std::move(raw));
         }
     }
-    const uint32_t compression = options.compressionMethod == 2 ? kPackBits : options.compressionMethod == 3 ? kDeflate : kNone;
+    const uint32_t compression = options.compressionMethod == 2   ? kPackBits
+                                 : options.compressionMethod == 3 ? kDeflate
+                                                                  : kNone;
     const uint16_t photometric = colour ? 2 : indexed ? 3 : whiteIsZero ? 0 : 1;
     // Layout: header, strips, then the directory and the values that do not fit in it.
     ByteWriter out;
@@ -429,7 +435,8 @@ std::vector<uint8_t> EncodeTIFF(const TavoImage& image, const Priv_TIFFFileOptio
     std::vector<uint32_t> valueOffsets(fields.size(), 0);
     for (std::size_t f = 0; f < fields.size(); ++f) {
         const Field& field = fields[f];
-        const std::size_t size = field.type == 5 ? 8 * field.values.size() / 2 : TypeSize(field.type) * field.values.size();
+        const std::size_t size =
+            field.type == 5 ? 8 * field.values.size() / 2 : TypeSize(field.type) * field.values.size();
         if (size <= 4) continue;
         valueOffsets[f] = static_cast<uint32_t>(out.Size());
         for (uint32_t v : field.values) field.type == 3 ? out.U16(static_cast<uint16_t>(v)) : out.U32(v);

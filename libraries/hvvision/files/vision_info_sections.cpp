@@ -65,13 +65,14 @@ std::unique_ptr<VisionInfoItem> ReadCustomData(std::span<const uint8_t> payload,
         const auto key = in.Take(in.U32());
         Require(!key.empty(), kTavoErrorFileCorrupt);
         const auto bytes = in.Take(in.U32());
-        data->entries.emplace_back(std::string(key.begin(), key.end()), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        data->entries.emplace_back(std::string(key.begin(), key.end()),
+                                   std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
     return data;
 }
 
-const VisionInfoSectionRegistration kCalibrationSection(
-    {kTavoVisionInfoCalibration, 1, WriteCalibration, ReadCalibration});
+const VisionInfoSectionRegistration kCalibrationSection({kTavoVisionInfoCalibration, 1, WriteCalibration,
+                                                         ReadCalibration});
 const VisionInfoSectionRegistration kCustomDataSection({kTavoVisionInfoCustomData, 1, WriteCustomData, ReadCustomData});
 
 }  // namespace

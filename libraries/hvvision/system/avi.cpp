@@ -190,16 +190,17 @@ std::vector<uint8_t> Finish(const Session& s) {
     out.Text("AVI ");
     const std::size_t hdrl = startList("hdrl");
     ByteWriter avih;
-    for (uint32_t v : {s.framesPerSecond > 0 ? 1000000u / s.framesPerSecond : 0u, frameBytes * s.framesPerSecond, 0u,
-                       0x10u /* has an index */, count, 0u, 1u, frameBytes, uint32_t(s.width), uint32_t(s.height), 0u,
-                       0u, 0u, 0u})
+    for (uint32_t v :
+         {s.framesPerSecond > 0 ? 1000000u / s.framesPerSecond : 0u, frameBytes * s.framesPerSecond, 0u,
+          0x10u /* has an index */, count, 0u, 1u, frameBytes, uint32_t(s.width), uint32_t(s.height), 0u, 0u, 0u, 0u})
         avih.U32(v);
     chunk("avih", avih.Bytes());
     const std::size_t strl = startList("strl");
     ByteWriter strh;
     strh.Text("vids");
     strh.Text("DIB ");
-    for (uint32_t v : {0u, 0u, 0u, 1u, uint32_t(s.framesPerSecond), 0u, count, frameBytes, 0xFFFFFFFFu, 0u}) strh.U32(v);
+    for (uint32_t v : {0u, 0u, 0u, 1u, uint32_t(s.framesPerSecond), 0u, count, frameBytes, 0xFFFFFFFFu, 0u})
+        strh.U32(v);
     for (uint16_t v : {uint16_t(0), uint16_t(0), uint16_t(s.width), uint16_t(s.height)}) strh.U16(v);
     chunk("strh", strh.Bytes());
     chunk("strf", strf.Bytes());
@@ -297,7 +298,8 @@ int32_t HV_CALL tavoCreateAVI(const char* path, const char* filter, int32_t, int
                     kTavoErrorInvalidParameter);
         // The file must be writable now, not only at closing.
         const std::string probe = std::string(path) + ".rktavo-new";
-        HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         hv::Require(file != INVALID_HANDLE_VALUE, kTavoErrorFileWrite);
         CloseHandle(file);
         DeleteFileA(probe.c_str());

@@ -64,7 +64,8 @@ bool TakeImage(TavoImage& image, ColorTable& colors) {
     std::memcpy(&header, file.data() + 14, sizeof header);
     std::size_t tableBytes = 0;
     if (header.biBitCount <= 8)
-        tableBytes = 4 * (header.biClrUsed ? std::min<std::size_t>(header.biClrUsed, 256) : std::size_t{1} << header.biBitCount);
+        tableBytes =
+            4 * (header.biClrUsed ? std::min<std::size_t>(header.biClrUsed, 256) : std::size_t{1} << header.biBitCount);
     if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof(BITMAPINFOHEADER)) tableBytes = 12;
     const auto offset = static_cast<uint32_t>(14 + header.biSize + tableBytes);
     file[0] = 'B';

@@ -49,8 +49,8 @@ extern "C" int32_t HV_CALL tavoPrivShowFileDialog(const char* initialDirectory, 
         dialog.lpstrInitialDir = initialDirectory && *initialDirectory ? initialDirectory : nullptr;
         dialog.lpstrTitle = title && *title ? title : nullptr;
         dialog.lpstrDefExt = defaultExtension && *defaultExtension ? defaultExtension : nullptr;
-        dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | (static_cast<DWORD>(flags) &
-                                                                             (OFN_NOCHANGEDIR | OFN_ALLOWMULTISELECT));
+        dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY |
+                       (static_cast<DWORD>(flags) & (OFN_NOCHANGEDIR | OFN_ALLOWMULTISELECT));
         if (multipleSelection) dialog.Flags |= OFN_ALLOWMULTISELECT;
         if (!GetOpenFileNameA(&dialog)) {
             hv::Require(CommDlgExtendedError() == 0, kTavoErrorDialog);

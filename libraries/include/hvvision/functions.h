@@ -885,8 +885,7 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayPoints,
              void* reserved),
             (image, points, count, color, mode, reserved))
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayText,
-            (TavoImage * image, const char* text, int32_t x, int32_t y, const TavoTextOptions* options,
-             void* reserved),
+            (TavoImage * image, const char* text, int32_t x, int32_t y, const TavoTextOptions* options, void* reserved),
             (image, text, x, y, options, reserved))
 /* width x height 32-bit pixels (blue, green, red, fourth byte), row after row from the top, whose top
  * left corner is at (x, y); pixels of value kTavoTransparentColor show what lies below. */
@@ -896,7 +895,8 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayPicture,
             (image, x, y, pixels, width, height, reserved))
 /* An enhanced metafile (its handle) played into the rectangle; the overlay keeps its own copy. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoOverlayMetafile,
-            (TavoImage * image, void* metafile, TavoRect rectangle, void* reserved), (image, metafile, rectangle, reserved))
+            (TavoImage * image, void* metafile, TavoRect rectangle, void* reserved),
+            (image, metafile, rectangle, reserved))
 /* Each contour of the ROI in its own colour; outline 1 draws outlines (0 fills them). */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayROI,
             (TavoImage * image, const TavoROI* roi, int32_t outline, void* reserved1, void* reserved2),
@@ -933,9 +933,8 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDrawShapeOnImage,
  * strikeout; fill 0 white, 1 black, 2 inverted, 3 black on white, 4 white on black. width receives
  * the text's width in pixels. U8 images only. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivDrawText,
-            (TavoImage * destination, const TavoImage* source, const char* text, int32_t x, int32_t y,
-             const char* font, int32_t size, int32_t style, int32_t alignment, int32_t fillMode, int32_t* width,
-             int32_t reserved),
+            (TavoImage * destination, const TavoImage* source, const char* text, int32_t x, int32_t y, const char* font,
+             int32_t size, int32_t style, int32_t alignment, int32_t fillMode, int32_t* width, int32_t reserved),
             (destination, source, text, x, y, font, size, style, alignment, fillMode, width, reserved))
 /* Text with the options' font, style, alignments, angle and colours (colour images in their colours,
  * grey images in the colours' grey levels); invert 1 inverts the pixels under the text instead. */
@@ -968,8 +967,7 @@ HV_FUNCTION(HV_NAMED, Zero, char**, tavoGetFilterNames, (int32_t * count), (coun
  * and 2 when the clipboard holds none. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoImageToClipboard, (const TavoImage* image, const TavoRGBValue* palette),
             (image, palette))
-HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoClipboardToImage, (TavoImage * image, TavoRGBValue* palette),
-            (image, palette))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoClipboardToImage, (TavoImage * image, TavoRGBValue* palette), (image, palette))
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWriteImageToClipboard, (const TavoImage* image, const TavoHandle* palette),
             (image, palette))
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivReadImageFromClipboard,
@@ -980,9 +978,9 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivReadImageFromClipboard,
  * the folder) and resultB (with multiple selection the files, zero-separated); cancelled is always
  * written. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivShowFileDialog,
-            (const char* initialDirectory, uint8_t multipleSelection, const char* fileName, const char* defaultExtension,
-             const char* filter, int32_t filterIndex, const char* title, int32_t flags, TavoHandle* resultA,
-             TavoHandle* resultB, int32_t* cancelled, int32_t reserved),
+            (const char* initialDirectory, uint8_t multipleSelection, const char* fileName,
+             const char* defaultExtension, const char* filter, int32_t filterIndex, const char* title, int32_t flags,
+             TavoHandle* resultA, TavoHandle* resultB, int32_t* cancelled, int32_t reserved),
             (initialDirectory, multipleSelection, fileName, defaultExtension, filter, filterIndex, title, flags,
              resultA, resultB, cancelled, reserved))
 

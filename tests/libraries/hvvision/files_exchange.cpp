@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         const std::string kind = colour ? "rgb" : "gray";
         if (mode == "write") {
             const std::vector<uint8_t> raw = Picture(colour);
-            std::ofstream(folder + kind + ".raw", std::ios::binary).write(reinterpret_cast<const char*>(raw.data()), raw.size());
+            std::ofstream(folder + kind + ".raw", std::ios::binary)
+                .write(reinterpret_cast<const char*>(raw.data()), raw.size());
             TavoImage* image = MakeImage(colour);
             for (int f = 0; f < 5; ++f) {
                 const std::string path = folder + "ours_" + kind + "." + kExtensions[f];

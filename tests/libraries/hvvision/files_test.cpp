@@ -72,8 +72,9 @@ std::vector<uint8_t> PixelsOf(const TavoImage* image) {
     tavoGetImageType(image, &type);
     void* block = tavoImageToArray(image, tavoMakeRect(0, 0, 0x7FFFFFFF, 0x7FFFFFFF), &columns, &rows);
     if (!block) return {};
-    std::vector<uint8_t> pixels(static_cast<uint8_t*>(block),
-                                static_cast<uint8_t*>(block) + static_cast<std::size_t>(columns) * rows * BytesOf(type));
+    std::vector<uint8_t> pixels(
+        static_cast<uint8_t*>(block),
+        static_cast<uint8_t*>(block) + static_cast<std::size_t>(columns) * rows * BytesOf(type));
     tavoPrivFreeObject(block);
     return pixels;
 }
@@ -102,7 +103,10 @@ struct FormatCase {
 const FormatCase kFormats[] = {
     {kTavoFileBMP, "bmp", {kTavoImageU8, kTavoImageRGB32}, false},
     {kTavoFileRKIF, "rkif", {0, 1, 2, 3, 4, 5, 6, 7}, false},
-    {kTavoFileTIFF, "tif", {kTavoImageU8, kTavoImageI16, kTavoImageU16, kTavoImageSGL, kTavoImageRGB32, kTavoImageRGBU64}, false},
+    {kTavoFileTIFF,
+     "tif",
+     {kTavoImageU8, kTavoImageI16, kTavoImageU16, kTavoImageSGL, kTavoImageRGB32, kTavoImageRGBU64},
+     false},
     {kTavoFileJPEG, "jpg", {kTavoImageU8, kTavoImageRGB32}, true},
     {kTavoFilePNG, "png", {kTavoImageU8, kTavoImageU16, kTavoImageRGB32, kTavoImageRGBU64}, false},
     {kTavoFileJPEG2000, "jp2", {kTavoImageU8, kTavoImageI16, kTavoImageU16, kTavoImageRGB32, kTavoImageRGBU64}, false},
@@ -136,7 +140,8 @@ TEST_F(Files, EveryTypeAFormatHoldsComesBackAndOthersAreRefused) {
                 EXPECT_EQ(PixelsOf(read), PixelsOf(written));
             }
             int32_t infoWidth = 0, infoHeight = 0, infoFormat = -1, bits = 0, infoType = -1;
-            ASSERT_EQ(tavoPrivGetFileInformation(path.c_str(), &infoWidth, &infoHeight, &infoFormat, &bits, &infoType), 1);
+            ASSERT_EQ(tavoPrivGetFileInformation(path.c_str(), &infoWidth, &infoHeight, &infoFormat, &bits, &infoType),
+                      1);
             EXPECT_EQ(infoFormat, format.format);
             EXPECT_EQ(infoWidth, 37);
             EXPECT_EQ(infoHeight, 23);
@@ -339,7 +344,8 @@ TEST_F(Files, CutAndDamagedFilesNeverCrashTheReaders) {
                     damaged.resize(random() % damaged.size());
                 } else {
                     const int changes = 1 + static_cast<int>(random() % 8);
-                    for (int c = 0; c < changes; ++c) damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+                    for (int c = 0; c < changes; ++c)
+                        damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
                 }
                 PutBytes(sample, damaged);
                 if (tavoPrivReadImageAndVisionInfo(read, sample.c_str(), nullptr, nullptr) == 0) TakeError();

@@ -187,8 +187,7 @@ RK_IMPLEMENT_MODEL(COleRkTavoAVISession, COleDisp, "COleRkTavoAVISession")
 namespace {
 using AVI = COleRkTavoAVISession;
 const automation::MemberContribution kAVICreateMethod(
-    kVisionControlName,
-    {Method(306, "CreateRkTavoAVISession", &CreateObjectMethod<AVI>).Returns("RkTavoAVISession")});
+    kVisionControlName, {Method(306, "CreateRkTavoAVISession", &CreateObjectMethod<AVI>).Returns("RkTavoAVISession")});
 }  // namespace
 
 const automation::AutomationClass kAVISessionClass = automation::Creatable<AVI>(

@@ -53,11 +53,7 @@ long WriteFile(CTavoVisionCtrl& vision, IDispatch* sourceImage, const std::strin
     CDataBuffer table;
     const bool hasTable = !colorTable.IsMissing();
     if (hasTable) {
-        table.SetFromVariant(VT_I4, colorTable.Get());
-        table.SetCount(256);
-        auto* entries = static_cast<uint32_t*>(table.AccessData());
-        for (int i = 0; i < 256; ++i) entries[i] = OleColorToLibrary(entries[i]);
-        table.UnaccessData();
+        LibraryColorTable(colorTable.Get(), &table);
     }
     const long checked = static_cast<short>(format & 0xFFFF);  // only the low 16 bits count
     CheckFormat(checked);
@@ -99,11 +95,7 @@ long ReadWithPalette(CTavoVisionCtrl& vision, IDispatch* destImage, const std::s
     if (!palette) return vision.Finish(read(image, path.c_str(), nullptr, nullptr));
     int32_t count = 0;
     const int32_t result = read(image, path.c_str(), palette->Table(), &count);
-    if (result && count > 0) {
-        palette->FillGrayFrom(std::min(count, 256));
-        palette->SetPaletteType(kPaletteUserDefined);
-        palette->NotifyChanged(TRUE);
-    }
+    if (result) palette->TakeReadEntries(count);
     return vision.Finish(result);
 }
 
@@ -211,15 +203,15 @@ long WriteJPEG2000File(CTavoVisionCtrl& vision, IDispatch* sourceImage, const st
     Priv_JPEG2000FileAdvancedOptions defaults{0, 1, 5, 0.0f};
     const Priv_JPEG2000FileAdvancedOptions* record = &defaults;
     if (!advancedOptions.IsMissing()) {
-        COleDisp* face = ObjectFromVariantArg(advancedOptions.Get(), RuntimeClassOf<COleRkTavoJPEG2000FileAdvancedOptions>(),
-                                              "RkTavoJPEG2000FileAdvancedOptions", TRUE);
+        COleDisp* face =
+            ObjectFromVariantArg(advancedOptions.Get(), RuntimeClassOf<COleRkTavoJPEG2000FileAdvancedOptions>(),
+                                 "RkTavoJPEG2000FileAdvancedOptions", TRUE);
         record = &ModelOf<CRkTavoJPEG2000FileAdvancedOptions>(*face).Data();
     }
     PaletteHandle palette(PaletteFromVariantArg(colorPalette.Get()));
     return vision.Finish(
         tavoPrivWriteJPEG2000File(image, path.c_str(), isLossless ? 1 : 0, ratio, record, palette.Get()));
 }
-
 
 const automation::MemberContribution kFileMethods(
     kVisionControlName,

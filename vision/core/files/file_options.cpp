@@ -32,8 +32,8 @@ const RecordLayout& LayoutOf<Priv_JPEG2000FileAdvancedOptions>() {
 
 namespace {
 // Writing: own format 0 (unknown) is written as BMP.
-constexpr int32_t kWriteCodes[7] = {kTavoFileBMP, kTavoFileRKIF, kTavoFileTIFF, kTavoFileBMP,
-                                    kTavoFileJPEG, kTavoFilePNG, kTavoFileJPEG2000};
+constexpr int32_t kWriteCodes[7] = {kTavoFileBMP,  kTavoFileRKIF, kTavoFileTIFF,    kTavoFileBMP,
+                                    kTavoFileJPEG, kTavoFilePNG,  kTavoFileJPEG2000};
 // Reading: library code 5 names no format of its own and is reported as BMP.
 constexpr long kReadFormats[7] = {kFileBMP, kFileRKIF, kFileTIFF, kFileJPEG, kFilePNG, kFileBMP, kFileJPEG2000};
 
@@ -165,18 +165,17 @@ const automation::Enumeration kFileFormats(
      {"rktavoFilePNG", kFilePNG, "Portable Network Graphics."},
      {"rktavoFileJPEG2000", kFileJPEG2000, "JPEG2000."}},
     "Constants for the Format parameter of the WriteFile and GetFileInfo methods.");
-const automation::Enumeration kPhotometricModes(
-    "RkTavoPhotometricModes",
-    {{"rktavoPhotometricWhiteIsZero", 0, "The value 0 is white."},
-     {"rktavoPhotometricBlackIsZero", 1, "The value 0 is black."}},
-    "Photometric interpretations of grey TIFF files.");
-const automation::Enumeration kTIFFCompressionMethods(
-    "RkTavoTIFFCompressionMethods",
-    {{"rktavoTIFFCompressionNone", 0, "No compression."},
-     {"rktavoTIFFCompressionJPEG", 1, "JPEG compression."},
-     {"rktavoTIFFCompressionRunLength", 2, "Run-length (PackBits) compression."},
-     {"rktavoTIFFCompressionZip", 3, "Zip (Deflate) compression."}},
-    "Compressions of TIFF files.");
+const automation::Enumeration kPhotometricModes("RkTavoPhotometricModes",
+                                                {{"rktavoPhotometricWhiteIsZero", 0, "The value 0 is white."},
+                                                 {"rktavoPhotometricBlackIsZero", 1, "The value 0 is black."}},
+                                                "Photometric interpretations of grey TIFF files.");
+const automation::Enumeration kTIFFCompressionMethods("RkTavoTIFFCompressionMethods",
+                                                      {{"rktavoTIFFCompressionNone", 0, "No compression."},
+                                                       {"rktavoTIFFCompressionJPEG", 1, "JPEG compression."},
+                                                       {"rktavoTIFFCompressionRunLength", 2,
+                                                        "Run-length (PackBits) compression."},
+                                                       {"rktavoTIFFCompressionZip", 3, "Zip (Deflate) compression."}},
+                                                      "Compressions of TIFF files.");
 const automation::Enumeration kWaveletModes(
     "RkTavoWaveletTransformModes",
     {{"rktavoWaveletTransformModeInteger", 0, "The reversible integer 5-3 wavelet."},
@@ -190,8 +189,10 @@ const automation::AutomationClass kFileInformationClass = automation::Creatable<
      .iid = GUID{0x93BB40AA, 0xBDEC, 0x4779, {0xBF, 0x0C, 0x03, 0x21, 0x54, 0xE2, 0xA7, 0x95}},
      .help = "What an image file holds."},
     {
-        Property(1, "Width", &Info::GetWidth, &Info::SetWidth, "", "Horizontal resolution, in pixels, of the image file."),
-        Property(2, "Height", &Info::GetHeight, &Info::SetHeight, "", "Vertical resolution, in pixels, of the image file."),
+        Property(1, "Width", &Info::GetWidth, &Info::SetWidth, "",
+                 "Horizontal resolution, in pixels, of the image file."),
+        Property(2, "Height", &Info::GetHeight, &Info::SetHeight, "",
+                 "Vertical resolution, in pixels, of the image file."),
         Property(3, "Format", &Info::GetFormat, &Info::SetFormat, "",
                  "File type. The following are valid values: BMP, TIFF, JPEG, PNG, or RKIF (internal file format).")
             .Returns("RkTavoFileFormats"),
@@ -207,8 +208,10 @@ const automation::AutomationClass kTIFFFileOptionsClass = automation::Creatable<
      .help = "Options of WriteTIFFFile."},
     {
         Property(0, "_CompressionMethod", &TIFF::GetCompressionMethod, &TIFF::SetCompressionMethod).Hidden(),
-        Property(1, "RowsPerStrip", &TIFF::GetRowsPerStrip, &TIFF::SetRowsPerStrip, "", "Number of rows to write per strip."),
-        Property(2, "Photometric", &TIFF::GetPhotometric, &TIFF::SetPhotometric, "", "Photometric interpretation to use.")
+        Property(1, "RowsPerStrip", &TIFF::GetRowsPerStrip, &TIFF::SetRowsPerStrip, "",
+                 "Number of rows to write per strip."),
+        Property(2, "Photometric", &TIFF::GetPhotometric, &TIFF::SetPhotometric, "",
+                 "Photometric interpretation to use.")
             .Returns("RkTavoPhotometricModes"),
         Property(3, "CompressionMethod", &TIFF::GetCompressionMethod, &TIFF::SetCompressionMethod, "",
                  "Type of compression to use on the TIFF.")
@@ -263,7 +266,8 @@ const automation::AutomationClass kJPEG2000FileAdvancedOptionsClass = automation
                  &J2K::SetUseMultiComponentTransform, "",
                  "Specifies whether to use an additional transformation on RGB images."),
         Property(3, "MaximumWaveletTransformLevel", &J2K::GetMaximumWaveletTransformLevel,
-                 &J2K::SetMaximumWaveletTransformLevel, "", "Specifies the maximum allowed level of wavelet transform."),
+                 &J2K::SetMaximumWaveletTransformLevel, "",
+                 "Specifies the maximum allowed level of wavelet transform."),
         Property(4, "QuantizationStepSize", &J2K::GetQuantizationStepSize, &J2K::SetQuantizationStepSize, "",
                  "Specifies the absolute base quantization step size for derived quantization mode."),
     });

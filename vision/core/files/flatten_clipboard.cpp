@@ -57,7 +57,8 @@ namespace {
 long FlattenImage(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* options, VARIANT* data) {
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* image = source.OpenForReading();
-    COleDisp* face = ObjectFromDispatchArg(options, RuntimeClassOf<COleRkTavoFlattenOptions>(), "RkTavoFlattenOptions", TRUE);
+    COleDisp* face =
+        ObjectFromDispatchArg(options, RuntimeClassOf<COleRkTavoFlattenOptions>(), "RkTavoFlattenOptions", TRUE);
     const CRkTavoFlattenOptions& settings = ModelOf<CRkTavoFlattenOptions>(*face);
     if (!data) RaiseIllegal();
     int32_t size = 0;
@@ -100,10 +101,8 @@ long ImageToClipboard(CTavoVisionCtrl& vision, IDispatch* sourceImage, Optional 
     const TavoImage* image = source.OpenForReading();
     if (colorTable.IsMissing()) return vision.Finish(tavoImageToClipboard(image, nullptr));
     CDataBuffer table;
-    table.SetFromVariant(VT_I4, colorTable.Get());
-    table.SetCount(256);
+    LibraryColorTable(colorTable.Get(), &table);
     auto* entries = static_cast<uint32_t*>(table.AccessData());
-    for (int i = 0; i < 256; ++i) entries[i] = OleColorToLibrary(entries[i]);
     const int32_t result = tavoImageToClipboard(image, reinterpret_cast<const TavoRGBValue*>(entries));
     table.UnaccessData();
     return vision.Finish(result);
@@ -143,34 +142,29 @@ long ReadImageFromClipboard(CTavoVisionCtrl& vision, IDispatch* destImage, VARIA
     const int32_t result =
         tavoPrivReadImageFromClipboard(image, &has, palette ? palette->Table() : nullptr, palette ? &count : nullptr);
     const long error = result == 0 ? GetLastVisionError() : 0;
-    if (result && palette && count > 0) {
-        palette->FillGrayFrom(std::min(count, 256));
-        palette->SetPaletteType(kPaletteUserDefined);
-        palette->NotifyChanged(TRUE);
-    }
+    if (result && palette) palette->TakeReadEntries(count);
     *hasImage = has ? VARIANT_TRUE : VARIANT_FALSE;
     return result == 0 ? vision.HandleError(error) : 0;
 }
 
 using FO = COleRkTavoFlattenOptions;
 
-const automation::Enumeration kFlattenTypes(
-    "RkTavoFlattenTypes",
-    {{"rktavoFlattenTypeImage", 0, "Only the pixel data."},
-     {"rktavoFlattenTypeImageAndVisionInfo", 1, "The pixel data and the image's extra vision information."}},
-    "What FlattenImage flattens.");
-const automation::Enumeration kCompressionTypes(
-    "RkTavoCompressionTypes",
-    {{"rktavoCompressionTypeNone", 0, "No compression."},
-     {"rktavoCompressionTypeJPEG", 1, "JPEG compression (8-bit grey and RGB images)."},
-     {"rktavoCompressionTypePackedBinary", 2, "Lossless packing."}},
-    "Compressions of flattened pixel data.");
+const automation::Enumeration kFlattenTypes("RkTavoFlattenTypes",
+                                            {{"rktavoFlattenTypeImage", 0, "Only the pixel data."},
+                                             {"rktavoFlattenTypeImageAndVisionInfo", 1,
+                                              "The pixel data and the image's extra vision information."}},
+                                            "What FlattenImage flattens.");
+const automation::Enumeration kCompressionTypes("RkTavoCompressionTypes",
+                                                {{"rktavoCompressionTypeNone", 0, "No compression."},
+                                                 {"rktavoCompressionTypeJPEG", 1,
+                                                  "JPEG compression (8-bit grey and RGB images)."},
+                                                 {"rktavoCompressionTypePackedBinary", 2, "Lossless packing."}},
+                                                "Compressions of flattened pixel data.");
 
 const automation::MemberContribution kFlattenClipboardMethods(
     kVisionControlName,
     {
-        Method(385, "FlattenImage", &FlattenImage,
-               "SourceImage As RkTavoImage, Options As RkTavoFlattenOptions, Data",
+        Method(385, "FlattenImage", &FlattenImage, "SourceImage As RkTavoImage, Options As RkTavoFlattenOptions, Data",
                "Turns an image into an array of bytes."),
         Method(386, "UnflattenImage", &UnflattenImage, "DestImage As RkTavoImage, Data",
                "Restores an image from an array made by FlattenImage."),
@@ -178,8 +172,8 @@ const automation::MemberContribution kFlattenClipboardMethods(
                "Obsolete - Use WriteImageToClipboard instead.Copies an image to the clipboard."),
         Method(97, "ClipboardToImage", &ClipboardToImage, "DestImage As RkTavoImage, ColorTable, ClipboardHasImage",
                "Obsolete - Use ReadImageFromClipboard instead.Copies the clipboard's image into an image."),
-        Method(281, "WriteImageToClipboard", &WriteImageToClipboard,
-               "SourceImage As RkTavoImage, [ColorPalette]", "Copies an image to the clipboard."),
+        Method(281, "WriteImageToClipboard", &WriteImageToClipboard, "SourceImage As RkTavoImage, [ColorPalette]",
+               "Copies an image to the clipboard."),
         Method(282, "ReadImageFromClipboard", &ReadImageFromClipboard,
                "DestImage As RkTavoImage, ClipboardHasImage, [ColorPalette]",
                "Copies the clipboard's image into an image."),

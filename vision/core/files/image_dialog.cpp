@@ -47,9 +47,9 @@ class CRkTavoImageDialog : public CRkObject {
         TavoHandle* b = multiple ? &results.chosen : &results.scratch;
         const std::string filters = TerminatedFilter();
         int32_t cancelled = 0;
-        const int32_t shown = tavoPrivShowFileDialog(initDir.c_str(), multiple ? 1 : 0, fileName.c_str(),
-                                                     defaultExt.c_str(), filters.c_str(), filterIndex,
-                                                     dialogTitle.c_str(), flags, a, b, &cancelled, 0);
+        const int32_t shown =
+            tavoPrivShowFileDialog(initDir.c_str(), multiple ? 1 : 0, fileName.c_str(), defaultExt.c_str(),
+                                   filters.c_str(), filterIndex, dialogTitle.c_str(), flags, a, b, &cancelled, 0);
         if (!shown) RaiseLastVisionError();
         // The chosen file, without the zeros a library may end it with.
         void* data = nullptr;
@@ -80,11 +80,11 @@ class COleRkTavoImageDialog : public COleDisp {
     RK_DECLARE_CLASS(COleRkTavoImageDialog)
   public:
     RK_FACE_CONSTRUCTOR(COleRkTavoImageDialog, CRkTavoImageDialog)
-#define RK_DIALOG_TEXT(Name, member)                        \
-    std::string Get##Name() { return Dialog().member; }     \
-    void Set##Name(const std::string& value) {              \
-        CFpuGuard guard;                                    \
-        Dialog().member = value;                            \
+#define RK_DIALOG_TEXT(Name, member)                    \
+    std::string Get##Name() { return Dialog().member; } \
+    void Set##Name(const std::string& value) {          \
+        CFpuGuard guard;                                \
+        Dialog().member = value;                        \
     }
     RK_DIALOG_TEXT(DialogTitle, dialogTitle)
     RK_DIALOG_TEXT(Filter, filter)
@@ -141,7 +141,8 @@ const automation::AutomationClass kImageDialogClass = automation::Creatable<D>(
                  "The string displayed in the title bar of the dialog box."),
         Property(2, "Filter", &D::GetFilter, &D::SetFilter, "",
                  "The filters that are displayed in the type list box of a dialog box."),
-        Property(3, "FilterIndex", &D::GetFilterIndex, &D::SetFilterIndex, "", "The default filter for the dialog box."),
+        Property(3, "FilterIndex", &D::GetFilterIndex, &D::SetFilterIndex, "",
+                 "The default filter for the dialog box."),
         Property(4, "FileName", &D::GetFileName, &D::SetFileName, "", "The path and filename of the selected file."),
         Method(5, "ShowOpen", &D::ShowOpen, "", "Displays the dialog box."),
         Property(6, "Flags", &D::GetFlags, &D::SetFlags, "", "The options for the dialog box.")
@@ -151,5 +152,6 @@ const automation::AutomationClass kImageDialogClass = automation::Creatable<D>(
                  "is used."),
         Property(8, "CancelError", &D::GetCancelError, &D::SetCancelError, "",
                  "Boolean that determines if an error is generated when the user chooses the Cancel button."),
-        Property(9, "DefaultExt", &D::GetDefaultExt, &D::SetDefaultExt, "", "The default filename extension for the dialog box."),
+        Property(9, "DefaultExt", &D::GetDefaultExt, &D::SetDefaultExt, "",
+                 "The default filename extension for the dialog box."),
     });

@@ -239,7 +239,8 @@ const automation::AutomationClass kImageClass = automation::Creatable<COleTavoBu
                "Extracts a pixel array from an image."),
         ReadOnly(11, "IsClear", &COleTavoBuffer::IsClear, "",
                  "Boolean that indicates if the image is clear. True indicates that all the image pixels are 0."),
-        ReadOnly(12, "Overlays", &COleTavoBuffer::GetOverlays, "", "The overlays of the image.").Returns("RkTavoOverlays"),
+        ReadOnly(12, "Overlays", &COleTavoBuffer::GetOverlays, "", "The overlays of the image.")
+            .Returns("RkTavoOverlays"),
         ReadOnly(13, "HasAnyVisionInfo", &COleTavoBuffer::HasAnyVisionInfo),
         ReadOnly(14, "IsTemplate", &COleTavoBuffer::IsTemplate),
         ReadOnly(15, "IsCalibrated", &COleTavoBuffer::IsCalibrated),

@@ -104,7 +104,8 @@ void CRkTavoOverlay::DrawConnectedPoints(IDispatch* points, short mode, Optional
         const TavoPoint& p = static_cast<CRkTavoPoint*>(collection.GetAt(i))->Data();
         vertices.push_back({static_cast<int32_t>(RoundFloatToLong(p.x)), static_cast<int32_t>(RoundFloatToLong(p.y))});
     }
-    Finish(tavoPrivOverlayPoints(image, vertices.data(), static_cast<int32_t>(vertices.size()), &library, mode, nullptr));
+    Finish(
+        tavoPrivOverlayPoints(image, vertices.data(), static_cast<int32_t>(vertices.size()), &library, mode, nullptr));
 }
 
 void CRkTavoOverlay::DrawOval(IDispatch* oval, short mode, Optional color) {
@@ -264,7 +265,8 @@ void CRkTavoOverlay::DrawPicture(IDispatch* pictureDisp, IDispatch* origin, Opti
         bool converted = false;
         if (type == PICTYPE_METAFILE) {
             // An old metafile is played through an enhanced copy of it.
-            const UINT bytes = GetMetaFileBitsEx(reinterpret_cast<HMETAFILE>(static_cast<uintptr_t>(handle)), 0, nullptr);
+            const UINT bytes =
+                GetMetaFileBitsEx(reinterpret_cast<HMETAFILE>(static_cast<uintptr_t>(handle)), 0, nullptr);
             std::vector<BYTE> data(bytes);
             GetMetaFileBitsEx(reinterpret_cast<HMETAFILE>(static_cast<uintptr_t>(handle)), bytes, data.data());
             METAFILEPICT size{MM_ANISOTROPIC, himetricWidth, himetricHeight, nullptr};
@@ -340,13 +342,15 @@ const automation::AutomationClass kOverlayClass = automation::Creatable<O>(
                "Copies all data from one RkTavoOverlay object to another. This overlay is added to the existing "
                "overlay information on the destination image."),
         Method(7, "DrawRectangle", &O::DrawRectangle,
-               "Rectangle As RkTavoRectangle, DrawMode As RkTavoOverlayModes, [Color]", "Draws a rectangle to the overlay."),
+               "Rectangle As RkTavoRectangle, DrawMode As RkTavoOverlayModes, [Color]",
+               "Draws a rectangle to the overlay."),
         Method(8, "DrawRegions", &O::DrawRegions, "Regions As RkTavoRegions, [Color]",
                "Draws a regions collection to the overlay."),
         Method(9, "DrawText", &O::DrawText, "Origin As RkTavoPoint, TextOptions As RkTavoTextOptions, Text",
                "Draws text on the overlay."),
         Method(10, "Clear", &O::Clear, "", "Clears the overlay."),
-        Property(12, "DefaultColor", &O::GetDefaultColor, &O::SetDefaultColor, "", "Default color for the overlay object."),
+        Property(12, "DefaultColor", &O::GetDefaultColor, &O::SetDefaultColor, "",
+                 "Default color for the overlay object."),
         Method(13, "Merge", &O::Merge, "[ColorPalette]",
                "Makes this overlay part of the image to which it is attached, and removes the RkTavoOverlay object."),
     });

@@ -71,7 +71,8 @@ class COleRkTavoOverlay : public COleDisp {
     RK_OVERLAY_CALL(CopyTo, (IDispatch * destination), (destination))
     RK_OVERLAY_CALL(DrawRectangle, (IDispatch * rectangle, short mode, Optional color), (rectangle, mode, color))
     RK_OVERLAY_CALL(DrawRegions, (IDispatch * regions, Optional color), (regions, color))
-    RK_OVERLAY_CALL(DrawText, (IDispatch * origin, IDispatch* options, const std::string& text), (origin, options, text))
+    RK_OVERLAY_CALL(DrawText, (IDispatch * origin, IDispatch* options, const std::string& text),
+                    (origin, options, text))
     RK_OVERLAY_CALL(Clear, (), ())
     RK_OVERLAY_CALL(Merge, (Optional palette), (palette))
 #undef RK_OVERLAY_CALL

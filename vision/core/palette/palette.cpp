@@ -97,6 +97,13 @@ void CRkTavoPalette::FillColorTable(TavoHandle* handle) const {
     std::memcpy(data, colors.data(), colors.size());
 }
 
+void CRkTavoPalette::TakeReadEntries(int32_t count) {
+    if (count <= 0) return;
+    FillGrayFrom(std::min(count, 256));
+    SetPaletteType(kPaletteUserDefined);
+    NotifyChanged(TRUE);
+}
+
 void CRkTavoPalette::MakeUserDefined() {
     if (m_type == kPaletteUserDefined) {
         NotifyChanged(TRUE);
@@ -230,8 +237,7 @@ const automation::AutomationClass kPaletteClass = automation::Creatable<P>(
 
 namespace {
 const automation::MemberContribution kPaletteCreateMethods(
-    kVisionControlName,
-    {Method(265, "CreateRkTavoPalette", &CreateObjectMethod<P>).Returns("RkTavoPalette")});
+    kVisionControlName, {Method(265, "CreateRkTavoPalette", &CreateObjectMethod<P>).Returns("RkTavoPalette")});
 }  // namespace
 
 CRkTavoPalette* PaletteFromVariantArg(const VARIANT* argument) {
@@ -251,3 +257,11 @@ PaletteHandle::PaletteHandle(const CRkTavoPalette* palette) {
 }
 
 PaletteHandle::~PaletteHandle() { tavoPrivHandleRelease(&m_handle); }
+
+void LibraryColorTable(const VARIANT* table, CDataBuffer* out) {
+    out->SetFromVariant(VT_I4, table);
+    out->SetCount(256);
+    auto* entries = static_cast<uint32_t*>(out->AccessData());
+    for (int i = 0; i < 256; ++i) entries[i] = OleColorToLibrary(entries[i]);
+    out->UnaccessData();
+}

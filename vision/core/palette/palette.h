@@ -8,6 +8,7 @@
 #include "framework/automation/face.h"
 #include "framework/automation/variant.h"
 #include "framework/objects/control_object.h"
+#include "framework/persistence/data_buffer.h"
 #include "hvvision/types.h"
 
 enum RkTavoPaletteType : long {
@@ -51,6 +52,9 @@ class CRkTavoPalette : public CRkControlObject {
     void FillColorTable(TavoHandle* handle) const;
     void SetUserEntries(long count, const uint8_t* rgb);
     void SetOwner(CRkTavoPaletteOwner* owner) { m_owner = owner; }
+    // After a reader filled the first `count` entries of the own table: the rest become grey and the
+    // palette user-defined (nothing changes when the reader found no colours).
+    void TakeReadEntries(int32_t count);
     // Becomes user-defined (or tells of the change when it already is).
     void MakeUserDefined();
 
@@ -72,6 +76,9 @@ class COleRkTavoPalette : public COleDisp {
     void SetEntries(const VARIANT* entries);
     void CopyTo(IDispatch* destination);
 };
+
+// A colour-table argument of OLE colours as 256 library colours (missing entries black).
+void LibraryColorTable(const VARIANT* table, CDataBuffer* out);
 
 // The palette of an optional palette argument: null when it is missing; another object raises.
 CRkTavoPalette* PaletteFromVariantArg(const VARIANT* argument);

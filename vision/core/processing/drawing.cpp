@@ -135,7 +135,8 @@ long DrawText2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destI
     const int32_t inverted = invert.GetBool(FALSE) ? 1 : 0;
     const TavoIntegerPoint p = PointOf(at);
     int32_t measured = 0;
-    const int32_t result = tavoPrivDrawText2(from, to, text.c_str(), p.x, p.y, &options->Options(), inverted, &measured);
+    const int32_t result =
+        tavoPrivDrawText2(from, to, text.c_str(), p.x, p.y, &options->Options(), inverted, &measured);
     if (result) *width = measured;
     return vision.Finish(result);
 }
@@ -175,10 +176,11 @@ const automation::MemberContribution kDrawingMethods(
                            "SourceImage As RkTavoImage, DestImage As RkTavoImage, Left, Top, Width, Height, "
                            "DrawMode As RkTavoDrawModes, [GrayLevel]",
                            "Obsolete - Use DrawOval2 instead.Draws an oval into an image."),
-        automation::Method(98, "DrawText", &DrawText,
-                           "SourceImage As RkTavoImage, DestImage As RkTavoImage, X, Y, FillMode As RkTavoTextFillModes, "
-                           "Font, Size, Style As RkTavoTextStyles, Alignment As RkTavoTextAlignments, Text, Width",
-                           "Obsolete - Use DrawText2 instead.Draws text into an image."),
+        automation::Method(
+            98, "DrawText", &DrawText,
+            "SourceImage As RkTavoImage, DestImage As RkTavoImage, X, Y, FillMode As RkTavoTextFillModes, "
+            "Font, Size, Style As RkTavoTextStyles, Alignment As RkTavoTextAlignments, Text, Width",
+            "Obsolete - Use DrawText2 instead.Draws text into an image."),
         automation::Method(245, "DrawLine2", &DrawLine2,
                            "SourceImage As RkTavoImage, DestImage As RkTavoImage, Line As RkTavoLine, "
                            "DrawMode As RkTavoDrawModes, [GrayLevel]",

@@ -145,9 +145,9 @@ TEST_F(Files, ColourTablesTravelAsOleColoursAndAsPalettes) {
                   .Long(),
               0);
     Variant table(7L);
-    ASSERT_EQ(Call(vision.Get(), "ReadFile", {Variant(NewImage().Get()), path.c_str(), Variant::ByRef(&table), true})
-                  .Long(),
-              0);
+    ASSERT_EQ(
+        Call(vision.Get(), "ReadFile", {Variant(NewImage().Get()), path.c_str(), Variant::ByRef(&table), true}).Long(),
+        0);
     const std::vector<double> entries = Elements(table);
     ASSERT_EQ(entries.size(), 256u);
     EXPECT_EQ(entries[0], 0x00102030);
@@ -159,19 +159,21 @@ TEST_F(Files, ColourTablesTravelAsOleColoursAndAsPalettes) {
     Call(vision.Get(), "ReadFile", {Variant(NewImage().Get()), path.c_str(), Variant::ByRef(&untouched)});
     EXPECT_EQ(untouched.Long(), 7);
     ASSERT_EQ(Call(vision.Get(), "WriteImage", {Variant(picture.Get()), (folder / "g.png").c_str(), 5L}).Long(), 0);
-    Call(vision.Get(), "ReadFile", {Variant(NewImage().Get()), (folder / "g.png").c_str(), Variant::ByRef(&table), true});
+    Call(vision.Get(), "ReadFile",
+         {Variant(NewImage().Get()), (folder / "g.png").c_str(), Variant::ByRef(&table), true});
     EXPECT_EQ(Elements(table), std::vector<double>{0});
     // A palette written with the image comes back into a palette, which becomes user-defined.
     ComPtr<IDispatch> written = Palette({0xFF, 0xFF00, 0xFF0000});
-    ASSERT_EQ(Call(vision.Get(), "WriteImage", {Variant(picture.Get()), (folder / "p.tif").c_str(), 2L,
-                                                Variant(written.Get())})
+    ASSERT_EQ(Call(vision.Get(), "WriteImage",
+                   {Variant(picture.Get()), (folder / "p.tif").c_str(), 2L, Variant(written.Get())})
                   .Long(),
               0);
     ComPtr<IDispatch> read = AsObject(Call(vision.Get(), "CreateRkTavoPalette"));
     EXPECT_EQ(Get(read.Get(), "Type").Long(), 2048);
-    ASSERT_EQ(Call(vision.Get(), "ReadImage", {Variant(NewImage().Get()), (folder / "p.tif").c_str(), Variant(read.Get())})
-                  .Long(),
-              0);
+    ASSERT_EQ(
+        Call(vision.Get(), "ReadImage", {Variant(NewImage().Get()), (folder / "p.tif").c_str(), Variant(read.Get())})
+            .Long(),
+        0);
     EXPECT_EQ(Get(read.Get(), "Type").Long(), 65536);
     const std::vector<double> colours = Elements(Get(read.Get(), "Entries"));
     EXPECT_EQ(colours[0], 0xFF);
@@ -191,22 +193,25 @@ TEST_F(Files, FormatWritersTakeAnOptionsObjectOrOnePlainValue) {
     ASSERT_EQ(Call(vision.Get(), "WriteTIFFFile", {Variant(image.Get()), (folder / "n.tif").c_str()}).Long(), 0);
     ASSERT_EQ(Call(vision.Get(), "WriteTIFFFile", {Variant(image.Get()), (folder / "z.tif").c_str(), 3L}).Long(), 0);
     EXPECT_LT(size("z.tif") * 4, size("n.tif"));
-    EXPECT_EQ(Try(vision.Get(), "WriteTIFFFile", {Variant(image.Get()), (folder / "x.tif").c_str(), 4L}).scode, 0x800A017C);
+    EXPECT_EQ(Try(vision.Get(), "WriteTIFFFile", {Variant(image.Get()), (folder / "x.tif").c_str(), 4L}).scode,
+              0x800A017C);
     ComPtr<IDispatch> read = NewImage();
     Call(vision.Get(), "ReadImage", {Variant(read.Get()), (folder / "z.tif").c_str()});
     EXPECT_EQ(Pixels(read.Get()), flat);
     // The TIFF options object, read as it stands; JPEG inside TIFF is refused by the library.
     ComPtr<IDispatch> tiff = AsObject(Call(vision.Get(), "CreateRkTavoTIFFFileOptions"));
     Put(tiff.Get(), "CompressionMethod", Variant(1L));
-    EXPECT_EQ(Try(vision.Get(), "WriteTIFFFile", {Variant(image.Get()), (folder / "j.tif").c_str(), Variant(tiff.Get())}).hr,
-              DISP_E_EXCEPTION);
+    EXPECT_EQ(
+        Try(vision.Get(), "WriteTIFFFile", {Variant(image.Get()), (folder / "j.tif").c_str(), Variant(tiff.Get())}).hr,
+        DISP_E_EXCEPTION);
     EXPECT_EQ(Try(vision.Get(), "WriteJPEGFile", {Variant(image.Get()), (folder / "q.jpg").c_str(), -1L}).scode,
               0x800A017C);
     ComPtr<IDispatch> jpeg = AsObject(Call(vision.Get(), "CreateRkTavoJPEGFileOptions"));
     Put(jpeg.Get(), "Quality", Variant(100L));
-    ASSERT_EQ(Call(vision.Get(), "WriteJPEGFile", {Variant(image.Get()), (folder / "q1.jpg").c_str(), Variant(jpeg.Get())})
-                  .Long(),
-              0);
+    ASSERT_EQ(
+        Call(vision.Get(), "WriteJPEGFile", {Variant(image.Get()), (folder / "q1.jpg").c_str(), Variant(jpeg.Get())})
+            .Long(),
+        0);
     ASSERT_EQ(Call(vision.Get(), "WriteJPEGFile", {Variant(image.Get()), (folder / "q9.jpg").c_str(), 950L}).Long(), 0);
     EXPECT_LT(size("q1.jpg"), size("q9.jpg"));
     // The wrong options object.
@@ -217,10 +222,9 @@ TEST_F(Files, FormatWritersTakeAnOptionsObjectOrOnePlainValue) {
     ASSERT_EQ(Call(vision.Get(), "WriteJPEG2000File", {Variant(image.Get()), (folder / "l.jp2").c_str()}).Long(), 0);
     Call(vision.Get(), "ReadImage", {Variant(read.Get()), (folder / "l.jp2").c_str()});
     EXPECT_EQ(Pixels(read.Get()), flat);
-    EXPECT_EQ(Try(vision.Get(), "WriteJPEG2000File",
-                  {Variant(image.Get()), (folder / "m.jp2").c_str(), false, 10.0, 3L})
-                  .hr,
-              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(
+        Try(vision.Get(), "WriteJPEG2000File", {Variant(image.Get()), (folder / "m.jp2").c_str(), false, 10.0, 3L}).hr,
+        DISP_E_TYPEMISMATCH);
 }
 
 TEST_F(Files, FlatteningKeepsTheImageAndRefusesWhatIsNoByteArray) {
@@ -229,9 +233,10 @@ TEST_F(Files, FlatteningKeepsTheImageAndRefusesWhatIsNoByteArray) {
     for (long compression : {0L, 2L}) {
         Put(options.Get(), "Compression", Variant(compression));
         Variant data;
-        ASSERT_EQ(Call(vision.Get(), "FlattenImage", {Variant(picture.Get()), Variant(options.Get()), Variant::ByRef(&data)})
-                      .Long(),
-                  0);
+        ASSERT_EQ(
+            Call(vision.Get(), "FlattenImage", {Variant(picture.Get()), Variant(options.Get()), Variant::ByRef(&data)})
+                .Long(),
+            0);
         EXPECT_EQ(data.Get()->vt, VT_ARRAY | VT_UI1);
         ComPtr<IDispatch> back = NewImage(7);
         ASSERT_EQ(Call(vision.Get(), "UnflattenImage", {Variant(back.Get()), data}).Long(), 0);
@@ -248,13 +253,15 @@ TEST_F(Files, FlatteningKeepsTheImageAndRefusesWhatIsNoByteArray) {
 
 TEST_F(Files, TheClipboardCarriesImagesAndTheirPalettes) {
     ComPtr<IDispatch> picture = Picture();
-    ASSERT_EQ(Call(vision.Get(), "WriteImageToClipboard", {Variant(picture.Get()), Variant(Palette({0xFF, 0x00FF00}).Get())})
-                  .Long(),
-              0);
+    ASSERT_EQ(
+        Call(vision.Get(), "WriteImageToClipboard", {Variant(picture.Get()), Variant(Palette({0xFF, 0x00FF00}).Get())})
+            .Long(),
+        0);
     ComPtr<IDispatch> read = NewImage();
     ComPtr<IDispatch> palette = AsObject(Call(vision.Get(), "CreateRkTavoPalette"));
     Variant has(false);
-    ASSERT_EQ(Call(vision.Get(), "ReadImageFromClipboard", {Variant(read.Get()), Variant::ByRef(&has), Variant(palette.Get())})
+    ASSERT_EQ(Call(vision.Get(), "ReadImageFromClipboard",
+                   {Variant(read.Get()), Variant::ByRef(&has), Variant(palette.Get())})
                   .Long(),
               0);
     EXPECT_TRUE(has.Bool());
@@ -262,12 +269,14 @@ TEST_F(Files, TheClipboardCarriesImagesAndTheirPalettes) {
     EXPECT_EQ(Get(palette.Get(), "Type").Long(), 65536);
     EXPECT_EQ(Elements(Get(palette.Get(), "Entries"))[1], 0x00FF00);
     // The older forms: OLE colours in, the library's order out (blue in the low byte).
-    ASSERT_EQ(Call(vision.Get(), "ImageToClipboard", {Variant(picture.Get()), Array1D(VT_I4, {0x0000FF, 0x102030})}).Long(),
-              0);
+    ASSERT_EQ(
+        Call(vision.Get(), "ImageToClipboard", {Variant(picture.Get()), Array1D(VT_I4, {0x0000FF, 0x102030})}).Long(),
+        0);
     Variant table, clip(false);
-    ASSERT_EQ(Call(vision.Get(), "ClipboardToImage", {Variant(read.Get()), Variant::ByRef(&table), Variant::ByRef(&clip)})
-                  .Long(),
-              0);
+    ASSERT_EQ(
+        Call(vision.Get(), "ClipboardToImage", {Variant(read.Get()), Variant::ByRef(&table), Variant::ByRef(&clip)})
+            .Long(),
+        0);
     EXPECT_TRUE(clip.Bool());
     const std::vector<double> entries = Elements(table);
     ASSERT_EQ(entries.size(), 256u);

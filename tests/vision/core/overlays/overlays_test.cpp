@@ -52,7 +52,8 @@ TEST_F(Overlays, ModesColoursAndEmptyShapesAreCheckedAsClientsExpect) {
     ComPtr<IDispatch> image = Grey();
     ComPtr<IDispatch> overlay = OverlayOf(image.Get());
     ComPtr<IDispatch> box = Shape("CreateRkTavoRectangle", {1, 1, 3, 3});
-    for (long mode : {5L, -1L}) EXPECT_EQ(Try(overlay.Get(), "DrawRectangle", {Variant(box.Get()), mode}).scode, 0x800A017C);
+    for (long mode : {5L, -1L})
+        EXPECT_EQ(Try(overlay.Get(), "DrawRectangle", {Variant(box.Get()), mode}).scode, 0x800A017C);
     Call(overlay.Get(), "DrawRectangle", {Variant(box.Get()), 2L});
     // An empty points collection draws nothing and checks nothing.
     ComPtr<IDispatch> points = AsObject(Call(vision.Get(), "CreateRkTavoPoints"));
@@ -61,13 +62,14 @@ TEST_F(Overlays, ModesColoursAndEmptyShapesAreCheckedAsClientsExpect) {
     Put(overlay.Get(), "DefaultColor", Variant(0x1000000L));
     EXPECT_EQ(Get(overlay.Get(), "DefaultColor").Long(), 0x1000000);
     Call(overlay.Get(), "DrawOval", {Variant(Shape("CreateRkTavoOval", {6, 6, 4, 4}).Get()), 1L});
-    Call(overlay.Get(), "DrawRectangle", {Variant(Shape("CreateRkTavoRectangle", {8, 0, 2, 2}).Get()), 4L, Variant(0xFFL)});
+    Call(overlay.Get(), "DrawRectangle",
+         {Variant(Shape("CreateRkTavoRectangle", {8, 0, 2, 2}).Get()), 4L, Variant(0xFFL)});
     Call(overlay.Get(), "Merge");
     const std::vector<double> pixels = Colours(image.Get());
     auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 12 + x]; };
     EXPECT_EQ(at(1, 1), 205 * 0x010101);  // the inverted frame
     EXPECT_EQ(at(2, 2), 50 * 0x010101);
-    EXPECT_EQ(at(8, 8), 50 * 0x010101);   // the transparent oval
+    EXPECT_EQ(at(8, 8), 50 * 0x010101);        // the transparent oval
     EXPECT_EQ(at(8, 0), 153 + 25 * 0x010100);  // half red over grey 50
 }
 
@@ -92,8 +94,10 @@ TEST_F(Overlays, AnOverlaySurvivesTheVisionInfoFileAndFlattening) {
     TestFolder folder;
     ComPtr<IDispatch> image = Grey();
     ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoTextOptions"));
-    Call(OverlayOf(image.Get()).Get(), "DrawRectangle", {Variant(Shape("CreateRkTavoRectangle", {0, 0, 12, 10}).Get()), 0L});
-    Call(OverlayOf(image.Get()).Get(), "DrawText", {Variant(Shape("CreateRkTavoPoint", {1, 1}).Get()), Variant(options.Get()), "A"});
+    Call(OverlayOf(image.Get()).Get(), "DrawRectangle",
+         {Variant(Shape("CreateRkTavoRectangle", {0, 0, 12, 10}).Get()), 0L});
+    Call(OverlayOf(image.Get()).Get(), "DrawText",
+         {Variant(Shape("CreateRkTavoPoint", {1, 1}).Get()), Variant(options.Get()), "A"});
     const std::string path = folder / "info.png";
     ASSERT_EQ(Call(vision.Get(), "WriteImageAndVisionInfo", {Variant(image.Get()), path.c_str()}).Long(), 0);
     ComPtr<IDispatch> plain = NewImage(), full = NewImage();
@@ -117,21 +121,24 @@ TEST_F(Overlays, DrawingBurnsShapesIntoGreyImagesOnly) {
     ComPtr<IDispatch> image = Grey(), dest = NewImage();
     Put(vision.Get(), "ExceptionOnError", Variant(false));
     ComPtr<IDispatch> colour = MakeImage(4, 2, 2, {1, 2, 3, 4});
-    EXPECT_LT(Call(vision.Get(), "DrawLine", {Variant(colour.Get()), Variant(dest.Get()), 0L, 0L, 1L, 1L, 0L}).Long(), 0);
+    EXPECT_LT(Call(vision.Get(), "DrawLine", {Variant(colour.Get()), Variant(dest.Get()), 0L, 0L, 1L, 1L, 0L}).Long(),
+              0);
     Put(vision.Get(), "ExceptionOnError", Variant(true));
     EXPECT_EQ(Try(vision.Get(), "DrawRect", {Variant(image.Get()), Variant(dest.Get()), 0L, 0L, 2L, 2L, 4L}).scode,
               0x800A017C);
     // Rounded half away from zero: (1.5, 2.5) to (10.4, -0.5) is (2, 3) to (10, -1).
     ComPtr<IDispatch> line = Shape("CreateRkTavoLine", {1.5, 2.5, 10.4, -0.5});
-    ASSERT_EQ(Call(vision.Get(), "DrawLine2", {Variant(image.Get()), Variant(dest.Get()), Variant(line.Get()), 1L, 200.0})
-                  .Long(),
-              0);
+    ASSERT_EQ(
+        Call(vision.Get(), "DrawLine2", {Variant(image.Get()), Variant(dest.Get()), Variant(line.Get()), 1L, 200.0})
+            .Long(),
+        0);
     std::vector<double> pixels = Elements(Call(dest.Get(), "ImageToArray"));
     EXPECT_EQ(pixels[3 * 12 + 2], 200);
     EXPECT_EQ(pixels[3 * 12 + 1], 50);
     EXPECT_EQ(Elements(Call(image.Get(), "ImageToArray")), std::vector<double>(120, 50));  // the source kept
     // A painted rectangle covers Width x Height pixels from Left and Top, value 0 by default.
-    ASSERT_EQ(Call(vision.Get(), "DrawRect", {Variant(image.Get()), Variant(dest.Get()), 2L, 1L, 3L, 2L, 1L}).Long(), 0);
+    ASSERT_EQ(Call(vision.Get(), "DrawRect", {Variant(image.Get()), Variant(dest.Get()), 2L, 1L, 3L, 2L, 1L}).Long(),
+              0);
     pixels = Elements(Call(dest.Get(), "ImageToArray"));
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x) {
@@ -140,7 +147,9 @@ TEST_F(Overlays, DrawingBurnsShapesIntoGreyImagesOnly) {
         }
     // An inverted oval, in place.
     ComPtr<IDispatch> oval = Shape("CreateRkTavoOval", {0, 0, 12, 10});
-    ASSERT_EQ(Call(vision.Get(), "DrawOval2", {Variant(image.Get()), Variant(image.Get()), Variant(oval.Get()), 3L}).Long(), 0);
+    ASSERT_EQ(
+        Call(vision.Get(), "DrawOval2", {Variant(image.Get()), Variant(image.Get()), Variant(oval.Get()), 3L}).Long(),
+        0);
     pixels = Elements(Call(image.Get(), "ImageToArray"));
     EXPECT_EQ(pixels[5 * 12 + 6], 205);
     EXPECT_EQ(pixels[0], 50);
@@ -149,28 +158,32 @@ TEST_F(Overlays, DrawingBurnsShapesIntoGreyImagesOnly) {
 TEST_F(Overlays, TextIsDrawnWithItsStylesAndMeasured) {
     ComPtr<IDispatch> image = MakeImage(0, 80, 30, std::vector<double>(2400, 0)), dest = NewImage();
     Variant width(0L);
-    ASSERT_EQ(Call(vision.Get(), "DrawText",
-                   {Variant(image.Get()), Variant(dest.Get()), 2L, 2L, 0L, "", 16L, 15L, 0L, "Hi", Variant::ByRef(&width)})
-                  .Long(),
-              0);
+    ASSERT_EQ(
+        Call(vision.Get(), "DrawText",
+             {Variant(image.Get()), Variant(dest.Get()), 2L, 2L, 0L, "", 16L, 15L, 0L, "Hi", Variant::ByRef(&width)})
+            .Long(),
+        0);
     EXPECT_GT(width.Long(), 5);
     const std::vector<double> pixels = Elements(Call(dest.Get(), "ImageToArray"));
     double lit = 0;
     for (double v : pixels) lit += v == 255;
     EXPECT_GT(lit, 20);
-    EXPECT_EQ(Try(vision.Get(), "DrawText", {Variant(image.Get()), Variant(dest.Get()), 2L, 2L, 0L, "", 16L, 16L, 0L, "Hi",
-                                             Variant::ByRef(&width)})
-                  .scode,
-              0x800A017C);
+    EXPECT_EQ(
+        Try(vision.Get(), "DrawText",
+            {Variant(image.Get()), Variant(dest.Get()), 2L, 2L, 0L, "", 16L, 16L, 0L, "Hi", Variant::ByRef(&width)})
+            .scode,
+        0x800A017C);
     ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoTextOptions"));
     ComPtr<IDispatch> origin = Shape("CreateRkTavoPoint", {40, 10});
     Variant normal(0L), inverted(0L);
-    ASSERT_EQ(Call(vision.Get(), "DrawText2", {Variant(image.Get()), Variant(dest.Get()), Variant(origin.Get()),
-                                              Variant(options.Get()), "Text", Variant::ByRef(&normal)})
+    ASSERT_EQ(Call(vision.Get(), "DrawText2",
+                   {Variant(image.Get()), Variant(dest.Get()), Variant(origin.Get()), Variant(options.Get()), "Text",
+                    Variant::ByRef(&normal)})
                   .Long(),
               0);
-    ASSERT_EQ(Call(vision.Get(), "DrawText2", {Variant(image.Get()), Variant(dest.Get()), Variant(origin.Get()),
-                                              Variant(options.Get()), "Text", Variant::ByRef(&inverted), true})
+    ASSERT_EQ(Call(vision.Get(), "DrawText2",
+                   {Variant(image.Get()), Variant(dest.Get()), Variant(origin.Get()), Variant(options.Get()), "Text",
+                    Variant::ByRef(&inverted), true})
                   .Long(),
               0);
     EXPECT_EQ(normal.Long(), inverted.Long());
