@@ -366,4 +366,43 @@ TEST_F(Files, TheDialogKeepsItsSettingsAndThePaletteItsColours) {
     EXPECT_EQ(Get(copy.Get(), "Type").Long(), 16384);
 }
 
+// The system's dialog, cancelled from another thread as a user would.
+TEST_F(Files, ACancelledDialogRaisesOnlyWhenAskedAndLeavesTheFileNameClean) {
+    ComPtr<IDispatch> dialog = AsObject(Call(vision.Get(), "CreateRkTavoImageDialog"));
+    Put(dialog.Get(), "DialogTitle", "Pick a picture for the test");
+    Put(dialog.Get(), "Filter", "Pictures|*.png;*.bmp");
+    Put(dialog.Get(), "InitDir", (folder / "").c_str());
+    struct Canceller {
+        HANDLE thread;
+        static DWORD WINAPI Run(void*) {
+            for (int attempt = 0; attempt < 400; ++attempt) {
+                if (HWND window = FindWindowA(nullptr, "Pick a picture for the test")) {
+                    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+                    return 0;
+                }
+                Sleep(25);
+            }
+            return 1;
+        }
+        Canceller() : thread(CreateThread(nullptr, 0, Run, nullptr, 0, nullptr)) {}
+        ~Canceller() {
+            WaitForSingleObject(thread, 15000);
+            CloseHandle(thread);
+        }
+    };
+    for (bool cancelError : {false, true}) {
+        Put(dialog.Get(), "CancelError", Variant(cancelError));
+        Canceller canceller;
+        const CallResult result = Try(dialog.Get(), "ShowOpen");
+        if (cancelError) {
+            EXPECT_EQ(result.scode, static_cast<SCODE>(0x800A7FF3));
+            EXPECT_NE(result.description.find("Cancel was selected."), std::string::npos) << result.description;
+        } else {
+            EXPECT_EQ(result.hr, S_OK);
+        }
+        EXPECT_EQ(Get(dialog.Get(), "FileName").Text().size(), 0u);
+        EXPECT_EQ(Get(dialog.Get(), "Filter").Text(), "Pictures|*.png;*.bmp");
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // Overlays and drawing on images, through COM: an overlay changes no pixel until Merge, survives
 // files and flattening, and drawing burns shapes and text into the pixels.
+#include <olectl.h>
+
 #include "tests/vision/core/files/files_folder.h"
 #include "tests/vision/core/vision_fixture.h"
 
@@ -188,6 +190,63 @@ TEST_F(Overlays, TextIsDrawnWithItsStylesAndMeasured) {
               0);
     EXPECT_EQ(normal.Long(), inverted.Long());
     EXPECT_GT(normal.Long(), 0);
+}
+
+// A picture of a bitmap width x height of one colour (blue, green, red in memory), or of an icon
+// whose left half its mask makes transparent.
+ComPtr<IDispatch> BitmapPicture(int width, int height, uint32_t bgr) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    for (int i = 0; i < width * height; ++i) static_cast<uint32_t*>(bits)[i] = bgr;
+    PICTDESC description{sizeof description, PICTYPE_BITMAP};
+    description.bmp.hbitmap = bitmap;
+    ComPtr<IDispatch> picture;
+    OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(picture.Put()));
+    return picture;
+}
+
+ComPtr<IDispatch> HalfTransparentIcon(int size) {
+    // Mask rows are padded to 16 bits; a set bit is transparent.
+    const int rowBytes = (size + 15) / 16 * 2;
+    std::vector<uint8_t> mask(static_cast<std::size_t>(rowBytes) * size, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size / 2; ++x) mask[y * rowBytes + x / 8] |= 0x80 >> (x % 8);
+    std::vector<uint32_t> colour(static_cast<std::size_t>(size) * size, 0x00FF0000);
+    ICONINFO info{TRUE, 0, 0, CreateBitmap(size, size, 1, 1, mask.data()), CreateBitmap(size, size, 1, 32, colour.data())};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    PICTDESC description{sizeof description, PICTYPE_ICON};
+    description.icon.hicon = icon;
+    ComPtr<IDispatch> picture;
+    OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(picture.Put()));
+    return picture;
+}
+
+TEST_F(Overlays, PicturesAreDrawnAtTheirOriginAndIconsKeepTheirTransparentPixels) {
+    ComPtr<IDispatch> image = MakeImage(0, 48, 48, std::vector<double>(48 * 48, 50));
+    ComPtr<IDispatch> overlay = OverlayOf(image.Get());
+    ComPtr<IDispatch> bitmap = BitmapPicture(4, 3, 0x112233);
+    Call(overlay.Get(), "DrawPicture", {Variant(bitmap.Get()), Variant(Shape("CreateRkTavoPoint", {2, 1}).Get()), 4L, 3L});
+    EXPECT_EQ(Try(overlay.Get(), "DrawPicture", {Variant(bitmap.Get()), Variant(Shape("CreateRkTavoPoint", {0, 0}).Get()), 0L})
+                  .scode,
+              0x800A0005);
+    // An icon of 20 pixels (its mask rows padded), drawn at its size and at twice it.
+    ComPtr<IDispatch> icon = HalfTransparentIcon(20);
+    Call(overlay.Get(), "DrawPicture", {Variant(icon.Get()), Variant(Shape("CreateRkTavoPoint", {0, 8}).Get()), 20L, 20L});
+    Call(overlay.Get(), "DrawPicture", {Variant(icon.Get()), Variant(Shape("CreateRkTavoPoint", {0, 8}).Get()), 40L, 40L});
+    Call(overlay.Get(), "Merge");
+    const std::vector<double> pixels = Colours(image.Get());
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 48 + x]; };
+    EXPECT_EQ(at(2, 1), 0x332211);
+    EXPECT_EQ(at(5, 3), 0x332211);
+    EXPECT_EQ(at(6, 1), 50 * 0x010101);
+    EXPECT_EQ(at(3, 20), 50 * 0x010101);  // transparent at both sizes
+    EXPECT_EQ(at(15, 40), 50 * 0x010101);
+    EXPECT_EQ(at(25, 40), kRed);          // the opaque half of the large icon
+    EXPECT_EQ(at(15, 12), kRed);          // the small icon's opaque half shows through the large one's transparent half
 }
 
 }  // namespace
