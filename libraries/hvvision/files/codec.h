@@ -145,7 +145,8 @@ std::vector<uint8_t> EncodePNG(const TavoImage& image, int32_t speed, bool useBi
 void DecodeTIFF(std::span<const uint8_t> bytes, Decoded& out);
 std::vector<uint8_t> EncodeTIFF(const TavoImage& image, const Priv_TIFFFileOptions& options, const ColorTable& colors);
 void DecodeJPEG(std::span<const uint8_t> bytes, Decoded& out);
-std::vector<uint8_t> EncodeJPEG(const TavoImage& image, int32_t quality);
+// rgbComponents stores colour as red, green and blue without subsampling (as TIFF files need it).
+std::vector<uint8_t> EncodeJPEG(const TavoImage& image, int32_t quality, bool rgbComponents = false);
 void DecodeJPEG2000(std::span<const uint8_t> bytes, Decoded& out);
 std::vector<uint8_t> EncodeJPEG2000(const TavoImage& image, bool lossless, float ratio,
                                     const Priv_JPEG2000FileAdvancedOptions& options);

@@ -129,7 +129,7 @@ int32_t HV_CALL tavoUnflatten(TavoImage* image, const void* data, uint32_t size)
         }
         target.Reshape(imageType, width, height, target.border, false);
         const std::size_t rowBytes = static_cast<std::size_t>(width) * hv::BytesPerPixel(imageType);
-        for (int32_t y = 0; y < height; ++y) {
+        for (int32_t y = 0; rowBytes > 0 && y < height; ++y) {
             const uint8_t* row =
                 compression == hv::kCompressionJPEG ? decodedJpeg.PixelAddress(0, y) : pixels.data() + rowBytes * y;
             std::memcpy(target.PixelAddress(0, y), row, rowBytes);

@@ -48,7 +48,7 @@ bool ReadRows(jpeg_decompress_struct* info, ErrorManager* errors, TavoImage* ima
 }
 
 bool WriteRows(jpeg_compress_struct* info, ErrorManager* errors, const TavoImage* image, int quality,
-               unsigned char** buffer, unsigned long* size) {
+               bool rgbComponents, unsigned char** buffer, unsigned long* size) {
     if (setjmp(errors->jump)) return false;
     jpeg_create_compress(info);
     jpeg_mem_dest(info, buffer, size);
@@ -59,6 +59,7 @@ bool WriteRows(jpeg_compress_struct* info, ErrorManager* errors, const TavoImage
     info->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
     jpeg_set_defaults(info);
     jpeg_set_quality(info, quality, TRUE);
+    if (rgbComponents && !grey) jpeg_set_colorspace(info, JCS_RGB);
     jpeg_start_compress(info, TRUE);
     while (info->next_scanline < info->image_height) {
         JSAMPROW row = image->PixelAddress(0, static_cast<int32_t>(info->next_scanline));
@@ -107,7 +108,7 @@ void DecodeJPEG(std::span<const uint8_t> bytes, Decoded& out) {
     }
 }
 
-std::vector<uint8_t> EncodeJPEG(const TavoImage& image, int32_t quality) {
+std::vector<uint8_t> EncodeJPEG(const TavoImage& image, int32_t quality, bool rgbComponents) {
     Require(image.type == kTavoImageU8 || image.type == kTavoImageRGB32, kTavoErrorFileTypeNotSupported);
     Require(image.width > 0 && image.height > 0, kTavoErrorInvalidParameter);
     Require(quality >= 0, kTavoErrorInvalidParameter);
@@ -120,7 +121,7 @@ std::vector<uint8_t> EncodeJPEG(const TavoImage& image, int32_t quality) {
     unsigned long size = 0;
     // Quality 0 to 1000 of the system: libjpeg's 1 to 100.
     const int libraryQuality = std::clamp(static_cast<int>(std::min(quality, 1000) / 10), 1, 100);
-    const bool written = WriteRows(&info, &errors, &image, libraryQuality, &buffer, &size);
+    const bool written = WriteRows(&info, &errors, &image, libraryQuality, rgbComponents, &buffer, &size);
     jpeg_destroy_compress(&info);
     std::vector<uint8_t> bytes;
     if (written && buffer) bytes.assign(buffer, buffer + size);

@@ -1,6 +1,7 @@
 // TIFF files: strips of 1-, 8-, 16- and 32-bit samples, grey (white or black is zero), colour-table
 // and colour images, uncompressed, PackBits, LZW or Deflate, with or without the horizontal
-// predictor. U8, I16, U16 and SGL images are written as one sample, RGB32 and RGBU64 as three.
+// predictor, or JPEG strips of 8-bit grey or colour. U8, I16, U16 and SGL images are written as one sample, RGB32 and
+// RGBU64 as three.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -30,7 +31,7 @@ enum Tag : uint16_t {
     kExtraSamples = 338,
     kSampleFormat = 339,
 };
-enum Compression : uint32_t { kNone = 1, kLZW = 5, kDeflate = 8, kDeflateOld = 32946, kPackBits = 32773 };
+enum Compression : uint32_t { kNone = 1, kLZW = 5, kJPEG = 7, kDeflate = 8, kDeflateOld = 32946, kPackBits = 32773 };
 
 std::vector<uint8_t> UnpackBits(std::span<const uint8_t> in, std::size_t limit) {
     std::vector<uint8_t> out;
@@ -129,6 +130,30 @@ std::vector<uint8_t> DecodeLZW(std::span<const uint8_t> in, std::size_t limit) {
     return out;
 }
 
+// A strip that is a JPEG stream of its own, as the strip's samples (grey, or red, green, blue).
+std::vector<uint8_t> JPEGStrip(std::span<const uint8_t> stream, uint32_t width, uint32_t rows, uint32_t samples) {
+    TavoImage strip;
+    Decoded decoded;
+    decoded.image = &strip;
+    DecodeJPEG(stream, decoded);
+    Require(strip.width == static_cast<int32_t>(width) && strip.height >= static_cast<int32_t>(rows),
+            kTavoErrorFileCorrupt);
+    Require((strip.type == kTavoImageU8) == (samples == 1), kTavoErrorFileCorrupt);
+    std::vector<uint8_t> data;
+    data.reserve(static_cast<std::size_t>(width) * rows * samples);
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* p = strip.PixelAddress(0, static_cast<int32_t>(y));
+        for (uint32_t x = 0; x < width; ++x) {
+            if (samples == 1) {
+                data.push_back(p[x]);
+            } else {
+                data.insert(data.end(), {p[4 * x + 2], p[4 * x + 1], p[4 * x]});
+            }
+        }
+    }
+    return data;
+}
+
 struct Entry {
     uint16_t type = 0;
     uint32_t count = 0;
@@ -201,7 +226,7 @@ void DecodeTIFF(std::span<const uint8_t> bytes, Decoded& out) {
     const uint32_t format = value(kSampleFormat, 1), predictor = value(kPredictor, 1);
     Require(value(kPlanar, 1) == 1 || samples == 1, kTavoErrorFileFormat);
     Require(compression == kNone || compression == kLZW || compression == kDeflate || compression == kDeflateOld ||
-                compression == kPackBits,
+                compression == kPackBits || (compression == kJPEG && bits == 8 && (samples == 1 || samples == 3)),
             kTavoErrorFileFormat);
     Require(width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF, kTavoErrorFileCorrupt);
     const bool colour = photometric == 2;
@@ -262,6 +287,9 @@ void DecodeTIFF(std::span<const uint8_t> bytes, Decoded& out) {
                 break;
             case kLZW:
                 data = DecodeLZW(raw, want);
+                break;
+            case kJPEG:
+                data = JPEGStrip(raw, width, rows, samples);
                 break;
             default:
                 data = Inflate(raw, want);
@@ -337,17 +365,20 @@ std::vector<uint8_t> EncodeTIFF(const TavoImage& image, const Priv_TIFFFileOptio
     Require(options.rowsPerStrip >= 0 && (options.photometric == 0 || options.photometric == 1),
             kTavoErrorInvalidParameter);
     Require(options.compressionMethod >= 0 && options.compressionMethod <= 3, kTavoErrorInvalidParameter);
-    // JPEG compression inside TIFF is not written: JPEG files hold such images.
-    Require(options.compressionMethod != 1, kTavoErrorFileOptionNotSupported);
     const bool colour = type == kTavoImageRGB32 || type == kTavoImageRGBU64;
     const bool indexed = type == kTavoImageU8 && !colors.empty();
     const bool whiteIsZero = !colour && !indexed && options.photometric == 0;
     Require(!whiteIsZero || type == kTavoImageU8 || type == kTavoImageU16, kTavoErrorFileOptionNotSupported);
+    // JPEG strips hold 8-bit grey and colour images, black is zero, in strips of whole blocks.
+    const bool jpeg = options.compressionMethod == 1;
+    Require(!jpeg || ((type == kTavoImageU8 || type == kTavoImageRGB32) && !indexed && !whiteIsZero),
+            kTavoErrorFileOptionNotSupported);
     const uint16_t samples = colour ? 3 : 1;
     const uint16_t bits = type == kTavoImageU8 || type == kTavoImageRGB32 ? 8 : type == kTavoImageSGL ? 32 : 16;
     const uint16_t sampleFormat = type == kTavoImageI16 ? 2 : type == kTavoImageSGL ? 3 : 1;
     const uint32_t width = static_cast<uint32_t>(image.width), height = static_cast<uint32_t>(image.height);
-    const uint32_t rowsPerStrip = options.rowsPerStrip == 0 ? height : std::min<uint32_t>(options.rowsPerStrip, height);
+    uint32_t rowsPerStrip = options.rowsPerStrip == 0 ? height : std::min<uint32_t>(options.rowsPerStrip, height);
+    if (jpeg && rowsPerStrip < height) rowsPerStrip = std::min(height, (rowsPerStrip + 7) / 8 * 8);
     const std::size_t rowBytes = CheckedSize(width, samples * bits / 8);
     // The strips.
     std::vector<std::vector<uint8_t>> strips;
@@ -376,6 +407,17 @@ std::vector<uint8_t> EncodeTIFF(const TavoImage& image, const Priv_TIFFFileOptio
             }
         }
         switch (options.compressionMethod) {
+            case 1: {
+                TavoImage strip;
+                const uint32_t rows = std::min(height, first + rowsPerStrip) - first;
+                strip.Reshape(type, static_cast<int32_t>(width), static_cast<int32_t>(rows), 0, false);
+                for (uint32_t y = 0; y < rows; ++y)
+                    std::memcpy(strip.PixelAddress(0, static_cast<int32_t>(y)),
+                                image.PixelAddress(0, static_cast<int32_t>(first + y)),
+                                static_cast<std::size_t>(width) * image.BytesPerPixel());
+                strips.push_back(EncodeJPEG(strip, 750, true));
+                break;
+            }
             case 2:
                 strips.push_back(PackBits(raw));
                 break;
@@ -386,7 +428,8 @@ std::vector<uint8_t> EncodeTIFF(const TavoImage& image, const Priv_TIFFFileOptio
                 strips.push_back(std::move(raw));
         }
     }
-    const uint32_t compression = options.compressionMethod == 2   ? kPackBits
+    const uint32_t compression = options.compressionMethod == 1   ? kJPEG
+                                 : options.compressionMethod == 2 ? kPackBits
                                  : options.compressionMethod == 3 ? kDeflate
                                                                   : kNone;
     const uint16_t photometric = colour ? 2 : indexed ? 3 : whiteIsZero ? 0 : 1;

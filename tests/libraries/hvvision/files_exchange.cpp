@@ -92,6 +92,13 @@ int main(int argc, char** argv) {
                     ++failures;
                 }
             }
+            // TIFF with JPEG strips as well.
+            const Priv_TIFFFileOptions jpegStrips{20, 8, 1, 1, 1};
+            const std::string strips = folder + "ours_" + kind + ".jtif";
+            if (!tavoPrivWriteTIFFFile(image, strips.c_str(), &jpegStrips, nullptr)) {
+                std::printf("writing %s failed: %08X\n", strips.c_str(), static_cast<unsigned>(tavoGetLastError()));
+                ++failures;
+            }
             tavoPrivFreeObject(image);
             continue;
         }

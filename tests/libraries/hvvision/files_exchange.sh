@@ -9,13 +9,14 @@ trap 'rm -rf "$folder"' EXIT
 status=0
 "$wine_run" "$program" write "Z:$folder" || status=1
 for kind in gray rgb; do
-  for extension in bmp png tif jpg jp2; do
+  for extension in bmp png tif jpg jp2 jtif; do
     ours=$folder/ours_$kind.$extension
     # Ours, as ImageMagick reads it, against the picture.
-    if ! convert "$ours" -depth 8 -colorspace sRGB "$kind:$folder/back.raw" 2> "$folder/error.txt"; then
+    reader=$ours; [[ $extension == jtif ]] && reader=tiff:$ours
+    if ! convert "$reader" -depth 8 -colorspace sRGB "$kind:$folder/back.raw" 2> "$folder/error.txt"; then
       echo "ImageMagick cannot read $ours: $(cat "$folder/error.txt")"; status=1; continue
     fi
-    limit=0; [[ $extension == jpg ]] && limit=6
+    limit=0; [[ $extension == jpg || $extension == jtif ]] && limit=6
     if ! python3 - "$folder/$kind.raw" "$folder/back.raw" "$limit" "$ours" <<'PY'; then status=1; fi
 import sys
 a = open(sys.argv[1], "rb").read(); b = open(sys.argv[2], "rb").read()
@@ -25,6 +26,7 @@ mean = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
 if mean > float(sys.argv[3]):
     sys.exit(f"{sys.argv[4]}: ImageMagick's pixels differ by {mean:.2f} on average")
 PY
+    [[ $extension == jtif ]] && continue
     # Theirs, from the picture.
     options=(); [[ $kind == gray ]] && options=(-type Grayscale)
     [[ $extension == jp2 ]] && options+=(-quality 100)

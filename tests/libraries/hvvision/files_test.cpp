@@ -231,8 +231,18 @@ TEST_F(Files, EachWriterOptionTakesEffectOrIsRefused) {
     }
     EXPECT_LT(sizes[2], sizes[0]);
     EXPECT_LT(sizes[3], sizes[0]);
+    // JPEG strips: close to the pixels, also in strips of rows rounded up to whole blocks; not for
+    // 16-bit images.
+    for (int32_t rows : {0, 5}) {
+        const Priv_TIFFFileOptions jpegInside{20, rows, 1, 1, 1};
+        ASSERT_EQ(tavoPrivWriteTIFFFile(flat, Path("j.tif").c_str(), &jpegInside, nullptr), 1);
+        ASSERT_EQ(tavoPrivReadImage(read, Path("j.tif").c_str(), nullptr, nullptr), 1);
+        EXPECT_LT(MeanDifference(PixelsOf(read), pixels), 3.0) << rows;
+    }
+    ScopedImage sixteen(kTavoImageU16);
+    MakePicture(sixteen, kTavoImageU16, 8, 8);
     const Priv_TIFFFileOptions jpegInside{20, 0, 1, 1, 1};
-    EXPECT_EQ(tavoPrivWriteTIFFFile(flat, Path("j.tif").c_str(), &jpegInside, nullptr), 0);
+    EXPECT_EQ(tavoPrivWriteTIFFFile(sixteen, Path("j16.tif").c_str(), &jpegInside, nullptr), 0);
     EXPECT_EQ(TakeError(), kTavoErrorFileOptionNotSupported);
     // TIFF white is zero: stored inverted, read back as written.
     const Priv_TIFFFileOptions white{20, 0, 0, 1, 0};
@@ -353,6 +363,36 @@ TEST_F(Files, CutAndDamagedFilesNeverCrashTheReaders) {
                     TakeError();
             }
         }
+    }
+    // An AVI file likewise.
+    const std::string movie = Path("movie.avi");
+    const int32_t writer = tavoCreateAVI(movie.c_str(), nullptr, 1000, 10, 64);
+    ASSERT_GT(writer, 0);
+    for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(tavoPrivWriteAVIFrame(grey, writer, "data", 4, 0), 1);
+    ASSERT_EQ(tavoCloseAVI(writer), 1);
+    const std::vector<uint8_t> avi = FileBytes(movie);
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<uint8_t> damaged = avi;
+        if (trial % 3 == 0) {
+            damaged.resize(random() % damaged.size());
+        } else {
+            for (int c = 0; c < 4; ++c) damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+        }
+        PutBytes(movie, damaged);
+        const int32_t session = tavoOpenAVI(movie.c_str());
+        if (session == 0) {
+            TakeError();
+            continue;
+        }
+        TavoAVIInfo info{};
+        ASSERT_EQ(tavoGetAVIInfo(session, &info), 1);
+        for (int32_t frame = 0; frame < std::min(info.numberOfFrames, 5); ++frame) {
+            uint8_t data[64];
+            uint32_t size = sizeof data;
+            int32_t flattened = 0;
+            if (tavoPrivReadAVIFrame(read, session, frame, data, &size, &flattened) == 0) TakeError();
+        }
+        ASSERT_EQ(tavoCloseAVI(session), 1);
     }
     // Flattened data likewise.
     int32_t size = 0;

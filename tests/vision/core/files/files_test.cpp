@@ -198,9 +198,15 @@ TEST_F(Files, FormatWritersTakeAnOptionsObjectOrOnePlainValue) {
     ComPtr<IDispatch> read = NewImage();
     Call(vision.Get(), "ReadImage", {Variant(read.Get()), (folder / "z.tif").c_str()});
     EXPECT_EQ(Pixels(read.Get()), flat);
-    // The TIFF options object, read as it stands; JPEG inside TIFF is refused by the library.
+    // The TIFF options object is read as it stands: JPEG strips are written, but not of white-is-zero
+    // pixels, which the library refuses.
     ComPtr<IDispatch> tiff = AsObject(Call(vision.Get(), "CreateRkTavoTIFFFileOptions"));
     Put(tiff.Get(), "CompressionMethod", Variant(1L));
+    ASSERT_EQ(
+        Call(vision.Get(), "WriteTIFFFile", {Variant(image.Get()), (folder / "j.tif").c_str(), Variant(tiff.Get())})
+            .Long(),
+        0);
+    Put(tiff.Get(), "Photometric", Variant(0L));
     EXPECT_EQ(
         Try(vision.Get(), "WriteTIFFFile", {Variant(image.Get()), (folder / "j.tif").c_str(), Variant(tiff.Get())}).hr,
         DISP_E_EXCEPTION);

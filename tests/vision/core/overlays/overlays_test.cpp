@@ -214,7 +214,8 @@ ComPtr<IDispatch> HalfTransparentIcon(int size) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size / 2; ++x) mask[y * rowBytes + x / 8] |= 0x80 >> (x % 8);
     std::vector<uint32_t> colour(static_cast<std::size_t>(size) * size, 0x00FF0000);
-    ICONINFO info{TRUE, 0, 0, CreateBitmap(size, size, 1, 1, mask.data()), CreateBitmap(size, size, 1, 32, colour.data())};
+    ICONINFO info{TRUE, 0, 0, CreateBitmap(size, size, 1, 1, mask.data()),
+                  CreateBitmap(size, size, 1, 32, colour.data())};
     HICON icon = CreateIconIndirect(&info);
     DeleteObject(info.hbmMask);
     DeleteObject(info.hbmColor);
@@ -229,14 +230,18 @@ TEST_F(Overlays, PicturesAreDrawnAtTheirOriginAndIconsKeepTheirTransparentPixels
     ComPtr<IDispatch> image = MakeImage(0, 48, 48, std::vector<double>(48 * 48, 50));
     ComPtr<IDispatch> overlay = OverlayOf(image.Get());
     ComPtr<IDispatch> bitmap = BitmapPicture(4, 3, 0x112233);
-    Call(overlay.Get(), "DrawPicture", {Variant(bitmap.Get()), Variant(Shape("CreateRkTavoPoint", {2, 1}).Get()), 4L, 3L});
-    EXPECT_EQ(Try(overlay.Get(), "DrawPicture", {Variant(bitmap.Get()), Variant(Shape("CreateRkTavoPoint", {0, 0}).Get()), 0L})
+    Call(overlay.Get(), "DrawPicture",
+         {Variant(bitmap.Get()), Variant(Shape("CreateRkTavoPoint", {2, 1}).Get()), 4L, 3L});
+    EXPECT_EQ(Try(overlay.Get(), "DrawPicture",
+                  {Variant(bitmap.Get()), Variant(Shape("CreateRkTavoPoint", {0, 0}).Get()), 0L})
                   .scode,
               0x800A0005);
     // An icon of 20 pixels (its mask rows padded), drawn at its size and at twice it.
     ComPtr<IDispatch> icon = HalfTransparentIcon(20);
-    Call(overlay.Get(), "DrawPicture", {Variant(icon.Get()), Variant(Shape("CreateRkTavoPoint", {0, 8}).Get()), 20L, 20L});
-    Call(overlay.Get(), "DrawPicture", {Variant(icon.Get()), Variant(Shape("CreateRkTavoPoint", {0, 8}).Get()), 40L, 40L});
+    Call(overlay.Get(), "DrawPicture",
+         {Variant(icon.Get()), Variant(Shape("CreateRkTavoPoint", {0, 8}).Get()), 20L, 20L});
+    Call(overlay.Get(), "DrawPicture",
+         {Variant(icon.Get()), Variant(Shape("CreateRkTavoPoint", {0, 8}).Get()), 40L, 40L});
     Call(overlay.Get(), "Merge");
     const std::vector<double> pixels = Colours(image.Get());
     auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 48 + x]; };
@@ -245,8 +250,8 @@ TEST_F(Overlays, PicturesAreDrawnAtTheirOriginAndIconsKeepTheirTransparentPixels
     EXPECT_EQ(at(6, 1), 50 * 0x010101);
     EXPECT_EQ(at(3, 20), 50 * 0x010101);  // transparent at both sizes
     EXPECT_EQ(at(15, 40), 50 * 0x010101);
-    EXPECT_EQ(at(25, 40), kRed);          // the opaque half of the large icon
-    EXPECT_EQ(at(15, 12), kRed);          // the small icon's opaque half shows through the large one's transparent half
+    EXPECT_EQ(at(25, 40), kRed);  // the opaque half of the large icon
+    EXPECT_EQ(at(15, 12), kRed);  // the small icon's opaque half shows through the large one's transparent half
 }
 
 }  // namespace
