@@ -126,6 +126,12 @@ TEST_F(Files, FailuresAreRaisedOrReturnedAndLeaveTheInformationAlone) {
     EXPECT_EQ(Get(info.Get(), "Format").Long(), 4);
     Put(vision.Get(), "ExceptionOnError", Variant(false));
     EXPECT_EQ(Call(vision.Get(), "ReadImage", {Variant(NewImage().Get()), missing.c_str()}).Long(), -31022);
+    // A failed read with a colour table gives a table of one 0, not what the library did not write.
+    Variant table(7L);
+    EXPECT_EQ(Call(vision.Get(), "ReadFile", {Variant(NewImage().Get()), missing.c_str(), Variant::ByRef(&table), true})
+                  .Long(),
+              -31022);
+    EXPECT_EQ(Elements(table), std::vector<double>{0});
     // An image type a format cannot hold.
     ComPtr<IDispatch> complex = NewImage(3);
     EXPECT_LT(Call(vision.Get(), "WriteImage", {Variant(complex.Get()), (folder / "c.png").c_str(), 5L}).Long(), 0);

@@ -75,6 +75,20 @@ TEST_F(Overlays, ModesColoursAndEmptyShapesAreCheckedAsClientsExpect) {
     EXPECT_EQ(at(8, 0), 153 + 25 * 0x010100);  // half red over grey 50
 }
 
+TEST_F(Overlays, RegionsAreOutlinedInTheColourGiven) {
+    ComPtr<IDispatch> image = Grey();
+    ComPtr<IDispatch> regions = AsObject(Call(vision.Get(), "CreateRkTavoRegions"));
+    Call(regions.Get(), "AddRectangle", {Variant(Shape("CreateRkTavoRectangle", {2, 2, 6, 5}).Get())});
+    Call(OverlayOf(image.Get()).Get(), "DrawRegions", {Variant(regions.Get()), Variant(0x00FF00L)});
+    Call(OverlayOf(image.Get()).Get(), "Merge");
+    const std::vector<double> pixels = Colours(image.Get());
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 12 + x]; };
+    EXPECT_EQ(at(2, 2), 0x00FF00);
+    EXPECT_EQ(at(7, 6), 0x00FF00);
+    EXPECT_EQ(at(4, 4), 50 * 0x010101);  // only the outline
+    EXPECT_EQ(at(8, 6), 50 * 0x010101);
+}
+
 TEST_F(Overlays, CopyToAddsAndAnOverlayOfAGoneImageRefusesToDraw) {
     ComPtr<IDispatch> source = Grey(), target = Grey(10);
     ComPtr<IDispatch> sourceOverlay = OverlayOf(source.Get());
