@@ -3,6 +3,8 @@
 // effect or are refused, and damaged or missing files give error codes.
 #include <windows.h>
 
+#include <vfw.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -460,6 +462,50 @@ TEST_F(Files, VisionInformationTravelsInThePrivateChunkAndInFlattenedData) {
     int32_t bytes = 0;
     EXPECT_EQ(tavoFlatten(wide, 0, 1, 750, &bytes), nullptr);
     EXPECT_EQ(TakeError(), kTavoErrorFileTypeNotSupported);
+}
+
+// The system's own AVI reader opens what we write and finds the frames we wrote.
+TEST_F(Files, TheSystemsAviReaderOpensOurFiles) {
+    const std::string movie = Path("system.avi");
+    const int32_t writer = tavoCreateAVI(movie.c_str(), "", 1000, 25, 0);
+    ASSERT_GT(writer, 0);
+    std::vector<std::vector<uint8_t>> frames;
+    for (int frame = 0; frame < 3; ++frame) {
+        ScopedImage image(kTavoImageRGB32);
+        std::vector<uint8_t> pixels(16 * 8 * 4, 0);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            if (i % 4 != 3) pixels[i] = static_cast<uint8_t>(frame * 60 + i % 4 * 20 + i / 64);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), 16, 8), 1);
+        ASSERT_EQ(tavoPrivWriteAVIFrame(image, writer, nullptr, 0, 0), 1);
+        frames.push_back(pixels);
+    }
+    ASSERT_EQ(tavoCloseAVI(writer), 1);
+    AVIFileInit();
+    PAVIFILE file = nullptr;
+    ASSERT_EQ(AVIFileOpenA(&file, movie.c_str(), OF_READ, nullptr), 0);
+    PAVISTREAM stream = nullptr;
+    ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), 0);
+    EXPECT_EQ(AVIStreamLength(stream), 3);
+    AVISTREAMINFOA info{};
+    AVIStreamInfoA(stream, &info, sizeof info);
+    EXPECT_EQ(info.dwRate / std::max<DWORD>(info.dwScale, 1), 25u);
+    PGETFRAME reader = AVIStreamGetFrameOpen(stream, nullptr);
+    ASSERT_NE(reader, nullptr);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(reader, 2));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->biWidth, 16);
+    EXPECT_EQ(std::abs(header->biHeight), 8);
+    ASSERT_EQ(header->biBitCount, 24);
+    // Rows bottom-up, blue, green, red.
+    const auto* bits = reinterpret_cast<const uint8_t*>(header) + header->biSize;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(bits[(7 - y) * 48 + x * 3 + c], frames[2][(y * 16 + x) * 4 + c]) << x << "," << y;
+    AVIStreamGetFrameClose(reader);
+    AVIStreamRelease(stream);
+    AVIFileRelease(file);
+    AVIFileExit();
 }
 
 }  // namespace
