@@ -464,8 +464,8 @@ TEST_F(Files, VisionInformationTravelsInThePrivateChunkAndInFlattenedData) {
     EXPECT_EQ(TakeError(), kTavoErrorFileTypeNotSupported);
 }
 
-// The system's own AVI reader opens what we write and finds the frames we wrote.
-TEST_F(Files, TheSystemsAviReaderOpensOurFiles) {
+// The system's own AVI reader opens what we write and finds the frames we wrote, and we read its files.
+TEST_F(Files, OurAviFilesAndTheSystemsReadEachOther) {
     const std::string movie = Path("system.avi");
     const int32_t writer = tavoCreateAVI(movie.c_str(), "", 1000, 25, 0);
     ASSERT_GT(writer, 0);
@@ -505,7 +505,45 @@ TEST_F(Files, TheSystemsAviReaderOpensOurFiles) {
     AVIStreamGetFrameClose(reader);
     AVIStreamRelease(stream);
     AVIFileRelease(file);
+
+    // And we read what the system writes: two 8-bit frames with a grey colour table.
+    const std::string theirs = Path("theirs.avi");
+    ASSERT_EQ(AVIFileOpenA(&file, theirs.c_str(), OF_CREATE | OF_WRITE, nullptr), 0);
+    AVISTREAMINFOA streamInfo{};
+    streamInfo.fccType = streamtypeVIDEO;
+    streamInfo.dwScale = 1;
+    streamInfo.dwRate = 5;
+    streamInfo.rcFrame = {0, 0, 8, 4};
+    ASSERT_EQ(AVIFileCreateStreamA(file, &stream, &streamInfo), 0);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } format{};
+    format.header = {sizeof(BITMAPINFOHEADER), 8, 4, 1, 8, BI_RGB, 32, 0, 0, 256, 0};
+    for (int i = 0; i < 256; ++i) format.colors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+    ASSERT_EQ(AVIStreamSetFormat(stream, 0, &format, sizeof format), 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        std::vector<uint8_t> rows(32);
+        for (int i = 0; i < 32; ++i) rows[i] = static_cast<uint8_t>(frame * 100 + i);  // bottom row first
+        ASSERT_EQ(AVIStreamWrite(stream, frame, 1, rows.data(), 32, AVIIF_KEYFRAME, nullptr, nullptr), 0);
+    }
+    AVIStreamRelease(stream);
+    AVIFileRelease(file);
     AVIFileExit();
+    const int32_t session = tavoOpenAVI(theirs.c_str());
+    ASSERT_GT(session, 0) << std::hex << TakeError();
+    TavoAVIInfo read{};
+    ASSERT_EQ(tavoGetAVIInfo(session, &read), 1);
+    EXPECT_EQ(read.numberOfFrames, 2);
+    EXPECT_EQ(read.framesPerSecond, 5);
+    EXPECT_EQ(read.imageType, kTavoImageU8);
+    ScopedImage image(kTavoImageU8);
+    ASSERT_EQ(tavoPrivReadAVIFrame(image, session, 1, nullptr, nullptr, nullptr), 1);
+    const std::vector<uint8_t> pixels = PixelsOf(image);
+    ASSERT_EQ(pixels.size(), 32u);
+    EXPECT_EQ(pixels[0], 100 + 24);  // the top row is the file's last
+    EXPECT_EQ(pixels[31], 100 + 7);
+    ASSERT_EQ(tavoCloseAVI(session), 1);
 }
 
 }  // namespace

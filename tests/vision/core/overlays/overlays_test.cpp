@@ -75,6 +75,20 @@ TEST_F(Overlays, ModesColoursAndEmptyShapesAreCheckedAsClientsExpect) {
     EXPECT_EQ(at(8, 0), 153 + 25 * 0x010100);  // half red over grey 50
 }
 
+TEST_F(Overlays, AnArcRunsCounterClockwiseFromItsStartAngle) {
+    ComPtr<IDispatch> image = MakeImage(0, 21, 21, std::vector<double>(441, 0));
+    ComPtr<IDispatch> arc = AsObject(Call(vision.Get(), "CreateRkTavoArc"));
+    Call(arc.Get(), "Initialize", {0, 0, 21, 21, 0, 90});
+    Call(OverlayOf(image.Get()).Get(), "DrawArc", {Variant(arc.Get()), 1L, Variant(0xFFFFFFL)});
+    Call(OverlayOf(image.Get()).Get(), "Merge");
+    const std::vector<double> pixels = Colours(image.Get());
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 21 + x]; };
+    EXPECT_EQ(at(15, 5), 0xFFFFFF);  // the upper right quarter, on screen
+    EXPECT_EQ(at(5, 5), 0);
+    EXPECT_EQ(at(15, 15), 0);
+    EXPECT_EQ(at(5, 15), 0);
+}
+
 TEST_F(Overlays, RegionsAreOutlinedInTheColourGiven) {
     ComPtr<IDispatch> image = Grey();
     ComPtr<IDispatch> regions = AsObject(Call(vision.Get(), "CreateRkTavoRegions"));
