@@ -464,6 +464,24 @@ TEST_F(Files, VisionInformationTravelsInThePrivateChunkAndInFlattenedData) {
     EXPECT_EQ(TakeError(), kTavoErrorFileTypeNotSupported);
 }
 
+// The one painter, as a viewer uses it: the overlay onto its own pixels, shifted and zoomed.
+TEST_F(Files, ThePainterDrawsTheOverlayWhereAViewShowsIt) {
+    ScopedImage image(kTavoImageU8);
+    MakePicture(image, kTavoImageU8, 20, 20);
+    const uint32_t blue = 0x0000FF;
+    ASSERT_EQ(tavoPrivOverlayRect(image, tavoMakeRect(4, 6, 2, 3), &blue, 1, nullptr), 1);  // x 6-8, y 4-5
+    std::vector<uint32_t> canvas(10 * 10, 0x00ABCDEF);
+    // The view shows the image from (5, 3), two screen pixels an image pixel.
+    ASSERT_EQ(tavoPrivPaintOverlay(image, canvas.data(), 10, 10, 40, 5.0, 3.0, 2.0), 1);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool covered = x >= 2 && x < 8 && y >= 2 && y < 6;
+            EXPECT_EQ(canvas[y * 10 + x] & 0xFFFFFF, covered ? blue : 0xABCDEFu) << x << "," << y;
+        }
+    EXPECT_EQ(tavoPrivPaintOverlay(image, canvas.data(), 10, 10, 8, 0, 0, 1), 0);  // a stride too short
+    EXPECT_EQ(TakeError(), kTavoErrorInvalidParameter);
+}
+
 // The system's own AVI reader opens what we write and finds the frames we wrote, and we read its files.
 TEST_F(Files, OurAviFilesAndTheSystemsReadEachOther) {
     const std::string movie = Path("system.avi");

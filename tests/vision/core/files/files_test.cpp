@@ -295,6 +295,17 @@ TEST_F(Files, TheClipboardCarriesImagesAndTheirPalettes) {
     EXPECT_EQ(entries[0], 0xFF0000);
     EXPECT_EQ(entries[1], 0x302010);
     EXPECT_EQ(entries[2], 0);
+    // An empty clipboard: no image, a failure, and still a table of 256 entries.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    Put(vision.Get(), "ExceptionOnError", Variant(false));
+    Variant empty, none(true);
+    EXPECT_EQ(Call(vision.Get(), "ClipboardToImage", {Variant(read.Get()), Variant::ByRef(&empty), Variant::ByRef(&none)})
+                  .Long(),
+              0);
+    EXPECT_FALSE(none.Bool());
+    EXPECT_EQ(Elements(empty).size(), 256u);
 }
 
 TEST_F(Files, AnAviKeepsItsFramesAndTheirData) {
