@@ -58,8 +58,10 @@ void Apply(cv::Mat& canvas, const cv::Mat& mask, uint32_t color, int32_t mode) {
 
 struct View {
     double left, top, zoom;
+    // Far outside the canvas every point is as good as another: coordinates stay within drawing range.
     cv::Point Map(cv::Point p) const {
-        return {static_cast<int>(std::floor((p.x - left) * zoom)), static_cast<int>(std::floor((p.y - top) * zoom))};
+        auto axis = [](double v) { return static_cast<int>(std::clamp(std::floor(v), -4e6, 4e6)); };
+        return {axis((p.x - left) * zoom), axis((p.y - top) * zoom)};
     }
     int Scale(int v) const { return static_cast<int>(std::lround(v * zoom)); }
 };
@@ -119,41 +121,60 @@ void PaintItem(cv::Mat& canvas, const OverlayItem& item, const View& view) {
             PaintPicture(canvas, view, origin, text.mask.cols, text.mask.rows, {}, &text.mask, o.foreColor);
         return;
     }
-    cv::Mat mask = cv::Mat::zeros(canvas.size(), CV_8U);
     const bool filled =
         item.mode == kOverlayPaint || item.mode == kOverlayInvertPaint || item.mode == kOverlayHighlight;
-    const int thickness = filled ? cv::FILLED : std::max(1, view.Scale(1));
+    const int width = std::max(1, view.Scale(1));
+    const int thickness = filled ? cv::FILLED : width;
+    // The shape's corner points on the canvas, and the part of the canvas they can touch: the mask
+    // covers only that part.
+    std::vector<cv::Point> mapped;
+    if (item.kind == OverlayKind::Line || item.kind == OverlayKind::Points) {
+        for (const cv::Point& p : item.points) mapped.push_back(view.Map(p));
+    } else {
+        if (item.rect.width <= 0 || item.rect.height <= 0) return;
+        mapped = {view.Map(item.rect.tl()), view.Map(item.rect.br())};
+    }
+    if (mapped.empty()) return;
+    const cv::Rect reach =
+        (cv::boundingRect(mapped) + cv::Size(1, 1)) - cv::Point(width, width) + cv::Size(2 * width, 2 * width);
+    const cv::Rect area = reach & cv::Rect(0, 0, canvas.cols, canvas.rows);
+    if (area.empty()) return;
+    cv::Mat mask = cv::Mat::zeros(area.size(), CV_8U);
+    for (cv::Point& p : mapped) p -= area.tl();
     switch (item.kind) {
         case OverlayKind::Line:
-            cv::line(mask, view.Map(item.points[0]), view.Map(item.points[1]), 255, std::max(1, view.Scale(1)),
-                     cv::LINE_8);
+            cv::line(mask, mapped[0], mapped[1], 255, width, cv::LINE_8);
             break;
-        case OverlayKind::Rectangle: {
-            const cv::Point a = view.Map(item.rect.tl());
-            const cv::Point b = view.Map(item.rect.br()) - cv::Point(1, 1);
-            if (item.rect.width > 0 && item.rect.height > 0) cv::rectangle(mask, a, b, 255, thickness, cv::LINE_8);
+        case OverlayKind::Rectangle:
+            cv::rectangle(mask, mapped[0], mapped[1] - cv::Point(1, 1), 255, thickness, cv::LINE_8);
             break;
-        }
         case OverlayKind::Oval:
         case OverlayKind::Arc: {
-            if (item.rect.width <= 0 || item.rect.height <= 0) break;
-            const cv::Point a = view.Map(item.rect.tl()), b = view.Map(item.rect.br());
+            const cv::Point a = mapped[0], b = mapped[1];
             const cv::Point center((a.x + b.x - 1) / 2, (a.y + b.y - 1) / 2);
             const cv::Size axes(std::max(0, (b.x - a.x - 1) / 2), std::max(0, (b.y - a.y - 1) / 2));
-            if (item.kind == OverlayKind::Oval) {
-                cv::ellipse(mask, center, axes, 0, 0, 360, 255, thickness, cv::LINE_8);
-            } else {
+            // A polygon of one-degree steps follows the curve to a fraction of a pixel for the sizes a
+            // canvas shows.
+            double start = 0, end = 360;
+            if (item.kind == OverlayKind::Arc) {
                 // Counter-clockwise on screen from the start angle to the end angle.
-                double end = item.endAngle;
-                while (end < item.startAngle) end += 360;
-                cv::ellipse(mask, center, axes, 0, -end, -item.startAngle, 255, thickness, cv::LINE_8);
+                start = item.startAngle;
+                end = item.endAngle;
+                while (end < start) end += 360;
+            }
+            std::vector<cv::Point> curve;
+            cv::ellipse2Poly(center, axes, 0, static_cast<int>(std::lround(-end)),
+                             static_cast<int>(std::lround(-start)), 1, curve);
+            const bool closed = item.kind == OverlayKind::Oval;
+            if (filled) {
+                if (!closed) curve.push_back(center);
+                cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{curve}, 255, cv::LINE_8);
+            } else {
+                cv::polylines(mask, std::vector<std::vector<cv::Point>>{curve}, closed, 255, width, cv::LINE_8);
             }
             break;
         }
-        case OverlayKind::Points: {
-            std::vector<cv::Point> mapped;
-            for (const cv::Point& p : item.points) mapped.push_back(view.Map(p));
-            if (mapped.empty()) break;
+        case OverlayKind::Points:
             if (filled) {
                 cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{mapped}, 255, cv::LINE_8);
             } else {
@@ -161,11 +182,11 @@ void PaintItem(cv::Mat& canvas, const OverlayItem& item, const View& view) {
                               thickness, cv::LINE_8);
             }
             break;
-        }
         default:
             break;
     }
-    Apply(canvas, mask, item.color, item.mode);
+    cv::Mat part = canvas(area);
+    Apply(part, mask, item.color, item.mode);
 }
 
 Overlay* FindOverlay(const TavoImage& image) {
@@ -185,9 +206,14 @@ int32_t ModeArgument(int32_t mode) {
 
 cv::Rect RectArgument(TavoRect r) {
     Require(r.width >= 0 && r.height >= 0, kTavoErrorInvalidParameter);
-    // The whole image stands for the largest rectangle.
-    const int64_t w = std::min<int64_t>(r.width, 0x3FFFFFFF), h = std::min<int64_t>(r.height, 0x3FFFFFFF);
-    return cv::Rect(r.left, r.top, static_cast<int>(w), static_cast<int>(h));
+    // Kept within 2^30 of the origin, so that its corners stay integers; the whole image stands for
+    // the largest rectangle.
+    static constexpr int64_t kFar = int64_t{1} << 30;
+    auto axis = [](int64_t v) { return std::clamp(v, -kFar, kFar); };
+    const int64_t left = axis(r.left), top = axis(r.top);
+    const int64_t right = axis(int64_t{r.left} + r.width), bottom = axis(int64_t{r.top} + r.height);
+    return cv::Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top));
 }
 
 // ---- The overlay's section of the vision information ----

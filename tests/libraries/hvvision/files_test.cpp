@@ -478,6 +478,17 @@ TEST_F(Files, ThePainterDrawsTheOverlayWhereAViewShowsIt) {
             const bool covered = x >= 2 && x < 8 && y >= 2 && y < 6;
             EXPECT_EQ(canvas[y * 10 + x] & 0xFFFFFF, covered ? blue : 0xABCDEFu) << x << "," << y;
         }
+    // A shape as large as the library's whole-image rectangle paints every pixel it covers.
+    ScopedImage whole(kTavoImageU8);
+    MakePicture(whole, kTavoImageU8, 4, 4);
+    for (uint32_t color : {0x00FF00u}) {
+        ASSERT_EQ(tavoPrivOverlayOval(whole, tavoMakeRect(-0x3FFFFFFF, -0x3FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), &color, 1,
+                                      nullptr),
+                  1);
+    }
+    std::vector<uint32_t> all(16, 0);
+    ASSERT_EQ(tavoPrivPaintOverlay(whole, all.data(), 4, 4, 16, 0, 0, 1), 1);
+    EXPECT_EQ(all, std::vector<uint32_t>(16, 0x00FF00));
     EXPECT_EQ(tavoPrivPaintOverlay(image, canvas.data(), 10, 10, 8, 0, 0, 1), 0);  // a stride too short
     EXPECT_EQ(TakeError(), kTavoErrorInvalidParameter);
 }

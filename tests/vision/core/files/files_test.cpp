@@ -301,9 +301,10 @@ TEST_F(Files, TheClipboardCarriesImagesAndTheirPalettes) {
     CloseClipboard();
     Put(vision.Get(), "ExceptionOnError", Variant(false));
     Variant empty, none(true);
-    EXPECT_EQ(Call(vision.Get(), "ClipboardToImage", {Variant(read.Get()), Variant::ByRef(&empty), Variant::ByRef(&none)})
-                  .Long(),
-              0);
+    EXPECT_EQ(
+        Call(vision.Get(), "ClipboardToImage", {Variant(read.Get()), Variant::ByRef(&empty), Variant::ByRef(&none)})
+            .Long(),
+        0);
     EXPECT_FALSE(none.Bool());
     EXPECT_EQ(Elements(empty).size(), 256u);
 }
