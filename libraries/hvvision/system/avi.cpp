@@ -33,6 +33,7 @@ struct Session {
     std::string path;
     int32_t width = 0, height = 0, type = -1, framesPerSecond = 0, maxDataSize = 0;
     bool hasData = false;
+    bool videoStream = false;  // reading: the stream header last read is the video stream's
     std::string filterName;
     // Reading: the file and its frames. Writing: the movi chunks so far and their index.
     std::vector<uint8_t> bytes;
@@ -81,8 +82,9 @@ void ReadChunks(Session& s, ByteReader& in, std::size_t end, int depth, bool inM
             const uint32_t type = in.U32();
             in.Skip(16);
             const uint32_t scale = in.U32(), rate = in.U32();
-            if (type == FourCC("vids")) s.framesPerSecond = scale ? static_cast<int32_t>(rate / scale) : 0;
-        } else if (id == FourCC("strf") && s.format.empty()) {
+            s.videoStream = type == FourCC("vids");
+            if (s.videoStream) s.framesPerSecond = scale ? static_cast<int32_t>(rate / scale) : 0;
+        } else if (id == FourCC("strf") && s.format.empty() && s.videoStream) {
             const auto f = in.Take(size);
             s.format.assign(f.begin(), f.end());
         } else if (id == FourCC("JUNK") && size >= 8) {
