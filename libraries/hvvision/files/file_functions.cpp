@@ -68,6 +68,17 @@ std::vector<uint8_t> EncodeFormat(const TavoImage& image, int32_t format, const 
     }
 }
 
+// The body of every reader: the file into the image, its colours into the table the caller gave.
+int32_t Read(TavoImage* image, const char* path, bool withVisionInfo, TavoRGBValue* table, uint8_t* rgbTable,
+             int32_t* count) {
+    return Guarded(0, [&] {
+        TavoImage& target = ImageArgument(image);
+        const Decoded decoded = ReadInto(target, path, withVisionInfo);
+        StoreColors(decoded.colors, table, rgbTable, count);
+        return 1;
+    });
+}
+
 // The body of every writer: the image checked, encoded and put in place of the file.
 template <class Encode>
 int32_t Write(const TavoImage* image, const char* path, Encode&& encode) {
@@ -84,30 +95,15 @@ int32_t Write(const TavoImage* image, const char* path, Encode&& encode) {
 extern "C" {
 
 int32_t HV_CALL tavoReadFile(TavoImage* image, const char* path, TavoRGBValue* colorTable, int32_t* count) {
-    return hv::Guarded(0, [&] {
-        TavoImage& target = hv::ImageArgument(image);
-        const hv::Decoded decoded = hv::ReadInto(target, path, false);
-        hv::StoreColors(decoded.colors, colorTable, nullptr, count);
-        return 1;
-    });
+    return hv::Read(image, path, false, colorTable, nullptr, count);
 }
 
 int32_t HV_CALL tavoPrivReadImage(TavoImage* image, const char* path, uint8_t* rgbTable, int32_t* count) {
-    return hv::Guarded(0, [&] {
-        TavoImage& target = hv::ImageArgument(image);
-        const hv::Decoded decoded = hv::ReadInto(target, path, false);
-        hv::StoreColors(decoded.colors, nullptr, rgbTable, count);
-        return 1;
-    });
+    return hv::Read(image, path, false, nullptr, rgbTable, count);
 }
 
 int32_t HV_CALL tavoPrivReadImageAndVisionInfo(TavoImage* image, const char* path, uint8_t* rgbTable, int32_t* count) {
-    return hv::Guarded(0, [&] {
-        TavoImage& target = hv::ImageArgument(image);
-        const hv::Decoded decoded = hv::ReadInto(target, path, true);
-        hv::StoreColors(decoded.colors, nullptr, rgbTable, count);
-        return 1;
-    });
+    return hv::Read(image, path, true, nullptr, rgbTable, count);
 }
 
 int32_t HV_CALL tavoPrivWriteImageFile(const TavoImage* image, const char* path, int32_t format,
