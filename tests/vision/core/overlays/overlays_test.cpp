@@ -254,6 +254,40 @@ ComPtr<IDispatch> HalfTransparentIcon(int size) {
     return picture;
 }
 
+// An enhanced metafile that fills the left half of its frame in red.
+ComPtr<IDispatch> HalfRedMetafile() {
+    HDC screen = GetDC(nullptr);
+    const RECT frame{0, 0, 1000, 1000};  // 10 mm square
+    HDC dc = CreateEnhMetaFileA(screen, nullptr, &frame, nullptr);
+    ReleaseDC(nullptr, screen);
+    const int width = GetDeviceCaps(dc, HORZRES) * 1000 / (GetDeviceCaps(dc, HORZSIZE) * 100);
+    const int height = GetDeviceCaps(dc, VERTRES) * 1000 / (GetDeviceCaps(dc, VERTSIZE) * 100);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT left{0, 0, width / 2, height};
+    FillRect(dc, &left, red);
+    DeleteObject(red);
+    PICTDESC description{sizeof description, PICTYPE_ENHMETAFILE};
+    description.emf.hemf = CloseEnhMetaFile(dc);
+    ComPtr<IDispatch> picture;
+    OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(picture.Put()));
+    return picture;
+}
+
+TEST_F(Overlays, AMetafileIsPlayedIntoItsRectangleAndWhatItLeavesShowsThrough) {
+    ComPtr<IDispatch> image = MakeImage(0, 30, 20, std::vector<double>(600, 50));
+    Call(OverlayOf(image.Get()).Get(), "DrawPicture",
+         {Variant(HalfRedMetafile().Get()), Variant(Shape("CreateRkTavoPoint", {4, 2}).Get()), 20L, 10L});
+    Call(OverlayOf(image.Get()).Get(), "Merge");
+    const std::vector<double> pixels = Colours(image.Get());
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 30 + x]; };
+    EXPECT_EQ(at(4, 2), kRed);  // the same top left corner as a bitmap's
+    EXPECT_EQ(at(12, 11), kRed);
+    EXPECT_EQ(at(3, 2), 50 * 0x010101);
+    EXPECT_EQ(at(4, 1), 50 * 0x010101);
+    EXPECT_EQ(at(20, 5), 50 * 0x010101);  // the half it does not draw
+    EXPECT_EQ(at(4, 13), 50 * 0x010101);
+}
+
 TEST_F(Overlays, PicturesAreDrawnAtTheirOriginAndIconsKeepTheirTransparentPixels) {
     ComPtr<IDispatch> image = MakeImage(0, 48, 48, std::vector<double>(48 * 48, 50));
     ComPtr<IDispatch> overlay = OverlayOf(image.Get());
