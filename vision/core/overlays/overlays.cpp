@@ -355,9 +355,12 @@ const automation::AutomationClass kOverlayClass = automation::Creatable<O>(
                "Makes this overlay part of the image to which it is attached, and removes the RkTavoOverlay object."),
     });
 
-const automation::AutomationClass kOverlaysClass = automation::Interface<COleRkTavoOverlays>(
+// Both faces also have factories of their own, whose objects have no model and refuse every member.
+const automation::AutomationClass kOverlaysClass = automation::Creatable<COleRkTavoOverlays>(
     "RkTavoOverlays",
-    {.iid = GUID{0xA5ABE408, 0x895E, 0x4F18, {0x85, 0x2D, 0x3A, 0x9D, 0x87, 0x7E, 0xAB, 0xD5}},
+    {.clsid = GUID{0xA5ABE408, 0x895E, 0x4F18, {0x85, 0x2D, 0x3A, 0x9D, 0x87, 0x7E, 0xAB, 0xD5}},
+     .iid = GUID{0xA5ABE408, 0x895E, 0x4F18, {0x85, 0x2D, 0x3A, 0x9D, 0x87, 0x7E, 0xAB, 0xD5}},
      .interfaceName = "RkTavoOverlays",
-     .help = "RkTavoOverlays is a collection of RkTavoOverlay objects."},
+     .help = "RkTavoOverlays is a collection of RkTavoOverlay objects.",
+     .coclass = automation::Coclass::None},
     {}, &kCollectionClass);
