@@ -2,6 +2,8 @@
 // files and flattening, and drawing burns shapes and text into the pixels.
 #include <olectl.h>
 
+#include <algorithm>
+
 #include "tests/vision/core/files/files_folder.h"
 #include "tests/vision/core/vision_fixture.h"
 
@@ -203,6 +205,25 @@ TEST_F(Overlays, TextIsDrawnWithItsStylesAndMeasured) {
             {Variant(image.Get()), Variant(dest.Get()), 2L, 2L, 0L, "", 16L, 16L, 0L, "Hi", Variant::ByRef(&width)})
             .scode,
         0x800A017C);
+    // Each fill mode leaves the values it names on a picture of 100.
+    ComPtr<IDispatch> middle = MakeImage(0, 80, 30, std::vector<double>(2400, 100));
+    const struct {
+        long mode;
+        std::vector<double> present, absent;
+    } fills[] = {{0, {255, 100}, {0, 155}},
+                 {1, {0, 100}, {255, 155}},
+                 {2, {155, 100}, {0, 255}},
+                 {3, {0, 255, 100}, {155}},
+                 {4, {0, 255, 100}, {155}}};
+    for (const auto& fill : fills) {
+        ASSERT_EQ(Call(vision.Get(), "DrawText", {Variant(middle.Get()), Variant(dest.Get()), 2L, 2L, fill.mode, "Arial",
+                                                  16L, 0L, 0L, "Hi", Variant::ByRef(&width)})
+                      .Long(),
+                  0);
+        const std::vector<double> drawn = Elements(Call(dest.Get(), "ImageToArray"));
+        for (double v : fill.present) EXPECT_NE(std::count(drawn.begin(), drawn.end(), v), 0) << fill.mode << " " << v;
+        for (double v : fill.absent) EXPECT_EQ(std::count(drawn.begin(), drawn.end(), v), 0) << fill.mode << " " << v;
+    }
     ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoTextOptions"));
     ComPtr<IDispatch> origin = Shape("CreateRkTavoPoint", {40, 10});
     Variant normal(0L), inverted(0L);
