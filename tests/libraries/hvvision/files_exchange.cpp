@@ -15,12 +15,20 @@ constexpr int kWidth = 24, kHeight = 16;
 const char* const kExtensions[] = {"bmp", "png", "tif", "jpg", "jp2"};
 const int32_t kFormats[] = {kTavoFileBMP, kTavoFilePNG, kTavoFileTIFF, kTavoFileJPEG, kTavoFileJPEG2000};
 
-// Grey: one byte a pixel; colour: red, green, blue.
-std::vector<uint8_t> Picture(bool colour) {
+enum Kind { kGrey, kColour, kWide };
+const char* const kKinds[] = {"gray", "rgb", "gray16"};
+
+// Grey: one byte a pixel; colour: red, green, blue; wide: 16-bit grey, low byte first.
+std::vector<uint8_t> Picture(Kind kind) {
+    const bool colour = kind == kColour;
     std::vector<uint8_t> bytes;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            if (!colour) {
+            if (kind == kWide) {
+                const int v = x * 2000 + y * 100 + 7;
+                bytes.push_back(static_cast<uint8_t>(v));
+                bytes.push_back(static_cast<uint8_t>(v >> 8));
+            } else if (!colour) {
                 bytes.push_back(static_cast<uint8_t>(x * 10 + y * 3));
             } else {
                 bytes.push_back(static_cast<uint8_t>(x * 8));
@@ -31,12 +39,15 @@ std::vector<uint8_t> Picture(bool colour) {
     return bytes;
 }
 
-TavoImage* MakeImage(bool colour) {
-    const std::vector<uint8_t> picture = Picture(colour);
-    TavoImage* image = tavoCreateImage(colour ? kTavoImageRGB32 : kTavoImageU8, 2);
+TavoImage* MakeImage(Kind kind) {
+    const bool colour = kind == kColour;
+    const std::vector<uint8_t> picture = Picture(kind);
+    TavoImage* image = tavoCreateImage(colour ? kTavoImageRGB32 : kind == kWide ? kTavoImageU16 : kTavoImageU8, 2);
     std::vector<uint8_t> pixels;
     for (int p = 0; p < kWidth * kHeight; ++p) {
-        if (!colour) {
+        if (kind == kWide) {
+            pixels.insert(pixels.end(), {picture[2 * p], picture[2 * p + 1]});
+        } else if (!colour) {
             pixels.push_back(picture[p]);
         } else {
             pixels.insert(pixels.end(), {picture[3 * p + 2], picture[3 * p + 1], picture[3 * p], 0});
@@ -47,18 +58,22 @@ TavoImage* MakeImage(bool colour) {
 }
 
 // The mean difference of the image's pixels from the picture (grey files may come back as colour).
-double Difference(const TavoImage* image, bool colour) {
+double Difference(const TavoImage* image, Kind kind) {
+    const bool colour = kind == kColour;
     int32_t type = -1, width = 0, height = 0;
     tavoGetImageType(image, &type);
     tavoGetImageSize(image, &width, &height);
-    if (width != kWidth || height != kHeight || (type != kTavoImageU8 && type != kTavoImageRGB32)) return 1e9;
+    if (width != kWidth || height != kHeight) return 1e9;
+    if (kind == kWide ? type != kTavoImageU16 : (type != kTavoImageU8 && type != kTavoImageRGB32)) return 1e9;
     if (colour && type != kTavoImageRGB32) return 1e9;
     int32_t columns = 0, rows = 0;
     auto* block = static_cast<uint8_t*>(tavoImageToArray(image, tavoMakeRect(0, 0, kHeight, kWidth), &columns, &rows));
-    const std::vector<uint8_t> picture = Picture(colour);
+    const std::vector<uint8_t> picture = Picture(kind);
     double sum = 0;
     for (int p = 0; p < kWidth * kHeight; ++p) {
-        if (type == kTavoImageU8) {
+        if (type == kTavoImageU16) {
+            sum += std::abs((block[2 * p] | block[2 * p + 1] << 8) - (picture[2 * p] | picture[2 * p + 1] << 8));
+        } else if (type == kTavoImageU8) {
             sum += std::abs(block[p] - picture[p]);
         } else {
             const uint8_t* px = block + 4 * p;
@@ -78,19 +93,28 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1], folder = std::string(argv[2]) + "\\";
     int failures = 0;
-    for (bool colour : {false, true}) {
-        const std::string kind = colour ? "rgb" : "gray";
+    for (Kind which : {kGrey, kColour, kWide}) {
+        const std::string kind = kKinds[which];
+        // 16-bit grey in the formats that hold it.
+        auto holds = [&](int f) {
+            return which != kWide || kFormats[f] == kTavoFilePNG || kFormats[f] == kTavoFileTIFF;
+        };
         if (mode == "write") {
-            const std::vector<uint8_t> raw = Picture(colour);
+            const std::vector<uint8_t> raw = Picture(which);
             std::ofstream(folder + kind + ".raw", std::ios::binary)
                 .write(reinterpret_cast<const char*>(raw.data()), raw.size());
-            TavoImage* image = MakeImage(colour);
+            TavoImage* image = MakeImage(which);
             for (int f = 0; f < 5; ++f) {
+                if (!holds(f)) continue;
                 const std::string path = folder + "ours_" + kind + "." + kExtensions[f];
                 if (!tavoPrivWriteImage(image, path.c_str(), kFormats[f], nullptr)) {
                     std::printf("writing %s failed: %08X\n", path.c_str(), static_cast<unsigned>(tavoGetLastError()));
                     ++failures;
                 }
+            }
+            if (which == kWide) {
+                tavoPrivFreeObject(image);
+                continue;
             }
             // TIFF with JPEG strips as well.
             const Priv_TIFFFileOptions jpegStrips{20, 8, 1, 1, 1};
@@ -103,6 +127,7 @@ int main(int argc, char** argv) {
             continue;
         }
         for (int f = 0; f < 5; ++f) {
+            if (!holds(f)) continue;
             const std::string path = folder + "theirs_" + kind + "." + kExtensions[f];
             TavoImage* image = tavoCreateImage(kTavoImageU8, 2);
             if (!tavoPrivReadImage(image, path.c_str(), nullptr, nullptr)) {
@@ -111,7 +136,7 @@ int main(int argc, char** argv) {
                 ++failures;
             } else {
                 const bool lossy = kFormats[f] == kTavoFileJPEG || kFormats[f] == kTavoFileJPEG2000;
-                const double difference = Difference(image, colour);
+                const double difference = Difference(image, which);
                 if (difference > (lossy ? 6.0 : 0.0)) {
                     std::printf("%s differs from the picture by %.2f on average\n", path.c_str(), difference);
                     ++failures;

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Our files read by ImageMagick, and ImageMagick's files read by us, in the five public formats.
+# Our files read by ImageMagick, and ImageMagick's files read by us, in the five public formats (and
+# 16-bit grey in PNG and TIFF).
 #   files_exchange.sh WINE_RUN EXCHANGE_PROGRAM
 set -u
 wine_run=$1 program=$2
@@ -8,12 +9,14 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 status=0
 "$wine_run" "$program" write "Z:$folder" || status=1
-for kind in gray rgb; do
-  for extension in bmp png tif jpg jp2 jtif; do
+for kind in gray rgb gray16; do
+  extensions=(bmp png tif jpg jp2 jtif); depth=8; map=$kind
+  [[ $kind == gray16 ]] && extensions=(png tif) depth=16 map=gray
+  for extension in "${extensions[@]}"; do
     ours=$folder/ours_$kind.$extension
     # Ours, as ImageMagick reads it, against the picture.
     reader=$ours; [[ $extension == jtif ]] && reader=tiff:$ours
-    if ! convert "$reader" -depth 8 -colorspace sRGB "$kind:$folder/back.raw" 2> "$folder/error.txt"; then
+    if ! convert "$reader" -depth $depth -endian LSB -colorspace sRGB "$map:$folder/back.raw" 2> "$folder/error.txt"; then
       echo "ImageMagick cannot read $ours: $(cat "$folder/error.txt")"; status=1; continue
     fi
     limit=0; [[ $extension == jpg || $extension == jtif ]] && limit=6
@@ -28,9 +31,10 @@ if mean > float(sys.argv[3]):
 PY
     [[ $extension == jtif ]] && continue
     # Theirs, from the picture.
-    options=(); [[ $kind == gray ]] && options=(-type Grayscale)
+    options=(); [[ $map == gray ]] && options=(-type Grayscale)
     [[ $extension == jp2 ]] && options+=(-quality 100)
-    convert -size 24x16 -depth 8 "$kind:$folder/$kind.raw" "${options[@]}" "$folder/theirs_$kind.$extension" || status=1
+    convert -size 24x16 -depth $depth -endian LSB "$map:$folder/$kind.raw" "${options[@]}" \
+      "$folder/theirs_$kind.$extension" || status=1
   done
 done
 "$wine_run" "$program" read "Z:$folder" || status=1

@@ -216,8 +216,9 @@ TEST_F(Overlays, TextIsDrawnWithItsStylesAndMeasured) {
                  {3, {0, 255, 100}, {155}},
                  {4, {0, 255, 100}, {155}}};
     for (const auto& fill : fills) {
-        ASSERT_EQ(Call(vision.Get(), "DrawText", {Variant(middle.Get()), Variant(dest.Get()), 2L, 2L, fill.mode, "Arial",
-                                                  16L, 0L, 0L, "Hi", Variant::ByRef(&width)})
+        ASSERT_EQ(Call(vision.Get(), "DrawText",
+                       {Variant(middle.Get()), Variant(dest.Get()), 2L, 2L, fill.mode, "Arial", 16L, 0L, 0L, "Hi",
+                        Variant::ByRef(&width)})
                       .Long(),
                   0);
         const std::vector<double> drawn = Elements(Call(dest.Get(), "ImageToArray"));
