@@ -354,6 +354,16 @@ TEST_F(Files, AnAviKeepsItsFramesAndTheirData) {
     ComPtr<IDispatch> other = AsObject(Call(vision.Get(), "CreateRkTavoAVISession"));
     EXPECT_EQ(Try(other.Get(), "Open", {(folder / "cut.avi").c_str()}).hr, DISP_E_EXCEPTION);
     Call(other.Get(), "Open", {path.c_str()});
+    // A file being written is finished when its session goes.
+    {
+        ComPtr<IDispatch> writer = AsObject(Call(vision.Get(), "CreateRkTavoAVISession"));
+        Call(writer.Get(), "Create", {(folder / "left.avi").c_str()});
+        Call(writer.Get(), "WriteFrame", {Variant(Picture().Get())});
+    }
+    ComPtr<IDispatch> reader = AsObject(Call(vision.Get(), "CreateRkTavoAVISession"));
+    Call(reader.Get(), "Open", {(folder / "left.avi").c_str()});
+    EXPECT_EQ(Get(reader.Get(), "NumFrames").Long(), 1);
+    Call(reader.Get(), "Close");
 }
 
 TEST_F(Files, TheDialogKeepsItsSettingsAndThePaletteItsColours) {
