@@ -1,7 +1,7 @@
-// AVI files of uncompressed device-independent bitmaps: U8 frames as 8-bit bitmaps with a grey colour
-// table, RGB32 frames as 24-bit colour. The data attached to a frame travels in a JUNK chunk right
-// after the frame ("RKDT", u32 flattened, the data), and the session's maximum data size in a JUNK
-// chunk of the header list ("RKAV", u32 maximum data size), which other players skip.
+// AVI files of uncompressed device-independent bitmaps (U8 frames as 8-bit bitmaps with a grey colour
+// table, RGB32 frames as 24-bit colour) or of Motion JPEG frames, one JPEG stream a frame. The data attached to a frame
+// travels in a JUNK chunk right after the frame ("RKDT", u32 flattened, the data), and the session's maximum data size
+// in a JUNK chunk of the header list ("RKAV", u32 maximum data size), which other players skip.
 #include <algorithm>
 #include <windows.h>
 
@@ -17,6 +17,7 @@ namespace hv {
 namespace {
 
 constexpr char kUncompressed[] = "Uncompressed";
+constexpr char kMotionJpeg[] = "Motion JPEG";
 constexpr uint32_t kMaxDataSize = 1u << 26;
 
 struct Frame {
@@ -34,6 +35,8 @@ struct Session {
     int32_t width = 0, height = 0, type = -1, framesPerSecond = 0, maxDataSize = 0;
     bool hasData = false;
     bool videoStream = false;  // reading: the stream header last read is the video stream's
+    bool motionJpeg = false;   // frames are JPEG streams (else uncompressed bitmaps)
+    int32_t quality = 1000;
     std::string filterName;
     // Reading: the file and its frames. Writing: the movi chunks so far and their index.
     std::vector<uint8_t> bytes;
@@ -135,16 +138,32 @@ std::unique_ptr<Session> OpenForReading(const char* path) {
     const uint16_t bits = header.U16();
     const uint32_t compression = header.U32();
     s->type = bits <= 8 ? kTavoImageU8 : kTavoImageRGB32;
-    s->filterName = compression == 0 ? kUncompressed : std::string(reinterpret_cast<const char*>(&compression), 4);
+    s->motionJpeg = compression == FourCC("MJPG");
+    s->filterName = compression == 0 ? kUncompressed
+                    : s->motionJpeg  ? kMotionJpeg
+                                     : std::string(reinterpret_cast<const char*>(&compression), 4);
     return s;
 }
 
 void ReadFrame(Session& s, int32_t index, TavoImage& image) {
     Require(!s.writing && index >= 0 && static_cast<std::size_t>(index) < s.frames.size(), kTavoErrorAVIFrame);
+    const Frame& frame = s.frames[static_cast<std::size_t>(index)];
+    if (s.motionJpeg) {
+        TavoImage scratch;
+        scratch.border = image.border;
+        Decoded decoded;
+        decoded.image = &scratch;
+        try {
+            DecodeJPEG({s.bytes.data() + frame.offset, frame.size}, decoded);
+        } catch (const Failure&) {
+            Raise(kTavoErrorAVIFrame);
+        }
+        CopyImage(image, scratch);
+        return;
+    }
     ByteReader header(s.format);
     header.Skip(16);
     Require(header.U32() == 0, kTavoErrorAVIFilter);
-    const Frame& frame = s.frames[static_cast<std::size_t>(index)];
     // The frame as a BMP file: a file header, the stream's format, the frame's rows.
     ByteWriter file;
     file.Text("BM");
@@ -199,8 +218,9 @@ std::vector<uint8_t> Finish(const Session& s) {
     chunk("avih", avih.Bytes());
     const std::size_t strl = startList("strl");
     ByteWriter strh;
+    const char* frameId = s.motionJpeg ? "00dc" : "00db";
     strh.Text("vids");
-    strh.Text("DIB ");
+    strh.Text(s.motionJpeg ? "MJPG" : "DIB ");
     for (uint32_t v : {0u, 0u, 0u, 1u, uint32_t(s.framesPerSecond), 0u, count, frameBytes, 0xFFFFFFFFu, 0u})
         strh.U32(v);
     for (uint16_t v : {uint16_t(0), uint16_t(0), uint16_t(s.width), uint16_t(s.height)}) strh.U16(v);
@@ -219,7 +239,7 @@ std::vector<uint8_t> Finish(const Session& s) {
     std::vector<std::pair<uint32_t, uint32_t>> index;
     for (const Frame& frame : s.frames) {
         index.emplace_back(static_cast<uint32_t>(out.Size() - moviStart), frame.size);
-        chunk("00db", {s.bytes.data() + frame.offset, frame.size});
+        chunk(frameId, {s.bytes.data() + frame.offset, frame.size});
         if (frame.hasData) {
             ByteWriter junk;
             junk.Text("RKDT");
@@ -231,7 +251,7 @@ std::vector<uint8_t> Finish(const Session& s) {
     endList(movi);
     ByteWriter idx1;
     for (const auto& [offset, size] : index) {
-        idx1.Text("00db");
+        idx1.Text(frameId);
         idx1.U32(0x10);  // a key frame
         idx1.U32(offset);
         idx1.U32(size);
@@ -254,11 +274,28 @@ void WriteFrame(Session& s, const TavoImage& image, std::span<const uint8_t> dat
     }
     Require(image.type == s.type, kTavoErrorImageTypesIncompatible);
     Require(image.width == s.width && image.height == s.height, kTavoErrorImageSizesDiffer);
-    const std::vector<uint8_t> file = EncodeBMP(image, false, {});
-    ByteReader bmp(file);
-    bmp.Skip(10);
-    const uint32_t pixels = bmp.U32();
-    if (s.format.empty()) s.format.assign(file.begin() + 14, file.begin() + pixels);
+    std::vector<uint8_t> file;
+    uint32_t pixels = 0;  // where the frame's bytes start in `file`
+    if (s.motionJpeg) {
+        file = EncodeJPEG(image, s.quality);
+        if (s.format.empty()) {
+            ByteWriter header;
+            const uint16_t bits = image.type == kTavoImageU8 ? 8 : 24;
+            for (uint32_t v : {40u, uint32_t(image.width), uint32_t(image.height)}) header.U32(v);
+            header.U16(1);
+            header.U16(bits);
+            header.U32(FourCC("MJPG"));
+            header.U32(static_cast<uint32_t>(image.width) * image.height * bits / 8);
+            for (int k = 0; k < 4; ++k) header.U32(0);
+            s.format = std::move(header.Bytes());
+        }
+    } else {
+        file = EncodeBMP(image, false, {});
+        ByteReader bmp(file);
+        bmp.Skip(10);
+        pixels = bmp.U32();
+        if (s.format.empty()) s.format.assign(file.begin() + 14, file.begin() + pixels);
+    }
     Require(s.bytes.size() + file.size() + data.size() <= kMaxFileBytes, kTavoErrorFileTooLarge);
     Frame frame;
     frame.offset = s.bytes.size();
@@ -288,13 +325,16 @@ int32_t HV_CALL tavoOpenAVI(const char* path) {
     });
 }
 
-int32_t HV_CALL tavoCreateAVI(const char* path, const char* filter, int32_t, int32_t framesPerSecond,
+int32_t HV_CALL tavoCreateAVI(const char* path, const char* filter, int32_t quality, int32_t framesPerSecond,
                               int32_t maxDataSize) {
     return hv::Guarded(0, [&] {
         hv::Require(path != nullptr, kTavoErrorNullString);
         hv::Require(*path != '\0', kTavoErrorFileWrite);
-        hv::Require(filter == nullptr || *filter == '\0' || std::strcmp(filter, hv::kUncompressed) == 0,
+        const bool motionJpeg =
+            filter != nullptr && (std::strcmp(filter, hv::kMotionJpeg) == 0 || std::strcmp(filter, "MJPG") == 0);
+        hv::Require(motionJpeg || filter == nullptr || *filter == '\0' || std::strcmp(filter, hv::kUncompressed) == 0,
                     kTavoErrorAVIFilter);
+        hv::Require(quality >= 0, kTavoErrorInvalidParameter);
         hv::Require(framesPerSecond >= 0 && framesPerSecond <= 1000, kTavoErrorInvalidParameter);
         hv::Require(maxDataSize >= 0 && static_cast<uint32_t>(maxDataSize) <= hv::kMaxDataSize,
                     kTavoErrorInvalidParameter);
@@ -311,7 +351,9 @@ int32_t HV_CALL tavoCreateAVI(const char* path, const char* filter, int32_t, int
         session->framesPerSecond = framesPerSecond;
         session->maxDataSize = maxDataSize;
         session->hasData = maxDataSize > 0;
-        session->filterName = hv::kUncompressed;
+        session->motionJpeg = motionJpeg;
+        session->quality = std::min(quality, 1000);
+        session->filterName = motionJpeg ? hv::kMotionJpeg : hv::kUncompressed;
         std::lock_guard lock(hv::g_lock);
         return hv::AddSession(std::move(session));
     });
@@ -384,12 +426,16 @@ int32_t HV_CALL tavoPrivWriteAVIFrame(const TavoImage* image, int32_t session, c
 char** HV_CALL tavoGetFilterNames(int32_t* count) {
     return hv::Guarded<char**>(nullptr, [&] {
         hv::Require(count != nullptr, kTavoErrorInvalidParameter);
-        const std::size_t length = sizeof hv::kUncompressed;
-        auto** block = static_cast<char**>(hv::AllocateMemoryBlock(sizeof(char*) + length));
-        char* text = reinterpret_cast<char*>(block + 1);
-        std::memcpy(text, hv::kUncompressed, length);
-        block[0] = text;
-        *count = 1;
+        const char* const names[] = {hv::kUncompressed, hv::kMotionJpeg};
+        auto** block = static_cast<char**>(
+            hv::AllocateMemoryBlock(2 * sizeof(char*) + sizeof hv::kUncompressed + sizeof hv::kMotionJpeg));
+        char* text = reinterpret_cast<char*>(block + 2);
+        for (int k = 0; k < 2; ++k) {
+            block[k] = text;
+            std::memcpy(text, names[k], std::strlen(names[k]) + 1);
+            text += std::strlen(names[k]) + 1;
+        }
+        *count = 2;
         return block;
     });
 }

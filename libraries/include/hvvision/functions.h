@@ -943,10 +943,12 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivDrawText2,
              const TavoTextOptions* options, int32_t invert, int32_t* width),
             (source, destination, text, x, y, options, invert, width))
 
-/* AVI files: sessions are positive numbers. Frames are uncompressed device-independent bitmaps of U8
- * (grey palette) or RGB32 images; each may carry a block of data of at most the session's maximum. */
+/* AVI files: sessions are positive numbers. Frames of U8 or RGB32 images are uncompressed
+ * device-independent bitmaps (U8 with a grey palette) or Motion JPEG; each may carry a block of data of
+ * at most the session's maximum. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoOpenAVI, (const char* path), (path))
-/* filter null or "" writes uncompressed frames; quality is kept for filters that use it. */
+/* filter null, "" or "Uncompressed" writes uncompressed frames, "Motion JPEG" JPEG frames of the
+ * quality (0 to 1000). */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCreateAVI,
             (const char* path, const char* filter, int32_t quality, int32_t framesPerSecond, int32_t maxDataSize),
             (path, filter, quality, framesPerSecond, maxDataSize))

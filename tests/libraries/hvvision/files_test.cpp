@@ -535,6 +535,32 @@ TEST_F(Files, OurAviFilesAndTheSystemsReadEachOther) {
     AVIStreamRelease(stream);
     AVIFileRelease(file);
 
+    // Motion JPEG: each frame a JPEG stream of the session's quality.
+    std::size_t sizes[2] = {};
+    for (int32_t q = 0; q < 2; ++q) {
+        const std::string jpegMovie = Path("mjpg.avi");
+        const int32_t session = tavoCreateAVI(jpegMovie.c_str(), "Motion JPEG", q == 0 ? 100 : 950, 25, 0);
+        ASSERT_GT(session, 0);
+        ScopedImage image(kTavoImageRGB32);
+        MakePicture(image, kTavoImageRGB32, 48, 32, true);
+        for (int frame = 0; frame < 2; ++frame) ASSERT_EQ(tavoPrivWriteAVIFrame(image, session, nullptr, 0, 0), 1);
+        ASSERT_EQ(tavoCloseAVI(session), 1);
+        sizes[q] = FileBytes(jpegMovie).size();
+        const int32_t reader = tavoOpenAVI(jpegMovie.c_str());
+        ASSERT_GT(reader, 0);
+        TavoAVIInfo jpegInfo{};
+        ASSERT_EQ(tavoGetAVIInfo(reader, &jpegInfo), 1);
+        EXPECT_STREQ(jpegInfo.filterName, "Motion JPEG");
+        EXPECT_EQ(jpegInfo.numberOfFrames, 2);
+        ScopedImage back(kTavoImageU8);
+        ASSERT_EQ(tavoPrivReadAVIFrame(back, reader, 1, nullptr, nullptr, nullptr), 1);
+        EXPECT_LT(MeanDifference(PixelsOf(back), PixelsOf(image)), q == 0 ? 25.0 : 5.0);
+        ASSERT_EQ(tavoCloseAVI(reader), 1);
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_EQ(tavoCreateAVI(Path("x.avi").c_str(), "No such filter", 1000, 25, 0), 0);
+    EXPECT_EQ(TakeError(), kTavoErrorAVIFilter);
+
     // And we read what the system writes: two 8-bit frames with a grey colour table.
     const std::string theirs = Path("theirs.avi");
     ASSERT_EQ(AVIFileOpenA(&file, theirs.c_str(), OF_CREATE | OF_WRITE, nullptr), 0);

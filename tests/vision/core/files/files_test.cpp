@@ -345,6 +345,7 @@ TEST_F(Files, AnAviKeepsItsFramesAndTheirData) {
     Variant filters;
     Call(session.Get(), "GetFilterNames", {Variant::ByRef(&filters)});
     EXPECT_EQ(filters.Get()->vt, VT_ARRAY | VT_BSTR);
+    EXPECT_EQ(filters.Get()->parray->rgsabound[0].cElements, 2u);
     Call(session.Get(), "Close");
     EXPECT_EQ(Try(session.Get(), "Close").hr, DISP_E_EXCEPTION);
     // A damaged file is refused, and a session left open is closed when the object goes.
