@@ -186,7 +186,6 @@ void ReadFrame(Session& s, int32_t index, TavoImage& image) {
 
 // Writing: the whole file is made at closing and then takes the place of any old one.
 std::vector<uint8_t> Finish(const Session& s) {
-    const bool grey = s.type == kTavoImageU8;
     ByteWriter strf;
     strf.Append(s.format);
     ByteWriter out;
@@ -258,7 +257,6 @@ std::vector<uint8_t> Finish(const Session& s) {
     }
     chunk("idx1", idx1.Bytes());
     out.PutU32At(4, static_cast<uint32_t>(out.Size() - 8));
-    (void)grey;
     return std::move(out.Bytes());
 }
 
