@@ -343,9 +343,16 @@ TEST_F(Files, CutAndDamagedFilesNeverCrashTheReaders) {
     MakePicture(colour, kTavoImageRGB32, 21, 13);
     tavoWriteCustomData(grey, "key", "value", 5);
     const std::string sample = Path("sample");
-    for (const FormatCase& format : kFormats) {
+    // The formats, and TIFF with JPEG strips (format code -1 here).
+    std::vector<int32_t> codes;
+    for (const FormatCase& format : kFormats) codes.push_back(format.format);
+    codes.push_back(-1);
+    for (int32_t code : codes) {
         for (TavoImage* image : {grey.image, colour.image}) {
-            if (tavoPrivWriteImage(image, sample.c_str(), format.format, nullptr) != 1) {
+            const Priv_TIFFFileOptions jpegStrips{20, 8, 1, 1, 1};
+            const int32_t written = code < 0 ? tavoPrivWriteTIFFFile(image, sample.c_str(), &jpegStrips, nullptr)
+                                             : tavoPrivWriteImage(image, sample.c_str(), code, nullptr);
+            if (written != 1) {
                 TakeError();
                 continue;
             }
