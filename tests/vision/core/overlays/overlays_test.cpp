@@ -68,9 +68,13 @@ TEST_F(Overlays, ModesColoursAndEmptyShapesAreCheckedAsClientsExpect) {
     Call(overlay.Get(), "DrawOval", {Variant(Shape("CreateRkTavoOval", {6, 6, 4, 4}).Get()), 1L});
     Call(overlay.Get(), "DrawRectangle",
          {Variant(Shape("CreateRkTavoRectangle", {8, 0, 2, 2}).Get()), 4L, Variant(0xFFL)});
+    // A system colour reaches the library as the system's colour.
+    Call(overlay.Get(), "DrawLine",
+         {Variant(Shape("CreateRkTavoLine", {0, 9, 11, 9}).Get()), Variant(long(0x80000005))});
     Call(overlay.Get(), "Merge");
     const std::vector<double> pixels = Colours(image.Get());
     auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 12 + x]; };
+    EXPECT_EQ(static_cast<unsigned long>(at(5, 9)), static_cast<unsigned long>(GetSysColor(COLOR_WINDOW)));
     EXPECT_EQ(at(1, 1), 205 * 0x010101);  // the inverted frame
     EXPECT_EQ(at(2, 2), 50 * 0x010101);
     EXPECT_EQ(at(8, 8), 50 * 0x010101);        // the transparent oval
