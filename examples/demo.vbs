@@ -96,4 +96,30 @@ colour.Type = 4
 colour.SetSize 2, 2
 status = vision.Threshold(colour, found)
 WScript.Echo "thresholding a colour image gives " & status & ": " & Replace(vision.GetErrorText(status), vbLf, "")
+
+' The result for people: the scene ten times larger in colour, the part framed and labelled in the
+' overlay, merged into the pixels and written as a PNG that any viewer opens.
+Dim large, overlay, frame, label, origin, palette, path
+Set large = vision.CreateRkTavoImage
+vision.Resample scene, large, 0, kWidth * 10, kHeight * 10, 0, 0, kWidth, kHeight
+Set overlay = large.Overlays.Item(1)
+Set frame = vision.CreateRkTavoRectangle
+frame.Initialize minX * 10 - 3, minY * 10 - 3, (maxX - minX + 1) * 10 + 6, (maxY - minY + 1) * 10 + 6
+overlay.DrawRectangle frame, 0, RGB(255, 40, 40)
+Set origin = vision.CreateRkTavoPoint
+origin.Initialize minX * 10, maxY * 10 + 28
+Set label = vision.CreateRkTavoTextOptions
+label.ForeColor = RGB(255, 255, 255)
+label.Size = 14
+overlay.DrawText origin, label, "part: " & area & " px"
+Dim hole
+Set hole = vision.CreateRkTavoOval
+hole.Initialize 9 * 10 - 4, 5 * 10 - 4, 18, 18
+overlay.DrawOval hole, 0, RGB(0, 200, 255)
+Set palette = vision.CreateRkTavoPalette
+palette.Type = 16384
+overlay.Merge palette
+path = CreateObject("Scripting.FileSystemObject").GetSpecialFolder(2) & "\rktavo_demo.png"
+status = vision.WritePNGFile(large, path)
+WScript.Echo "annotated picture: " & large.Width & " x " & large.Height & ", written with status " & status & " to " & path
 WScript.Echo "demo: done"

@@ -11,6 +11,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "hvvision/files.h"
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
@@ -20,7 +21,6 @@ namespace hv {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int32_t kErrorDataCorrupt = static_cast<int32_t>(0xBFF605C7);
 constexpr size_t kPolynomialTerms = 10;
 constexpr size_t kPolynomialMinimumPoints = 14;  // ten terms with some redundancy
 constexpr double kScoreErrorScale = 2.0;         // pixels of root mean square error that score 0
@@ -409,7 +409,7 @@ class Reader {
     Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     template <class T>
     T Get() {
-        Require(m_size - m_at >= sizeof(T) && m_at <= m_size, kErrorDataCorrupt);
+        Require(m_size - m_at >= sizeof(T) && m_at <= m_size, kTavoErrorFileCorrupt);
         T value;
         std::memcpy(&value, m_data + m_at, sizeof(T));
         m_at += sizeof(T);
@@ -418,7 +418,7 @@ class Reader {
     // A count of elements of `elementSize` bytes each that the rest can hold.
     uint32_t Count(size_t elementSize) {
         const auto count = Get<uint32_t>();
-        Require(count <= (m_size - m_at) / std::max<size_t>(elementSize, 1), kErrorDataCorrupt);
+        Require(count <= (m_size - m_at) / std::max<size_t>(elementSize, 1), kTavoErrorFileCorrupt);
         return count;
     }
     CalibrationMap GetMap() {
@@ -514,21 +514,21 @@ Calibration ReadCalibrationBytes(const uint8_t* bytes, size_t size) {
     c.threshold = r.Get<TavoRange>(), c.score = r.Get<float>();
     Require(c.unit >= 0 && c.unit < kCalibrationUnitCount && c.method >= kTavoPerspectiveCalibration &&
                 c.method <= kTavoCorrectedCalibration,
-            kErrorDataCorrupt);
+            kTavoErrorFileCorrupt);
     c.toReal = r.GetMap();
     c.toPixel = r.GetMap();
     c.userRegions = r.GetContours();
     c.calibrationRegions = r.GetContours();
     const auto columns = r.Get<int32_t>(), rows = r.Get<int32_t>();
-    Require(columns >= 0 && rows >= 0, kErrorDataCorrupt);
+    Require(columns >= 0 && rows >= 0, kTavoErrorFileCorrupt);
     if (columns > 0 && rows > 0) {
         Require(static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows) <= (size / sizeof(float)),
-                kErrorDataCorrupt);
+                kTavoErrorFileCorrupt);
         c.errorMap.create(rows, columns, CV_32F);
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < columns; ++x) c.errorMap.at<float>(y, x) = r.Get<float>();
     }
-    Require(r.AtEnd(), kErrorDataCorrupt);
+    Require(r.AtEnd(), kTavoErrorFileCorrupt);
     return c;
 }
 

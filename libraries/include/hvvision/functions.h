@@ -1006,3 +1006,186 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivMatchColorInformation,
             (const TavoImage* source, int32_t saturation, const TavoHandle* spectrum, const TavoROI* roi,
              TavoHandle* scores),
             (source, saturation, spectrum, roi, scores))
+
+/* Image files. A file's format is told by its content, never by its name; library format codes are
+ * those of files.h. Colour tables: 256 entries, either four-byte library RGB values or three-byte
+ * red, green, blue records (the palette forms); count receives the number of entries the file held
+ * (0 for a file without a colour table). A write that fails leaves an existing file as it was. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoReadFile,
+            (TavoImage * image, const char* path, TavoRGBValue* colorTable, int32_t* count),
+            (image, path, colorTable, count))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivReadImage,
+            (TavoImage * image, const char* path, uint8_t* rgbTable, int32_t* count), (image, path, rgbTable, count))
+/* As tavoPrivReadImage, and the image takes the vision information stored in the file. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivReadImageAndVisionInfo,
+            (TavoImage * image, const char* path, uint8_t* rgbTable, int32_t* count), (image, path, rgbTable, count))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWriteImageFile,
+            (const TavoImage* image, const char* path, int32_t format, const TavoRGBValue* colorTable),
+            (image, path, format, colorTable))
+/* palette: an array of 256 three-byte records, or empty for none. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWriteImage,
+            (const TavoImage* image, const char* path, int32_t format, const TavoHandle* palette),
+            (image, path, format, palette))
+/* A PNG file with the image's vision information in a private chunk. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWriteImageAndVisionInfo,
+            (const TavoImage* image, const char* path, const TavoHandle* palette), (image, path, palette))
+/* compress 1 writes 8-bit images run-length encoded. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWriteBMPFile,
+            (const TavoImage* image, const char* path, int32_t compress, const TavoHandle* palette),
+            (image, path, compress, palette))
+/* quality 0 to 1000 (larger values count as 1000). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWriteJPEGFile, (const TavoImage* image, const char* path, int32_t quality),
+            (image, path, quality))
+/* speed 0 (smallest file) to 1000 (fastest); useBitDepth 1 stores only the image's bit depth of a
+ * 16-bit image (the significant-bits chunk) and scales nothing. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWritePNGFile,
+            (const TavoImage* image, const char* path, int32_t speed, int32_t useBitDepth, const TavoHandle* palette),
+            (image, path, speed, useBitDepth, palette))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWriteTIFFFile,
+            (const TavoImage* image, const char* path, const Priv_TIFFFileOptions* options, const TavoHandle* palette),
+            (image, path, options, palette))
+/* lossless 1 ignores the ratio; otherwise the file is about ratio times smaller than the pixels. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWriteJPEG2000File,
+            (const TavoImage* image, const char* path, int32_t lossless, float ratio,
+             const Priv_JPEG2000FileAdvancedOptions* options, const TavoHandle* palette),
+            (image, path, lossless, ratio, options, palette))
+/* Any of the five addresses may be null. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivGetFileInformation,
+            (const char* path, int32_t* width, int32_t* height, int32_t* format, int32_t* bitsPerPixel,
+             int32_t* imageType),
+            (path, width, height, format, bitsPerPixel, imageType))
+
+/* Flattening: the image as one block (free it with tavoDispose). type 0 the pixels, 1 the pixels and
+ * the vision information; compression 0 none, 1 JPEG (U8 and RGB32 only; quality 0 to 1000), 2
+ * lossless packing. */
+HV_FUNCTION(HV_NAMED, Zero, void*, tavoFlatten,
+            (const TavoImage* image, int32_t type, int32_t compression, int32_t quality, int32_t* size),
+            (image, type, compression, quality, size))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoUnflatten, (TavoImage * image, const void* data, uint32_t size),
+            (image, data, size))
+
+/* Overlays: drawing kept beside an image's pixels. Colours are library RGB values
+ * (kTavoTransparentColor: none); modes 0 frame, 1 paint, 4 highlight (rectangles only; elsewhere
+ * paint), 2 and 3 as frame and paint with the inverse of what lies below. reserved must be null. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayLine,
+            (TavoImage * image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint32_t* color, void* reserved),
+            (image, x1, y1, x2, y2, color, reserved))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayRect,
+            (TavoImage * image, TavoRect rectangle, const uint32_t* color, int32_t mode, void* reserved),
+            (image, rectangle, color, mode, reserved))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayOval,
+            (TavoImage * image, TavoRect rectangle, const uint32_t* color, int32_t mode, void* reserved),
+            (image, rectangle, color, mode, reserved))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayArc,
+            (TavoImage * image, const Priv_OverlayArcInfo* arc, const uint32_t* color, int32_t mode, void* reserved),
+            (image, arc, color, mode, reserved))
+/* mode 0 draws an open polyline, any other mode a closed polygon (1 filled). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayPoints,
+            (TavoImage * image, const TavoIntegerPoint* points, int32_t count, const uint32_t* color, int32_t mode,
+             void* reserved),
+            (image, points, count, color, mode, reserved))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayText,
+            (TavoImage * image, const char* text, int32_t x, int32_t y, const TavoTextOptions* options, void* reserved),
+            (image, text, x, y, options, reserved))
+/* width x height 32-bit pixels (blue, green, red, fourth byte), row after row from the top, whose top
+ * left corner is at (x, y); pixels of value kTavoTransparentColor show what lies below. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayPicture,
+            (TavoImage * image, int32_t x, int32_t y, const uint32_t* pixels, int32_t width, int32_t height,
+             void* reserved),
+            (image, x, y, pixels, width, height, reserved))
+/* An enhanced metafile (its handle) played into the rectangle; the overlay keeps its own copy. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoOverlayMetafile,
+            (TavoImage * image, void* metafile, TavoRect rectangle, void* reserved),
+            (image, metafile, rectangle, reserved))
+/* Each contour of the ROI in its own colour; outline 1 draws outlines (0 fills them). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivOverlayROI,
+            (TavoImage * image, const TavoROI* roi, int32_t outline, void* reserved1, void* reserved2),
+            (image, roi, outline, reserved1, reserved2))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivClearOverlay, (TavoImage * image, void* reserved), (image, reserved))
+/* The source's overlay items are added after the destination's. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivCopyOverlay,
+            (TavoImage * destination, const TavoImage* source, void* reserved), (destination, source, reserved))
+/* Paints the overlay into the pixels and removes it. A U8 image becomes an RGB32 image, its grey
+ * levels through the colour table (256 three-byte records; empty: grey); RGB32 and RGBU64 images keep
+ * their type; other types are refused. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivMergeOverlay,
+            (TavoImage * image, const TavoHandle* colorTable, void* reserved), (image, colorTable, reserved))
+/* The one painter of overlays: paints the image's overlay onto width x height 32-bit pixels (library
+ * RGB values, row after row, stride bytes apart) that show the image from (left, top) at zoom
+ * (1: a pixel a pixel). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivPaintOverlay,
+            (const TavoImage* image, uint32_t* pixels, int32_t width, int32_t height, int32_t stride, double left,
+             double top, double zoom),
+            (image, pixels, width, height, stride, left, top, zoom))
+
+/* Drawing into pixels. mode 0 frame, 1 paint (in value), 2 frame, 3 paint with the inverse of the
+ * pixels; shape 1 rectangle, 2 oval. Grey images only (U8, I16, U16, SGL). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDrawLineOnImage,
+            (TavoImage * destination, const TavoImage* source, int32_t mode, TavoIntegerPoint start,
+             TavoIntegerPoint end, float value),
+            (destination, source, mode, start, end, value))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDrawShapeOnImage,
+            (TavoImage * destination, const TavoImage* source, TavoRect rectangle, int32_t mode, int32_t shape,
+             float value),
+            (destination, source, rectangle, mode, shape, value))
+/* Text at (x, y) (its top left corner, or the top centre or top right by the alignment 0, 1, 2) in a
+ * font (empty: the default font) of size pixels with style bits 1 bold, 2 italic, 4 underline, 8
+ * strikeout; fill 0 white, 1 black, 2 inverted, 3 black on white, 4 white on black. width receives
+ * the text's width in pixels. U8 images only. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivDrawText,
+            (TavoImage * destination, const TavoImage* source, const char* text, int32_t x, int32_t y, const char* font,
+             int32_t size, int32_t style, int32_t alignment, int32_t fillMode, int32_t* width, int32_t reserved),
+            (destination, source, text, x, y, font, size, style, alignment, fillMode, width, reserved))
+/* Text with the options' font, style, alignments, angle and colours (colour images in their colours,
+ * grey images in the colours' grey levels); invert 1 inverts the pixels under the text instead. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivDrawText2,
+            (const TavoImage* source, TavoImage* destination, const char* text, int32_t x, int32_t y,
+             const TavoTextOptions* options, int32_t invert, int32_t* width),
+            (source, destination, text, x, y, options, invert, width))
+
+/* AVI files: sessions are positive numbers. Frames of U8 or RGB32 images are uncompressed
+ * device-independent bitmaps (U8 with a grey palette) or Motion JPEG; each may carry a block of data of
+ * at most the session's maximum. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoOpenAVI, (const char* path), (path))
+/* filter null, "" or "Uncompressed" writes uncompressed frames, "Motion JPEG" JPEG frames of the
+ * quality (0 to 1000). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCreateAVI,
+            (const char* path, const char* filter, int32_t quality, int32_t framesPerSecond, int32_t maxDataSize),
+            (path, filter, quality, framesPerSecond, maxDataSize))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCloseAVI, (int32_t session), (session))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetAVIInfo, (int32_t session, TavoAVIInfo* info), (session, info))
+/* data null reads no data; otherwise *size is the room in data on entry and the data's size on return,
+ * and *flattened says whether the data was written flattened. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivReadAVIFrame,
+            (TavoImage * image, int32_t session, int32_t index, void* data, uint32_t* size, int32_t* flattened),
+            (image, session, index, data, size, flattened))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWriteAVIFrame,
+            (const TavoImage* image, int32_t session, const void* data, uint32_t size, int32_t flattened),
+            (image, session, data, size, flattened))
+/* A new block of count pointers to the names of the compression filters (free it with tavoDispose). */
+HV_FUNCTION(HV_NAMED, Zero, char**, tavoGetFilterNames, (int32_t * count), (count))
+
+/* The clipboard, as a device-independent bitmap. tavoClipboardToImage returns 1 when it read an image
+ * and 2 when the clipboard holds none. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoImageToClipboard, (const TavoImage* image, const TavoRGBValue* palette),
+            (image, palette))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoClipboardToImage, (TavoImage * image, TavoRGBValue* palette), (image, palette))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivWriteImageToClipboard, (const TavoImage* image, const TavoHandle* palette),
+            (image, palette))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivReadImageFromClipboard,
+            (TavoImage * image, int32_t* hasImage, uint8_t* rgbTable, int32_t* count),
+            (image, hasImage, rgbTable, count))
+
+/* The image file dialog. The results are written into resultA (the file, or with multiple selection
+ * the folder) and resultB (with multiple selection the files, zero-separated); cancelled is always
+ * written. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivShowFileDialog,
+            (const char* initialDirectory, uint8_t multipleSelection, const char* fileName,
+             const char* defaultExtension, const char* filter, int32_t filterIndex, const char* title, int32_t flags,
+             TavoHandle* resultA, TavoHandle* resultB, int32_t* cancelled, int32_t reserved),
+            (initialDirectory, multipleSelection, fileName, defaultExtension, filter, filterIndex, title, flags,
+             resultA, resultB, cancelled, reserved))
+
+/* Palettes: index 0 grey, 1 binary, 2 gradient, 3 rainbow, 4 temperature; table receives 256 records
+ * of red, green, blue. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivGetPaletteTable, (int32_t index, uint8_t* table), (index, table))

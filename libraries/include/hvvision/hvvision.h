@@ -6,6 +6,7 @@
 #include "hvvision/calibration.h"
 #include "hvvision/codes.h"
 #include "hvvision/edges.h"
+#include "hvvision/files.h"
 #include "hvvision/geometry.h"
 #include "hvvision/types.h"
 

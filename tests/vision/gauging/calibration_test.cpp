@@ -2,6 +2,7 @@
 // grid of dots and from point pairs, the reports, conversions and correction.
 #include <cmath>
 
+#include "tests/vision/core/files/files_folder.h"
 #include "tests/vision/core/vision_fixture.h"
 
 using namespace test;
@@ -120,6 +121,15 @@ TEST_F(Calibrations, AGridIsLearnedReportedAndConvertedBothWays) {
     Elements(Get(report.Get(), "ErrorMap"), &columns, &rows);
     EXPECT_EQ(columns, 200);
     EXPECT_EQ(rows, 160);
+
+    // The calibration travels with the image through a file.
+    TestFolder folder;
+    const std::string path = folder / "grid.png";
+    ASSERT_EQ(Call(vision.Get(), "WriteImageAndVisionInfo", {Variant(image.Get()), path.c_str()}).Long(), 0);
+    ComPtr<IDispatch> read = NewImage();
+    ASSERT_EQ(Call(vision.Get(), "ReadImageAndVisionInfo", {Variant(read.Get()), path.c_str()}).Long(), 0);
+    const auto again = Convert("ConvertPixelToRealWorldCoordinates", read.Get(), {60}, {40});
+    EXPECT_EQ(again[0], real[0]);
 
     // A copy for a part of the image that starts at (40, 20).
     ComPtr<IDispatch> part = NewImage();

@@ -2,6 +2,7 @@
 
 #include "framework/errors/errors.h"
 #include "platform/automation/module_state.h"
+#include "vision/core/overlays/overlays.h"
 #include "vision/core/shapes/shape_faces.h"
 
 using automation::Method;
@@ -44,6 +45,8 @@ VARIANT COleTavoBuffer::ImageToArray(Optional left, Optional top, Optional width
     image.ImageToArray(&result, x, y, w, h);
     return result;
 }
+
+IDispatch* COleTavoBuffer::GetOverlays() { return OverlaysOfImage(Image().Overlays()); }
 
 IDispatch* COleTavoBuffer::GetMaskOffset() {
     return COleRkTavoPoint::FindOrCreate(nullptr, Image().MaskOffsetPoint(), nullptr);
@@ -236,6 +239,8 @@ const automation::AutomationClass kImageClass = automation::Creatable<COleTavoBu
                "Extracts a pixel array from an image."),
         ReadOnly(11, "IsClear", &COleTavoBuffer::IsClear, "",
                  "Boolean that indicates if the image is clear. True indicates that all the image pixels are 0."),
+        ReadOnly(12, "Overlays", &COleTavoBuffer::GetOverlays, "", "The overlays of the image.")
+            .Returns("RkTavoOverlays"),
         ReadOnly(13, "HasAnyVisionInfo", &COleTavoBuffer::HasAnyVisionInfo),
         ReadOnly(14, "IsTemplate", &COleTavoBuffer::IsTemplate),
         ReadOnly(15, "IsCalibrated", &COleTavoBuffer::IsCalibrated),

@@ -38,6 +38,7 @@ class COleTavoBuffer : public COleDisp {
     int IsCalibrated() { return Image().IsCalibrated(); }
     int HasOverlay() { return Image().HasOverlay(); }
     IDispatch* GetMaskOffset();
+    IDispatch* GetOverlays();
     long GetChannel() { return Image(FALSE).GetChannel(); }
     void SetChannel(long channel) { Image().SetChannel(channel); }
     long GetBitDepth() { return Image(FALSE).GetBitDepth(); }

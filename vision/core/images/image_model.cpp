@@ -6,6 +6,7 @@
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/method_frame.h"
 #include "vision/core/errors/vision_errors.h"
+#include "vision/core/overlays/overlays.h"
 #include "vision/core/shapes/shapes.h"
 
 RK_IMPLEMENT_MODEL(CRkTavoBuffer, CRkControlObject, "CRkTavoBuffer")
@@ -15,13 +16,17 @@ const IID IID_IRkTavoViewer = {0xA9A3E821, 0xF885, 0x11D0, {0xB5, 0x66, 0x00, 0x
 
 CRkTavoBuffer::CRkTavoBuffer()
     : m_image(tavoCreateImage(kTavoImageU8, kDefaultBorderSize)),
-      m_maskOffsetPoint(CreateObject<CRkTavoMaskOffsetPoint>()) {
+      m_maskOffsetPoint(CreateObject<CRkTavoMaskOffsetPoint>()),
+      m_overlays(CreateObject<CRkTavoOverlays>()) {
     // An image the library could not make raises at the first use (GetImage reads the error).
     m_maskOffsetPoint->SetImage(this);
+    m_overlays->Overlay()->SetImage(this);
 }
 
 CRkTavoBuffer::~CRkTavoBuffer() {
     if (m_image) tavoPrivFreeObject(m_image);
+    m_overlays->Overlay()->SetImage(nullptr);
+    m_overlays->Release();
     m_maskOffsetPoint->SetImage(nullptr);
     m_maskOffsetPoint->Release();
     m_viewers.clear();

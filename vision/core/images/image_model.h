@@ -35,6 +35,7 @@ enum RkTavoImageType : short {
 constexpr long kDefaultBorderSize = 2;
 
 class CRkTavoMaskOffsetPoint;
+class CRkTavoOverlays;
 
 class CRkTavoBuffer : public CRkControlObject {
     RK_DECLARE_CLASS(CRkTavoBuffer)
@@ -76,6 +77,8 @@ class CRkTavoBuffer : public CRkControlObject {
     void SyncImageHeight(long height);
     // The point behind the MaskOffset property: writing it moves the mask offset.
     CRkTavoMaskOffsetPoint* MaskOffsetPoint() const { return m_maskOffsetPoint; }
+    // The collection of the image's one overlay.
+    CRkTavoOverlays* Overlays() const { return m_overlays; }
     long GetChannel() const { return m_channel; }
     void SetChannel(long channel) { SetLongProp(&m_channel, channel); }
 
@@ -103,5 +106,6 @@ class CRkTavoBuffer : public CRkControlObject {
     long m_channel = -1;
     TavoImage* m_image;
     CRkTavoMaskOffsetPoint* m_maskOffsetPoint;  // owned
+    CRkTavoOverlays* m_overlays;                // owned
     std::vector<IRkTavoViewer*> m_viewers;      // not counted: a viewer detaches itself before it goes
 };
