@@ -603,6 +603,7 @@ struct CorrectionTable {
     cv::Size size;  // of the source
     cv::Mat mapX, mapY;
     cv::Mat outside;  // 255 where the replace value goes
+    bool anyOutside = false;
     Calibration corrected;
 };
 
@@ -651,6 +652,7 @@ std::shared_ptr<const CorrectionTable> BuildCorrection(const Calibration& c, con
     cv::Mat filled;
     cv::remap(mask, filled, table->mapX, table->mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
     table->outside = filled == 0;
+    table->anyOutside = cv::countNonZero(table->outside) > 0;
     Calibration& corrected = table->corrected;
     corrected = c;
     corrected.correction.reset();
@@ -685,12 +687,20 @@ void Correct(TavoImage& destination, const TavoImage& source, const TavoROI* roi
         if (!c.correction || c.correction->size != size) c.correction = BuildCorrection(c, c.userRegions, size);
         table = c.correction;
     }
+    // Into the destination's own pixels, unless it is the source.
     cv::Mat result;
-    cv::remap(source.View(), result, table->mapX, table->mapY, OpenCvInterpolation(interpolation), cv::BORDER_CONSTANT,
-              cv::Scalar::all(replaceValue));
-    result.setTo(cv::Scalar::all(replaceValue), table->outside);
-    destination.Reshape(source.type, result.cols, result.rows, destination.border, false);
-    result.copyTo(destination.View());
+    if (&destination == &source) {
+        cv::remap(source.View(), result, table->mapX, table->mapY, OpenCvInterpolation(interpolation),
+                  cv::BORDER_CONSTANT, cv::Scalar::all(replaceValue));
+        destination.Reshape(source.type, result.cols, result.rows, destination.border, false);
+        result.copyTo(destination.View());
+    } else {
+        destination.Reshape(source.type, table->mapX.cols, table->mapX.rows, destination.border, false);
+        result = destination.View();
+        cv::remap(source.View(), result, table->mapX, table->mapY, OpenCvInterpolation(interpolation),
+                  cv::BORDER_CONSTANT, cv::Scalar::all(replaceValue));
+    }
+    if (table->anyOutside) destination.View().setTo(cv::Scalar::all(replaceValue), table->outside);
     CalibrationOf(destination) = table->corrected;
 }
 
