@@ -88,6 +88,28 @@ For i = 1 To report.Count
     End With
 Next
 
+' Gauging the plate's width in millimetres: a pixel is a quarter of a millimetre, and a caliper
+' across the plate's middle row pairs its two edges.
+Dim simple, xs(39), ys(39), across, caliperOptions, caliperReport, pair, ex(1), ey(1), converted, mm
+Set simple = vision.CreateRkTavoSimpleCalibrationOptions
+simple.GridDescriptor.XStep = 0.25
+simple.GridDescriptor.YStep = 0.25
+simple.GridDescriptor.Unit = 3
+vision.SetSimpleCalibration beltImage, simple
+For i = 0 To 39
+    xs(i) = i: ys(i) = 27
+Next
+Set across = vision.MakePoints(xs, ys)
+Set caliperOptions = vision.CreateRkTavoCaliperOptions
+Set caliperReport = vision.CreateRkTavoCaliperReport
+vision.Caliper2 beltImage, across, caliperOptions, caliperReport
+Set pair = caliperReport.Item(1)
+ex(0) = pair.Edge1.X: ey(0) = pair.Edge1.Y: ex(1) = pair.Edge2.X: ey(1) = pair.Edge2.Y
+Set converted = vision.CreateRkTavoCoordinatesReport
+vision.ConvertPixelToRealWorldCoordinates beltImage, vision.MakePoints(ex, ey), converted
+mm = converted.Coordinates.Item(2).X - converted.Coordinates.Item(1).X
+WScript.Echo "plate width: " & FormatNumber(mm, 2) & " mm"
+
 ' A library error, returned as a number once ExceptionOnError is off.
 vision.ExceptionOnError = False
 Dim colour, status

@@ -19,7 +19,7 @@ TEST(VisionScripts, AScriptThresholdsAndReadsPixels) {
     EXPECT_EQ(run.output.find("FAILED"), std::string::npos) << run.output;
 }
 
-TEST(VisionScripts, TheDemoAcquiresCountsAndMeasures) {
+TEST(VisionScripts, TheDemoAcquiresCountsMeasuresAndGauges) {
     const ProgramOutput run = RunScript(std::string(RK_EXAMPLES_FOLDER) + "/demo.vbs");
     EXPECT_NE(run.output.find("scene: 48 x 24 pixels acquired"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("rail: 144 pixels, from (0, 12) to (47, 14)"), std::string::npos) << run.output;
@@ -28,5 +28,6 @@ TEST(VisionScripts, TheDemoAcquiresCountsAndMeasures) {
     EXPECT_NE(run.output.find("part 2: area 280, perimeter 67, holes 0, angle 0, centre (20, 27)"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("holes 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("plate width: 5.00 mm"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("demo: done"), std::string::npos) << run.output;
 }
