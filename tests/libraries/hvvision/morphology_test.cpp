@@ -269,3 +269,25 @@ TEST_F(Morphology, SkeletonsHullsAndZonesOfInfluence) {
 }
 
 }  // namespace
+
+// The square erosion of U8 images takes its own path: it must agree with the grey erosion of the
+// same pixels, object where that minimum is not 0, at the edges and in the last partial run of 16.
+TEST_F(Morphology, TheSquareErosionOfBytesAgreesWithTheGreyMinimum) {
+    const struct { int32_t width, height; } sizes[] = {{1, 1}, {2, 3}, {17, 4}, {40, 33}};
+    uint32_t seed = 12345;
+    for (const auto& size : sizes) {
+        std::vector<double> values;
+        for (int32_t k = 0; k < size.width * size.height; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            values.push_back((seed >> 16) % 8 == 0 ? 0 : 1 + (seed >> 20) % 3);  // mostly objects, some 2 and 3
+        }
+        ScopedImage image(kTavoImageU8), binary(kTavoImageU8), grey(kTavoImageU8);
+        FillGrey(image, size.width, size.height, values);
+        ASSERT_EQ(tavoMorphology(binary, image, 3, nullptr), 1);
+        ASSERT_EQ(tavoGrayMorphology(grey, image, 3, nullptr), 1);
+        const std::vector<double> fast = ReadGrey(binary), minimum = ReadGrey(grey);
+        ASSERT_EQ(fast.size(), minimum.size());
+        for (size_t k = 0; k < fast.size(); ++k)
+            EXPECT_EQ(fast[k], minimum[k] != 0 ? 1 : 0) << size.width << " x " << size.height << " at " << k;
+    }
+}
