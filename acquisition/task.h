@@ -109,6 +109,18 @@ class CRkTavoTask : public CRkControlObject, public CRkTavoImageListOwner {
     static void MapDriverSignalToSource2(uint32_t type, uint32_t number, long* source, long* line);
     static void CheckSignalSource(long kind, long number, uint32_t* type, uint32_t* driverNumber);
     static std::string GetBoardName(uint32_t serialNumber, uint32_t pciId);
+    // What the device page shows of a board: opened by name when `interfaceId` is 0 (a failed open
+    // leaves the starting values) and closed again. A driver status that reading the board's serial
+    // number or PCI id gives is thrown as a DriverStatusError.
+    struct DeviceInformation {
+        std::string name, revision, connector;
+        uint32_t serialNumber = 0, calibrationTime = 0, clockFrequency = 0, onboardMemory = 0;
+        uint32_t onboardMemorySize = 0;
+    };
+    struct DriverStatusError {
+        long status;
+    };
+    static void GetDeviceInformation(const std::string& interfaceName, uint32_t interfaceId, DeviceInformation* info);
 
     // ---- Held images, signals, status reads, attributes (task_signals.cpp) ----
     long ExtractImage(long imageToExtract, long* imageIndex);

@@ -575,6 +575,66 @@ void CRkTavoTask::CheckSignalSource(long kind, long number, uint32_t* type, uint
     *driverNumber = static_cast<uint32_t>(number);
 }
 
+namespace {
+
+constexpr uint32_t kDevice5102 = 0x5102;
+constexpr uint32_t kFirstLvdsDevice = 0x5103, kLastLvdsDevice = 0x5106;
+constexpr uint32_t kFirstCameraLinkDevice = 0x5107, kLastCameraLinkDevice = 0x5108;
+constexpr uint32_t kFirstLetteredRevision = 2, kLastLetteredRevision = 27;
+
+std::string RevisionText(uint32_t device, uint32_t revision) {
+    if (device == kDevice5101) {
+        static const char* kNamed[] = {"A", "B", "C", "F"};
+        return revision < 4 ? kNamed[revision] : std::string(1, static_cast<char>('B' + revision));
+    }
+    if (device == kDevice5102) return std::string(1, static_cast<char>('A' + revision));
+    if (revision == 0) return "Prototype";
+    if (revision == 1) return "Beta";
+    if (revision >= kFirstLetteredRevision && revision <= kLastLetteredRevision)
+        return std::string(1, static_cast<char>('A' + revision - kFirstLetteredRevision));
+    return "Unknown";
+}
+
+}  // namespace
+
+void CRkTavoTask::GetDeviceInformation(const std::string& interfaceName, uint32_t interfaceId,
+                                       DeviceInformation* info) {
+    info->name.clear(), info->revision.clear(), info->connector.clear();
+    info->serialNumber = info->calibrationTime = info->clockFrequency = info->onboardMemory = 0;
+    TavoInterfaceId opened = 0;
+    if (interfaceId == 0) {
+        if (imgInterfaceOpen(interfaceName.c_str(), &opened) < 0) return;
+        interfaceId = opened;
+    }
+    // The interface is closed again on every way out, the thrown status's too.
+    struct Closer {
+        TavoInterfaceId id;
+        ~Closer() {
+            if (id) imgClose(id, TRUE);
+        }
+    } closer{opened};
+    uint32_t pci = 0;
+    long status = imgGetAttribute(interfaceId, kTavoAttrSerialNumber, &info->serialNumber);
+    if (status == 0) status = imgGetBoardPCIID(info->serialNumber, &pci);
+    if (status != 0) throw DriverStatusError{status};
+    info->name = GetBoardName(info->serialNumber, pci);
+    const uint32_t device = pci >> 16;
+    uint32_t revision = 0;
+    imgGetBoardRevision(info->serialNumber, &revision);
+    info->revision = RevisionText(device, revision);
+    imgGetAttribute(interfaceId, kTavoAttrClockFrequency, &info->clockFrequency);
+    imgGetAttribute(interfaceId, kTavoAttrOnboardMemory, &info->onboardMemory);
+    if (info->onboardMemory) imgGetAttribute(interfaceId, kTavoAttrOnboardMemorySize, &info->onboardMemorySize);
+    if (device >= kFirstLvdsDevice && device <= kLastLvdsDevice) {
+        uint32_t lvds = 0;
+        imgGetAttribute(interfaceId, kTavoAttrLvdsConnector, &lvds);
+        info->connector = lvds ? "LVDS" : "RS-422";
+    } else if (device >= kFirstCameraLinkDevice && device <= kLastCameraLinkDevice) {
+        info->connector = "Camera Link";
+    }
+    imgGetAttribute(interfaceId, kTavoAttrCalibrationTime, &info->calibrationTime);
+}
+
 std::string CRkTavoTask::GetBoardName(uint32_t serialNumber, uint32_t pciId) {
     if (!DriverAtLeast(rk::binding::kDriverVersion3_1) || (pciId >> 16) == kDevice5101) return LookupBoardName(pciId);
     char name[520] = {};
