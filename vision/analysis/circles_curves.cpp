@@ -44,7 +44,7 @@ class COleRkTavoCirclesReport
 class CRkTavoCurveReportItem : public CRkTavoObject<Priv_CurveReportItem, CRkObject> {
     RK_DECLARE_CLASS(CRkTavoCurveReportItem)
   public:
-    CRkTavoCurveReportItem() : m_points(NewCollection<CRkTavoPoints>()) { AttachSubObjects(); }
+    CRkTavoCurveReportItem() : m_points(NewRecordCollection<CRkTavoPoints>()) { AttachSubObjects(); }
     ~CRkTavoCurveReportItem() override {
         m_points->AttachData(nullptr);
         m_points->Release();

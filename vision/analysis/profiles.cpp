@@ -22,7 +22,7 @@ class CRkTavoProfileReportItem : public CRkTavoRecordItem<Priv_LineProfileReport
     CRkTavoProfileReportItem()
         : m_range(AddSubObject<CRkTavoRange>(offsetof(Priv_LineProfileReport, pixelRange))),
           m_rectangle(AddSubObject<CRkTavoRectangle>(offsetof(Priv_LineProfileReport, boundingRect))),
-          m_coordinates(NewCollection<CRkTavoPoints>()) {}
+          m_coordinates(NewRecordCollection<CRkTavoPoints>()) {}
     ~CRkTavoProfileReportItem() override { m_coordinates->Release(); }
     CRkTavoRange* Range() const { return m_range; }
     CRkTavoRectangle* Rectangle() const { return m_rectangle; }
@@ -59,7 +59,7 @@ class COleRkTavoProfileReport : public COleRkTavoObjects {
     RK_DECLARE_CLASS(COleRkTavoProfileReport)
   public:
     COleRkTavoProfileReport() {
-        SetObject(NewCollection<CRkTavoProfileReport>());
+        SetObject(NewRecordCollection<CRkTavoProfileReport>());
         SetWrapper(&COleRkTavoProfileReportItem::FindOrCreate);
     }
     CRkTavoProfileReport& Report() { return ModelOf<CRkTavoProfileReport>(*this); }

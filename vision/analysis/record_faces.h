@@ -134,24 +134,6 @@ struct Indexed {
     }
 };
 
-// A collection model created for a collection face, with the editor that removes items.
-template <class C>
-C* NewCollection() {
-    return static_cast<C*>(CRkObjectArray::CreateObjectArray(RuntimeClassOf<C>(),
-                                                             RuntimeClassOf<CRkTavoObjectsEditor>(), nullptr, nullptr));
-}
-
-// The model behind a required object argument of face class Face.
-template <class Face>
-Face& FaceArgument(IDispatch* argument, const char* progId) {
-    return *static_cast<Face*>(ObjectFromDispatchArg(argument, RuntimeClassOf<Face>(), progId, TRUE));
-}
-// An optional one: null when missing.
-template <class Face>
-Face* OptionalFaceArgument(Optional argument, const char* progId) {
-    return static_cast<Face*>(ObjectFromVariantArg(argument.Get(), RuntimeClassOf<Face>(), progId, TRUE));
-}
-
 // Sets a report array to exactly one record (the records after the first disposed, a missing first
 // one made at defaults) and gives its address.
 void* SingleRecord(TavoHandle* handle, const RecordLayout& layout);
@@ -256,7 +238,7 @@ template <class Face, class M, class ItemFace>
 class COleRkTavoReportFace : public COleRkTavoObjects {
   public:
     COleRkTavoReportFace() {
-        SetObject(NewCollection<M>());
+        SetObject(NewRecordCollection<M>());
         SetWrapper(&ItemFace::FindOrCreate);
     }
     M& Report() { return ModelOf<M>(*this); }

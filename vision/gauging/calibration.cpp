@@ -321,11 +321,6 @@ namespace {
 
 // ---- Arguments ----
 
-template <class Face>
-Face& Arg(IDispatch* object, const char* progId) {
-    return *static_cast<Face*>(ObjectFromDispatchArg(object, RuntimeClassOf<Face>(), progId, TRUE));
-}
-
 // The descriptor of an optional regions argument (null when it is missing).
 TavoROI* OptionalROI(Optional regions) {
     if (regions.IsMissing()) return nullptr;
@@ -347,7 +342,7 @@ long SetSimpleCalibration(CTavoVisionCtrl& vision, IDispatch* imageToCalibrate, 
     RkTavoBufferPtr image(imageToCalibrate);
     const TavoImage* calibrated = image.OpenForReading();
     CRkTavoSimpleCalibrationOptions& options =
-        Arg<COleRkTavoSimpleCalibrationOptions>(simpleOptions, "RkTavoSimpleCalibrationOptions").Options();
+        FaceArgument<COleRkTavoSimpleCalibrationOptions>(simpleOptions, "RkTavoSimpleCalibrationOptions").Options();
     return vision.Finish(tavoPrivSetSimpleCalibration(const_cast<TavoImage*>(calibrated), &options.Axis()->Data(),
                                                       static_cast<int32_t>(options.scalingMode),
                                                       &options.Grid()->Data(), options.learnCorrectionTable));
@@ -359,9 +354,9 @@ long LearnCalibrationGrid(CTavoVisionCtrl& vision, IDispatch* imageToCalibrate, 
     RkTavoBufferPtr image(imageToCalibrate);
     const TavoImage* calibrated = image.OpenForReading();
     CRkTavoCalibrationGridOptions& grid =
-        Arg<COleRkTavoCalibrationGridOptions>(gridOptions, "RkTavoCalibrationGridOptions").Options();
+        FaceArgument<COleRkTavoCalibrationGridOptions>(gridOptions, "RkTavoCalibrationGridOptions").Options();
     CRkTavoLearnCalibrationOptions& learn =
-        Arg<COleRkTavoLearnCalibrationOptions>(learnOptions, "RkTavoLearnCalibrationOptions").Options();
+        FaceArgument<COleRkTavoLearnCalibrationOptions>(learnOptions, "RkTavoLearnCalibrationOptions").Options();
     ScopedROI roi(OptionalROI(regions));
     // No point pairs: the library finds the grid's dots.
     LocalLibraryArray pixels, reals;
@@ -379,8 +374,9 @@ long LearnCalibrationPoints(CTavoVisionCtrl& vision, IDispatch* imageToCalibrate
     RkTavoBufferPtr image(imageToCalibrate);
     const TavoImage* calibrated = image.OpenForReading();
     CRkTavoLearnCalibrationOptions& learn =
-        Arg<COleRkTavoLearnCalibrationOptions>(learnOptions, "RkTavoLearnCalibrationOptions").Options();
-    CRkTavoCalibrationPoints& points = Arg<COleRkTavoCalibrationPoints>(mapping, "RkTavoCalibrationPoints").Points();
+        FaceArgument<COleRkTavoLearnCalibrationOptions>(learnOptions, "RkTavoLearnCalibrationOptions").Options();
+    CRkTavoCalibrationPoints& points =
+        FaceArgument<COleRkTavoCalibrationPoints>(mapping, "RkTavoCalibrationPoints").Points();
     ScopedROI roi(OptionalROI(regions));
     auto grid = CRkRef<CRkTavoCalibrationGridOptions>::Adopt(CreateObject<CRkTavoCalibrationGridOptions>());
     TavoHandle* reals = HandleOf(points.Reals());
@@ -432,7 +428,7 @@ long GetCalibrationInformation(CTavoVisionCtrl& vision, IDispatch* calibratedIma
     RkTavoBufferPtr source(calibratedImage);
     const TavoImage* from = source.OpenForReading();
     CRkTavoCalibrationReport& report =
-        Arg<COleRkTavoCalibrationReport>(reportArgument, "RkTavoCalibrationReport").Report();
+        FaceArgument<COleRkTavoCalibrationReport>(reportArgument, "RkTavoCalibrationReport").Report();
     ScopedROI user(tavoCreateROI()), calibration(tavoCreateROI());
     Priv_Array2D map = {};
     tavoPrivArray2DReset(&map);
@@ -466,9 +462,9 @@ long ConvertCoordinates(CTavoVisionCtrl& vision, Conversion convert, IDispatch* 
                         IDispatch* reportArgument) {
     RkTavoBufferPtr source(calibratedImage);
     const TavoImage* from = source.OpenForReading();
-    CRkTavoPoints& input = Arg<COleRkTavoPoints>(points, "RkTavoPoints").Shapes();
+    CRkTavoPoints& input = FaceArgument<COleRkTavoPoints>(points, "RkTavoPoints").Shapes();
     CRkTavoCoordinatesReport& report =
-        Arg<COleRkTavoCoordinatesReport>(reportArgument, "RkTavoCoordinatesReport").Report();
+        FaceArgument<COleRkTavoCoordinatesReport>(reportArgument, "RkTavoCoordinatesReport").Report();
     if (!report.Coordinates()->GetData()) RaiseCantAccessItem();
     TavoHandle* in = HandleOf(&input);
     // The input may be the report's own collection: the library reads a copy.

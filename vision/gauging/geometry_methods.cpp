@@ -41,7 +41,7 @@ CRkTavoPoint& PointArg(IDispatch* point) {
 }
 template <class Face>
 auto& ObjectArg(IDispatch* object, const char* progId) {
-    return static_cast<Face*>(ObjectFromDispatchArg(object, RuntimeClassOf<Face>(), progId, TRUE))->Model();
+    return FaceArgument<Face>(object, progId).Model();
 }
 
 // Single-precision values as an array result; none gives VT_ERROR, as an empty buffer does.

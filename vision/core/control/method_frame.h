@@ -23,6 +23,17 @@ COleDisp* ObjectFromVariantArg(const VARIANT* argument, const CRuntimeClass* req
                                BOOL creatable);
 COleDisp* ShapeFromVariantArg(const VARIANT* argument, const CRuntimeClass* required, const char* progId);
 
+// The face behind a required object argument of face class Face (the wrong-object errors name progId).
+template <class Face>
+Face& FaceArgument(IDispatch* argument, const char* progId) {
+    return *static_cast<Face*>(ObjectFromDispatchArg(argument, RuntimeClassOf<Face>(), progId, TRUE));
+}
+// An optional one: null when missing.
+template <class Face>
+Face* OptionalFaceArgument(Optional argument, const char* progId) {
+    return static_cast<Face*>(ObjectFromVariantArg(argument.Get(), RuntimeClassOf<Face>(), progId, TRUE));
+}
+
 // What a region face gives ShapeFromDispatchArg: the regions subject installs it.
 // FALSE when the face is no region; else TRUE, with the region's shape (borrowed, null when it has none).
 using RegionShapeFunction = BOOL (*)(COleDisp* face, IDispatch** shape);
