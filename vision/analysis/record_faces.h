@@ -3,6 +3,7 @@
 // older indexed properties, and the few conversions of their methods.
 //
 //   Property(1, "Area", &Field<Face>::Long<&Priv_QuantifyReport::area>, &Field<Face>::SetLong<...>)
+// (Field is the records' own, in record_fields.h.)
 //   ReadOnly(2, "Area", &Indexed<ReportFace, Item>::Long<&Priv_QuantifyReport::area>, "Index")
 #pragma once
 
@@ -21,6 +22,7 @@
 #include "vision/core/parameters/parameters.h"
 #include "vision/core/records/record_array.h"
 #include "vision/core/records/record_collection_face.h"
+#include "vision/core/records/record_fields.h"
 
 // An item over a record of type Priv whose sub-objects (ranges, rectangles, points) view parts of it.
 template <class Priv>
@@ -71,49 +73,6 @@ class COleRkTavoRecordFace : public COleDisp {
     using Record = typename M::Record;
     M& Item() { return *static_cast<M*>(GetObject(TRUE)); }
     Record& Data() { return Item().Data(); }
-};
-
-// Properties over fields of a face's record: gets read the field, puts store it in one write access.
-template <class Face>
-struct Field {
-    using Record = typename Face::Record;
-    template <auto F>
-    static long Long(Face& face) {
-        return static_cast<long>(face.Data().*F);
-    }
-    template <auto F>
-    static void SetLong(Face& face, long value) {
-        StructDataAccess<Record> access(&face.Item());
-        (*access).*F = static_cast<std::remove_reference_t<decltype((*access).*F)>>(value);
-    }
-    template <auto F>
-    static float Float(Face& face) {
-        return static_cast<float>(face.Data().*F);
-    }
-    template <auto F>
-    static void SetFloat(Face& face, float value) {
-        StructDataAccess<Record> access(&face.Item());
-        (*access).*F = value;
-    }
-    template <auto F>
-    static double Double(Face& face) {
-        return static_cast<double>(face.Data().*F);
-    }
-    template <auto F>
-    static void SetDouble(Face& face, double value) {
-        StructDataAccess<Record> access(&face.Item());
-        (*access).*F = value;
-    }
-    template <auto F>
-    static int Bool(Face& face) {
-        return face.Data().*F != 0;
-    }
-    // Any nonzero value is stored as 1.
-    template <auto F>
-    static void SetBool(Face& face, int value) {
-        StructDataAccess<Record> access(&face.Item());
-        (*access).*F = value ? 1 : 0;
-    }
 };
 
 // The item of a collection by its 1-based index: "Invalid index" outside 1..Count.

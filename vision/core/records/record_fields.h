@@ -6,7 +6,7 @@
 //   RecordEnum<COleRkTavoEdgeOptions, &Priv_EdgeOptions::polarity, 0, 2>(3, "Polarity", "...")
 //       .Returns("RkTavoEdgePolarities"),
 //
-// The face gives its model with Model(), a CRkTavoObject over the record. A getter reads the record
+// The face gives its model with Model() (or Item()), a CRkTavoObject over the record. A getter reads the record
 // ("Can't access item" for a detached object); a setter writes it between BeginWrite and EndWrite (a
 // temporary record when the object has none).
 #pragma once
@@ -47,16 +47,25 @@ using FieldOf = typename MemberOf<decltype(Member)>::Type;
 template <auto Member>
 using ValueOfField = typename ValueOf<FieldOf<Member>>::Type;
 
+// The model of a face: Model() or, for the item faces of collections, Item().
+template <class Face>
+auto& ModelOf(Face& face) {
+    if constexpr (requires { face.Model(); })
+        return face.Model();
+    else
+        return face.Item();
+}
+
 template <auto Member, class Face>
 void Write(Face& face, FieldOf<Member> value) {
-    auto& model = face.Model();
+    auto& model = ModelOf(face);
     StructDataAccess<RecordOf<Member>> access(&model);
     access.Get()->*Member = value;
 }
 
 template <class Face, auto Member>
 ValueOfField<Member> Get(Face& face) {
-    return static_cast<ValueOfField<Member>>(face.Model().Data().*Member);
+    return static_cast<ValueOfField<Member>>(ModelOf(face).Data().*Member);
 }
 template <class Face, auto Member>
 void Set(Face& face, ValueOfField<Member> value) {
@@ -66,7 +75,7 @@ void Set(Face& face, ValueOfField<Member> value) {
 // Booleans are stored as 1 or 0; any nonzero value reads as true.
 template <class Face, auto Member>
 int GetBool(Face& face) {
-    return face.Model().Data().*Member != 0;
+    return ModelOf(face).Data().*Member != 0;
 }
 template <class Face, auto Member>
 void SetBool(Face& face, int value) {
@@ -83,7 +92,7 @@ void SetEnum(Face& face, Value value) {
 }
 template <class Face, auto Member, class Value>
 Value GetEnum(Face& face) {
-    return static_cast<Value>(face.Model().Data().*Member);
+    return static_cast<Value>(ModelOf(face).Data().*Member);
 }
 template <class Face, auto Member>
 void SetNonNegative(Face& face, ValueOfField<Member> value) {
@@ -92,6 +101,45 @@ void SetNonNegative(Face& face, ValueOfField<Member> value) {
 }
 
 }  // namespace record_fields
+
+// Bodies for a property whose automation type differs from its field's (a double field read as a
+// float, say), for descriptions that name get and put themselves:
+//   Property(1, "NewValue", &Field<Face>::Float<&Priv::newValue>, &Field<Face>::SetFloat<&Priv::newValue>)
+template <class Face>
+struct Field {
+    template <auto F>
+    static long Long(Face& face) {
+        return static_cast<long>(record_fields::ModelOf(face).Data().*F);
+    }
+    template <auto F>
+    static void SetLong(Face& face, long value) {
+        record_fields::Write<F>(face, static_cast<record_fields::FieldOf<F>>(value));
+    }
+    template <auto F>
+    static float Float(Face& face) {
+        return static_cast<float>(record_fields::ModelOf(face).Data().*F);
+    }
+    template <auto F>
+    static void SetFloat(Face& face, float value) {
+        record_fields::Write<F>(face, static_cast<record_fields::FieldOf<F>>(value));
+    }
+    template <auto F>
+    static double Double(Face& face) {
+        return static_cast<double>(record_fields::ModelOf(face).Data().*F);
+    }
+    template <auto F>
+    static void SetDouble(Face& face, double value) {
+        record_fields::Write<F>(face, static_cast<record_fields::FieldOf<F>>(value));
+    }
+    template <auto F>
+    static int Bool(Face& face) {
+        return record_fields::GetBool<Face, F>(face);
+    }
+    template <auto F>
+    static void SetBool(Face& face, int value) {
+        record_fields::SetBool<Face, F>(face, value);
+    }
+};
 
 // A field stored as it is given.
 template <class Face, auto Member>
