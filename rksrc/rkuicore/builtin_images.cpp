@@ -147,42 +147,6 @@ int DiamondImageProc(CDrawable*, int op, RECT* rect, OLE_COLOR, OLE_COLOR, int x
     return PtInConvexPolygon(x, y, 4, corners);
 }
 
-// Lines of width 1 to 3 across the rectangle: falling to the right (left orientation) or rising.
-int DiagonalImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR, int x, int y, unsigned long style) {
-    if (op != kBuiltinDraw && op != kBuiltinHitTest) return 0;
-    if (op == kBuiltinDraw && c == kNoColor) return 0;
-    const int w = static_cast<int>(SizeOf(style));
-    int v;
-    if (op == kBuiltinDraw)
-        v = w >= 2 ? w / 2 : 0;
-    else
-        v = 2 * w < 5 ? 4 : 2 * w;
-    const LONG l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
-    const bool falling = (OrientationOf(style) & kBioLeft) != 0;
-    POINT band[6];
-    if (falling) {
-        const POINT points[6] = {{l, t + v},         {l, t},         {l + v, t},
-                                 {r - 1, b - v - 1}, {r - 1, b - 1}, {r - v - 1, b - 1}};
-        std::copy(points, points + 6, band);
-    } else {
-        const POINT points[6] = {{r - v - 1, t}, {r - 1, t}, {r - 1, t + v},
-                                 {l + v, b - 1}, {l, b - 1}, {l, b - v - 1}};
-        std::copy(points, points + 6, band);
-    }
-    if (op == kBuiltinHitTest) return PtInConvexPolygon(x, y, 6, band);
-    d->SetPenColor(c, c);
-    if (w >= 2) {
-        d->Polygon(band, 5);
-    } else if (falling) {
-        d->MoveTo(l, t);
-        d->LineTo(r - 1, b - 1);
-    } else {
-        d->MoveTo(r - 1, t);
-        d->LineTo(l, b - 1);
-    }
-    return 0;
-}
-
 // A raised bar over three quarters of the width with a vertical groove.
 int OffsetBarImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
     if (op == kBuiltinHitTest) return Inside(rect, x, y);
@@ -325,6 +289,42 @@ const BuiltinImageEntry* UsableEntry(int id) {
 }
 
 }  // namespace
+
+// Lines of width 1 to 3 across the rectangle: falling to the right (left orientation) or rising.
+int DiagonalImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR, int x, int y, unsigned long style) {
+    if (op != kBuiltinDraw && op != kBuiltinHitTest) return 0;
+    if (op == kBuiltinDraw && c == kNoColor) return 0;
+    const int w = static_cast<int>(SizeOf(style));
+    int v;
+    if (op == kBuiltinDraw)
+        v = w >= 2 ? w / 2 : 0;
+    else
+        v = 2 * w < 5 ? 4 : 2 * w;
+    const LONG l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
+    const bool falling = (OrientationOf(style) & kBioLeft) != 0;
+    POINT band[6];
+    if (falling) {
+        const POINT points[6] = {{l, t + v},         {l, t},         {l + v, t},
+                                 {r - 1, b - v - 1}, {r - 1, b - 1}, {r - v - 1, b - 1}};
+        std::copy(points, points + 6, band);
+    } else {
+        const POINT points[6] = {{r - v - 1, t}, {r - 1, t}, {r - 1, t + v},
+                                 {l + v, b - 1}, {l, b - 1}, {l, b - v - 1}};
+        std::copy(points, points + 6, band);
+    }
+    if (op == kBuiltinHitTest) return PtInConvexPolygon(x, y, 6, band);
+    d->SetPenColor(c, c);
+    if (w >= 2) {
+        d->Polygon(band, 5);
+    } else if (falling) {
+        d->MoveTo(l, t);
+        d->LineTo(r - 1, b - 1);
+    } else {
+        d->MoveTo(r - 1, t);
+        d->LineTo(l, b - 1);
+    }
+    return 0;
+}
 
 const BuiltinImageEntry& GetBuiltinImageEntry(int id) {
     static const BuiltinImageEntry none;
