@@ -1227,6 +1227,7 @@ bool SmoothLineTile(State& s, CDrawable* drawable, const POINT* points, int segm
     CopyBackgroundToRender(f);
     // Mesa renders into a buffer of its own and copies it out when it finishes: the background goes
     // in through OpenGL, a quarter pixel inside the lower-left corner.
+    gl.glLoadIdentity();
     gl.glRasterPos2f(tile.left + 0.25f, tile.bottom - 0.25f);
     gl.glDrawPixels(f.visibleWidth, f.visibleHeight, GL_RGBA, GL_UNSIGNED_BYTE, f.composite);
     CDPen pen;
