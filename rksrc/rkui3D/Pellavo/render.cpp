@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/module/registry.h"
 #include "platform/automation/module_state.h"
 #include "rksrc/rkui3D/Pellavo/mesa_binding.h"
 #include "rksrc/rkuicore/dc_drawable.h"
@@ -243,12 +244,10 @@ State& S() {
     return state;
 }
 
-std::recursive_mutex& TheLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
-// The lock exists before anything can draw.
-const bool kLockMade = (TheLock(), true);
+// The renderer's lock, made when the module loads and deleted when it unloads.
+CLazyCriticalSection g_renderLock;
+
+std::recursive_mutex& TheLock() { return g_renderLock.Get(); }
 
 // ---- platform probe and context ----
 
