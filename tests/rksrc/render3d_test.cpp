@@ -265,6 +265,28 @@ TEST_F(Render3D, LargeImagesAreTiledWithoutGrowingTheBuffer) {
     EXPECT_NE(canvas.At(317, 475), kWhite);
 }
 
+TEST_F(Render3D, TranslucentFrameStripsMeetWithoutBlendingTwice) {
+    // The box shadow is stretched from its border and blended onto the device in four strips; a
+    // corner pixel lies in one strip only and ends as dark as the pixels along the edges.
+    Canvas canvas(100, 100);
+    Draw(canvas, 511, RECT{0, 0, 100, 100}, 0);
+    const COLORREF corner = canvas.At(3, 3);
+    EXPECT_NE(corner, kWhite);
+    EXPECT_EQ(corner, canvas.At(3, 50));
+    EXPECT_EQ(corner, canvas.At(50, 3));
+    EXPECT_EQ(canvas.At(50, 50), kWhite);  // the middle lies under the box and is not drawn
+}
+
+TEST_F(Render3D, UncoveredPixelsKeepTheBackground) {
+    constexpr COLORREF kBack = RGB(10, 200, 30);
+    Canvas canvas(80, 80);
+    canvas.Clear(kBack);
+    Draw(canvas, 404, RECT{0, 0, 80, 80}, kSteel);
+    EXPECT_EQ(canvas.At(1, 1), kBack);
+    EXPECT_EQ(canvas.At(78, 78), kBack);
+    EXPECT_NE(canvas.At(40, 40), kBack);
+}
+
 TEST_F(Render3D, AKnobCornerIsNotTakenForASmallKnob) {
     // The corner tile of a big knob and a whole small knob have the same tile size.
     Canvas big(600, 600), small(301, 301), alone(301, 301);
