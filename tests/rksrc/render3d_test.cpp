@@ -285,6 +285,8 @@ TEST_F(Render3D, UncoveredPixelsKeepTheBackground) {
     EXPECT_EQ(canvas.At(1, 1), kBack);
     EXPECT_EQ(canvas.At(78, 78), kBack);
     EXPECT_NE(canvas.At(40, 40), kBack);
+    // The knob's pole, where its turned patches meet in a point, is lit like its neighbourhood.
+    EXPECT_NEAR(Brightness(canvas.At(40, 40)), Brightness(canvas.At(40, 37)), 40);
 }
 
 TEST_F(Render3D, AKnobCornerIsNotTakenForASmallKnob) {

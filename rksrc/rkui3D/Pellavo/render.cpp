@@ -469,7 +469,7 @@ void NormalizedCross(float* v, const float* w) {
 }
 
 // De Casteljau on the 4 x 4 grid, keeping the last 2 x 2 net for the tangents.
-void EvalBicubic(const Patch& p, float u, float v, float* point, float* normal) {
+void EvalBicubicAt(const Patch& p, float u, float v, float* point, float* normal) {
     float net[4][4][3];
     for (int k = 0; k < 16; ++k) {
         net[k / 4][k % 4][0] = p.x[k];
@@ -496,6 +496,16 @@ void EvalBicubic(const Patch& p, float u, float v, float* point, float* normal) 
     }
     std::copy(dv, dv + 3, normal);
     NormalizedCross(normal, du);
+}
+
+// Where a patch's edge collapses into a point (the pole of a turned profile) its tangents vanish:
+// the normal is taken from just inside the patch there.
+void EvalBicubic(const Patch& p, float u, float v, float* point, float* normal) {
+    EvalBicubicAt(p, u, v, point, normal);
+    if (normal[0] != 0 || normal[1] != 0 || normal[2] != 0) return;
+    constexpr float kInside = 1e-3f;
+    float nearby[3];
+    EvalBicubicAt(p, u < 0.5f ? u + kInside : u - kInside, v < 0.5f ? v + kInside : v - kInside, nearby, normal);
 }
 
 void EvalTriangle(const Patch& p, float a, float b, float* point, float* normal) {
