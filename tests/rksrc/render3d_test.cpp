@@ -93,6 +93,16 @@ TEST_F(Render3D, EveryModelResourceLoadsNormalisedIntoTheUnitSquare) {
     EXPECT_GT(pellavo::DescribeModel(4).lowestZ, 0.1f);  // the raised button sits on its depth offset
 }
 
+TEST(Render3DTable, TheModelsAreInTheBuiltinTableFromLoadOn) {
+    int filled = 0;
+    for (const BuiltinImageEntry& entry : pellavo::Render3DImageTable()) filled += entry.handler != nullptr;
+    EXPECT_EQ(filled, 161 - 66);
+    EXPECT_EQ(GetBuiltinImageEntry(428).style, 0x040008u);
+    EXPECT_EQ(GetBuiltinImageEntry(409).handler, nullptr);
+    EXPECT_EQ(GetBuiltinImageKind(406), 2);
+    for (int id : {407, 435, 436, 545, 546}) EXPECT_EQ(GetBuiltinImageKind(id), 4) << id;
+}
+
 TEST_F(Render3D, PatchReaderScalesAndNormalises) {
     // One bicubic patch over x in [-50, 50] and y in [-25, 25], lowest z 10.
     std::vector<uint8_t> bytes;
