@@ -1208,13 +1208,13 @@ int ForEachTile(const RECT& area, const std::optional<POINT>& hit, Tile tile) {
     int result = 0;
     for (int x = area.left; x < area.right; x += tw)
         for (int y = area.top; y < area.bottom; y += th) {
-            const RECT piece{x, y, std::min<LONG>(x + tw, area.right), std::min<LONG>(y + th, area.bottom)};
+            const RECT slice{x, y, std::min<LONG>(x + tw, area.right), std::min<LONG>(y + th, area.bottom)};
             if (hit) {
-                if (hit->x >= piece.left && hit->x < piece.right && hit->y >= piece.top && hit->y < piece.bottom)
-                    return tile(piece);
+                if (hit->x >= slice.left && hit->x < slice.right && hit->y >= slice.top && hit->y < slice.bottom)
+                    return tile(slice);
                 continue;
             }
-            const int drawn = tile(piece);
+            const int drawn = tile(slice);
             if (drawn < 0) return result;  // a tile that cannot be drawn stops the rest
             result |= drawn;
         }
