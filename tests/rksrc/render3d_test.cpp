@@ -265,6 +265,37 @@ TEST_F(Render3D, WithoutMesaNothingIsDrawnAndNothingFails) {
     EXPECT_EQ(CountColor(canvas, kWhite), 120 * 80);
 }
 
+TEST_F(Render3D, MesaIsTakenFromTheSharedFilesFolderFirst) {
+    // A copy of the library in the shared-files folder's Mesa folder, named without a trailing backslash.
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string shared = std::string(temp) + "rk_shared_files";
+    CreateDirectoryA(shared.c_str(), nullptr);
+    CreateDirectoryA((shared + "\\Mesa").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA("mesa.dll", (shared + "\\Mesa\\mesa.dll").c_str(), FALSE));
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Halvorn\\Common\\Installer", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "HVSHAREDDIR", 0, REG_SZ, reinterpret_cast<const BYTE*>(shared.c_str()),
+                   static_cast<DWORD>(shared.size() + 1));
+    pellavo::ResetRenderer(nullptr);
+    Canvas canvas(60, 40);
+    Draw(canvas, kFrameImage, RECT{0, 0, 60, 40}, kSteel);
+    EXPECT_EQ(CountColor(canvas, kWhite), 0);
+    EXPECT_NE(pellavo::BoundMesaPath().find("rk_shared_files\\Mesa\\mesa.dll"), std::string::npos)
+        << pellavo::BoundMesaPath();
+    // Without the value the module's own folder serves.
+    RegDeleteValueA(key, "HVSHAREDDIR");
+    RegCloseKey(key);
+    pellavo::ResetRenderer(nullptr);
+    Draw(canvas, kFrameImage, RECT{0, 0, 60, 40}, kSteel);
+    EXPECT_EQ(pellavo::BoundMesaPath().find("rk_shared_files"), std::string::npos);
+    EXPECT_NE(pellavo::BoundMesaPath().find("mesa.dll"), std::string::npos);
+    pellavo::ResetRenderer(nullptr);
+    DeleteFileA((shared + "\\Mesa\\mesa.dll").c_str());
+}
+
 TEST_F(Render3D, LargeImagesAreTiledWithoutGrowingTheBuffer) {
     // 950 pixels make three columns; the knob is round and centred all the same.
     Canvas canvas(950, 950);

@@ -195,6 +195,14 @@ const MesaFunctions* Mesa() {
     return binding.bound ? &binding.functions : nullptr;
 }
 
+std::string BoundMesaPath() {
+    const Binding& binding = TheBinding();
+    char path[MAX_PATH];
+    if (!binding.bound) return {};
+    const DWORD length = GetModuleFileNameA(binding.library, path, MAX_PATH);
+    return length && length < MAX_PATH ? std::string(path, length) : std::string();
+}
+
 void ResetMesaBinding(const char* path) {
     Binding& binding = TheBinding();
     if (binding.library) FreeLibrary(binding.library);

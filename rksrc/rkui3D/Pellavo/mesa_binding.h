@@ -74,6 +74,9 @@ const MesaFunctions* Mesa();
 // `size` bytes, or an empty string when the value cannot be used.
 std::string SharedMesaPath(DWORD type, const char* value, DWORD size);
 
+// The file that Mesa() bound, or an empty string.
+std::string BoundMesaPath();
+
 // Makes the next Mesa() look again: only at `path` when it is not null, else as usual. For tests.
 void ResetMesaBinding(const char* path);
 
