@@ -8,7 +8,9 @@ namespace rkui {
 
 namespace {
 
-enum class Look { kPlain, kFramed, kLowered, kRaised };
+void Inflate(RECT* rect, int by) { InflateRect(rect, by, by); }
+
+}  // namespace
 
 Look LookOf(CDrawable* drawable, unsigned long style) {
     const unsigned long nibble = drawable->GetUseAltColors() ? style & 0xF000 : style & 0x0F00;
@@ -18,8 +20,6 @@ Look LookOf(CDrawable* drawable, unsigned long style) {
     return Look::kRaised;
 }
 
-void Inflate(RECT* rect, int by) { InflateRect(rect, by, by); }
-
 // The bearing of the rectangle's diagonal, in whole degrees.
 float DiagonalBearing(const RECT& rect) {
     const long width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -28,8 +28,6 @@ float DiagonalBearing(const RECT& rect) {
 }
 
 void SelectGreyPen(CDrawable* drawable) { drawable->SelectPenWithAlt(kGreyPen, 0, 0xFFFFFF); }
-
-}  // namespace
 
 int InsetForBevel(RECT* rect, int depth) {
     if (depth > 0) {
@@ -134,7 +132,9 @@ void DrawRectFrame(CDrawable* d, RECT* rect, OLE_COLOR color, OLE_COLOR fill, un
         if (color == kNoColor) return;
         d->SetPenColor(color, color);
     }
-    if (d->GetUseAltColors() || look == Look::kFramed) {
+    // A frame under two pixels across has no room for its bevel, whose lines would leave it.
+    const bool tooThin = r.right - r.left < 2 || r.bottom - r.top < 2;
+    if (d->GetUseAltColors() || look == Look::kFramed || tooThin) {
         d->FrameRect(inner);
         d->FrameRect(r);
         return;
@@ -255,6 +255,8 @@ void DrawGroove(CDrawable* d, RECT* rect, OLE_COLOR color, OLE_COLOR fill, unsig
                 unsigned long orientation) {
     if (color == kNoColor) return;
     const RECT& r = *rect;
+    // A groove of two lines needs two pixels each way, or it leaves the rectangle.
+    if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
     const bool vertical = orientation == kOrientationVertical;
     const int m = vertical ? (r.left + r.right) >> 1 : (r.top + r.bottom) >> 1;
     const Look look = LookOf(d, style);

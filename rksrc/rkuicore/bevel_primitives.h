@@ -11,6 +11,14 @@ namespace rkui {
 constexpr unsigned long kBifPressed = 0x00100000;
 constexpr unsigned long kOrientationVertical = 0xC0000;
 
+// The appearance in force: the style's normal nibble, or its alternate one while the drawable's
+// alternate-colour flag is on.
+enum class Look { kPlain, kFramed, kLowered, kRaised };
+Look LookOf(CDrawable* drawable, unsigned long style);
+// The bearing of the rectangle's diagonal in whole degrees (45 for no height).
+float DiagonalBearing(const RECT& rect);
+void SelectGreyPen(CDrawable* drawable);
+
 // Moves the edges in by the bevel depth that fits (at most half the shorter side less one pixel) and
 // returns it; a negative depth moves them out.
 int InsetForBevel(RECT* rect, int depth);

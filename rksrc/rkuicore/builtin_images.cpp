@@ -5,6 +5,9 @@
 #include <initializer_list>
 
 #include "rksrc/rkuicore/bevel_primitives.h"
+#include "rksrc/rkuicore/face_primitives.h"
+#include "rksrc/rkuicore/glyph_primitives.h"
+#include "rksrc/rkuicore/shape_primitives.h"
 
 namespace rkui {
 
@@ -101,20 +104,104 @@ int CheckBoxImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f
     return op == kBuiltinHitTest && Inside(rect, x, y);
 }
 
-// The control faces, glyphs, triangles, arrows, rounded and half shapes are drawn by primitives of
-// their own that this build does not have yet: their images hit-test as they will look and draw nothing.
-int RectAreaImageProc(CDrawable*, int op, RECT* rect, OLE_COLOR, OLE_COLOR, int x, int y, unsigned long) {
-    return op == kBuiltinHitTest && Inside(rect, x, y);
-}
+// The nibbles that push buttons, sliders and LEDs read as a size, a direction or a lit state.
+unsigned long NormalNibble(unsigned long style) { return style & 0xF00; }
+unsigned long AltNibble(unsigned long style) { return style & 0xF000; }
 
-int OvalAreaImageProc(CDrawable*, int op, RECT* rect, OLE_COLOR, OLE_COLOR, int x, int y, unsigned long) {
+int RoundPushImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) DrawRoundPush(d, rect, c, f, NormalNibble(style), AltNibble(style));
     return op == kBuiltinHitTest && PtInOval(x, y, *rect);
 }
 
-// Triangles hit where their points are, which their own primitive lays out.
-int TriangleImageProc(CDrawable*, int, RECT*, OLE_COLOR, OLE_COLOR, int, int, unsigned long) { return 0; }
+int SquarePushImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) DrawSquarePush(d, rect, c, f, NormalNibble(style), AltNibble(style));
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
 
-int HalfOvalImageProc(CDrawable*, int op, RECT* rect, OLE_COLOR, OLE_COLOR, int x, int y, unsigned long style) {
+bool UpDown(unsigned long style) { return (OrientationOf(style) & kBioVertical) != 0; }
+
+int SwitchImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) {
+        if (UpDown(style))
+            DrawUDSwitch(d, rect, c, f, OrientationOf(style));
+        else
+            DrawLRSwitch(d, rect, c, f, OrientationOf(style));
+    }
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
+
+int ToggleImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) DrawToggle(d, rect, c, f, OrientationOf(style));
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
+
+int SliderImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) {
+        if (UpDown(style))
+            DrawUDSlider(d, rect, c, f, OrientationOf(style), AltNibble(style));
+        else
+            DrawLRSlider(d, rect, c, f, OrientationOf(style), AltNibble(style));
+    }
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
+
+int RoundLEDImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) DrawRoundLED(d, rect, c, f, style & kLookMask);
+    return op == kBuiltinHitTest && PtInOval(x, y, *rect);
+}
+
+int SquareLEDImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) DrawSquareLED(d, rect, c, f, style & kLookMask);
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
+
+int LEDButtImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) DrawLEDButt(d, rect, c, f, style & kLookMask);
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
+
+// The lit edges face up and left: the triangle's edges swap their shades when lowered, and the
+// other way round for the one orientation whose first edges face down or right.
+int TriangleImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style,
+                      bool right) {
+    POINT points[4];
+    const unsigned long o = OrientationOf(style);
+    const bool made = right ? MakeRightTri(rect, o, points) == 0 : MakeTri(rect, o, points) != FALSE;
+    if (!made) return 0;
+    if (op == kBuiltinHitTest) return PtInConvexPolygon(x, y, 3, points);
+    if (op != kBuiltinDraw) return 0;
+    const unsigned long look = ActiveLook(d, style);
+    const bool flipped = o == (right ? kBioDown : kBioLeft);
+    const BOOL swap = (look & (flipped ? kBisRaised : kBisLowered)) != 0;
+    DrawTri3D(d, points, c, f, style & kLookMask, swap);
+    return 0;
+}
+
+int TriImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    return TriangleImageProc(d, op, rect, c, f, x, y, style, false);
+}
+
+int RightTriImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    return TriangleImageProc(d, op, rect, c, f, x, y, style, true);
+}
+
+int ArrowRectImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) DrawArrowRect(d, rect, c, f, style & kLookMask, OrientationOf(style));
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
+
+int RndRectImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) DrawRndRect(d, rect, c, f, style & kLookMask, static_cast<int>(SizeOf(style)));
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
+
+int OblongImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw)
+        DrawOblong(d, rect, c, f, style & kLookMask, static_cast<int>(SizeOf(style)), OrientationOf(style));
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
+
+int HalfOvalImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
     // The image is one half of the whole oval.
     RECT whole = *rect;
     switch (OrientationOf(style)) {
@@ -131,56 +218,52 @@ int HalfOvalImageProc(CDrawable*, int op, RECT* rect, OLE_COLOR, OLE_COLOR, int 
             whole.top = 2 * whole.top - whole.bottom;
             break;
     }
+    if (op == kBuiltinDraw) DrawHalfOval(d, &whole, c, f, style & kLookMask, OrientationOf(style));
     return op == kBuiltinHitTest && Inside(rect, x, y) && PtInOval(x, y, whole);
 }
 
-int FoldedPageImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR, OLE_COLOR, int x, int y, unsigned long style) {
+int FoldedPageImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    const unsigned long look = ActiveLook(d, style);
+    if (op == kBuiltinDraw) {
+        if (IsPlain(look) || IsFramed(look))
+            DrawDocument(d, rect, c, f, style & kLookMask);
+        else
+            DrawFoldedPage(d, rect, c, f, style & kLookMask);
+        return 0;
+    }
     if (op != kBuiltinHitTest) return 0;
-    if (IsLowered(ActiveLook(d, style))) return InsideRing(rect, x, y, 5);
+    if (IsLowered(look)) return InsideRing(rect, x, y, 5);
     return Inside(rect, x, y);
 }
 
-int DiamondImageProc(CDrawable*, int op, RECT* rect, OLE_COLOR, OLE_COLOR, int x, int y, unsigned long) {
+int KnobImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long) {
+    if (op == kBuiltinDraw) DrawKnob(d, rect, c, f);
+    return op == kBuiltinHitTest && PtInOval(x, y, *rect);
+}
+
+int PathGlyphImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) DrawPathGlyph(d, rect, c, f, style & kLookMask);
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
+
+int DiamondImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f, int x, int y, unsigned long style) {
+    if (op == kBuiltinDraw) {
+        DrawDiamond(d, rect, c, f, style & kLookMask);
+        return 0;
+    }
     if (op != kBuiltinHitTest) return 0;
     const LONG cx = (rect->left + rect->right) / 2, cy = (rect->top + rect->bottom) / 2;
     const POINT corners[4] = {{cx, rect->bottom}, {rect->left, cy}, {cx, rect->top}, {rect->right, cy}};
     return PtInConvexPolygon(x, y, 4, corners);
 }
 
-// Lines of width 1 to 3 across the rectangle: falling to the right (left orientation) or rising.
-int DiagonalImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR, int x, int y, unsigned long style) {
-    if (op != kBuiltinDraw && op != kBuiltinHitTest) return 0;
-    if (op == kBuiltinDraw && c == kNoColor) return 0;
-    const int w = static_cast<int>(SizeOf(style));
-    int v;
-    if (op == kBuiltinDraw)
-        v = w >= 2 ? w / 2 : 0;
-    else
-        v = 2 * w < 5 ? 4 : 2 * w;
-    const LONG l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
-    const bool falling = (OrientationOf(style) & kBioLeft) != 0;
-    POINT band[6];
-    if (falling) {
-        const POINT points[6] = {{l, t + v},         {l, t},         {l + v, t},
-                                 {r - 1, b - v - 1}, {r - 1, b - 1}, {r - v - 1, b - 1}};
-        std::copy(points, points + 6, band);
-    } else {
-        const POINT points[6] = {{r - v - 1, t}, {r - 1, t}, {r - 1, t + v},
-                                 {l + v, b - 1}, {l, b - 1}, {l, b - v - 1}};
-        std::copy(points, points + 6, band);
-    }
-    if (op == kBuiltinHitTest) return PtInConvexPolygon(x, y, 6, band);
-    d->SetPenColor(c, c);
-    if (w >= 2) {
-        d->Polygon(band, 5);
-    } else if (falling) {
-        d->MoveTo(l, t);
-        d->LineTo(r - 1, b - 1);
-    } else {
-        d->MoveTo(r - 1, t);
-        d->LineTo(l, b - 1);
-    }
-    return 0;
+int BlankImageProc(CDrawable*, int op, RECT* rect, OLE_COLOR, OLE_COLOR, int x, int y, unsigned long) {
+    return op == kBuiltinHitTest && Inside(rect, x, y);
+}
+
+int MenuButtonImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR, OLE_COLOR, int x, int y, unsigned long) {
+    if (op == kBuiltinDraw) DrawMenuButton(d, rect);
+    return op == kBuiltinHitTest && Inside(rect, x, y);
 }
 
 // A raised bar over three quarters of the width with a vertical groove.
@@ -198,7 +281,7 @@ int OffsetBarImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR 
 
 // Two edges of the rectangle in the drawable's current pen.
 int EdgeLinesImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR, OLE_COLOR, int, int, unsigned long style) {
-    if (op != kBuiltinDraw) return 0;
+    if (op != kBuiltinDraw || IsRectEmpty(rect)) return 0;
     const LONG l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
     if (style & kBioVertical) {
         d->MoveTo(l, t);
@@ -251,19 +334,19 @@ Table MakeTable() {
     Table table{};
     Fill(table, 0, RectImageProc, kRectWords);
     Fill(table, 12, OvalImageProc, kRectWords);
-    Fill(table, 33, OvalAreaImageProc, kPushWords);  // round push buttons
-    Fill(table, 42, RectAreaImageProc, kPushWords);  // square push buttons
-    Fill(table, 73, OvalAreaImageProc, kLedWords);   // round LEDs
-    Fill(table, 77, RectAreaImageProc, kLedWords);   // square LEDs
-    FillOriented(table, 93, TriangleImageProc, kTriLooks);
-    FillOriented(table, 113, TriangleImageProc, kTriLooks);
-    FillOriented(table, 133, RectAreaImageProc, kTriLooks);  // arrow buttons
+    Fill(table, 33, RoundPushImageProc, kPushWords);
+    Fill(table, 42, SquarePushImageProc, kPushWords);
+    Fill(table, 73, RoundLEDImageProc, kLedWords);
+    Fill(table, 77, SquareLEDImageProc, kLedWords);
+    FillOriented(table, 93, TriImageProc, kTriLooks);
+    FillOriented(table, 113, RightTriImageProc, kTriLooks);
+    FillOriented(table, 133, ArrowRectImageProc, kTriLooks);
     std::array<unsigned long, 12> rounded;
     for (size_t i = 0; i < rounded.size(); ++i) rounded[i] = kRectWords[i] & ~kBifFillColor;
-    Fill(table, 153, RectAreaImageProc, rounded);
+    Fill(table, 153, RndRectImageProc, rounded);
     for (size_t i = 0; i < rounded.size(); ++i) {
-        table[165 + i] = {RectAreaImageProc, rounded[i] | kBioVertical};
-        table[177 + i] = {RectAreaImageProc, rounded[i] | kBioHorizontal};
+        table[165 + i] = {OblongImageProc, rounded[i] | kBioVertical};
+        table[177 + i] = {OblongImageProc, rounded[i] | kBioHorizontal};
     }
     FillOriented(table, 189, HalfOvalImageProc, kHalfOvalLooks, kBifFillColor);
 
@@ -273,13 +356,13 @@ Table MakeTable() {
         {30, SquareFrameImageProc, {0x400}},
         {31, CircleFrameImageProc, {0x400}},
         {32, CheckBoxImageProc, {0x4400}},
-        {51, RectAreaImageProc, {0x10000, 0x20000, 0x40000, 0x80000}},                    // switches
-        {55, RectAreaImageProc, {0x10000, 0x20000, 0x40000, 0x80000, 0xC0000, 0x30000}},  // toggles
+        {51, SwitchImageProc, {0x10000, 0x20000, 0x40000, 0x80000}},
+        {55, ToggleImageProc, {0x10000, 0x20000, 0x40000, 0x80000, 0xC0000, 0x30000}},
         {61,
-         RectAreaImageProc,  // sliders
+         SliderImageProc,
          {0x12000, 0x22000, 0x42000, 0x82000, 0x11000, 0x21000, 0x41000, 0x81000, 0x14000, 0x24000, 0x44000, 0x84000}},
         {81,
-         RectAreaImageProc,  // LED buttons
+         LEDButtImageProc,
          {0x2100, 0x2400, 0x1100, 0x1400, 0x4100, 0x4400, 0x2200, 0x2800, 0x1200, 0x1800, 0x4200, 0x4800}},
         {213,
          RectImageProc,
@@ -288,22 +371,22 @@ Table MakeTable() {
         {229, RectFrameImageProc, {0x201}},
         {230, RectImageProc, {0x4400}},
         {231, FoldedPageImageProc, {0x1100, 0x4400, 0x8400}},
-        {234, OvalAreaImageProc, {0}},               // knob
-        {235, RectAreaImageProc, {0x4400, 0x8400}},  // path glyphs
+        {234, KnobImageProc, {0}},
+        {235, PathGlyphImageProc, {0x4400, 0x8400}},
         {237, RectImageProc, {0x102202, 0x101102}},
         {239, OvalImageProc, {0x102202, 0x101102}},
-        {241, RectAreaImageProc, {0x102202, 0x101102}},                      // rounded rectangles
-        {243, RectAreaImageProc, {0x1C2201, 0x1C1101, 0x132201, 0x131101}},  // oblongs
+        {241, RndRectImageProc, {0x102202, 0x101102}},
+        {243, OblongImageProc, {0x1C2201, 0x1C1101, 0x132201, 0x131101}},
         {247, RectFrameImageProc, {0xA00, 0x900, 0xC00}},
         {250, OvalFrameImageProc, {0xA00, 0x900, 0xC00}},
         {253, NullImageProc, {0x4200, 0x4100, 0x4201, 0x4101, 0x4202, 0x4102}},
         {259, OffsetBarImageProc, {0x14200, 0x24200}},
         {261, DiamondImageProc, {0x4400, 0x8400}},
-        {263, RectAreaImageProc, {0x100, 0x400, 0x100, 0x400}},  // blanks
+        {263, BlankImageProc, {0x100, 0x400, 0x100, 0x400}},
         {267, FoldedPageImageProc, {0x2200}},
-        {268, RectAreaImageProc, {0}},  // menu button
+        {268, MenuButtonImageProc, {0}},
         {269, NullImageProc, {0x4203, 0x4103, 0x4204, 0x4104, 0x4205, 0x4105, 0x4206, 0x4106, 0x4207, 0x4107}},
-        {279, TriangleImageProc, {0x18400, 0x28400, 0x48400, 0x88400}},
+        {279, TriImageProc, {0x18400, 0x28400, 0x48400, 0x88400}},
         {283, EdgeLinesImageProc, {0xC0000, 0x30000}},
         {329, RectImageProc, {0x4C00}},
     };
@@ -325,6 +408,42 @@ const BuiltinImageEntry* UsableEntry(int id) {
 }
 
 }  // namespace
+
+// Lines of width 1 to 3 across the rectangle: falling to the right (left orientation) or rising.
+int DiagonalImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR, int x, int y, unsigned long style) {
+    if (op != kBuiltinDraw && op != kBuiltinHitTest) return 0;
+    if (op == kBuiltinDraw && (c == kNoColor || IsRectEmpty(rect))) return 0;
+    const int w = static_cast<int>(SizeOf(style));
+    int v;
+    if (op == kBuiltinDraw)  // a band no wider than the rectangle allows
+        v = std::min<int>(w >= 2 ? w / 2 : 0, (std::min(rect->right - rect->left, rect->bottom - rect->top) - 1) / 2);
+    else
+        v = 2 * w < 5 ? 4 : 2 * w;
+    const LONG l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
+    const bool falling = (OrientationOf(style) & kBioLeft) != 0;
+    POINT band[6];
+    if (falling) {
+        const POINT points[6] = {{l, t + v},         {l, t},         {l + v, t},
+                                 {r - 1, b - v - 1}, {r - 1, b - 1}, {r - v - 1, b - 1}};
+        std::copy(points, points + 6, band);
+    } else {
+        const POINT points[6] = {{r - v - 1, t}, {r - 1, t}, {r - 1, t + v},
+                                 {l + v, b - 1}, {l, b - 1}, {l, b - v - 1}};
+        std::copy(points, points + 6, band);
+    }
+    if (op == kBuiltinHitTest) return PtInConvexPolygon(x, y, 6, band);
+    d->SetPenColor(c, c);
+    if (w >= 2) {
+        d->Polygon(band, 5);
+    } else if (falling) {
+        d->MoveTo(l, t);
+        d->LineTo(r - 1, b - 1);
+    } else {
+        d->MoveTo(r - 1, t);
+        d->LineTo(l, b - 1);
+    }
+    return 0;
+}
 
 const BuiltinImageEntry& GetBuiltinImageEntry(int id) {
     static const BuiltinImageEntry none;

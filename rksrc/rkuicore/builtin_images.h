@@ -44,6 +44,9 @@ void InstallBuiltinImages(int firstId, std::span<const BuiltinImageEntry> entrie
 const BuiltinImageEntry& GetBuiltinImageEntry(int id);
 
 BOOL PtInOval(int x, int y, const RECT& rect);
+// The diagonal line images: drawn and hit-tested as a band along one diagonal of the rectangle.
+int DiagonalImageProc(CDrawable* drawable, int operation, RECT* rect, OLE_COLOR color, OLE_COLOR fillColor, int x,
+                      int y, unsigned long style);
 BOOL PtInConvexPolygon(int x, int y, int count, const POINT* points);
 
 }  // namespace rkui
