@@ -1,0 +1,205 @@
+// The viewer: an attached image on screen, its properties, and mouse input sent as window messages
+// that draw regions, zoom and pan, with the events a client hears.
+#include <windows.h>
+
+#include "tests/support/container.h"
+#include "tests/vision/core/vision_fixture.h"
+
+using namespace test;
+using namespace vision_test;
+
+namespace {
+
+const IID kViewerEventsIid = {0x0FD3AD02, 0x0824, 0x11D1, {0xB5, 0x82, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+enum : DISPID {
+    kMouseMove = 1,
+    kMouseDown,
+    kMouseUp,
+    kRegionsChanged,
+    kToolChanged,
+    kPaletteChanged,
+    kPanned,
+    kZoomed
+};
+constexpr long kFrame = 10;  // the display window starts this far inside the control
+
+class Viewer : public VisionTest {
+  protected:
+    Viewer() {
+        container.position = {0, 0, 220, 180};
+        container.Embed("RkTavoControlsLib.RkTavoViewer.1");
+        container.Activate();
+        sink.Connect(View());
+        PumpMessages();
+    }
+    ~Viewer() override {
+        sink.Disconnect();
+        container.Close();
+    }
+    HWND Display() { return FindWindowExA(container.ControlWindow(), nullptr, "RkTavoDisplayWindow", nullptr); }
+    // Sends a mouse message at a point of the image (the view at 1:1 from the origin).
+    void Mouse(UINT message, int x, int y, WPARAM keys = 0) {
+        SendMessageA(Display(), message, keys, MAKELPARAM(x, y));
+    }
+    void Drag(int x0, int y0, int x1, int y1) {
+        Mouse(WM_LBUTTONDOWN, x0, y0, MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2, MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, x1, y1, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, x1, y1);
+    }
+    // The colour on screen at a point of the display window.
+    COLORREF ScreenPixel(int x, int y) {
+        RedrawWindow(Display(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC dc = GetDC(Display());
+        const COLORREF color = GetPixel(dc, x, y);
+        ReleaseDC(Display(), dc);
+        return color;
+    }
+    std::vector<double> Mask(long width, long height) {
+        ComPtr<IDispatch> model = MakeImage(0, width, height, std::vector<double>(size_t(width * height), 0));
+        ComPtr<IDispatch> mask = NewImage();
+        ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+        EXPECT_EQ(
+            Call(vision.Get(), "RegionsToMask", {Variant(mask.Get()), Variant(regions.Get()), Variant(model.Get()), 1})
+                .Long(),
+            0);
+        return Elements(Call(mask.Get(), "ImageToArray"));
+    }
+    Container container;
+    IDispatch* View() const { return container.Dispatch(); }
+    EventSink sink{kViewerEventsIid};
+};
+
+std::vector<double> Box(long width, long height, long x0, long y0, long x1, long y1) {
+    std::vector<double> values(size_t(width * height), 0);
+    for (long y = y0; y <= y1; ++y)
+        for (long x = x0; x <= x1; ++x) values[size_t(y * width + x)] = 1;
+    return values;
+}
+
+}  // namespace
+
+TEST_F(Viewer, NewViewerDefaultsAndRefusedValues) {
+    EXPECT_EQ(Get(View(), "FrameWidth").Long(), 10);
+    EXPECT_EQ(Get(View(), "MaxContours").Long(), -1);
+    EXPECT_EQ(Get(View(), "MenuItems").Long(), 0x2FFFFFF);
+    EXPECT_EQ(Get(View(), "ImageAreaColor").Long(), 0x666666);
+    EXPECT_EQ(Get(View(), "Tool").Long(), 2);
+    for (long tool : {0L, 3L, 0x40000000L}) {
+        EXPECT_EQ(TryPut(View(), "Tool", tool).description, "Invalid tool") << tool;
+    }
+    EXPECT_EQ(sink.Count(kToolChanged), 0u);
+    Put(View(), "Tool", 4L);
+    Put(View(), "Tool", 4L);  // the same tool again is told again
+    EXPECT_EQ(sink.Count(kToolChanged), 2u);
+    EXPECT_EQ(TryPut(View(), "ViewerFrameStyle", 2L).description, "Value not in enumeration.");
+    // The settings objects are the same faces on every call.
+    for (const char* name : {"Palette", "Regions", "DisplayMapping", "BackgroundOptions"}) {
+        ComPtr<IDispatch> a = AsObject(Get(View(), name)), b = AsObject(Get(View(), name));
+        EXPECT_EQ(a.Get(), b.Get()) << name;
+    }
+}
+
+TEST_F(Viewer, AnAttachedImageIsOnScreenAndFollowsItsPixels) {
+    ComPtr<IDispatch> image = MakeImage(0, 40, 30, std::vector<double>(1200, 200));
+    Call(View(), "Attach", {Variant(image.Get())});
+    PumpMessages();
+    EXPECT_EQ(ScreenPixel(5, 5), RGB(200, 200, 200));
+    EXPECT_EQ(ScreenPixel(45, 5), RGB(0x66, 0x66, 0x66));  // right of the image: the image area colour
+    // A vision method writes the image: the viewer shows the new pixels.
+    Call(vision.Get(), "Threshold", {Variant(image.Get()), Variant(image.Get()), 100.0, 255.0, true, 50.0});
+    Call(View(), "Refresh");
+    EXPECT_EQ(ScreenPixel(5, 5), RGB(50, 50, 50));
+    // A palette of the library.
+    Put(AsObject(Get(View(), "Palette")).Get(), "Type", 4096L);
+    EXPECT_EQ(sink.Count(kPaletteChanged), 1u);
+    const COLORREF binary = ScreenPixel(5, 5);
+    EXPECT_NE(binary, RGB(50, 50, 50));
+    // Detach shows nothing more and hands the image back.
+    ComPtr<IDispatch> detached = AsObject(Call(View(), "Detach"));
+    EXPECT_EQ(Get(detached.Get(), "Width").Long(), 40);
+    EXPECT_EQ(ScreenPixel(5, 5), RGB(0x66, 0x66, 0x66));
+}
+
+TEST_F(Viewer, DrawnShapesBecomeRegionsThatMaskTheirPixels) {
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, std::vector<double>(2400, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    struct Case {
+        long tool;
+        long shape;
+    };
+    for (Case c : {Case{32, 32}, Case{64, 64}, Case{16, 16}, Case{8, 8}}) {
+        Put(View(), "Tool", c.tool);
+        Call(regions.Get(), "RemoveAll");
+        const size_t before = sink.Count(kRegionsChanged);
+        Drag(10, 5, 20, 12);
+        EXPECT_EQ(sink.Count(kRegionsChanged), before + 1) << c.tool;
+        ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1) << c.tool;
+        ComPtr<IDispatch> region = AsObject(Call(regions.Get(), "Item", {1L}));
+        EXPECT_EQ(Get(region.Get(), "Shape").Long(), c.shape);
+        // A drawn region takes the default colour.
+        EXPECT_EQ(Get(region.Get(), "PenColor").Long(), Get(regions.Get(), "DefaultRegionColor").Long() & 0xFFFFFF);
+    }
+    Put(View(), "Tool", 32L);
+    Call(regions.Get(), "RemoveAll");
+    Drag(10, 5, 20, 12);
+    EXPECT_EQ(Mask(60, 40), Box(60, 40, 10, 5, 20, 12));
+    // The selection tool moves it; Delete removes it, each edit told once.
+    Put(View(), "Tool", 0x20000L);
+    const size_t before = sink.Count(kRegionsChanged);
+    Drag(15, 8, 25, 18);
+    EXPECT_EQ(sink.Count(kRegionsChanged), before + 1);
+    EXPECT_EQ(Mask(60, 40), Box(60, 40, 20, 15, 30, 22));
+    SendMessageA(Display(), WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 0);
+    EXPECT_EQ(sink.Count(kRegionsChanged), before + 2);
+}
+
+TEST_F(Viewer, PolygonTakesClicksAndEndsOnADoubleClick) {
+    ComPtr<IDispatch> image = MakeImage(0, 30, 30, std::vector<double>(900, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    Put(View(), "Tool", 256L);
+    Mouse(WM_LBUTTONDOWN, 2, 2);
+    Mouse(WM_LBUTTONUP, 2, 2);
+    Mouse(WM_LBUTTONDOWN, 12, 2);
+    Mouse(WM_LBUTTONUP, 12, 2);
+    Mouse(WM_LBUTTONDOWN, 12, 12);
+    Mouse(WM_LBUTTONUP, 12, 12);
+    EXPECT_EQ(sink.Count(kRegionsChanged), 0u);
+    Mouse(WM_LBUTTONDBLCLK, 12, 12);
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1);
+    EXPECT_EQ(Get(AsObject(Call(regions.Get(), "Item", {1L})).Get(), "Shape").Long(), 256);
+    EXPECT_EQ(sink.Count(kRegionsChanged), 1u);
+}
+
+TEST_F(Viewer, ZoomClicksAndPanDragsAreToldOnce) {
+    ComPtr<IDispatch> image = MakeImage(0, 100, 100, std::vector<double>(10000, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    Put(View(), "Tool", 4L);
+    Mouse(WM_LBUTTONDOWN, 20, 20);
+    Mouse(WM_LBUTTONUP, 20, 20);
+    ASSERT_EQ(sink.Count(kZoomed), 1u);
+    EXPECT_EQ(Get(View(), "ZoomScale").Long(), 1);
+    Mouse(WM_LBUTTONDOWN, 20, 20, MK_SHIFT);
+    Mouse(WM_LBUTTONUP, 20, 20);
+    Mouse(WM_LBUTTONDOWN, 20, 20, MK_SHIFT);
+    Mouse(WM_LBUTTONUP, 20, 20);
+    EXPECT_EQ(Get(View(), "ZoomScale").Long(), -1);
+    EXPECT_EQ(sink.Count(kZoomed), 3u);
+    Put(View(), "ZoomScale", 0L);
+    Put(View(), "OriginX", 0L);
+    Put(View(), "OriginY", 0L);
+    Put(View(), "Tool", 2L);
+    const size_t pans = sink.Count(kPanned);
+    Mouse(WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 40, 45, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 40, 45);
+    ASSERT_EQ(sink.Count(kPanned), pans + 1);
+    EXPECT_EQ(Get(View(), "OriginX").Long(), 10);
+    EXPECT_EQ(Get(View(), "OriginY").Long(), 5);
+    // Mouse moves arrive in image coordinates, under any tool.
+    Mouse(WM_MOUSEMOVE, 3, 4);
+    ASSERT_GE(sink.Count(kMouseMove), 1u);
+}
