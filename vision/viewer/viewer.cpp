@@ -14,6 +14,7 @@ using automation::Property;
 using automation::ReadOnly;
 
 RK_IMPLEMENT_MODEL(CRkTavoViewer, CRkGuiObject, "CRkTavoViewer")
+RK_IMPLEMENT_MODEL(CRkTavoViewerRegion, CRkTavoRegion, "CRkTavoViewerRegion")
 RK_IMPLEMENT_MODEL(CRkTavoViewerRegions, CRkTavoRegions, "CRkTavoViewerRegions")
 RK_IMPLEMENT_MODEL(CRkTavoViewerRegionsEditor, CRkTavoRegionsEditor, "CRkTavoViewerRegionsEditor")
 RK_IMPLEMENT_MODEL(CTavoViewerCtrl, CRkGuiOleControl, "CTavoViewerCtrl")
@@ -463,81 +464,126 @@ LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- The viewer's regions ------------------------------------------------------------------------------
 
-CRkTavoRegion* CRkTavoViewerRegions::FindByDisplayId(long id, long* index) {
-    for (long i = 0; i < static_cast<long>(m_displayIds.size()) && i < GetCount(); ++i) {
-        if (m_displayIds[i] != id) continue;
+CRkTavoViewerRegion::~CRkTavoViewerRegion() { RemoveFromDisplay(); }
+
+HWND CRkTavoViewerRegion::Window() {
+    CRkTavoViewer* viewer = ViewerOf(this);
+    HWND window = viewer ? viewer->Window().LibraryWindow() : nullptr;
+    return window && IsWindow(window) ? window : nullptr;
+}
+
+void CRkTavoViewerRegion::RemoveFromDisplay() {
+    if (!m_displayId) return;
+    if (HWND window = Window()) tavoPrivRemoveDisplayContour(window, static_cast<int32_t>(m_displayId));
+    tavoClearError();
+    m_displayId = 0;
+}
+
+void CRkTavoViewerRegion::OnContourChanged(BOOL changed) {
+    CRkTavoRegion::OnContourChanged(changed);
+    CRkTavoViewer* viewer = ViewerOf(this);
+    if (!viewer || (viewer->Regions() && viewer->Regions()->IsApplying()) || m_applying) return;
+    HWND window = Window();
+    if (!window) return;
+    TavoContour* contour = Contour()->CreateROIContour();
+    if (!contour) RaiseLastVisionError();
+    const int32_t id = m_displayId ? tavoPrivReplaceDisplayContour(window, static_cast<int32_t>(m_displayId), contour)
+                                   : tavoPrivAddDisplayContour(window, contour, 0);
+    tavoPrivContourInfoFree(contour);
+    if (!id) RaiseLastVisionError();
+    m_displayId = id;
+    tavoPrivSetDisplayContourVisible(id, m_visible);
+}
+
+void CRkTavoViewerRegion::UpdateDisplayColor() {
+    if (m_displayId) tavoPrivSetDisplayContourColor(static_cast<int32_t>(m_displayId), Contour()->GetPenColor());
+    tavoClearError();
+}
+
+void CRkTavoViewerRegion::SetVisible(BOOL visible) {
+    if (!CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
+    m_visible = visible ? TRUE : FALSE;
+    if (m_displayId) tavoPrivSetDisplayContourVisible(static_cast<int32_t>(m_displayId), m_visible);
+    tavoClearError();
+}
+
+CRkTavoViewerRegions::CRkTavoViewerRegions() { SetItemClass(RuntimeClassOf<CRkTavoViewerRegion>()); }
+
+CRkTavoViewerRegion* CRkTavoViewerRegions::FindByDisplayId(long id, long* index) {
+    for (long i = 0; i < GetCount(); ++i) {
+        auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i));
+        if (!region || region->m_displayId != id) continue;
         if (index) *index = i;
-        return GetAt(i);
+        return region;
     }
     return nullptr;
 }
 
 void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
     const long id = static_cast<long>(wParam);
-    HWND window = m_viewer ? m_viewer->Window().LibraryWindow() : nullptr;
-    m_displayIds.resize(static_cast<size_t>(GetCount()), 0);
+    struct Applying {
+        BOOL& flag;
+        explicit Applying(BOOL& f) : flag(f) { flag = TRUE; }
+        ~Applying() { flag = FALSE; }
+    } applying(m_applying);
     switch (message) {
         case kEditBegins:
             m_editing = TRUE;
+            if (CRkTavoViewerRegion* region = FindByDisplayId(id, nullptr)) region->m_editing = TRUE;
             break;
         case kAdded: {
             TavoContour* contour = tavoPrivGetDisplayContour(static_cast<int32_t>(id));
             if (!contour) RaiseLastVisionError();
-            CRkTavoRegion* region = AddNewRegion();
-            m_displayIds.resize(static_cast<size_t>(GetCount()), 0);
-            m_displayIds.back() = id;
+            auto* region = static_cast<CRkTavoViewerRegion*>(AddNewRegion());
+            region->m_displayId = id;
             region->LoadFromROIContour(contour, FALSE);
             // The drawn shape takes the collection's colour, and shows it.
             region->SetRegionColor(0, m_defaultRegionColor);
-            tavoPrivSetDisplayContourColor(static_cast<int32_t>(id), ToLibraryColor(m_defaultRegionColor));
             break;
         }
         case kChanged: {
-            CRkTavoRegion* region = FindByDisplayId(id, nullptr);
+            CRkTavoViewerRegion* region = FindByDisplayId(id, nullptr);
             if (!region) break;
-            if (TavoContour* contour = tavoPrivGetDisplayContour(static_cast<int32_t>(id)))
-                region->LoadFromROIContour(contour, FALSE);
-            else
-                RaiseLastVisionError();
+            TavoContour* contour = tavoPrivGetDisplayContour(static_cast<int32_t>(id));
+            if (!contour) RaiseLastVisionError();
+            region->LoadFromROIContour(contour, FALSE);
             break;
         }
         case kRemoved: {
             long index = -1;
-            if (FindByDisplayId(id, &index)) {
+            if (CRkTavoViewerRegion* region = FindByDisplayId(id, &index)) {
+                region->m_displayId = 0;  // the window has dropped it already
                 RemoveAt(index);
-                m_displayIds.erase(m_displayIds.begin() + index);
             }
             break;
         }
         case kAllRemoved:
+            for (long i = 0; i < GetCount(); ++i)
+                if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->m_displayId = 0;
             RemoveAll();
-            m_displayIds.clear();
             break;
         case kEditEnds:
             m_editing = FALSE;
+            for (long i = 0; i < GetCount(); ++i)
+                if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->m_editing = FALSE;
             if (m_viewer) m_viewer->FireRegionsChanged(GetCount());
             break;
         default:
             break;
     }
-    (void)window;
 }
 
 void CRkTavoViewerRegions::RemoveRegion(long index) {
     if (m_editing) RaiseVisionError(kErrorRegionsBeingEdited);
-    m_displayIds.resize(static_cast<size_t>(GetCount()), 0);
-    HWND window = m_viewer ? m_viewer->Window().LibraryWindow() : nullptr;
-    if (window && m_displayIds[index]) tavoPrivRemoveDisplayContour(window, static_cast<int32_t>(m_displayIds[index]));
-    tavoClearError();
-    m_displayIds.erase(m_displayIds.begin() + index);
+    // A client may still hold the region: it leaves the window now, not when it dies.
+    if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(index))) region->RemoveFromDisplay();
     RemoveAt(index);
 }
 
 void CRkTavoViewerRegions::RemoveAllRegions() {
     if (m_editing) RaiseVisionError(kErrorRegionsBeingEdited);
-    HWND window = m_viewer ? m_viewer->Window().LibraryWindow() : nullptr;
-    if (window) tavoPrivClearDisplayROI(window, 0);
-    m_displayIds.clear();
+    for (long i = 0; i < GetCount(); ++i)
+        if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->RemoveFromDisplay();
     RemoveAll();
 }
 

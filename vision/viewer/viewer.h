@@ -98,6 +98,26 @@ class CChildDisplayWnd : public CWnd {
     RECT m_place{};
 };
 
+// A region of the viewer: it mirrors one contour of the display window. Changes made by a program go
+// into the window; changes the user makes there are applied to the region.
+class CRkTavoViewerRegion : public CRkTavoRegion {
+    RK_DECLARE_CLASS(CRkTavoViewerRegion)
+  public:
+    ~CRkTavoViewerRegion() override;
+    BOOL CanModify() override { return !m_editing || m_applying; }
+    void OnContourChanged(BOOL changed) override;
+    void UpdateDisplayColor() override;
+    void SetVisible(BOOL visible) override;
+    void RemoveFromDisplay();
+
+    long m_displayId = 0;  // 0 while the window does not show the region
+    BOOL m_editing = FALSE;
+    BOOL m_applying = FALSE;
+
+  private:
+    HWND Window();
+};
+
 // The viewer's regions: a regions collection that follows the user's edits in the display window, one
 // notification at a time, and tells the viewer when an edit ends.
 class CRkTavoViewerRegions : public CRkTavoRegions {
@@ -111,11 +131,15 @@ class CRkTavoViewerRegions : public CRkTavoRegions {
     void RemoveAllRegions();
     long m_maxContours = -1;
 
+    CRkTavoViewerRegions();
+    CRkTavoViewer* Viewer() const { return m_viewer; }
+    BOOL IsApplying() const { return m_applying; }
+
   private:
-    CRkTavoRegion* FindByDisplayId(long id, long* index);
+    CRkTavoViewerRegion* FindByDisplayId(long id, long* index);
     CRkTavoViewer* m_viewer = nullptr;
     BOOL m_editing = FALSE;
-    std::vector<long> m_displayIds;  // the display contour of each region, in step with the items
+    BOOL m_applying = FALSE;  // while a notification of the window is applied: nothing goes back to it
 };
 
 class CRkTavoViewerRegionsEditor : public CRkTavoRegionsEditor {

@@ -203,3 +203,84 @@ TEST_F(Viewer, ZoomClicksAndPanDragsAreToldOnce) {
     Mouse(WM_MOUSEMOVE, 3, 4);
     ASSERT_GE(sink.Count(kMouseMove), 1u);
 }
+
+TEST_F(Viewer, RegionsAddedByAProgramAreDrawnInTheirColour) {
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, std::vector<double>(2400, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {10.0, 10.0, 20.0, 10.0}));
+    ComPtr<IDispatch> region = AsObject(Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())}));
+    Put(region.Get(), "PenColor", 0x0000FFL);  // red
+    EXPECT_EQ(ScreenPixel(15, 10), RGB(255, 0, 0));
+    EXPECT_EQ(ScreenPixel(15, 15), RGB(0, 0, 0));  // inside the outline: the image
+    Put(region.Get(), "Visible", false);
+    EXPECT_EQ(ScreenPixel(15, 10), RGB(0, 0, 0));
+    Put(region.Get(), "Visible", true);
+    Call(region.Get(), "Move", {5L, 0L});
+    EXPECT_EQ(ScreenPixel(12, 10), RGB(0, 0, 0));
+    EXPECT_EQ(ScreenPixel(20, 10), RGB(255, 0, 0));
+    Call(regions.Get(), "RemoveAll");
+    EXPECT_EQ(ScreenPixel(20, 10), RGB(0, 0, 0));
+    // The user's drawing on top of it shows in the collection's default colour, not white.
+    Put(regions.Get(), "DefaultRegionColor", 0x00FF00L);
+    Put(View(), "Tool", 32L);
+    Drag(30, 20, 40, 30);
+    EXPECT_EQ(ScreenPixel(35, 20), RGB(0, 255, 0));
+}
+
+TEST_F(Viewer, SettingsSurviveAStream) {
+    Put(View(), "FrameWidth", 4L);
+    Put(View(), "MenuItems", 6L);
+    Put(View(), "ZoomScale", 2L);
+    Put(View(), "Tool", 64L);
+    Put(View(), "ViewerFrameStyle", 0L);
+    Put(View(), "MaxContours", 3L);
+    Put(View(), "ShowImageInfo", true);
+    Put(AsObject(Get(View(), "Palette")).Get(), "Type", 16384L);
+    Call(AsObject(Get(View(), "DisplayMapping")).Get(), "Downshift", {4L});
+    Call(AsObject(Get(View(), "BackgroundOptions")).Get(), "HatchBackground", {0xFFL, 0xFF00L, 3L});
+    ComPtr<IPersistStreamInit> persist = container.Query<IPersistStreamInit>(IID_IPersistStreamInit);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
+    ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+
+    ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+    ComPtr<IPersistStreamInit> loader;
+    copy->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(loader.Put()));
+    ASSERT_EQ(loader->Load(stream.Get()), S_OK);
+    EXPECT_EQ(Get(copy.Get(), "FrameWidth").Long(), 4);
+    EXPECT_EQ(Get(copy.Get(), "MenuItems").Long(), 6);
+    EXPECT_EQ(Get(copy.Get(), "ZoomScale").Long(), 2);
+    EXPECT_EQ(Get(copy.Get(), "Tool").Long(), 64);
+    EXPECT_EQ(Get(copy.Get(), "ViewerFrameStyle").Long(), 0);
+    EXPECT_EQ(Get(copy.Get(), "MaxContours").Long(), 3);
+    EXPECT_TRUE(Get(copy.Get(), "ShowImageInfo").Bool());
+    EXPECT_EQ(Get(AsObject(Get(copy.Get(), "Palette")).Get(), "Type").Long(), 16384);
+    ComPtr<IDispatch> mapping = AsObject(Get(copy.Get(), "DisplayMapping"));
+    EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 1);
+    EXPECT_EQ(Get(mapping.Get(), "NumberOfShifts").Long(), 4);
+    ComPtr<IDispatch> background = AsObject(Get(copy.Get(), "BackgroundOptions"));
+    EXPECT_EQ(Get(background.Get(), "FillStyle").Long(), 2);
+    EXPECT_EQ(Get(background.Get(), "HatchStyle").Long(), 3);
+    EXPECT_EQ(Get(background.Get(), "BackgroundColor").Long(), 0xFF00);
+}
+
+TEST_F(Viewer, DisplayMappingAndBackgroundRefuseBadValues) {
+    ComPtr<IDispatch> mapping = AsObject(Get(View(), "DisplayMapping"));
+    Call(mapping.Get(), "MapGivenRange", {100L, 4000L});
+    EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 2);
+    EXPECT_EQ(Get(mapping.Get(), "RangeMax").Double(), 4000.0);
+    // Refused by the library: the previous mapping stays.
+    EXPECT_NE(Try(mapping.Get(), "MapGivenPercentRange", {50L, 20L}).scode, 0);
+    EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 2);
+    ComPtr<IDispatch> background = AsObject(Get(View(), "BackgroundOptions"));
+    EXPECT_EQ(TryPut(background.Get(), "FillStyle", 4L).description, "Value not in enumeration.");
+    EXPECT_EQ(TryPut(background.Get(), "HatchStyle", 6L).description, "Value not in enumeration.");
+    // A 16-bit image is shown through the mapping: 100..4000 onto 0..255.
+    ComPtr<IDispatch> image = MakeImage(1, 20, 20, std::vector<double>(400, 4000));
+    Call(View(), "Attach", {Variant(image.Get())});
+    EXPECT_EQ(ScreenPixel(5, 5), RGB(255, 255, 255));
+    Call(mapping.Get(), "MapGivenRange", {0L, 8000L});
+    EXPECT_EQ(GetRValue(ScreenPixel(5, 5)), 128);
+}

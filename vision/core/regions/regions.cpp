@@ -68,6 +68,7 @@ unsigned long CRkTavoRegion::GetPenColor() const { return LibraryColorToOle(m_co
 void CRkTavoRegion::SetRegionColor(long index, unsigned long color) {
     CRkGuiObject::SetColor(index, color);
     m_contour->SetPenColor(ToLibraryColor(color));
+    UpdateDisplayColor();
 }
 
 void CRkTavoRegion::SetContour(CRkTavoContour* contour, BOOL notify) {
@@ -110,9 +111,10 @@ void CRkTavoRegion::LoadFromROIContour(TavoContour* contour, BOOL notify) {
 void CRkTavoRegion::CopyTo(CRkTavoRegion* target) {
     target->SetContourFromShape(m_contour);
     target->Contour()->SetPenColor(m_contour->GetPenColor());
+    target->UpdateDisplayColor();
     target->m_active = m_active;
     target->m_external = m_external;
-    target->m_visible = m_visible;
+    target->SetVisible(m_visible);
 }
 
 void CRkTavoRegion::GetBoundingRectangle(CRkTavoRectangle* rectangle) {
@@ -330,7 +332,9 @@ CRkTavoRegions::CRkTavoRegions() {
 }
 
 CRkTavoRegion* CRkTavoRegions::AddNewRegion() {
-    auto* region = CreateObject<CRkTavoRegion>();
+    // Items belong to the collection's control, so that a viewer's regions find their viewer.
+    auto* region = static_cast<CRkTavoRegion*>(GetControl() ? CreateObjectForControl(GetItemClass(), GetControl())
+                                                            : CreateObjectOfClass(GetItemClass()));
     region->SetRegionColor(0, m_defaultRegionColor);
     InsertAt(GetCount(), region);
     region->OnContourChanged(TRUE);
