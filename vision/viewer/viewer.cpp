@@ -745,8 +745,12 @@ void CRkTavoViewer::Exchange(CPropExchange* exchange, CPersistContext* context) 
 }
 
 void CRkTavoViewer::Layout() {
+    // The display window lies in the control's window, in its pixels: the logical rectangle of the
+    // drawing may be of another scale (a picture or a print of the control).
+    CTavoViewerCtrl* control = Control();
+    if (!control || !control->GetSafeHwnd()) return;
     RECT r;
-    GetRect(&r);
+    GetClientRect(control->GetSafeHwnd(), &r);
     const long inset = m_frameWidth > 0 ? m_frameWidth - 1 : 0;
     r.left += inset, r.top += inset, r.right -= inset, r.bottom -= inset;
     if (m_frameWidth != 0) r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
@@ -982,7 +986,13 @@ LRESULT CTavoViewerCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
             if (auto* viewer = dynamic_cast<CRkTavoViewer*>(GetRootObject(FALSE))) {
                 viewer->Window().Create();
                 viewer->Window().Embed(TRUE);
+                viewer->Layout();
             }
+            return result;
+        }
+        case WM_SIZE: {
+            const LRESULT result = CRkGuiOleControl::WindowProc(message, wParam, lParam);
+            if (auto* viewer = dynamic_cast<CRkTavoViewer*>(GetRootObject(FALSE))) viewer->Layout();
             return result;
         }
         case WM_DESTROY:

@@ -193,9 +193,11 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     void FireRegionsChanged(long count);
     void ShowContextMenu(HWND window, int x, int y);
 
+    // Places the display window inside the frame of the control's window.
+    void Layout();
+
   private:
     void CreateChildren();
-    void Layout();
 
     CRkTavoPalette* m_palette = nullptr;
     CRkTavoViewerRegions* m_regions = nullptr;

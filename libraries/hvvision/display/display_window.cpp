@@ -15,6 +15,7 @@
 
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/drawing/overlay.h"
 #include "libraries/hvvision/image/image.h"
 #include "libraries/hvvision/region/contour.h"
 
@@ -398,9 +399,11 @@ void PaintInto(DisplayState& s, HDC dc, int width, int height) {
             uint32_t* out = &view[static_cast<size_t>(y) * width];
             for (int x = firstX; x <= lastX; ++x) out[x] = in[columns[x]];
         }
-        if (lastY >= 0 && s.copy && (s.copy->visionInfo.Types() & kTavoVisionInfoOverlay)) {
-            tavoPrivPaintOverlay(s.copy.get(), view.data(), width, height, width * 4, s.originX, s.originY, s.zoom);
-            tavoClearError();  // an overlay the painter refuses leaves the picture as it is
+        const auto* overlay =
+            lastY >= 0 && s.copy ? static_cast<const hv::Overlay*>(s.copy->visionInfo.Find(kTavoVisionInfoOverlay)) : nullptr;
+        if (overlay) {
+            cv::Mat canvas(height, width, CV_8UC4, view.data(), static_cast<std::size_t>(width) * 4);
+            hv::PaintOverlay(*overlay, canvas, s.originX, s.originY, s.zoom);
         }
         if (lastY >= 0) {
             BITMAPINFO info{};
