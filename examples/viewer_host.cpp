@@ -138,15 +138,14 @@ int main(int argc, char** argv) {
     OleInitialize(nullptr);
     HMODULE atl = LoadLibraryA("atl.dll");
     auto init = atl ? reinterpret_cast<BOOL(WINAPI*)()>(GetProcAddress(atl, "AtlAxWinInit")) : nullptr;
-    auto getControl = atl ? reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(GetProcAddress(atl, "AtlAxGetControl"))
-                          : nullptr;
+    auto getControl =
+        atl ? reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(GetProcAddress(atl, "AtlAxGetControl")) : nullptr;
     if (!init || !getControl || !init()) {
         std::fprintf(stderr, "the control hosting window of atl.dll is not available\n");
         return 1;
     }
-    HWND frame = CreateWindowExA(0, "AtlAxWin", "RkTavoControlsLib.RkTavoViewer.1",
-                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 380, 320, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+    HWND frame = CreateWindowExA(0, "AtlAxWin", "RkTavoControlsLib.RkTavoViewer.1", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 40, 40, 380, 320, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     IUnknown* control = nullptr;
     IDispatch* viewer = nullptr;
     if (!frame || FAILED(getControl(frame, &control)) ||

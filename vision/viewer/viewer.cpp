@@ -1120,6 +1120,42 @@ const automation::AutomationClass kViewerEvents =
                            stock_events::MouseUp(),
                        });
 
+const automation::Enumeration kViewerTools("RkTavoViewerTools",
+                                           {{"rktavoToolPan", kToolPan},
+                                            {"rktavoToolZoom", kToolZoom},
+                                            {"rktavoToolSelection", kToolSelection}},
+                                           "The viewer's tools that draw no region.");
+const automation::Enumeration kViewerSettings("RkTavoViewerSettings",
+                                              {{"rktavoContextSensitiveTools", kContextSensitiveToolsItem},
+                                               {"rktavoZoomToFit", kZoomToFitItem},
+                                               {"rktavoSettingShowScrollbars", 0x200000},
+                                               {"rktavoSettingShowImageInfo", 0x400000},
+                                               {"rktavoSettingShowToolInfo", 0x800000}},
+                                              "Display settings of the viewer's menu.");
+const automation::Enumeration kFrameStyles("RkTavoViewerFrameStyles",
+                                           {{"rktavoFrameStyleClassic", 0}, {"rktavoFrameStyle3D", 1}},
+                                           "How the viewer's frame is drawn.");
+const automation::Enumeration kMappingPolicies("RkTavoDisplayMappingPolicies",
+                                               {{"rktavoMapFullDynamicRange", 0},
+                                                {"rktavoDownshift", 1},
+                                                {"rktavoMapGivenRange", 2},
+                                                {"rktavoMap90PercentDynamicRange", 3},
+                                                {"rktavoMapGivenPercentRange", 4}},
+                                               "How images of more than 8 bits are reduced for display.");
+const automation::Enumeration kFillStyles("RkTavoViewerBackgroundFillStyles",
+                                          {{"rktavoFillStyleSolid", 0},
+                                           {"rktavoFillStyleHatch", 2},
+                                           {"rktavoFillStyleDefault", 3}},
+                                          "What fills the viewer around the image.");
+const automation::Enumeration kHatchStyles("RkTavoViewerBackgroundHatchStyles",
+                                           {{"rktavoHatchHorizontal", 0},
+                                            {"rktavoHatchVertical", 1},
+                                            {"rktavoHatchForwardDiagonal", 2},
+                                            {"rktavoHatchBackwardDiagonal", 3},
+                                            {"rktavoHatchCross", 4},
+                                            {"rktavoHatchDiagonalCross", 5}},
+                                           "The hatch patterns of the viewer's background.");
+
 using V = CTavoViewerCtrl;
 const automation::AutomationClass kViewerClass = automation::Creatable<CTavoViewerCtrl>(
     "RkTavoViewer",
@@ -1179,6 +1215,7 @@ const automation::AutomationClass kViewerClass = automation::Creatable<CTavoView
             .Returns("RkTavoViewerBackgroundOptions"),
         Property(31, "ZoomToFit", &V::GetZoomToFit, &V::SetZoomToFit, "", "True: the image fills the window."),
         Method(-550, "Refresh", &V::RefreshViewer, "", "Shows the image afresh at once."),
+        ReadOnly(0, "_Image", &V::GetImage, "", "The image shown.").Returns("RkTavoImage").Hidden(),
         stock_properties::Font(),
     },
     &kGuiControlClass);

@@ -11,12 +11,14 @@ using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
 
+RK_IMPLEMENT_MODEL(CRkTavoDisplayMappingRange, CRkTavoRange, "CRkTavoDisplayMappingRange")
 RK_IMPLEMENT_MODEL(CRkTavoDisplayMapping, CRkControlObject, "CRkTavoDisplayMapping")
 RK_IMPLEMENT_MODEL(CRkTavoViewerBackgroundOptions, CRkControlObject, "CRkTavoViewerBackgroundOptions")
 RK_IMPLEMENT_MODEL(COleRkTavoDisplayMapping, COleDisp, "COleRkTavoDisplayMapping")
 RK_IMPLEMENT_MODEL(COleRkTavoViewerBackgroundOptions, COleDisp, "COleRkTavoViewerBackgroundOptions")
 
 namespace {
+constexpr long kErrorSetMappingRange = -30237;
 constexpr long kFillStyleCount = 4, kHatchStyleCount = 6;
 constexpr Priv_ViewerBackgroundOptions kDefaultBackground{0x000000, 0xFFFFFF, 3, 0};
 // {2C0F313F-DEB1-4B5C-6983-1AD7DBFA1AD7}
@@ -30,6 +32,17 @@ CRkTavoViewer* ViewerOf(CRkControlObject* object) {
     if (!control) return nullptr;
     return dynamic_cast<CRkTavoViewer*>(control->GetRuntimeRootObject());
 }
+
+void CRkTavoDisplayMappingRange::SetMin(float) { RaiseVisionError(kErrorSetMappingRange); }
+void CRkTavoDisplayMappingRange::SetMax(float) { RaiseVisionError(kErrorSetMappingRange); }
+
+static_assert(offsetof(Priv_DisplayMapping, maximum) == offsetof(Priv_DisplayMapping, minimum) + sizeof(float));
+
+CRkTavoDisplayMapping::CRkTavoDisplayMapping() : m_range(CreateObject<CRkTavoDisplayMappingRange>()) {
+    m_range->AttachData(reinterpret_cast<TavoRange*>(&m_data.minimum));
+}
+
+CRkTavoDisplayMapping::~CRkTavoDisplayMapping() { m_range->Release(); }
 
 void CRkTavoDisplayMapping::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) {
     CRkControlObject::CopyFrom(source, reference, context);
@@ -127,6 +140,8 @@ const automation::AutomationClass kDisplayMappingClass = automation::Interface<C
     "RkTavoDisplayMapping", {.iid = kDisplayMappingIid, .help = "How the viewer shows images of more than 8 bits."},
     {
         ReadOnly(1, "Policy", &COleRkTavoDisplayMapping::GetPolicy, "", "The mapping in effect."),
+        ReadOnly(2, "Range", &COleRkTavoDisplayMapping::GetRange, "", "The given range of the mapping.")
+            .Returns("RkTavoRange"),
         ReadOnly(3, "NumberOfShifts", &COleRkTavoDisplayMapping::GetNumberOfShifts, "",
                  "The right shifts of the Downshift mapping."),
         Method(4, "MapFullDynamicRange", &COleRkTavoDisplayMapping::MapFullDynamicRange, "",

@@ -6,12 +6,24 @@
 #include "framework/automation/face.h"
 #include "framework/objects/control_object.h"
 #include "hvvision/types.h"
+#include "vision/core/parameters/parameters.h"
 
 class CRkTavoViewer;
+
+// The range of a display mapping: it shows the mapping's minimum and maximum and refuses to be set.
+class CRkTavoDisplayMappingRange : public CRkTavoRange {
+    RK_DECLARE_CLASS(CRkTavoDisplayMappingRange)
+  public:
+    void SetMin(float value) override;
+    void SetMax(float value) override;
+};
 
 class CRkTavoDisplayMapping : public CRkControlObject {
     RK_DECLARE_CLASS(CRkTavoDisplayMapping)
   public:
+    CRkTavoDisplayMapping();
+    ~CRkTavoDisplayMapping() override;
+    CRkTavoDisplayMappingRange* Range() const { return m_range; }
     void CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) override;
     void Exchange(CPropExchange* exchange, CPersistContext* context) override;
     const Priv_DisplayMapping& Data() const { return m_data; }
@@ -20,6 +32,7 @@ class CRkTavoDisplayMapping : public CRkControlObject {
 
   private:
     Priv_DisplayMapping m_data{};
+    CRkTavoDisplayMappingRange* m_range;  // owned; views m_data's minimum and maximum
 };
 
 class CRkTavoViewerBackgroundOptions : public CRkControlObject {
@@ -44,6 +57,7 @@ class COleRkTavoDisplayMapping : public COleDisp {
   public:
     CRkTavoDisplayMapping& Mapping() { return *static_cast<CRkTavoDisplayMapping*>(GetObject(TRUE)); }
     long GetPolicy() { return Mapping().Data().policy; }
+    IDispatch* GetRange() { return COleRkTavoRange::FindOrCreate(Mapping().GetControl(), Mapping().Range(), nullptr); }
     long GetNumberOfShifts() { return Mapping().Data().shiftCount; }
     float GetRangeMin() { return Mapping().Data().minimum; }
     float GetRangeMax() { return Mapping().Data().maximum; }

@@ -399,8 +399,9 @@ void PaintInto(DisplayState& s, HDC dc, int width, int height) {
             uint32_t* out = &view[static_cast<size_t>(y) * width];
             for (int x = firstX; x <= lastX; ++x) out[x] = in[columns[x]];
         }
-        const auto* overlay =
-            lastY >= 0 && s.copy ? static_cast<const hv::Overlay*>(s.copy->visionInfo.Find(kTavoVisionInfoOverlay)) : nullptr;
+        const auto* overlay = lastY >= 0 && s.copy
+                                  ? static_cast<const hv::Overlay*>(s.copy->visionInfo.Find(kTavoVisionInfoOverlay))
+                                  : nullptr;
         if (overlay) {
             cv::Mat canvas(height, width, CV_8UC4, view.data(), static_cast<std::size_t>(width) * 4);
             hv::PaintOverlay(*overlay, canvas, s.originX, s.originY, s.zoom);

@@ -271,6 +271,10 @@ TEST_F(Viewer, DisplayMappingAndBackgroundRefuseBadValues) {
     Call(mapping.Get(), "MapGivenRange", {100L, 4000L});
     EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 2);
     EXPECT_EQ(Get(mapping.Get(), "RangeMax").Double(), 4000.0);
+    ComPtr<IDispatch> range = AsObject(Get(mapping.Get(), "Range"));
+    EXPECT_EQ(Get(range.Get(), "Min").Double(), 100.0);
+    EXPECT_NE(TryPut(range.Get(), "Min", 5.0).description.find("You cannot set the display mapping range directly."),
+              std::string::npos);
     // Refused by the library: the previous mapping stays.
     EXPECT_NE(Try(mapping.Get(), "MapGivenPercentRange", {50L, 20L}).scode, 0);
     EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 2);
