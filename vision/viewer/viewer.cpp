@@ -509,6 +509,8 @@ void CRkTavoViewerRegion::SetVisible(BOOL visible) {
 
 CRkTavoViewerRegions::CRkTavoViewerRegions() { SetItemClass(RuntimeClassOf<CRkTavoViewerRegion>()); }
 
+const TavoImage* CRkTavoViewerRegions::ViewerImage() { return m_viewer ? m_viewer->LibraryImage() : nullptr; }
+
 CRkTavoViewerRegion* CRkTavoViewerRegions::FindByDisplayId(long id, long* index) {
     for (long i = 0; i < GetCount(); ++i) {
         auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i));
@@ -832,6 +834,12 @@ IDispatch* CRkTavoViewer::GetImage() {
         RaiseError(kScodeInvalidArgument, kStrInvalidImage);
     AttachImage(dispatch);
     return dispatch;
+}
+
+const TavoImage* CRkTavoViewer::LibraryImage() {
+    TavoImage* image = nullptr;
+    if (m_image) m_image->GetImageReadOnly(&image);
+    return image;
 }
 
 void CRkTavoViewer::DisplayLibraryImage(TavoImage* image) {

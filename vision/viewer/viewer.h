@@ -132,6 +132,8 @@ class CRkTavoViewerRegions : public CRkTavoRegions {
     long m_maxContours = -1;
 
     CRkTavoViewerRegions();
+    BOOL IsViewerRegions() override { return TRUE; }
+    const TavoImage* ViewerImage() override;
     CRkTavoViewer* Viewer() const { return m_viewer; }
     BOOL IsApplying() const { return m_applying; }
 
@@ -174,6 +176,8 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
 
     void AttachImage(IUnknown* image);
     IDispatch* GetImage();
+    // The library image shown, or null.
+    const TavoImage* LibraryImage();
     void DisplayLibraryImage(TavoImage* image);
     void SetUserPaletteEntries(long count, const uint8_t* rgb);
     void RefreshImage(BOOL overlayOnly);

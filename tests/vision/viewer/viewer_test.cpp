@@ -288,3 +288,25 @@ TEST_F(Viewer, DisplayMappingAndBackgroundRefuseBadValues) {
     Call(mapping.Get(), "MapGivenRange", {0L, 8000L});
     EXPECT_EQ(GetRValue(ScreenPixel(5, 5)), 128);
 }
+
+TEST_F(Viewer, TheViewersRegionsMakeMasksThemselvesAndRaiseFailures) {
+    ComPtr<IDispatch> image = MakeImage(0, 30, 20, std::vector<double>(600, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    Put(View(), "Tool", 32L);
+    Drag(3, 4, 8, 9);
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ComPtr<IDispatch> mask = NewImage();
+    Call(regions.Get(), "RegionsToMask", {Variant(mask.Get()), true, 1L});
+    EXPECT_EQ(Elements(Call(mask.Get(), "ImageToArray")), Box(30, 20, 3, 4, 8, 9));
+    // The mask back into regions: one rectangle's worth of pixels again.
+    Call(regions.Get(), "RemoveAll");
+    VARIANT_BOOL exceeded = VARIANT_FALSE;
+    Variant flag;
+    flag.Get()->vt = VT_BOOL | VT_BYREF;
+    flag.Get()->pboolVal = &exceeded;
+    Call(regions.Get(), "MaskToRegions", {Variant(mask.Get()), flag});
+    EXPECT_GE(Get(regions.Get(), "Count").Long(), 1);
+    // A library failure is raised, not swallowed: a colour image is no mask.
+    ComPtr<IDispatch> colour = NewImage(4);
+    EXPECT_NE(Try(regions.Get(), "MaskToRegions", {Variant(colour.Get()), flag}).scode, 0);
+}

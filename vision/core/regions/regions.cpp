@@ -625,9 +625,25 @@ IDispatch* AddFreeline(COleRkTavoRegions& r, IDispatch* s) {
 IDispatch* AddFreeregion(COleRkTavoRegions& r, IDispatch* s) {
     return AddPolyline(r, s, RuntimeClassOf<CRkTavoFreeregion>(), "RkTavoFreeregion");
 }
-void RegionsToMaskObsolete(COleRkTavoRegions& r, IDispatch*, Optional, Optional) { r.ViewerOnly(); }
-void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch*, automation::BoolOutput, Optional, Optional) {
-    r.ViewerOnly();
+// The viewer's own forms of the mask methods; a library failure is raised.
+void RegionsToMaskObsolete(COleRkTavoRegions& r, IDispatch* destImage, Optional useModelImage, Optional fillValue) {
+    CRkTavoRegions& regions = r.Regions();
+    if (!regions.IsViewerRegions()) r.ViewerOnly();
+    RkTavoDestBufferPtr dest(destImage);
+    TavoImage* mask = dest.OpenForWriting();
+    const TavoImage* like = useModelImage.GetBool(false) ? regions.ViewerImage() : nullptr;
+    if (!regions.ToMask(mask, like, fillValue.GetLong(255))) RaiseLastVisionError();
+}
+void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch* sourceImage, automation::BoolOutput maxPointsExceeded,
+                           Optional externalEdgesOnly, Optional maxPoints) {
+    CRkTavoRegions& regions = r.Regions();
+    if (!regions.IsViewerRegions()) r.ViewerOnly();
+    RkTavoBufferPtr source(sourceImage);
+    const TavoImage* image = source.OpenForReading();
+    if (!static_cast<VARIANT_BOOL*>(maxPointsExceeded)) RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
+    if (!regions.FromMask(image, maxPointsExceeded, externalEdgesOnly.GetBool(TRUE) ? TRUE : FALSE,
+                          maxPoints.GetLong(2500)))
+        RaiseLastVisionError();
 }
 void RegionsProfileObsolete(COleRkTavoRegions& r, VARIANT*, IDispatch*, VARIANT*, VARIANT*) { r.ViewerOnly(); }
 

@@ -77,6 +77,9 @@ class CRkTavoRegions : public CRkTypedArray<CRkTavoRegion> {
     CRkTavoRegions();
 
     CRkTavoRegion* AddNewRegion();
+    // A viewer's collection answers TRUE, and gives the image its viewer shows (null for none).
+    virtual BOOL IsViewerRegions() { return FALSE; }
+    virtual const TavoImage* ViewerImage() { return nullptr; }
     // A new region descriptor of the active regions, in order.
     TavoROI* BuildROI();
     void SetFromROI(const TavoROI* roi);
