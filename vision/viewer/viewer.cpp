@@ -919,32 +919,24 @@ void CRkTavoViewer::OnImagePanned(long dx, long dy) {
 void CRkTavoViewer::OnImageMouse(UINT message, long keys, long x, long y) {
     CTavoViewerCtrl* control = Control();
     if (!control || !control->CanFireEvents() || message < WM_MOUSEMOVE || message >= WM_MBUTTONDBLCLK) return;
+    // The event and button of each mouse message; double clicks fire nothing.
+    struct MouseEvent {
+        UINT message;
+        DISPID event;
+        short button;
+    };
+    static constexpr MouseEvent kEvents[] = {
+        {WM_LBUTTONDOWN, kImageMouseDown, 1}, {WM_LBUTTONUP, kImageMouseUp, 1},
+        {WM_RBUTTONDOWN, kImageMouseDown, 2}, {WM_RBUTTONUP, kImageMouseUp, 2},
+        {WM_MBUTTONDOWN, kImageMouseDown, 4}, {WM_MBUTTONUP, kImageMouseUp, 4},
+    };
     const auto shift = static_cast<short>(CRkGuiOleControl::GetModifierKeyFlags());
-    switch (message) {
-        case WM_MOUSEMOVE:
-            control->FireMouseEvent(kImageMouseMove, static_cast<short>(keys & 19), shift, x, y);
-            break;
-        case WM_LBUTTONDOWN:
-            control->FireMouseEvent(kImageMouseDown, 1, shift, x, y);
-            break;
-        case WM_LBUTTONUP:
-            control->FireMouseEvent(kImageMouseUp, 1, shift, x, y);
-            break;
-        case WM_RBUTTONDOWN:
-            control->FireMouseEvent(kImageMouseDown, 2, shift, x, y);
-            break;
-        case WM_RBUTTONUP:
-            control->FireMouseEvent(kImageMouseUp, 2, shift, x, y);
-            break;
-        case WM_MBUTTONDOWN:
-            control->FireMouseEvent(kImageMouseDown, 4, shift, x, y);
-            break;
-        case WM_MBUTTONUP:
-            control->FireMouseEvent(kImageMouseUp, 4, shift, x, y);
-            break;
-        default:
-            break;
+    if (message == WM_MOUSEMOVE) {
+        control->FireMouseEvent(kImageMouseMove, static_cast<short>(keys & 19), shift, x, y);
+        return;
     }
+    for (const MouseEvent& entry : kEvents)
+        if (entry.message == message) control->FireMouseEvent(entry.event, entry.button, shift, x, y);
 }
 
 void CRkTavoViewer::FireRegionsChanged(long count) {

@@ -505,52 +505,39 @@ void FinishShape(DisplayState& s) {
     EndEdit(s);
 }
 
+// What each drawing tool starts with: its contour kind and its first points (one point, the point
+// twice as the first and the moving vertex, or a box of one pixel).
+enum class FirstPoints { One, Twice, Box };
+struct ToolStart {
+    int32_t tool;
+    int32_t kind;
+    FirstPoints points;
+};
+constexpr ToolStart kToolStarts[] = {
+    {kPoint, kTavoContourPoint, FirstPoints::One},       {kLine, kTavoContourLine, FirstPoints::Twice},
+    {kRect, kTavoContourRect, FirstPoints::Box},         {kOval, kTavoContourOval, FirstPoints::Box},
+    {kFreeLine, kTavoContourFreeLine, FirstPoints::One}, {kFreeRegion, kTavoContourFreeRegion, FirstPoints::One},
+    {kPolygon, kTavoContourPolygon, FirstPoints::Twice}, {kBrokenLine, kTavoContourBrokenLine, FirstPoints::Twice},
+    {kAnnulus, kTavoContourAnnulus, FirstPoints::One},   {kRotatedRect, kTavoContourRotatedRect, FirstPoints::One},
+};
+
 void StartShape(DisplayState& s, TavoIntegerPoint p) {
     s.rubber = TavoContour{};
     s.anchor = p;
-    switch (s.tool) {
-        case kPoint:
-            s.rubber.kind = kTavoContourPoint;
-            s.rubber.points = {p};
-            break;
-        case kLine:
-            s.rubber.kind = kTavoContourLine;
-            s.rubber.points = {p, p};
-            break;
-        case kRect:
-            s.rubber.kind = kTavoContourRect;
-            s.rubber.points = {p, {p.x + 1, p.y + 1}};
-            break;
-        case kOval:
-            s.rubber.kind = kTavoContourOval;
-            s.rubber.points = {p, {p.x + 1, p.y + 1}};
-            break;
-        case kFreeLine:
-            s.rubber.kind = kTavoContourFreeLine;
-            s.rubber.points = {p};
-            break;
-        case kFreeRegion:
-            s.rubber.kind = kTavoContourFreeRegion;
-            s.rubber.points = {p};
-            break;
-        case kPolygon:
-            s.rubber.kind = kTavoContourPolygon;
-            s.rubber.points = {p, p};
-            break;
-        case kBrokenLine:
-            s.rubber.kind = kTavoContourBrokenLine;
-            s.rubber.points = {p, p};
-            break;
-        case kAnnulus:
-            s.rubber.kind = kTavoContourAnnulus;
-            s.rubber.points = {p};
-            break;
-        case kRotatedRect:
-            s.rubber.kind = kTavoContourRotatedRect;
-            s.rubber.points = {p};
-            break;
-        default:
-            return;
+    for (const ToolStart& start : kToolStarts) {
+        if (start.tool != s.tool) continue;
+        s.rubber.kind = start.kind;
+        switch (start.points) {
+            case FirstPoints::One:
+                s.rubber.points = {p};
+                break;
+            case FirstPoints::Twice:
+                s.rubber.points = {p, p};
+                break;
+            case FirstPoints::Box:
+                s.rubber.points = {p, {p.x + 1, p.y + 1}};
+                break;
+        }
     }
 }
 
