@@ -129,7 +129,10 @@ TEST_F(Viewer, DrawnShapesBecomeRegionsThatMaskTheirPixels) {
         long tool;
         long shape;
     };
-    for (Case c : {Case{32, 32}, Case{64, 64}, Case{16, 16}, Case{8, 8}}) {
+    // Every shape drawn by dragging: rectangle, oval, line, point, freehand line and region, annulus and
+    // rotated rectangle.
+    for (Case c : {Case{32, 32}, Case{64, 64}, Case{16, 16}, Case{8, 8}, Case{512, 512}, Case{1024, 1024},
+                   Case{0x40000, 0x40000}, Case{0x80000, 0x80000}}) {
         Put(View(), "Tool", c.tool);
         Call(regions.Get(), "RemoveAll");
         const size_t before = sink.Count(kRegionsChanged);
@@ -156,22 +159,26 @@ TEST_F(Viewer, DrawnShapesBecomeRegionsThatMaskTheirPixels) {
     EXPECT_EQ(sink.Count(kRegionsChanged), before + 2);
 }
 
-TEST_F(Viewer, PolygonTakesClicksAndEndsOnADoubleClick) {
+TEST_F(Viewer, PolygonAndBrokenLineTakeClicksAndEndOnADoubleClick) {
     ComPtr<IDispatch> image = MakeImage(0, 30, 30, std::vector<double>(900, 0));
     Call(View(), "Attach", {Variant(image.Get())});
-    Put(View(), "Tool", 256L);
-    Mouse(WM_LBUTTONDOWN, 2, 2);
-    Mouse(WM_LBUTTONUP, 2, 2);
-    Mouse(WM_LBUTTONDOWN, 12, 2);
-    Mouse(WM_LBUTTONUP, 12, 2);
-    Mouse(WM_LBUTTONDOWN, 12, 12);
-    Mouse(WM_LBUTTONUP, 12, 12);
-    EXPECT_EQ(sink.Count(kRegionsChanged), 0u);
-    Mouse(WM_LBUTTONDBLCLK, 12, 12);
-    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
-    ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1);
-    EXPECT_EQ(Get(AsObject(Call(regions.Get(), "Item", {1L})).Get(), "Shape").Long(), 256);
-    EXPECT_EQ(sink.Count(kRegionsChanged), 1u);
+    for (long tool : {256L, 128L}) {
+        Call(AsObject(Get(View(), "Regions")).Get(), "RemoveAll");
+        const size_t before = sink.Count(kRegionsChanged);
+        Put(View(), "Tool", tool);
+        Mouse(WM_LBUTTONDOWN, 2, 2);
+        Mouse(WM_LBUTTONUP, 2, 2);
+        Mouse(WM_LBUTTONDOWN, 12, 2);
+        Mouse(WM_LBUTTONUP, 12, 2);
+        Mouse(WM_LBUTTONDOWN, 12, 12);
+        Mouse(WM_LBUTTONUP, 12, 12);
+        EXPECT_EQ(sink.Count(kRegionsChanged), before);
+        Mouse(WM_LBUTTONDBLCLK, 12, 12);
+        ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+        ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1);
+        EXPECT_EQ(Get(AsObject(Call(regions.Get(), "Item", {1L})).Get(), "Shape").Long(), tool);
+        EXPECT_EQ(sink.Count(kRegionsChanged), before + 1);
+    }
 }
 
 TEST_F(Viewer, ZoomClicksAndPanDragsAreToldOnce) {
