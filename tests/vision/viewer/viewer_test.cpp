@@ -106,9 +106,9 @@ TEST_F(Viewer, AnAttachedImageIsOnScreenAndFollowsItsPixels) {
     PumpMessages();
     EXPECT_EQ(ScreenPixel(5, 5), RGB(200, 200, 200));
     EXPECT_EQ(ScreenPixel(45, 5), RGB(0x66, 0x66, 0x66));  // right of the image: the image area colour
-    // A vision method writes the image: the viewer shows the new pixels.
+    // A vision method writes the image: the image tells the viewer, which shows the new pixels.
+    Put(View(), "ImmediateUpdates", true);
     Call(vision.Get(), "Threshold", {Variant(image.Get()), Variant(image.Get()), 100.0, 255.0, true, 50.0});
-    Call(View(), "Refresh");
     EXPECT_EQ(ScreenPixel(5, 5), RGB(50, 50, 50));
     // A palette of the library.
     Put(AsObject(Get(View(), "Palette")).Get(), "Type", 4096L);
