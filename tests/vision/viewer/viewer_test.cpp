@@ -317,3 +317,25 @@ TEST_F(Viewer, TheViewersRegionsMakeMasksThemselvesAndRaiseFailures) {
     ComPtr<IDispatch> colour = NewImage(4);
     EXPECT_NE(Try(regions.Get(), "MaskToRegions", {Variant(colour.Get()), flag}).scode, 0);
 }
+
+TEST_F(Viewer, AnEditEndsOnEscapeOrALostCaptureAndUnlocksTheRegions) {
+    ComPtr<IDispatch> image = MakeImage(0, 40, 40, std::vector<double>(1600, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    Put(View(), "Tool", 32L);
+    Drag(5, 5, 15, 15);
+    Put(View(), "Tool", 0x20000L);
+    for (int way = 0; way < 2; ++way) {
+        const size_t before = sink.Count(kRegionsChanged);
+        Mouse(WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+        // While the user holds the shape, programs may not change the regions.
+        EXPECT_NE(Try(regions.Get(), "RemoveAll").scode, 0);
+        if (way == 0)
+            SendMessageA(Display(), WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            ReleaseCapture();
+        EXPECT_EQ(sink.Count(kRegionsChanged), before + 1) << way;
+    }
+    Call(regions.Get(), "RemoveAll");
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 0);
+}
