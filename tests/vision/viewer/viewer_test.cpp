@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "tests/support/container.h"
+#include "tests/support/property_bag.h"
 #include "tests/vision/core/vision_fixture.h"
 
 using namespace test;
@@ -338,4 +339,25 @@ TEST_F(Viewer, AnEditEndsOnEscapeOrALostCaptureAndUnlocksTheRegions) {
     }
     Call(regions.Get(), "RemoveAll");
     EXPECT_EQ(Get(regions.Get(), "Count").Long(), 0);
+}
+
+TEST_F(Viewer, SettingsSurviveAPropertyBagOfText) {
+    Put(View(), "FrameWidth", 2L);
+    Put(View(), "Tool", 0x80000L);
+    Put(View(), "ContextSensitiveTools", false);
+    Call(AsObject(Get(View(), "BackgroundOptions")).Get(), "SolidBackground", {0x00FF00L});
+    ComPtr<IPersistPropertyBag> persist = container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    auto* bag = new PropertyBag(true);
+    ASSERT_EQ(persist->Save(bag, TRUE, TRUE), S_OK);
+    ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+    ComPtr<IPersistPropertyBag> loader;
+    copy->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(loader.Put()));
+    ASSERT_EQ(loader->Load(bag, nullptr), S_OK);
+    bag->Release();
+    EXPECT_EQ(Get(copy.Get(), "FrameWidth").Long(), 2);
+    EXPECT_EQ(Get(copy.Get(), "Tool").Long(), 0x80000);
+    EXPECT_FALSE(Get(copy.Get(), "ContextSensitiveTools").Bool());
+    ComPtr<IDispatch> background = AsObject(Get(copy.Get(), "BackgroundOptions"));
+    EXPECT_EQ(Get(background.Get(), "FillStyle").Long(), 0);
+    EXPECT_EQ(Get(background.Get(), "FillColor").Long(), 0x00FF00);
 }
