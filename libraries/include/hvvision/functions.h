@@ -1189,3 +1189,78 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivShowFileDialog,
 /* Palettes: index 0 grey, 1 binary, 2 gradient, 3 rainbow, 4 temperature; table receives 256 records
  * of red, green, blue. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivGetPaletteTable, (int32_t index, uint8_t* table), (index, table))
+
+/* Display windows. A display window shows a copy of an image (taken at tavoPrivSetDisplayImage and
+ * tavoPrivRefreshDisplayImage) through a palette and a display mapping, with the contours drawn on it,
+ * and lets the user zoom, pan and draw or edit contours. It reports to itself, by sent messages:
+ * WM_USER+4 zoomed (wParam: float* factor), WM_USER+5 panned (wParam: int32_t[2] new origin, lParam:
+ * int32_t[2] change), WM_USER+8 an edit begins, WM_USER+9 a contour was added, WM_USER+10 removed,
+ * WM_USER+11 changed (wParam: the contour id), WM_USER+12 the edit ends, WM_USER+16 all contours
+ * removed, WM_USER+13 mouse (wParam: the mouse message, lParam: int32_t[3] key flags, x, y in image
+ * pixels), WM_USER+15 during a render (wParam: the render's context, lParam: RECT* to map). Windows and
+ * device contexts pass as void*. Tools: 0 selection, 1 point, 2 line, 3 rectangle, 4 oval, 5 polygon,
+ * 6 freehand region, 7 annulus, 8 zoom, 9 pan, 10 broken line, 11 freehand line, 12 rotated rectangle.
+ * Colours passed by value are COLORREFs; colours by pointer and of contours are in library order.
+ * Contour ids are nonzero, process-wide and never reused. The window's state goes with the window. */
+HV_FUNCTION(HV_NAMED, Zero, void*, tavoPrivCreateDisplayWindow, (void* parent), (parent))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivEmbedDisplayWindow, (void* window, void* parent), (window, parent))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetDisplayImage, (void* window, const TavoImage* image), (window, image))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivRefreshDisplayImage, (void* window), (window))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivUpdateDisplayWindow, (void* window), (window))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivRenderDisplayWindow,
+            (void* window, void* memoryDC, void* targetDC, void* context), (window, memoryDC, targetDC, context))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetDisplayTool, (void* window, int32_t tool), (window, tool))
+/* table: count entries, each a tool the window offers (or -1). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetToolMask, (void* window, const int32_t* table, int32_t count),
+            (window, table, count))
+/* The factors are clamped to 1/64 .. 64; the window zooms by the first. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetZoom, (void* window, float x, float y), (window, x, y))
+/* origin: the image pixel at the window's top left; adjusted in place to what the window shows. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetOrigin, (void* window, int32_t* origin), (window, origin))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetDisplayCenter, (void* window, int32_t* center), (window, center))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivGetDisplayCenter, (void* window, int32_t* center), (window, center))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivShowToolInfo, (void* window, int32_t show), (window, show))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivShowImageInfo, (void* window, int32_t show), (window, show))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivEnableDisplayWindow, (void* window, int32_t enable), (window, enable))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivShowScrollbars, (void* window, int32_t show), (window, show))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetContextSensitiveTools, (void* window, int32_t on), (window, on))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivShowToolbar, (void* window, int32_t show), (window, show))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetAutoDelete, (void* window, int32_t on), (window, on))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetNonTearing, (void* window, int32_t on), (window, on))
+/* set 1 sets the flag from *flag, 0 reads it into *flag. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivZoomToFit, (void* window, int32_t* flag, int32_t set), (window, flag, set))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetToolsDialogLayout, (void* window, int32_t height, int32_t offset),
+            (window, height, offset))
+/* size receives the width and height of the tools panel for a window of that width ((0, 0): none). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivGetDisplayExtent, (void* window, int32_t width, int32_t* size),
+            (window, width, size))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetFrameColor, (void* window, uint32_t color), (window, color))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetStatusBarTextColor, (void* window, uint32_t color), (window, color))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetImageAreaColor, (void* window, uint32_t color), (window, color))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetDefaultRegionColor, (void* window, uint32_t color), (window, color))
+/* index 0..4 the library's tables, 5 the given 768-byte red, green, blue table. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetDisplayPalette, (void* window, int32_t index, const uint8_t* table),
+            (window, index, table))
+/* Checks a mapping: 0 (with the error set) for an unknown policy, a range that is empty or reversed (of
+ * percent: outside 0..100), or a shift count outside 0..16. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivComputeDisplayMapping,
+            (int32_t policy, int32_t minimum, int32_t maximum, int32_t shift), (policy, minimum, maximum, shift))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivApplyDisplayMapping, (void* window, const Priv_DisplayMapping* mapping),
+            (window, mapping))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetDisplayBackground,
+            (void* window, int32_t fillStyle, int32_t hatchStyle, const uint32_t* fill, const uint32_t* background),
+            (window, fillStyle, hatchStyle, fill, background))
+/* n below 0: no limit. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetMaxContours, (void* window, int32_t n), (window, n))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivClearDisplayROI, (void* window, int32_t reserved), (window, reserved))
+/* The window keeps a copy of the contour; the id of the new display contour, 0 on failure. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivAddDisplayContour,
+            (void* window, const TavoContour* contour, int32_t flag), (window, contour, flag))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivReplaceDisplayContour,
+            (void* window, int32_t id, const TavoContour* contour), (window, id, contour))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivRemoveDisplayContour, (void* window, int32_t id), (window, id))
+/* A new contour (free it with tavoPrivContourInfoFree) that describes a display contour, or null. */
+HV_FUNCTION(HV_ORDINAL(34), Zero, TavoContour*, tavoPrivGetDisplayContour, (int32_t id), (id))
+HV_FUNCTION(HV_ORDINAL(44), Zero, int32_t, tavoPrivSetDisplayContourColor, (int32_t id, uint32_t color), (id, color))
+HV_FUNCTION(HV_ORDINAL(47), Zero, int32_t, tavoPrivSetDisplayContourVisible, (int32_t id, int32_t visible),
+            (id, visible))

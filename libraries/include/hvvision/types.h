@@ -360,6 +360,27 @@ static_assert(sizeof(TavoColorValue) == 4);
 static_assert(sizeof(TavoTextOptions) == 76 && sizeof(Priv_CurveOptions) == 36);
 #endif
 
+/* Display windows: how a grey image of more than 8 bits is reduced for display (policy 0 full dynamic
+ * range, 1 right shifts, 2 a given range, 3 the central 90 percent of the histogram, 4 a given range of
+ * percent), and what lies around the image (fill style 0 solid, 2 hatched, 3 the default pattern). */
+typedef struct Priv_DisplayMapping {
+    int32_t policy;
+    float minimum;
+    float maximum;
+    int32_t shiftCount;
+} Priv_DisplayMapping;
+
+typedef struct Priv_ViewerBackgroundOptions {
+    uint32_t fillColor;
+    uint32_t backgroundColor;
+    int32_t fillStyle;
+    int32_t hatchStyle;
+} Priv_ViewerBackgroundOptions;
+
+#ifdef __cplusplus
+static_assert(sizeof(Priv_DisplayMapping) == 16 && sizeof(Priv_ViewerBackgroundOptions) == 16);
+#endif
+
 #ifdef __cplusplus
 }
 #endif

@@ -200,7 +200,11 @@ void COleRkTavoPalette::CopyTo(IDispatch* destination) {
     COleDisp* face = ObjectFromDispatchArg(destination, RuntimeClassOf<COleRkTavoPalette>(), "RkTavoPalette", TRUE);
     CRkTavoPalette& target = ModelOf<CRkTavoPalette>(*face);
     std::memcpy(target.Table(), palette.Table(), 768);
-    target.SetPaletteType(palette.GetPaletteType());
+    // New colours under the same type are a change too: a viewer that shows the target redraws.
+    if (target.GetPaletteType() == palette.GetPaletteType())
+        target.NotifyChanged(TRUE);
+    else
+        target.SetPaletteType(palette.GetPaletteType());
 }
 
 namespace {

@@ -68,6 +68,7 @@ unsigned long CRkTavoRegion::GetPenColor() const { return LibraryColorToOle(m_co
 void CRkTavoRegion::SetRegionColor(long index, unsigned long color) {
     CRkGuiObject::SetColor(index, color);
     m_contour->SetPenColor(ToLibraryColor(color));
+    UpdateDisplayColor();
 }
 
 void CRkTavoRegion::SetContour(CRkTavoContour* contour, BOOL notify) {
@@ -110,9 +111,10 @@ void CRkTavoRegion::LoadFromROIContour(TavoContour* contour, BOOL notify) {
 void CRkTavoRegion::CopyTo(CRkTavoRegion* target) {
     target->SetContourFromShape(m_contour);
     target->Contour()->SetPenColor(m_contour->GetPenColor());
+    target->UpdateDisplayColor();
     target->m_active = m_active;
     target->m_external = m_external;
-    target->m_visible = m_visible;
+    target->SetVisible(m_visible);
 }
 
 void CRkTavoRegion::GetBoundingRectangle(CRkTavoRectangle* rectangle) {
@@ -330,7 +332,9 @@ CRkTavoRegions::CRkTavoRegions() {
 }
 
 CRkTavoRegion* CRkTavoRegions::AddNewRegion() {
-    auto* region = CreateObject<CRkTavoRegion>();
+    // Items belong to the collection's control, so that a viewer's regions find their viewer.
+    auto* region = static_cast<CRkTavoRegion*>(GetControl() ? CreateObjectForControl(GetItemClass(), GetControl())
+                                                            : CreateObjectOfClass(GetItemClass()));
     region->SetRegionColor(0, m_defaultRegionColor);
     InsertAt(GetCount(), region);
     region->OnContourChanged(TRUE);
@@ -621,9 +625,25 @@ IDispatch* AddFreeline(COleRkTavoRegions& r, IDispatch* s) {
 IDispatch* AddFreeregion(COleRkTavoRegions& r, IDispatch* s) {
     return AddPolyline(r, s, RuntimeClassOf<CRkTavoFreeregion>(), "RkTavoFreeregion");
 }
-void RegionsToMaskObsolete(COleRkTavoRegions& r, IDispatch*, Optional, Optional) { r.ViewerOnly(); }
-void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch*, automation::BoolOutput, Optional, Optional) {
-    r.ViewerOnly();
+// The viewer's own forms of the mask methods; a library failure is raised.
+void RegionsToMaskObsolete(COleRkTavoRegions& r, IDispatch* destImage, Optional useModelImage, Optional fillValue) {
+    CRkTavoRegions& regions = r.Regions();
+    if (!regions.IsViewerRegions()) r.ViewerOnly();
+    RkTavoDestBufferPtr dest(destImage);
+    TavoImage* mask = dest.OpenForWriting();
+    const TavoImage* like = useModelImage.GetBool(false) ? regions.ViewerImage() : nullptr;
+    if (!regions.ToMask(mask, like, fillValue.GetLong(255))) RaiseLastVisionError();
+}
+void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch* sourceImage, automation::BoolOutput maxPointsExceeded,
+                           Optional externalEdgesOnly, Optional maxPoints) {
+    CRkTavoRegions& regions = r.Regions();
+    if (!regions.IsViewerRegions()) r.ViewerOnly();
+    RkTavoBufferPtr source(sourceImage);
+    const TavoImage* image = source.OpenForReading();
+    if (!static_cast<VARIANT_BOOL*>(maxPointsExceeded)) RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
+    if (!regions.FromMask(image, maxPointsExceeded, externalEdgesOnly.GetBool(TRUE) ? TRUE : FALSE,
+                          maxPoints.GetLong(2500)))
+        RaiseLastVisionError();
 }
 void RegionsProfileObsolete(COleRkTavoRegions& r, VARIANT*, IDispatch*, VARIANT*, VARIANT*) { r.ViewerOnly(); }
 

@@ -52,7 +52,13 @@ class CRkTavoRegion : public CRkGuiObject, public CRkTavoContourOwner {
     void SetShape(long shape);
     unsigned long GetPenColor() const;
     // The contour's pen colour only: colour 0 of the list stays as it is.
-    void SetPenColor(unsigned long color) { m_contour->SetPenColor(ToLibraryColor(color)); }
+    void SetPenColor(unsigned long color) {
+        m_contour->SetPenColor(ToLibraryColor(color));
+        UpdateDisplayColor();
+    }
+    // A region that a display window shows passes its colour and visibility on.
+    virtual void UpdateDisplayColor() {}
+    virtual void SetVisible(BOOL visible) { m_visible = visible; }
     // The colour in the list, then the contour's pen colour.
     virtual void SetRegionColor(long index, unsigned long color);
 
@@ -71,6 +77,9 @@ class CRkTavoRegions : public CRkTypedArray<CRkTavoRegion> {
     CRkTavoRegions();
 
     CRkTavoRegion* AddNewRegion();
+    // A viewer's collection answers TRUE, and gives the image its viewer shows (null for none).
+    virtual BOOL IsViewerRegions() { return FALSE; }
+    virtual const TavoImage* ViewerImage() { return nullptr; }
     // A new region descriptor of the active regions, in order.
     TavoROI* BuildROI();
     void SetFromROI(const TavoROI* roi);
@@ -112,7 +121,7 @@ class COleRkTavoRegion : public COleDisp {
     long GetPenColor() { return static_cast<long>(Region().GetPenColor()); }
     void SetPenColor(long color) { Region().SetPenColor(static_cast<unsigned long>(color)); }
     int GetVisible() { return Region().m_visible; }
-    void SetVisible(int visible) { Region().m_visible = visible; }
+    void SetVisible(int visible) { Region().SetVisible(visible); }
     int GetActive() { return Region().m_active; }
     void SetActive(int active) { Region().m_active = active ? TRUE : FALSE; }
     void Move(long dx, long dy) { Region().Contour()->Move(dx, dy); }

@@ -1,0 +1,363 @@
+// The viewer: an attached image on screen, its properties, and mouse input sent as window messages
+// that draw regions, zoom and pan, with the events a client hears.
+#include <windows.h>
+
+#include "tests/support/container.h"
+#include "tests/support/property_bag.h"
+#include "tests/vision/core/vision_fixture.h"
+
+using namespace test;
+using namespace vision_test;
+
+namespace {
+
+const IID kViewerEventsIid = {0x0FD3AD02, 0x0824, 0x11D1, {0xB5, 0x82, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+enum : DISPID {
+    kMouseMove = 1,
+    kMouseDown,
+    kMouseUp,
+    kRegionsChanged,
+    kToolChanged,
+    kPaletteChanged,
+    kPanned,
+    kZoomed
+};
+constexpr long kFrame = 10;  // the display window starts this far inside the control
+
+class Viewer : public VisionTest {
+  protected:
+    Viewer() {
+        container.position = {0, 0, 220, 180};
+        container.Embed("RkTavoControlsLib.RkTavoViewer.1");
+        container.Activate();
+        sink.Connect(View());
+        PumpMessages();
+    }
+    ~Viewer() override {
+        sink.Disconnect();
+        container.Close();
+    }
+    HWND Display() { return FindWindowExA(container.ControlWindow(), nullptr, "RkTavoDisplayWindow", nullptr); }
+    // Sends a mouse message at a point of the image (the view at 1:1 from the origin).
+    void Mouse(UINT message, int x, int y, WPARAM keys = 0) {
+        SendMessageA(Display(), message, keys, MAKELPARAM(x, y));
+    }
+    void Drag(int x0, int y0, int x1, int y1) {
+        Mouse(WM_LBUTTONDOWN, x0, y0, MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2, MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, x1, y1, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, x1, y1);
+    }
+    // The colour on screen at a point of the display window.
+    COLORREF ScreenPixel(int x, int y) {
+        RedrawWindow(Display(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC dc = GetDC(Display());
+        const COLORREF color = GetPixel(dc, x, y);
+        ReleaseDC(Display(), dc);
+        return color;
+    }
+    std::vector<double> Mask(long width, long height) {
+        ComPtr<IDispatch> model = MakeImage(0, width, height, std::vector<double>(size_t(width * height), 0));
+        ComPtr<IDispatch> mask = NewImage();
+        ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+        EXPECT_EQ(
+            Call(vision.Get(), "RegionsToMask", {Variant(mask.Get()), Variant(regions.Get()), Variant(model.Get()), 1})
+                .Long(),
+            0);
+        return Elements(Call(mask.Get(), "ImageToArray"));
+    }
+    Container container;
+    IDispatch* View() const { return container.Dispatch(); }
+    EventSink sink{kViewerEventsIid};
+};
+
+std::vector<double> Box(long width, long height, long x0, long y0, long x1, long y1) {
+    std::vector<double> values(size_t(width * height), 0);
+    for (long y = y0; y <= y1; ++y)
+        for (long x = x0; x <= x1; ++x) values[size_t(y * width + x)] = 1;
+    return values;
+}
+
+}  // namespace
+
+TEST_F(Viewer, NewViewerDefaultsAndRefusedValues) {
+    EXPECT_EQ(Get(View(), "FrameWidth").Long(), 10);
+    EXPECT_EQ(Get(View(), "MaxContours").Long(), -1);
+    EXPECT_EQ(Get(View(), "MenuItems").Long(), 0x2FFFFFF);
+    EXPECT_EQ(Get(View(), "ImageAreaColor").Long(), 0x666666);
+    EXPECT_EQ(Get(View(), "Tool").Long(), 2);
+    for (long tool : {0L, 3L, 0x40000000L}) {
+        EXPECT_EQ(TryPut(View(), "Tool", tool).description, "Invalid tool") << tool;
+    }
+    EXPECT_EQ(sink.Count(kToolChanged), 0u);
+    Put(View(), "Tool", 4L);
+    Put(View(), "Tool", 4L);  // the same tool again is told again
+    EXPECT_EQ(sink.Count(kToolChanged), 2u);
+    EXPECT_EQ(TryPut(View(), "ViewerFrameStyle", 2L).description, "Value not in enumeration.");
+    // The settings objects are the same faces on every call.
+    for (const char* name : {"Palette", "Regions", "DisplayMapping", "BackgroundOptions"}) {
+        ComPtr<IDispatch> a = AsObject(Get(View(), name)), b = AsObject(Get(View(), name));
+        EXPECT_EQ(a.Get(), b.Get()) << name;
+    }
+}
+
+TEST_F(Viewer, AnAttachedImageIsOnScreenAndFollowsItsPixels) {
+    ComPtr<IDispatch> image = MakeImage(0, 40, 30, std::vector<double>(1200, 200));
+    Call(View(), "Attach", {Variant(image.Get())});
+    PumpMessages();
+    EXPECT_EQ(ScreenPixel(5, 5), RGB(200, 200, 200));
+    EXPECT_EQ(ScreenPixel(45, 5), RGB(0x66, 0x66, 0x66));  // right of the image: the image area colour
+    // A vision method writes the image: the image tells the viewer, which shows the new pixels.
+    Put(View(), "ImmediateUpdates", true);
+    Call(vision.Get(), "Threshold", {Variant(image.Get()), Variant(image.Get()), 100.0, 255.0, true, 50.0});
+    EXPECT_EQ(ScreenPixel(5, 5), RGB(50, 50, 50));
+    // A palette of the library.
+    Put(AsObject(Get(View(), "Palette")).Get(), "Type", 4096L);
+    EXPECT_EQ(sink.Count(kPaletteChanged), 1u);
+    const COLORREF binary = ScreenPixel(5, 5);
+    EXPECT_NE(binary, RGB(50, 50, 50));
+    // Detach shows nothing more and hands the image back.
+    ComPtr<IDispatch> detached = AsObject(Call(View(), "Detach"));
+    EXPECT_EQ(Get(detached.Get(), "Width").Long(), 40);
+    EXPECT_EQ(ScreenPixel(5, 5), RGB(0x66, 0x66, 0x66));
+}
+
+TEST_F(Viewer, DrawnShapesBecomeRegionsThatMaskTheirPixels) {
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, std::vector<double>(2400, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    struct Case {
+        long tool;
+        long shape;
+    };
+    // Every shape drawn by dragging: rectangle, oval, line, point, freehand line and region, annulus and
+    // rotated rectangle.
+    for (Case c : {Case{32, 32}, Case{64, 64}, Case{16, 16}, Case{8, 8}, Case{512, 512}, Case{1024, 1024},
+                   Case{0x40000, 0x40000}, Case{0x80000, 0x80000}}) {
+        Put(View(), "Tool", c.tool);
+        Call(regions.Get(), "RemoveAll");
+        const size_t before = sink.Count(kRegionsChanged);
+        Drag(10, 5, 20, 12);
+        EXPECT_EQ(sink.Count(kRegionsChanged), before + 1) << c.tool;
+        ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1) << c.tool;
+        ComPtr<IDispatch> region = AsObject(Call(regions.Get(), "Item", {1L}));
+        EXPECT_EQ(Get(region.Get(), "Shape").Long(), c.shape);
+        // A drawn region takes the default colour.
+        EXPECT_EQ(Get(region.Get(), "PenColor").Long(), Get(regions.Get(), "DefaultRegionColor").Long() & 0xFFFFFF);
+    }
+    Put(View(), "Tool", 32L);
+    Call(regions.Get(), "RemoveAll");
+    Drag(10, 5, 20, 12);
+    EXPECT_EQ(Mask(60, 40), Box(60, 40, 10, 5, 20, 12));
+    // The selection tool moves it; Delete removes it, each edit told once.
+    Put(View(), "Tool", 0x20000L);
+    const size_t before = sink.Count(kRegionsChanged);
+    Drag(15, 8, 25, 18);
+    EXPECT_EQ(sink.Count(kRegionsChanged), before + 1);
+    EXPECT_EQ(Mask(60, 40), Box(60, 40, 20, 15, 30, 22));
+    SendMessageA(Display(), WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 0);
+    EXPECT_EQ(sink.Count(kRegionsChanged), before + 2);
+}
+
+TEST_F(Viewer, PolygonAndBrokenLineTakeClicksAndEndOnADoubleClick) {
+    ComPtr<IDispatch> image = MakeImage(0, 30, 30, std::vector<double>(900, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    for (long tool : {256L, 128L}) {
+        Call(AsObject(Get(View(), "Regions")).Get(), "RemoveAll");
+        const size_t before = sink.Count(kRegionsChanged);
+        Put(View(), "Tool", tool);
+        Mouse(WM_LBUTTONDOWN, 2, 2);
+        Mouse(WM_LBUTTONUP, 2, 2);
+        Mouse(WM_LBUTTONDOWN, 12, 2);
+        Mouse(WM_LBUTTONUP, 12, 2);
+        Mouse(WM_LBUTTONDOWN, 12, 12);
+        Mouse(WM_LBUTTONUP, 12, 12);
+        EXPECT_EQ(sink.Count(kRegionsChanged), before);
+        Mouse(WM_LBUTTONDBLCLK, 12, 12);
+        ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+        ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1);
+        EXPECT_EQ(Get(AsObject(Call(regions.Get(), "Item", {1L})).Get(), "Shape").Long(), tool);
+        EXPECT_EQ(sink.Count(kRegionsChanged), before + 1);
+    }
+}
+
+TEST_F(Viewer, ZoomClicksAndPanDragsAreToldOnce) {
+    ComPtr<IDispatch> image = MakeImage(0, 100, 100, std::vector<double>(10000, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    Put(View(), "Tool", 4L);
+    Mouse(WM_LBUTTONDOWN, 20, 20);
+    Mouse(WM_LBUTTONUP, 20, 20);
+    ASSERT_EQ(sink.Count(kZoomed), 1u);
+    EXPECT_EQ(Get(View(), "ZoomScale").Long(), 1);
+    Mouse(WM_LBUTTONDOWN, 20, 20, MK_SHIFT);
+    Mouse(WM_LBUTTONUP, 20, 20);
+    Mouse(WM_LBUTTONDOWN, 20, 20, MK_SHIFT);
+    Mouse(WM_LBUTTONUP, 20, 20);
+    EXPECT_EQ(Get(View(), "ZoomScale").Long(), -1);
+    EXPECT_EQ(sink.Count(kZoomed), 3u);
+    Put(View(), "ZoomScale", 0L);
+    Put(View(), "OriginX", 0L);
+    Put(View(), "OriginY", 0L);
+    Put(View(), "Tool", 2L);
+    const size_t pans = sink.Count(kPanned);
+    Mouse(WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 40, 45, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 40, 45);
+    ASSERT_EQ(sink.Count(kPanned), pans + 1);
+    EXPECT_EQ(Get(View(), "OriginX").Long(), 10);
+    EXPECT_EQ(Get(View(), "OriginY").Long(), 5);
+    // Mouse moves arrive in image coordinates, under any tool.
+    Mouse(WM_MOUSEMOVE, 3, 4);
+    ASSERT_GE(sink.Count(kMouseMove), 1u);
+}
+
+TEST_F(Viewer, RegionsAddedByAProgramAreDrawnInTheirColour) {
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, std::vector<double>(2400, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {10.0, 10.0, 20.0, 10.0}));
+    ComPtr<IDispatch> region = AsObject(Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())}));
+    Put(region.Get(), "PenColor", 0x0000FFL);  // red
+    EXPECT_EQ(ScreenPixel(15, 10), RGB(255, 0, 0));
+    EXPECT_EQ(ScreenPixel(15, 15), RGB(0, 0, 0));  // inside the outline: the image
+    Put(region.Get(), "Visible", false);
+    EXPECT_EQ(ScreenPixel(15, 10), RGB(0, 0, 0));
+    Put(region.Get(), "Visible", true);
+    Call(region.Get(), "Move", {5L, 0L});
+    EXPECT_EQ(ScreenPixel(12, 10), RGB(0, 0, 0));
+    EXPECT_EQ(ScreenPixel(20, 10), RGB(255, 0, 0));
+    Call(regions.Get(), "RemoveAll");
+    EXPECT_EQ(ScreenPixel(20, 10), RGB(0, 0, 0));
+    // The user's drawing on top of it shows in the collection's default colour, not white.
+    Put(regions.Get(), "DefaultRegionColor", 0x00FF00L);
+    Put(View(), "Tool", 32L);
+    Drag(30, 20, 40, 30);
+    EXPECT_EQ(ScreenPixel(35, 20), RGB(0, 255, 0));
+}
+
+TEST_F(Viewer, SettingsSurviveAStream) {
+    Put(View(), "FrameWidth", 4L);
+    Put(View(), "MenuItems", 6L);
+    Put(View(), "ZoomScale", 2L);
+    Put(View(), "Tool", 64L);
+    Put(View(), "ViewerFrameStyle", 0L);
+    Put(View(), "MaxContours", 3L);
+    Put(View(), "ShowImageInfo", true);
+    Put(AsObject(Get(View(), "Palette")).Get(), "Type", 16384L);
+    Call(AsObject(Get(View(), "DisplayMapping")).Get(), "Downshift", {4L});
+    Call(AsObject(Get(View(), "BackgroundOptions")).Get(), "HatchBackground", {0xFFL, 0xFF00L, 3L});
+    ComPtr<IPersistStreamInit> persist = container.Query<IPersistStreamInit>(IID_IPersistStreamInit);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
+    ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+
+    ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+    ComPtr<IPersistStreamInit> loader;
+    copy->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(loader.Put()));
+    ASSERT_EQ(loader->Load(stream.Get()), S_OK);
+    EXPECT_EQ(Get(copy.Get(), "FrameWidth").Long(), 4);
+    EXPECT_EQ(Get(copy.Get(), "MenuItems").Long(), 6);
+    EXPECT_EQ(Get(copy.Get(), "ZoomScale").Long(), 2);
+    EXPECT_EQ(Get(copy.Get(), "Tool").Long(), 64);
+    EXPECT_EQ(Get(copy.Get(), "ViewerFrameStyle").Long(), 0);
+    EXPECT_EQ(Get(copy.Get(), "MaxContours").Long(), 3);
+    EXPECT_TRUE(Get(copy.Get(), "ShowImageInfo").Bool());
+    EXPECT_EQ(Get(AsObject(Get(copy.Get(), "Palette")).Get(), "Type").Long(), 16384);
+    ComPtr<IDispatch> mapping = AsObject(Get(copy.Get(), "DisplayMapping"));
+    EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 1);
+    EXPECT_EQ(Get(mapping.Get(), "NumberOfShifts").Long(), 4);
+    ComPtr<IDispatch> background = AsObject(Get(copy.Get(), "BackgroundOptions"));
+    EXPECT_EQ(Get(background.Get(), "FillStyle").Long(), 2);
+    EXPECT_EQ(Get(background.Get(), "HatchStyle").Long(), 3);
+    EXPECT_EQ(Get(background.Get(), "BackgroundColor").Long(), 0xFF00);
+}
+
+TEST_F(Viewer, DisplayMappingAndBackgroundRefuseBadValues) {
+    ComPtr<IDispatch> mapping = AsObject(Get(View(), "DisplayMapping"));
+    Call(mapping.Get(), "MapGivenRange", {100L, 4000L});
+    EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 2);
+    EXPECT_EQ(Get(mapping.Get(), "RangeMax").Double(), 4000.0);
+    ComPtr<IDispatch> range = AsObject(Get(mapping.Get(), "Range"));
+    EXPECT_EQ(Get(range.Get(), "Min").Double(), 100.0);
+    EXPECT_NE(TryPut(range.Get(), "Min", 5.0).description.find("You cannot set the display mapping range directly."),
+              std::string::npos);
+    // Refused by the library: the previous mapping stays.
+    EXPECT_NE(Try(mapping.Get(), "MapGivenPercentRange", {50L, 20L}).scode, 0);
+    EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 2);
+    ComPtr<IDispatch> background = AsObject(Get(View(), "BackgroundOptions"));
+    EXPECT_EQ(TryPut(background.Get(), "FillStyle", 4L).description, "Value not in enumeration.");
+    EXPECT_EQ(TryPut(background.Get(), "HatchStyle", 6L).description, "Value not in enumeration.");
+    // A 16-bit image is shown through the mapping: 100..4000 onto 0..255.
+    ComPtr<IDispatch> image = MakeImage(1, 20, 20, std::vector<double>(400, 4000));
+    Call(View(), "Attach", {Variant(image.Get())});
+    EXPECT_EQ(ScreenPixel(5, 5), RGB(255, 255, 255));
+    Call(mapping.Get(), "MapGivenRange", {0L, 8000L});
+    EXPECT_EQ(GetRValue(ScreenPixel(5, 5)), 128);
+}
+
+TEST_F(Viewer, TheViewersRegionsMakeMasksThemselvesAndRaiseFailures) {
+    ComPtr<IDispatch> image = MakeImage(0, 30, 20, std::vector<double>(600, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    Put(View(), "Tool", 32L);
+    Drag(3, 4, 8, 9);
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ComPtr<IDispatch> mask = NewImage();
+    Call(regions.Get(), "RegionsToMask", {Variant(mask.Get()), true, 1L});
+    EXPECT_EQ(Elements(Call(mask.Get(), "ImageToArray")), Box(30, 20, 3, 4, 8, 9));
+    // The mask back into regions: one rectangle's worth of pixels again.
+    Call(regions.Get(), "RemoveAll");
+    VARIANT_BOOL exceeded = VARIANT_FALSE;
+    Variant flag;
+    flag.Get()->vt = VT_BOOL | VT_BYREF;
+    flag.Get()->pboolVal = &exceeded;
+    Call(regions.Get(), "MaskToRegions", {Variant(mask.Get()), flag});
+    EXPECT_GE(Get(regions.Get(), "Count").Long(), 1);
+    // A library failure is raised, not swallowed: a colour image is no mask.
+    ComPtr<IDispatch> colour = NewImage(4);
+    EXPECT_NE(Try(regions.Get(), "MaskToRegions", {Variant(colour.Get()), flag}).scode, 0);
+}
+
+TEST_F(Viewer, AnEditEndsOnEscapeOrALostCaptureAndUnlocksTheRegions) {
+    ComPtr<IDispatch> image = MakeImage(0, 40, 40, std::vector<double>(1600, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    Put(View(), "Tool", 32L);
+    Drag(5, 5, 15, 15);
+    Put(View(), "Tool", 0x20000L);
+    for (int way = 0; way < 2; ++way) {
+        const size_t before = sink.Count(kRegionsChanged);
+        Mouse(WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+        // While the user holds the shape, programs may not change the regions.
+        EXPECT_NE(Try(regions.Get(), "RemoveAll").scode, 0);
+        if (way == 0)
+            SendMessageA(Display(), WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            ReleaseCapture();
+        EXPECT_EQ(sink.Count(kRegionsChanged), before + 1) << way;
+    }
+    Call(regions.Get(), "RemoveAll");
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 0);
+}
+
+TEST_F(Viewer, SettingsSurviveAPropertyBagOfText) {
+    Put(View(), "FrameWidth", 2L);
+    Put(View(), "Tool", 0x80000L);
+    Put(View(), "ContextSensitiveTools", false);
+    Call(AsObject(Get(View(), "BackgroundOptions")).Get(), "SolidBackground", {0x00FF00L});
+    ComPtr<IPersistPropertyBag> persist = container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    auto* bag = new PropertyBag(true);
+    ASSERT_EQ(persist->Save(bag, TRUE, TRUE), S_OK);
+    ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+    ComPtr<IPersistPropertyBag> loader;
+    copy->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(loader.Put()));
+    ASSERT_EQ(loader->Load(bag, nullptr), S_OK);
+    bag->Release();
+    EXPECT_EQ(Get(copy.Get(), "FrameWidth").Long(), 2);
+    EXPECT_EQ(Get(copy.Get(), "Tool").Long(), 0x80000);
+    EXPECT_FALSE(Get(copy.Get(), "ContextSensitiveTools").Bool());
+    ComPtr<IDispatch> background = AsObject(Get(copy.Get(), "BackgroundOptions"));
+    EXPECT_EQ(Get(background.Get(), "FillStyle").Long(), 0);
+    EXPECT_EQ(Get(background.Get(), "FillColor").Long(), 0x00FF00);
+}
