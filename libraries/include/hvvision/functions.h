@@ -1006,3 +1006,24 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivMatchColorInformation,
             (const TavoImage* source, int32_t saturation, const TavoHandle* spectrum, const TavoROI* roi,
              TavoHandle* scores),
             (source, saturation, spectrum, roi, scores))
+
+/* Grayscale pattern matching (records in hvvision/matching.h). Learning attaches the template's
+ * learned information to the template image; matching writes one Priv_PatternMatchReportItem per
+ * match into the report, best first. The search rectangle is clipped to the image. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLearnPattern, (TavoImage * image, int32_t learnMode), (image, learnMode))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLearnPattern2,
+            (TavoImage * image, int32_t learnMode, const Priv_LearnPatternAdvancedOptions* advanced),
+            (image, learnMode, advanced))
+HV_FUNCTION(HV_ORDINAL(195), Zero, int32_t, tavoPrivMatchPattern,
+            (const TavoImage* image, const TavoImage* pattern, const Priv_MatchPatternOptions* options,
+             TavoRect searchRect, TavoHandle* report, int32_t* numMatches),
+            (image, pattern, options, searchRect, report, numMatches))
+HV_FUNCTION(HV_ORDINAL(303), Zero, int32_t, tavoPrivMatchPattern2,
+            (const TavoImage* image, const TavoImage* pattern, const Priv_MatchPatternOptions* options,
+             TavoRect searchRect, TavoHandle* report),
+            (image, pattern, options, searchRect, report))
+/* Improves each given match (position, angle, score) and writes the improved ones. */
+HV_FUNCTION(HV_ORDINAL(304), Zero, int32_t, tavoPrivRefineMatches,
+            (const TavoImage* image, const TavoImage* pattern, const TavoHandle* matches,
+             const Priv_MatchPatternOptions* options, TavoHandle* refined),
+            (image, pattern, matches, options, refined))

@@ -7,6 +7,7 @@
 #include "hvvision/codes.h"
 #include "hvvision/edges.h"
 #include "hvvision/geometry.h"
+#include "hvvision/matching.h"
 #include "hvvision/types.h"
 
 #ifdef __cplusplus

@@ -22,6 +22,7 @@
 #include "hvvision/codes.h"
 #include "hvvision/edges.h"
 #include "hvvision/geometry.h"
+#include "hvvision/matching.h"
 #include "hvvision/types.h"
 
 #define HV_NAMED 0
