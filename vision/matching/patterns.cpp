@@ -264,12 +264,16 @@ LearnArguments LearnArgumentsOf(Optional options) {
 
 // The template is written (its learned information changes) but shows the same pixels: its viewers
 // are not told.
+}  // namespace
+
 TavoImage* OpenTemplateForLearning(RkTavoBufferPtr& image) {
     if (image.IsNull()) RaiseInvalidImage();
     TavoImage* opened = nullptr;
     image.Get()->GetImage(&opened, TRUE);
     return opened;
 }
+
+namespace {
 
 long LearnPattern(CTavoVisionCtrl& vision, IDispatch* pattern, Optional options) {
     const LearnArguments arguments = LearnArgumentsOf(options);
@@ -304,10 +308,10 @@ void RequireArray(const CRkTavoRecordArray& collection) {
     if (!collection.GetData()) RaiseCantAccessItem();
 }
 
-// Both generations of the match: the first passes a match count that nobody reads.
-long Match(CTavoVisionCtrl& vision, IDispatch* searchImage, IDispatch* pattern, IDispatch* options, IDispatch* report,
-           Optional searchRectangle, bool second) {
-    Priv_MatchPatternOptions& record = MatchOptionsArg(options);
+}  // namespace
+
+long MatchIntoReport(CTavoVisionCtrl& vision, IDispatch* searchImage, IDispatch* pattern, IDispatch* report,
+                     Optional searchRectangle, const MatchCall& call) {
     CRkTavoPatternMatchReport& matches = ReportArg(report);
     RkTavoBufferPtr source(searchImage), templateImage(pattern);
     const TavoImage* from = source.OpenForReading();
@@ -319,14 +323,23 @@ long Match(CTavoVisionCtrl& vision, IDispatch* searchImage, IDispatch* pattern, 
     int32_t done = 0;
     {
         ArrayDataAccess records(&matches);
-        if (second) {
-            done = tavoPrivMatchPattern2(from, learned, &record, rect, records.Get());
-        } else {
-            int32_t count = 0;
-            done = tavoPrivMatchPattern(from, learned, &record, rect, records.Get(), &count);
-        }
+        done = call(from, learned, rect, records.Get());
     }
     return vision.Finish(done);
+}
+
+namespace {
+
+// Both generations of the match: the first passes a match count that nobody reads.
+long Match(CTavoVisionCtrl& vision, IDispatch* searchImage, IDispatch* pattern, IDispatch* options, IDispatch* report,
+           Optional searchRectangle, bool second) {
+    Priv_MatchPatternOptions& record = MatchOptionsArg(options);
+    return MatchIntoReport(vision, searchImage, pattern, report, searchRectangle,
+                           [&](const TavoImage* from, const TavoImage* learned, TavoRect rect, TavoHandle* records) {
+                               if (second) return tavoPrivMatchPattern2(from, learned, &record, rect, records);
+                               int32_t count = 0;
+                               return tavoPrivMatchPattern(from, learned, &record, rect, records, &count);
+                           });
 }
 
 long MatchPattern(CTavoVisionCtrl& vision, IDispatch* searchImage, IDispatch* pattern, IDispatch* options,

@@ -3,11 +3,15 @@
 // objects that edit the parent's tree and lose their record when the parent dies.
 #pragma once
 
+#include <functional>
+
 #include "framework/automation/face.h"
 #include "hvvision/matching.h"
 #include "vision/core/parameters/parameters.h"
 #include "vision/core/records/record_array.h"
 #include "vision/core/records/record_collection_face.h"
+#include "vision/core/control/vision_control.h"
+#include "vision/core/images/image_face.h"
 #include "vision/core/shapes/shape_collections.h"
 
 template <>
@@ -27,9 +31,9 @@ const RecordLayout& LayoutOf<Priv_PatternMatchReportItem>();
 
 // The face of an options model M that has no children of its own.
 template <class M>
-class COleRkTavoRecordFace : public COleDisp {
+class COleRkTavoOptionsFace : public COleDisp {
   public:
-    COleRkTavoRecordFace() { SetObject(CreateObject<M>()); }
+    COleRkTavoOptionsFace() { SetObject(CreateObject<M>()); }
     M& Model() { return *static_cast<M*>(GetObject(TRUE)); }
 };
 
@@ -72,20 +76,20 @@ class CRkTavoLearnPatternOptions : public CRkTavoObject<Priv_LearnPatternOptions
 };
 
 class COleRkTavoLearnPatternAdvancedShiftOptions
-    : public COleRkTavoRecordFace<CRkTavoLearnPatternAdvancedShiftOptions> {
+    : public COleRkTavoOptionsFace<CRkTavoLearnPatternAdvancedShiftOptions> {
     RK_DECLARE_CLASS(COleRkTavoLearnPatternAdvancedShiftOptions)
 };
 class COleRkTavoLearnPatternAdvancedRotationOptions
-    : public COleRkTavoRecordFace<CRkTavoLearnPatternAdvancedRotationOptions> {
+    : public COleRkTavoOptionsFace<CRkTavoLearnPatternAdvancedRotationOptions> {
     RK_DECLARE_CLASS(COleRkTavoLearnPatternAdvancedRotationOptions)
 };
-class COleRkTavoLearnPatternAdvancedOptions : public COleRkTavoRecordFace<CRkTavoLearnPatternAdvancedOptions> {
+class COleRkTavoLearnPatternAdvancedOptions : public COleRkTavoOptionsFace<CRkTavoLearnPatternAdvancedOptions> {
     RK_DECLARE_CLASS(COleRkTavoLearnPatternAdvancedOptions)
   public:
     IDispatch* GetShiftOptions();
     IDispatch* GetRotationOptions();
 };
-class COleRkTavoLearnPatternOptions : public COleRkTavoRecordFace<CRkTavoLearnPatternOptions> {
+class COleRkTavoLearnPatternOptions : public COleRkTavoOptionsFace<CRkTavoLearnPatternOptions> {
     RK_DECLARE_CLASS(COleRkTavoLearnPatternOptions)
   public:
     IDispatch* GetAdvancedOptions();
@@ -112,10 +116,10 @@ class CRkTavoMatchPatternOptions : public CRkTavoObject<Priv_MatchPatternOptions
     CRkTavoMatchPatternAdvancedOptions* m_advanced;
 };
 
-class COleRkTavoMatchPatternAdvancedOptions : public COleRkTavoRecordFace<CRkTavoMatchPatternAdvancedOptions> {
+class COleRkTavoMatchPatternAdvancedOptions : public COleRkTavoOptionsFace<CRkTavoMatchPatternAdvancedOptions> {
     RK_DECLARE_CLASS(COleRkTavoMatchPatternAdvancedOptions)
 };
-class COleRkTavoMatchPatternOptions : public COleRkTavoRecordFace<CRkTavoMatchPatternOptions> {
+class COleRkTavoMatchPatternOptions : public COleRkTavoOptionsFace<CRkTavoMatchPatternOptions> {
     RK_DECLARE_CLASS(COleRkTavoMatchPatternOptions)
   public:
     IDispatch* GetRotationAngleRanges();
@@ -160,3 +164,15 @@ class COleRkTavoPatternMatchReport : public COleRkTavoObjects {
     COleRkTavoPatternMatchReport();
     CRkTavoPatternMatchReport& Report() { return *static_cast<CRkTavoPatternMatchReport*>(GetObject(TRUE)); }
 };
+
+// ---- What the match methods share ----
+
+// The template of a learn method, opened for writing without telling its viewers: its pixels stay.
+TavoImage* OpenTemplateForLearning(RkTavoBufferPtr& image);
+
+// Converts a match method's report, images and search rectangle in this order, runs the library call
+// on them with the report's array open, and ends as the vision methods end.
+using MatchCall =
+    std::function<int32_t(const TavoImage* image, const TavoImage* pattern, TavoRect searchRect, TavoHandle* report)>;
+long MatchIntoReport(CTavoVisionCtrl& vision, IDispatch* searchImage, IDispatch* pattern, IDispatch* report,
+                     Optional searchRectangle, const MatchCall& call);

@@ -28,8 +28,29 @@ struct GrayTemplate final : VisionInfoItem {
     }
 };
 
+// A colour template: its lightness as a grayscale template, its pixels in HSL form for its spectrum,
+// and which colours its comparisons leave out.
+struct ColorTemplate final : VisionInfoItem {
+    GrayTemplate shape;
+    cv::Mat hsl;  // CV_8UC4 as HslOf gives it
+    int32_t featureMode = 0;
+    int32_t ignoreBlackAndWhite = 0;
+    int32_t saturation = 80;
+    std::vector<std::vector<double>> ignored;  // spectra whose colours are left out
+
+    std::unique_ptr<VisionInfoItem> Clone() const override {
+        auto copy = std::make_unique<ColorTemplate>(*this);
+        copy->shape.pixels = shape.pixels.clone();
+        copy->hsl = hsl.clone();
+        return copy;
+    }
+};
+
 std::vector<uint8_t> WriteGrayTemplate(const GrayTemplate& item);
 // Raises kTavoErrorInvalidParameter for bytes that are no grayscale template of this format.
 std::unique_ptr<GrayTemplate> ReadGrayTemplate(const uint8_t* bytes, size_t size);
+
+std::vector<uint8_t> WriteColorTemplate(const ColorTemplate& item);
+std::unique_ptr<ColorTemplate> ReadColorTemplate(const uint8_t* bytes, size_t size);
 
 }  // namespace hv

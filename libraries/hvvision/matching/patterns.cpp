@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "hvvision/hvvision.h"
+#include "libraries/hvvision/analysis/color_spectrum.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/matching/gray_template.h"
@@ -129,6 +131,8 @@ struct SearchSettings {
     int subPixelIterations = 0;
     double subPixelTolerance = 0;
     int levels = -1;  // -1 chooses from the template's size and the strategy
+    // The score of a place found, from its correlation (colour patterns mix in their colours).
+    std::function<double(const Pose&, double correlation)> rescore;
 };
 
 bool InRanges(const std::vector<TavoRange>& ranges, double angle) {
@@ -355,6 +359,10 @@ class PatternSearch {
             if (p.score < settings_.minimumScore) continue;
             p.angle = settings_.rotation ? NormalAngle(p.angle) : 0.0;
             if (settings_.rotation && !InRanges(settings_.ranges, p.angle)) continue;
+            if (settings_.rescore) {
+                p.score = settings_.rescore(p, p.score);
+                if (p.score < settings_.minimumScore) continue;
+            }
             if (Evaluate(p).deviation < settings_.minimumContrast) continue;
             const bool near = std::any_of(kept.begin(), kept.end(),
                                           [&](const Pose& q) { return std::hypot(p.x - q.x, p.y - q.y) < apart; });
@@ -511,6 +519,147 @@ void Learn(TavoImage* image, int32_t learnMode, const Priv_LearnPatternAdvancedO
     target.visionInfo.Put(kTavoVisionInfoGrayscaleTemplate, std::move(learned));
 }
 
+// ---- Colour patterns ----
+
+constexpr double kLeastIgnoredShare = 0.02;  // a colour of an ignored spectrum at least this common
+
+// The spectrum of the pixels under a mask without the colours that the template leaves out, its
+// remaining shares summing to 1.
+std::vector<double> TemplateSpectrum(const cv::Mat& hsl, const cv::Mat& mask, int sectors, const ColorTemplate& t) {
+    std::vector<double> shares = ColorSpectrum(hsl, mask, sectors, t.saturation);
+    const size_t n = shares.size();
+    std::vector<bool> dropped(n, false);
+    if (t.ignoreBlackAndWhite & kTavoIgnoreBlack) dropped[n - 2] = true;
+    if (t.ignoreBlackAndWhite & kTavoIgnoreWhite) dropped[n - 1] = true;
+    for (const std::vector<double>& row : t.ignored) {
+        // a row learned with as many sectors; the cells past a shorter spectrum are 0
+        if (row.size() < n || std::any_of(row.begin() + n, row.end(), [](double v) { return v != 0; })) continue;
+        for (size_t i = 0; i < n; ++i)
+            if (row[i] >= kLeastIgnoredShare) dropped[i] = true;
+    }
+    double total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (dropped[i]) shares[i] = 0;
+        total += shares[i];
+    }
+    if (total > 0)
+        for (double& share : shares) share /= total;
+    return shares;
+}
+
+// The mask of a template's footprint at a pose: its rectangle, or its inscribed disc when it turns.
+cv::Mat Footprint(const cv::Size& image, const cv::Size& part, const Pose& p, bool disc) {
+    cv::Mat mask(image, CV_8U, cv::Scalar(0));
+    if (disc) {
+        cv::circle(mask, cv::Point(cvRound(p.x), cvRound(p.y)), std::min(part.width, part.height) / 2, cv::Scalar(255),
+                   cv::FILLED);
+        return mask;
+    }
+    const double c = std::cos(p.angle * kPi / 180.0), s = std::sin(p.angle * kPi / 180.0);
+    const double hw = part.width / 2.0, hh = part.height / 2.0;
+    const double us[4] = {-hw, hw, hw, -hw}, vs[4] = {-hh, -hh, hh, hh};
+    std::vector<cv::Point> corners;
+    for (int k = 0; k < 4; ++k)
+        corners.emplace_back(cvRound(p.x + us[k] * c + vs[k] * s), cvRound(p.y - us[k] * s + vs[k] * c));
+    cv::fillConvexPoly(mask, corners, cv::Scalar(255));
+    return mask;
+}
+
+cv::Mat Lightness(const cv::Mat& hsl) {
+    cv::Mat lightness, pixels;
+    cv::extractChannel(hsl, lightness, 0);
+    lightness.convertTo(pixels, CV_32F);
+    return pixels;
+}
+
+void LearnColor(TavoImage* image, const Priv_LearnColorPatternOptions* options) {
+    TavoImage& target = ImageArgument(image);
+    Require(options != nullptr, kTavoErrorInvalidParameter);
+    Require(options->learnMode >= kTavoLearnAll && options->learnMode <= 3 && options->featureMode >= kTavoFeatureAll &&
+                options->featureMode <= kTavoFeatureShapeInformation && options->ignoreBlackAndWhite >= 0 &&
+                options->ignoreBlackAndWhite <= 3 && options->saturationThreshold >= 0 &&
+                options->saturationThreshold <= 255,
+            kTavoErrorInvalidParameter);
+    auto learned = std::make_unique<ColorTemplate>();
+    learned->hsl = HslOf(target).clone();
+    Require(target.width >= 3 && target.height >= 3, kTavoErrorInvalidParameter);
+    learned->shape.learnMode = options->learnMode;
+    learned->shape.pixels = Lightness(learned->hsl);
+    learned->featureMode = options->featureMode;
+    learned->ignoreBlackAndWhite = options->ignoreBlackAndWhite;
+    learned->saturation = options->saturationThreshold;
+    if (const Priv_Array2D* ignored = options->ignoreSpectra.array) {
+        Require(ignored->rows >= 0 && ignored->columns >= 0, kTavoErrorInvalidParameter);
+        if (ignored->rows > 0 && ignored->columns > 0) {
+            Require(ignored->data != nullptr && ignored->elementSize == sizeof(double), kTavoErrorInvalidParameter);
+            const auto* values = static_cast<const double*>(ignored->data);
+            for (int32_t r = 0; r < ignored->rows; ++r)
+                learned->ignored.emplace_back(values + static_cast<size_t>(r) * ignored->columns,
+                                              values + static_cast<size_t>(r + 1) * ignored->columns);
+        }
+    }
+    // A template of one colour and lightness has neither a shape nor colours to tell apart.
+    cv::Scalar mean, deviation;
+    cv::meanStdDev(learned->hsl, mean, deviation);
+    Require(deviation[0] >= kLeastTemplateDeviation || deviation[2] >= kLeastTemplateDeviation,
+            kTavoErrorInvalidParameter);
+    target.visionInfo.Put(kTavoVisionInfoColorTemplate, std::move(learned));
+}
+
+int32_t MatchColor(const TavoImage* image, const TavoImage* pattern, const Priv_MatchColorPatternOptions* options,
+                   TavoRect searchRect, TavoHandle* report) {
+    const TavoImage& source = ImageArgument(image);
+    const TavoImage& templateImage = ImageArgument(pattern);
+    Require(options != nullptr && report != nullptr, kTavoErrorInvalidParameter);
+    CheckHandle(*report);
+    Require(options->colorSensitivity >= 0 && options->colorSensitivity <= 2 && options->featureMode >= 0 &&
+                options->featureMode <= kTavoFeatureShapeInformation &&
+                options->searchStrategy >= kTavoConservativeSearch &&
+                options->searchStrategy <= kTavoVeryAggressiveSearch && options->colorScoreWeight >= 0.0f,
+            kTavoErrorInvalidParameter);
+    // the shape search takes the grayscale options' checks
+    Priv_MatchPatternOptions shape{};
+    shape.matchMode = options->matchMode;
+    shape.minimumContrast = options->minimumContrast;
+    shape.subPixelAccuracy = options->subPixelAccuracy;
+    shape.angleRanges = options->angleRanges;
+    shape.numMatchesRequested = options->numMatchesRequested;
+    shape.minimumMatchScore = options->minimumMatchScore;
+    SearchSettings settings = SettingsOf(&shape, false);
+    settings.strategy = options->searchStrategy;
+    const auto* found = static_cast<const ColorTemplate*>(templateImage.visionInfo.Find(kTavoVisionInfoColorTemplate));
+    if (settings.rotation)
+        Require(found != nullptr && found->shape.ForRotation(), kTavoErrorNoRotationTemplate);
+    else
+        Require(found != nullptr && found->shape.ForShift(), kTavoErrorNoShiftTemplate);
+    const ColorTemplate& learned = *found;
+    const cv::Rect area = ClipSearchRect(source, searchRect);
+    const cv::Size part = learned.shape.pixels.size();
+    Require(area.width >= part.width && area.height >= part.height, kTavoErrorInvalidParameter);
+    const cv::Mat hsl = HslOf(source)(area).clone();
+    const int sectors = 16 << options->colorSensitivity;
+    cv::Mat templateMask;
+    if (settings.rotation)
+        templateMask = Footprint(part, part, {(part.width - 1) / 2.0, (part.height - 1) / 2.0}, true);
+    const std::vector<double> wanted = TemplateSpectrum(learned.hsl, templateMask, sectors, learned);
+    const int32_t mode = options->featureMode != kTavoFeatureAll ? options->featureMode : learned.featureMode;
+    const double weight = std::clamp(options->colorScoreWeight / 1000.0, 0.0, 1.0);
+    settings.candidates = std::max(12, 4 * settings.requested + 8);
+    settings.rescore = [&](const Pose& p, double correlation) {
+        if (mode == kTavoFeatureShapeInformation) return correlation;
+        const std::vector<double> seen =
+            TemplateSpectrum(hsl, Footprint(hsl.size(), part, p, settings.rotation), sectors, learned);
+        double common = 0;
+        for (size_t i = 0; i < seen.size(); ++i) common += std::min(seen[i], wanted[i]);
+        if (mode == kTavoFeatureColorInformation) return common;
+        return (1 - weight) * std::max(correlation, 0.0) + weight * common;
+    };
+    std::vector<Pose> poses;
+    if (settings.requested > 0) poses = PatternSearch(Lightness(hsl), learned.shape, settings).Run();
+    WriteMatches(*report, poses, area.x, area.y, part);
+    return static_cast<int32_t>(poses.size());
+}
+
 template <class T>
 void Put(std::vector<uint8_t>& bytes, const T& value) {
     const auto* p = reinterpret_cast<const uint8_t*>(&value);
@@ -561,9 +710,70 @@ std::unique_ptr<GrayTemplate> ReadGrayTemplate(const uint8_t* bytes, size_t size
     return item;
 }
 
+std::vector<uint8_t> WriteColorTemplate(const ColorTemplate& item) {
+    std::vector<uint8_t> bytes = WriteGrayTemplate(item.shape);
+    Put(bytes, item.featureMode), Put(bytes, item.ignoreBlackAndWhite), Put(bytes, item.saturation);
+    Put(bytes, static_cast<int32_t>(item.ignored.size()));
+    for (const std::vector<double>& row : item.ignored) {
+        Put(bytes, static_cast<int32_t>(row.size()));
+        for (double v : row) Put(bytes, v);
+    }
+    const cv::Mat hsl = item.hsl.isContinuous() ? item.hsl : item.hsl.clone();
+    bytes.insert(bytes.end(), hsl.data, hsl.data + hsl.total() * hsl.elemSize());
+    return bytes;
+}
+
+std::unique_ptr<ColorTemplate> ReadColorTemplate(const uint8_t* bytes, size_t size) {
+    Require(bytes != nullptr && size >= 28, kTavoErrorInvalidParameter);
+    const uint8_t* at = bytes + 20;
+    const uint8_t* end = bytes + size;
+    const auto width = Take<int32_t>(at, end), height = Take<int32_t>(at, end);
+    Require(width >= 3 && height >= 3, kTavoErrorInvalidParameter);
+    const uint64_t shapeBytes = 28 + static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * sizeof(float);
+    Require(shapeBytes <= size, kTavoErrorInvalidParameter);
+    auto item = std::make_unique<ColorTemplate>();
+    item->shape = *ReadGrayTemplate(bytes, static_cast<size_t>(shapeBytes));
+    at = bytes + shapeBytes;
+    item->featureMode = Take<int32_t>(at, end);
+    item->ignoreBlackAndWhite = Take<int32_t>(at, end);
+    item->saturation = Take<int32_t>(at, end);
+    const auto rows = Take<int32_t>(at, end);
+    Require(rows >= 0 && static_cast<uint64_t>(rows) <= size, kTavoErrorInvalidParameter);
+    for (int32_t r = 0; r < rows; ++r) {
+        const auto n = Take<int32_t>(at, end);
+        Require(n >= 0 && static_cast<uint64_t>(n) * sizeof(double) <= static_cast<uint64_t>(end - at),
+                kTavoErrorInvalidParameter);
+        std::vector<double> row;
+        for (int32_t i = 0; i < n; ++i) row.push_back(Take<double>(at, end));
+        item->ignored.push_back(std::move(row));
+    }
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+    Require(static_cast<uint64_t>(end - at) == pixels, kTavoErrorInvalidParameter);
+    item->hsl.create(height, width, CV_8UC4);
+    std::memcpy(item->hsl.data, at, static_cast<size_t>(pixels));
+    return item;
+}
+
 }  // namespace hv
 
 using namespace hv;
+
+int32_t HV_CALL tavoPrivLearnColorPattern(TavoImage* image, const Priv_LearnColorPatternOptions* options) {
+    return Guarded(0, [&] {
+        LearnColor(image, options);
+        return 1;
+    });
+}
+
+int32_t HV_CALL tavoPrivMatchColorPattern(const TavoImage* image, const TavoImage* pattern,
+                                          const Priv_MatchColorPatternOptions* options, TavoRect searchRect,
+                                          TavoHandle* report, int32_t* numMatches) {
+    return Guarded(0, [&] {
+        const int32_t found = MatchColor(image, pattern, options, searchRect, report);
+        if (numMatches != nullptr) *numMatches = found;
+        return 1;
+    });
+}
 
 int32_t HV_CALL tavoLearnPattern(TavoImage* image, int32_t learnMode) {
     return Guarded(0, [&] {

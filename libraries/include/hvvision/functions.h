@@ -1027,3 +1027,11 @@ HV_FUNCTION(HV_ORDINAL(304), Zero, int32_t, tavoPrivRefineMatches,
             (const TavoImage* image, const TavoImage* pattern, const TavoHandle* matches,
              const Priv_MatchPatternOptions* options, TavoHandle* refined),
             (image, pattern, matches, options, refined))
+/* Colour patterns: the template's lightness is searched as a grayscale pattern, and each place found is
+ * scored by its shape, its colour spectrum or both. */
+HV_FUNCTION(HV_ORDINAL(198), Zero, int32_t, tavoPrivLearnColorPattern,
+            (TavoImage * image, const Priv_LearnColorPatternOptions* options), (image, options))
+HV_FUNCTION(HV_ORDINAL(199), Zero, int32_t, tavoPrivMatchColorPattern,
+            (const TavoImage* image, const TavoImage* pattern, const Priv_MatchColorPatternOptions* options,
+             TavoRect searchRect, TavoHandle* report, int32_t* numMatches),
+            (image, pattern, options, searchRect, report, numMatches))

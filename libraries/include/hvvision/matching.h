@@ -82,6 +82,32 @@ typedef struct Priv_PatternMatchReportItem {
     TavoHandle* boundingPoints; /* the template's four corners: TavoPoint */
 } Priv_PatternMatchReportItem;
 
+/* Which features of a colour template count: 0 both, 1 colour only, 2 shape only. */
+enum { kTavoFeatureAll = 0, kTavoFeatureColorInformation = 1, kTavoFeatureShapeInformation = 2 };
+/* Unsaturated shares left out of colour comparisons (bits). */
+enum { kTavoIgnoreBlack = 1, kTavoIgnoreWhite = 2 };
+
+typedef struct Priv_LearnColorPatternOptions {
+    int32_t learnMode;
+    int32_t featureMode;
+    int32_t ignoreBlackAndWhite;
+    Priv_Array2DWrapper ignoreSpectra; /* rows of colour spectra (double) whose colours are left out */
+    int32_t saturationThreshold;       /* least saturation of a pixel counted by its hue */
+} Priv_LearnColorPatternOptions;
+
+typedef struct Priv_MatchColorPatternOptions {
+    int32_t matchMode;
+    int32_t featureMode;
+    int32_t colorSensitivity; /* 0..2: 16, 32 or 64 hue sectors */
+    int32_t searchStrategy;
+    float colorScoreWeight; /* 0..1000: the colour score's share of a match's score */
+    int32_t minimumContrast;
+    int32_t subPixelAccuracy;
+    float minimumMatchScore;
+    int32_t numMatchesRequested;
+    TavoHandle* angleRanges;
+} Priv_MatchColorPatternOptions;
+
 #pragma pack(pop)
 
 #ifdef __cplusplus
