@@ -1035,3 +1035,9 @@ HV_FUNCTION(HV_ORDINAL(199), Zero, int32_t, tavoPrivMatchColorPattern,
             (const TavoImage* image, const TavoImage* pattern, const Priv_MatchColorPatternOptions* options,
              TavoRect searchRect, TavoHandle* report, int32_t* numMatches),
             (image, pattern, options, searchRect, report, numMatches))
+/* Binary shapes: the particles of source (nonzero pixels) whose invariant moments agree with those of
+ * the largest particle of pattern within tolerance; destination keeps only them. */
+HV_FUNCTION(HV_ORDINAL(203), Zero, int32_t, tavoPrivShapeMatch,
+            (const TavoImage* source, const TavoImage* pattern, TavoImage* destination, int32_t scaleInvariance,
+             int32_t connectivity8, double tolerance, TavoHandle* report),
+            (source, pattern, destination, scaleInvariance, connectivity8, tolerance, report))

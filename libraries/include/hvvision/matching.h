@@ -108,6 +108,13 @@ typedef struct Priv_MatchColorPatternOptions {
     TavoHandle* angleRanges;
 } Priv_MatchColorPatternOptions;
 
+typedef struct Priv_ShapeReport {
+    TavoRectangle boundingRect;
+    TavoPoint centroid;
+    int32_t size; /* pixels */
+    double score; /* 1..1000 */
+} Priv_ShapeReport;
+
 #pragma pack(pop)
 
 #ifdef __cplusplus
