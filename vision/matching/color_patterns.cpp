@@ -170,18 +170,6 @@ long MatchColorPattern(CTavoVisionCtrl& vision, IDispatch* searchImage, IDispatc
                            });
 }
 
-// A score or weight must be a number not below zero.
-template <class Face, auto Member>
-automation::Member RecordScore(DISPID dispid, const char* name, const char* help) {
-    return automation::Property(
-        dispid, name, &record_fields::Get<Face, Member>,
-        +[](Face& face, record_fields::ValueOfField<Member> value) {
-            if (!(value >= 0)) record_fields::CheckFieldNonNegative(-1.0);
-            record_fields::Set<Face, Member>(face, value);
-        },
-        "", help);
-}
-
 using LearnFace = COleRkTavoLearnColorPatternOptions;
 using MatchFace = COleRkTavoMatchColorPatternOptions;
 using SpectraFace = COleRkTavoIgnoreColorSpectra;

@@ -369,18 +369,6 @@ long RefineMatches(CTavoVisionCtrl& vision, IDispatch* searchImage, IDispatch* p
     return vision.Finish(done);
 }
 
-// A score or tolerance must be a number not below zero.
-template <class Face, auto Member>
-automation::Member RecordScore(DISPID dispid, const char* name, const char* help) {
-    return Property(
-        dispid, name, &record_fields::Get<Face, Member>,
-        +[](Face& face, record_fields::ValueOfField<Member> value) {
-            if (!(value >= 0)) record_fields::CheckFieldNonNegative(-1.0);
-            record_fields::Set<Face, Member>(face, value);
-        },
-        "", help);
-}
-
 using LearnFace = COleRkTavoLearnPatternOptions;
 using LearnAdvancedFace = COleRkTavoLearnPatternAdvancedOptions;
 using ShiftFace = COleRkTavoLearnPatternAdvancedShiftOptions;

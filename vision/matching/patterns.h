@@ -10,6 +10,7 @@
 #include "vision/core/parameters/parameters.h"
 #include "vision/core/records/record_array.h"
 #include "vision/core/records/record_collection_face.h"
+#include "vision/core/records/record_fields.h"
 #include "vision/core/control/vision_control.h"
 #include "vision/core/images/image_face.h"
 #include "vision/core/shapes/shape_collections.h"
@@ -176,3 +177,15 @@ using MatchCall =
     std::function<int32_t(const TavoImage* image, const TavoImage* pattern, TavoRect searchRect, TavoHandle* report)>;
 long MatchIntoReport(CTavoVisionCtrl& vision, IDispatch* searchImage, IDispatch* pattern, IDispatch* report,
                      Optional searchRectangle, const MatchCall& call);
+
+// A score, weight or tolerance: a number not below zero (not-a-number is refused too).
+template <class Face, auto Member>
+automation::Member RecordScore(DISPID dispid, const char* name, const char* help) {
+    return automation::Property(
+        dispid, name, &record_fields::Get<Face, Member>,
+        +[](Face& face, record_fields::ValueOfField<Member> value) {
+            if (!(value >= 0)) record_fields::CheckFieldNonNegative(-1.0);
+            record_fields::Set<Face, Member>(face, value);
+        },
+        "", help);
+}
