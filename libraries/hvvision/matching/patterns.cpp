@@ -27,9 +27,10 @@ constexpr int kMaximumLevels = 4;
 constexpr double kLeastTemplateDeviation = 0.5;  // a template flatter than this cannot be matched
 constexpr uint32_t kTemplateMagic = 0x54475452;  // "RTGT"
 constexpr uint32_t kTemplateVersion = 1;
+constexpr double kCoarseMargin = 0.35;  // coarse places this much below the best are not followed
 
-cv::Mat FloatPixels(const TavoImage& image) {
-    const cv::Mat view = image.View();
+cv::Mat FloatPixels(const TavoImage& image, const cv::Rect& area = {}) {
+    const cv::Mat view = area.empty() ? image.View() : image.View()(area);
     Require(view.channels() == 1 && image.type != kTavoImageComplex, kTavoErrorImageTypeNotSupported);
     cv::Mat pixels;
     view.convertTo(pixels, CV_32F);
@@ -270,6 +271,7 @@ class PatternSearch {
         std::vector<Pose> chosen;
         for (const Pose& p : peaks) {
             if (static_cast<int>(chosen.size()) >= keep) break;
+            if (p.score < peaks.front().score - kCoarseMargin) break;  // far below the best: no match
             const bool near = std::any_of(chosen.begin(), chosen.end(),
                                           [&](const Pose& q) { return std::hypot(p.x - q.x, p.y - q.y) < apart; });
             if (!near) chosen.push_back(p);
@@ -479,9 +481,8 @@ int32_t MatchPatternCommon(const TavoImage* image, const TavoImage* pattern, con
     const GrayTemplate& learned = LearnedTemplate(templateImage, settings.rotation);
     const cv::Rect area = ClipSearchRect(source, searchRect);
     Require(area.width >= learned.pixels.cols && area.height >= learned.pixels.rows, kTavoErrorInvalidParameter);
-    const cv::Mat pixels = FloatPixels(source)(area).clone();
     std::vector<Pose> poses;
-    if (settings.requested > 0) poses = PatternSearch(pixels, learned, settings).Run();
+    if (settings.requested > 0) poses = PatternSearch(FloatPixels(source, area), learned, settings).Run();
     WriteMatches(*report, poses, area.x, area.y, learned.pixels.size());
     return static_cast<int32_t>(poses.size());
 }
