@@ -1041,3 +1041,21 @@ HV_FUNCTION(HV_ORDINAL(203), Zero, int32_t, tavoPrivShapeMatch,
             (const TavoImage* source, const TavoImage* pattern, TavoImage* destination, int32_t scaleInvariance,
              int32_t connectivity8, double tolerance, TavoHandle* report),
             (source, pattern, destination, scaleInvariance, connectivity8, tolerance, report))
+/* Shape detection on the curves of an image inside an optional ROI: one record per circle, ellipse,
+ * line segment or rectangle whose size lies within the descriptor and whose score reaches the least. */
+HV_FUNCTION(HV_ORDINAL(330), Zero, int32_t, tavoPrivDetectCircles,
+            (const TavoImage* image, const Priv_CircleDescriptor* descriptor, const Priv_ShapeDetectionOptions* options,
+             const TavoROI* roi, TavoHandle* report),
+            (image, descriptor, options, roi, report))
+HV_FUNCTION(HV_ORDINAL(331), Zero, int32_t, tavoPrivDetectEllipses,
+            (const TavoImage* image, const Priv_EllipseDescriptor* descriptor,
+             const Priv_ShapeDetectionOptions* options, const TavoROI* roi, TavoHandle* report),
+            (image, descriptor, options, roi, report))
+HV_FUNCTION(HV_ORDINAL(332), Zero, int32_t, tavoPrivDetectLines,
+            (const TavoImage* image, const Priv_LineDescriptor* descriptor, const Priv_ShapeDetectionOptions* options,
+             const TavoROI* roi, TavoHandle* report),
+            (image, descriptor, options, roi, report))
+HV_FUNCTION(HV_ORDINAL(333), Zero, int32_t, tavoPrivDetectRectangles,
+            (const TavoImage* image, const Priv_RectangleDescriptor* descriptor,
+             const Priv_ShapeDetectionOptions* options, const TavoROI* roi, TavoHandle* report),
+            (image, descriptor, options, roi, report))

@@ -115,6 +115,49 @@ typedef struct Priv_ShapeReport {
     double score; /* 1..1000 */
 } Priv_ShapeReport;
 
+typedef struct Priv_ShapeDetectionOptions {
+    int32_t matchMode;
+    TavoHandle* angleRanges; /* TavoRange, degrees: the orientations of lines, ellipses and rectangles */
+    TavoRange scaleRange;
+    double minimumMatchScore; /* 0..1000 */
+    Priv_CurveOptions* curveOptions;
+} Priv_ShapeDetectionOptions;
+
+typedef struct Priv_CircleDescriptor {
+    double minRadius, maxRadius;
+} Priv_CircleDescriptor;
+typedef struct Priv_EllipseDescriptor {
+    double minMajorRadius, maxMajorRadius, minMinorRadius, maxMinorRadius;
+} Priv_EllipseDescriptor;
+typedef struct Priv_LineDescriptor {
+    double minLength, maxLength;
+} Priv_LineDescriptor;
+typedef struct Priv_RectangleDescriptor {
+    double minWidth, maxWidth, minHeight, maxHeight; /* width the shorter side, height the longer */
+} Priv_RectangleDescriptor;
+
+/* Orientations are degrees counter-clockwise from the x axis, 0 <= orientation < 180. */
+typedef struct Priv_CircleMatchReportItem {
+    TavoPoint position;
+    double radius;
+    double score;
+} Priv_CircleMatchReportItem;
+typedef struct Priv_EllipseMatchReportItem {
+    TavoPoint position;
+    double orientation; /* of the major axis */
+    double majorRadius, minorRadius;
+    double score;
+} Priv_EllipseMatchReportItem;
+typedef struct Priv_LineMatchReportItem {
+    TavoPoint startPoint, endPoint;
+    double length, orientation, score;
+} Priv_LineMatchReportItem;
+typedef struct Priv_RectangleMatchReportItem {
+    TavoHandle* corners; /* TavoPoint, four */
+    double orientation;  /* of the longer side */
+    double width, height, score;
+} Priv_RectangleMatchReportItem;
+
 #pragma pack(pop)
 
 #ifdef __cplusplus
