@@ -138,6 +138,18 @@ double EllipseDistance(const cv::RotatedRect& e, const cv::Point2d& p) {
     return std::fabs(rho - onEllipse);
 }
 
+// The frame of the four detections: the arguments checked, the curves extracted, then the body.
+template <class Descriptor, class Body>
+int32_t RunDetection(const TavoImage* image, const Descriptor* descriptor, const Priv_ShapeDetectionOptions* options,
+                     const TavoROI* roi, TavoHandle* report, Body body) {
+    return Guarded(0, [&] {
+        Require(descriptor != nullptr && options != nullptr && report != nullptr, kTavoErrorInvalidParameter);
+        CheckHandle(*report);
+        body(Detection(image, options, roi));
+        return 1;
+    });
+}
+
 }  // namespace
 }  // namespace hv
 
@@ -146,10 +158,7 @@ using namespace hv;
 int32_t HV_CALL tavoPrivDetectCircles(const TavoImage* image, const Priv_CircleDescriptor* descriptor,
                                       const Priv_ShapeDetectionOptions* options, const TavoROI* roi,
                                       TavoHandle* report) {
-    return Guarded(0, [&] {
-        Require(descriptor != nullptr && options != nullptr && report != nullptr, kTavoErrorInvalidParameter);
-        CheckHandle(*report);
-        const Detection d(image, options, roi);
+    return RunDetection(image, descriptor, options, roi, report, [&](const Detection& d) {
         std::vector<Priv_CircleMatchReportItem> found;
         for (const ExtractedCurve& curve : d.curves) {
             double cx, cy, r, rms;
@@ -164,17 +173,13 @@ int32_t HV_CALL tavoPrivDetectCircles(const TavoImage* image, const Priv_CircleD
                    std::fabs(a.radius - b.radius) < std::max(a.radius, b.radius) / 4;
         });
         WriteRecords(report, found);
-        return 1;
     });
 }
 
 int32_t HV_CALL tavoPrivDetectEllipses(const TavoImage* image, const Priv_EllipseDescriptor* descriptor,
                                        const Priv_ShapeDetectionOptions* options, const TavoROI* roi,
                                        TavoHandle* report) {
-    return Guarded(0, [&] {
-        Require(descriptor != nullptr && options != nullptr && report != nullptr, kTavoErrorInvalidParameter);
-        CheckHandle(*report);
-        const Detection d(image, options, roi);
+    return RunDetection(image, descriptor, options, roi, report, [&](const Detection& d) {
         std::vector<Priv_EllipseMatchReportItem> found;
         for (const ExtractedCurve& curve : d.curves) {
             if (curve.points.size() < 8) continue;
@@ -199,16 +204,12 @@ int32_t HV_CALL tavoPrivDetectEllipses(const TavoImage* image, const Priv_Ellips
                    std::fabs(a.majorRadius - b.majorRadius) < std::max(a.majorRadius, b.majorRadius) / 4;
         });
         WriteRecords(report, found);
-        return 1;
     });
 }
 
 int32_t HV_CALL tavoPrivDetectLines(const TavoImage* image, const Priv_LineDescriptor* descriptor,
                                     const Priv_ShapeDetectionOptions* options, const TavoROI* roi, TavoHandle* report) {
-    return Guarded(0, [&] {
-        Require(descriptor != nullptr && options != nullptr && report != nullptr, kTavoErrorInvalidParameter);
-        CheckHandle(*report);
-        const Detection d(image, options, roi);
+    return RunDetection(image, descriptor, options, roi, report, [&](const Detection& d) {
         std::vector<Priv_LineMatchReportItem> found;
         for (const ExtractedCurve& curve : d.curves) {
             const std::vector<cv::Point2f> points = FloatPoints(curve);
@@ -257,17 +258,13 @@ int32_t HV_CALL tavoPrivDetectLines(const TavoImage* image, const Priv_LineDescr
                    (near(a.startPoint, b.endPoint) && near(a.endPoint, b.startPoint));
         });
         WriteRecords(report, found);
-        return 1;
     });
 }
 
 int32_t HV_CALL tavoPrivDetectRectangles(const TavoImage* image, const Priv_RectangleDescriptor* descriptor,
                                          const Priv_ShapeDetectionOptions* options, const TavoROI* roi,
                                          TavoHandle* report) {
-    return Guarded(0, [&] {
-        Require(descriptor != nullptr && options != nullptr && report != nullptr, kTavoErrorInvalidParameter);
-        CheckHandle(*report);
-        const Detection d(image, options, roi);
+    return RunDetection(image, descriptor, options, roi, report, [&](const Detection& d) {
         struct Found {
             std::vector<cv::Point2f> corners;
             double orientation, width, height, score;
@@ -320,6 +317,5 @@ int32_t HV_CALL tavoPrivDetectRectangles(const TavoImage* image, const Priv_Rect
             records[i].height = found[i].height;
             records[i].score = found[i].score;
         }
-        return 1;
     });
 }
