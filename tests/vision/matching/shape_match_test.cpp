@@ -65,6 +65,15 @@ TEST_F(ShapeMatching, TurnedAndScaledCopiesOfThePatternAreFoundAndNothingElse) {
                   .Long(),
               0);
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 2);
+    // The source may be the destination.
+    ASSERT_EQ(Call(vision.Get(), "ShapeMatch",
+                   {Variant(source.Get()), Variant(pattern.Get()), Variant(source.Get()), Variant(report.Get())})
+                  .Long(),
+              0);
+    EXPECT_EQ(Get(report.Get(), "Count").Long(), 3);
+    double left = 0;
+    for (double v : Elements(Call(source.Get(), "ImageToArray"))) left += v;
+    EXPECT_EQ(left, 30 * 14 * 2 + 60 * 28);
     // Items view their records: a written rectangle shows through the indexed face.
     ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {1L}));
     Put(AsObject(Get(item.Get(), "BoundingRectangle")).Get(), "Left", -2.5);
