@@ -88,6 +88,27 @@ For i = 1 To report.Count
     End With
 Next
 
+' Locating a part: the ring, cut out of the belt and learned as a template, is found again.
+Dim ring(31, 31), template, matchOptions, matches
+For y = 0 To 31
+    For x = 0 To 31
+        ring(x, y) = belt(44 + x, 24 + y)
+    Next
+Next
+Set template = vision.CreateRkTavoImage
+template.ArrayToImage ring
+vision.LearnPattern template
+Set matchOptions = vision.CreateRkTavoMatchPatternOptions
+matchOptions.SubPixelAccuracy = True
+Set matches = vision.CreateRkTavoPatternMatchReport
+vision.MatchPattern beltImage, template, matchOptions, matches
+If matches.Count > 0 Then
+    WScript.Echo "ring located at (" & matches.Item(1).Position.X & ", " & _
+        matches.Item(1).Position.Y & "), score " & Round(matches.Item(1).Score)
+Else
+    WScript.Echo "ring not located"
+End If
+
 ' Gauging the plate's width in millimetres: a pixel is a quarter of a millimetre, and a caliper
 ' across the plate's middle row pairs its two edges.
 Dim simple, xs(39), ys(39), across, caliperOptions, caliperReport, pair, ex(1), ey(1), converted, mm

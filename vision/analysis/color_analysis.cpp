@@ -2,26 +2,13 @@
 // matched, with the colour-information object.
 #include <cstring>
 
+#include "vision/analysis/color_information.h"
 #include "vision/analysis/histograms.h"
 #include "vision/analysis/thresholds.h"
 #include "vision/core/parameters/color_conversion.h"
 
 using automation::Method;
 using automation::Property;
-
-class CRkTavoColorInformation : public CRkTavoObject<Priv_ColorInformation, CRkObject> {
-    RK_DECLARE_CLASS(CRkTavoColorInformation)
-};
-
-class COleRkTavoColorInformation : public COleRkTavoRecordFace<CRkTavoColorInformation> {
-    RK_DECLARE_CLASS(COleRkTavoColorInformation)
-  public:
-    COleRkTavoColorInformation() { SetObject(CreateObject<CRkTavoColorInformation>()); }
-    long GetSaturation() { return Data().saturation; }
-    void SetSaturation(long saturation);
-    VARIANT GetColorSpectrum() { return ArrayVariant(Data().spectrum, VT_R8, CountOf(Data().spectrum)); }
-    void SetColorSpectrum(const VARIANT* values);
-};
 
 RK_IMPLEMENT_MODEL(CRkTavoColorInformation, CRkObject, "CRkTavoColorInformation")
 RK_IMPLEMENT_MODEL(COleRkTavoColorInformation, COleDisp, "COleRkTavoColorInformation")

@@ -7,6 +7,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "hvvision/types.h"
+
 namespace hv {
 
 struct CurveExtractorOptions {
@@ -32,5 +34,10 @@ struct ExtractedCurve {
 // The curves of values (CV_32F) inside mask (CV_8U nonzero, empty for the whole image).
 std::vector<ExtractedCurve> ExtractCurves(const cv::Mat& values, const cv::Mat& mask,
                                           const CurveExtractorOptions& options);
+
+// The extractor's options from a curve options record (raises for values it cannot take), and the
+// mask of a region descriptor's contours (empty without one: the whole image).
+CurveExtractorOptions ExtractorOptionsOf(const Priv_CurveOptions& options);
+cv::Mat RoiMaskOf(const TavoImage& image, const TavoROI* roi);
 
 }  // namespace hv

@@ -6,6 +6,38 @@
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/region/contour.h"
 
+namespace hv {
+
+CurveExtractorOptions ExtractorOptionsOf(const Priv_CurveOptions& options) {
+    Require(options.extractionMode == 0 || options.extractionMode == 1, kTavoErrorInvalidParameter);
+    Require(options.filterSize == 0 || options.filterSize == 1, kTavoErrorInvalidParameter);
+    Require(options.threshold >= 0 && options.minLength >= 0 && options.rowStepSize >= 1 &&
+                options.columnStepSize >= 1 && options.maxEndPointGap >= 0,
+            kTavoErrorInvalidParameter);
+    CurveExtractorOptions o;
+    o.threshold = options.threshold;
+    o.fine = options.filterSize == 0;
+    o.uniformRegions = options.extractionMode == 1;
+    o.minLength = options.minLength;
+    o.rowStep = options.rowStepSize, o.columnStep = options.columnStepSize;
+    o.maxGap = options.maxEndPointGap;
+    o.onlyClosed = options.onlyClosed != 0;
+    o.subPixel = options.subPixelAccuracy != 0;
+    return o;
+}
+
+cv::Mat RoiMaskOf(const TavoImage& image, const TavoROI* roi) {
+    cv::Mat mask;
+    if (roi) {
+        mask = cv::Mat::zeros(image.height, image.width, CV_8U);
+        for (const TavoContour* contour : ROIArgument(roi).contours)
+            DrawContour(mask, *contour, contour->external != 0 ? 1 : 0);
+    }
+    return mask;
+}
+
+}  // namespace hv
+
 using namespace hv;
 
 int32_t HV_CALL tavoPrivExtractCurves(const TavoImage* image, const Priv_CurveOptions* options, const TavoROI* roi,
@@ -14,26 +46,8 @@ int32_t HV_CALL tavoPrivExtractCurves(const TavoImage* image, const Priv_CurveOp
         const TavoImage& source = ImageArgument(image);
         Require(options != nullptr && report != nullptr, kTavoErrorInvalidParameter);
         CheckHandle(*report);
-        Require(options->extractionMode == 0 || options->extractionMode == 1, kTavoErrorInvalidParameter);
-        Require(options->filterSize == 0 || options->filterSize == 1, kTavoErrorInvalidParameter);
-        Require(options->threshold >= 0 && options->minLength >= 0 && options->rowStepSize >= 1 &&
-                    options->columnStepSize >= 1 && options->maxEndPointGap >= 0,
-                kTavoErrorInvalidParameter);
-        CurveExtractorOptions o;
-        o.threshold = options->threshold;
-        o.fine = options->filterSize == 0;
-        o.uniformRegions = options->extractionMode == 1;
-        o.minLength = options->minLength;
-        o.rowStep = options->rowStepSize, o.columnStep = options->columnStepSize;
-        o.maxGap = options->maxEndPointGap;
-        o.onlyClosed = options->onlyClosed != 0;
-        o.subPixel = options->subPixelAccuracy != 0;
-        cv::Mat mask;
-        if (roi) {
-            mask = cv::Mat::zeros(source.height, source.width, CV_8U);
-            for (const TavoContour* contour : ROIArgument(roi).contours)
-                DrawContour(mask, *contour, contour->external != 0 ? 1 : 0);
-        }
+        const CurveExtractorOptions o = ExtractorOptionsOf(*options);
+        const cv::Mat mask = RoiMaskOf(source, roi);
         const std::vector<ExtractedCurve> curves = ExtractCurves(GreyValues(source), mask, o);
         RefillReport(*report, sizeof(Priv_CurveReportItem), static_cast<int32_t>(curves.size()), {0});
         for (size_t i = 0; i < curves.size(); ++i) {

@@ -1264,3 +1264,56 @@ HV_FUNCTION(HV_ORDINAL(34), Zero, TavoContour*, tavoPrivGetDisplayContour, (int3
 HV_FUNCTION(HV_ORDINAL(44), Zero, int32_t, tavoPrivSetDisplayContourColor, (int32_t id, uint32_t color), (id, color))
 HV_FUNCTION(HV_ORDINAL(47), Zero, int32_t, tavoPrivSetDisplayContourVisible, (int32_t id, int32_t visible),
             (id, visible))
+
+/* Grayscale pattern matching (records in hvvision/matching.h). Learning attaches the template's
+ * learned information to the template image; matching writes one Priv_PatternMatchReportItem per
+ * match into the report, best first. The search rectangle is clipped to the image. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLearnPattern, (TavoImage * image, int32_t learnMode), (image, learnMode))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLearnPattern2,
+            (TavoImage * image, int32_t learnMode, const Priv_LearnPatternAdvancedOptions* advanced),
+            (image, learnMode, advanced))
+HV_FUNCTION(HV_ORDINAL(195), Zero, int32_t, tavoPrivMatchPattern,
+            (const TavoImage* image, const TavoImage* pattern, const Priv_MatchPatternOptions* options,
+             TavoRect searchRect, TavoHandle* report, int32_t* numMatches),
+            (image, pattern, options, searchRect, report, numMatches))
+HV_FUNCTION(HV_ORDINAL(303), Zero, int32_t, tavoPrivMatchPattern2,
+            (const TavoImage* image, const TavoImage* pattern, const Priv_MatchPatternOptions* options,
+             TavoRect searchRect, TavoHandle* report),
+            (image, pattern, options, searchRect, report))
+/* Improves each given match (position, angle, score) and writes the improved ones. */
+HV_FUNCTION(HV_ORDINAL(304), Zero, int32_t, tavoPrivRefineMatches,
+            (const TavoImage* image, const TavoImage* pattern, const TavoHandle* matches,
+             const Priv_MatchPatternOptions* options, TavoHandle* refined),
+            (image, pattern, matches, options, refined))
+/* Colour patterns: the template's lightness is searched as a grayscale pattern, and each place found is
+ * scored by its shape, its colour spectrum or both. */
+HV_FUNCTION(HV_ORDINAL(198), Zero, int32_t, tavoPrivLearnColorPattern,
+            (TavoImage * image, const Priv_LearnColorPatternOptions* options), (image, options))
+HV_FUNCTION(HV_ORDINAL(199), Zero, int32_t, tavoPrivMatchColorPattern,
+            (const TavoImage* image, const TavoImage* pattern, const Priv_MatchColorPatternOptions* options,
+             TavoRect searchRect, TavoHandle* report, int32_t* numMatches),
+            (image, pattern, options, searchRect, report, numMatches))
+/* Binary shapes: the particles of source (nonzero pixels) whose invariant moments agree with those of
+ * the largest particle of pattern within tolerance; destination keeps only them. */
+HV_FUNCTION(HV_ORDINAL(203), Zero, int32_t, tavoPrivShapeMatch,
+            (const TavoImage* source, const TavoImage* pattern, TavoImage* destination, int32_t scaleInvariance,
+             int32_t connectivity8, double tolerance, TavoHandle* report),
+            (source, pattern, destination, scaleInvariance, connectivity8, tolerance, report))
+/* Shape detection on the curves of an image inside an optional ROI: one record per circle, ellipse,
+ * line segment or rectangle whose size lies within the descriptor and whose score reaches the least. */
+HV_FUNCTION(HV_ORDINAL(330), Zero, int32_t, tavoPrivDetectCircles,
+            (const TavoImage* image, const Priv_CircleDescriptor* descriptor, const Priv_ShapeDetectionOptions* options,
+             const TavoROI* roi, TavoHandle* report),
+            (image, descriptor, options, roi, report))
+HV_FUNCTION(HV_ORDINAL(331), Zero, int32_t, tavoPrivDetectEllipses,
+            (const TavoImage* image, const Priv_EllipseDescriptor* descriptor,
+             const Priv_ShapeDetectionOptions* options, const TavoROI* roi, TavoHandle* report),
+            (image, descriptor, options, roi, report))
+HV_FUNCTION(HV_ORDINAL(332), Zero, int32_t, tavoPrivDetectLines,
+            (const TavoImage* image, const Priv_LineDescriptor* descriptor, const Priv_ShapeDetectionOptions* options,
+             const TavoROI* roi, TavoHandle* report),
+            (image, descriptor, options, roi, report))
+HV_FUNCTION(HV_ORDINAL(333), Zero, int32_t, tavoPrivDetectRectangles,
+            (const TavoImage* image, const Priv_RectangleDescriptor* descriptor,
+             const Priv_ShapeDetectionOptions* options, const TavoROI* roi, TavoHandle* report),
+            (image, descriptor, options, roi, report))

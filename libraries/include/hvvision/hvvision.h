@@ -8,6 +8,7 @@
 #include "hvvision/edges.h"
 #include "hvvision/files.h"
 #include "hvvision/geometry.h"
+#include "hvvision/matching.h"
 #include "hvvision/types.h"
 
 #ifdef __cplusplus

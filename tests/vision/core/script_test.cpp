@@ -28,6 +28,7 @@ TEST(VisionScripts, TheDemoAcquiresCountsMeasuresAndGauges) {
     EXPECT_NE(run.output.find("part 2: area 280, perimeter 67, holes 0, angle 0, centre (20, 27)"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("holes 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ring located at (59.5, 39.5), score 1000"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("plate width: 5.00 mm"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("demo: done"), std::string::npos) << run.output;
 }

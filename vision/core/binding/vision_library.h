@@ -23,6 +23,7 @@
 #include "hvvision/edges.h"
 #include "hvvision/files.h"
 #include "hvvision/geometry.h"
+#include "hvvision/matching.h"
 #include "hvvision/types.h"
 
 #define HV_NAMED 0
