@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -635,9 +636,9 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         }
         const cv::Mat view = source.View();
         // Rows and columns, each read both ways: the code may lie in any of the four directions.
-        std::map<std::pair<std::string, int32_t>, int> votes;
+        std::map<std::pair<std::string, int32_t>, int> votes, rowVotes;
         std::map<std::pair<std::string, int32_t>, std::pair<char, char>> ends;  // the output characters
-        int lines = 0;
+        int lines = 0, rowLines = 0;
         auto scan = [&](bool rows) {
             const int across = rows ? area.height : area.width, along = rows ? area.width : area.height;
             if (across < 1 || along < 8) return;
@@ -659,16 +660,22 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                     line[i] = sum / n;
                 }
                 ++lines;
+                std::set<std::pair<std::string, int32_t>> read;  // a line votes once for each code it reads
                 for (int way = 0; way < 2; ++way) {
                     for (const auto& reading : DecodeLine(line, types, validate != 0, way == 0)) {
-                        ++votes[{reading.text, reading.type}];
+                        read.insert({reading.text, reading.type});
                         ends[{reading.text, reading.type}] = {reading.start, reading.stop};
                     }
                     std::reverse(line.begin(), line.end());
                 }
+                for (const auto& key : read) {
+                    ++votes[key];
+                    if (rows) ++rowVotes[key];
+                }
             }
         };
         scan(true);
+        rowLines = lines;
         scan(false);
         std::vector<std::pair<std::pair<std::string, int32_t>, int>> results(votes.begin(), votes.end());
         std::stable_sort(results.begin(), results.end(),
@@ -687,7 +694,11 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             std::copy(text.begin(), text.end(), static_cast<char*>(record.text.data));
             record.outputCharacter1 = ends[results[k].first].first;
             record.outputCharacter2 = ends[results[k].first].second;
-            record.confidence = std::min(1000.0, 1000.0 * results[k].second / lines);
+            // The share of the lines across the code, along its rows or its columns, that read it.
+            const int alongRows = rowVotes[results[k].first], alongColumns = results[k].second - alongRows;
+            const double share = std::max(rowLines ? static_cast<double>(alongRows) / rowLines : 0.0,
+                                          lines > rowLines ? static_cast<double>(alongColumns) / (lines - rowLines) : 0.0);
+            record.confidence = std::min(1000.0, 1000.0 * share);
             record.type = results[k].first.second;
         }
         return 1;
