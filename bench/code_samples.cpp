@@ -114,7 +114,10 @@ int RunCodeSamples(const std::string& folder) {
             const auto start = std::chrono::steady_clock::now();
             known = reader.Read(set, image.Get(), &texts);
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (texts.empty()) continue;
+            if (texts.empty()) {
+                if (known) std::printf("    not read %s/%s\n", set.c_str(), file.c_str());
+                continue;
+            }
             if (texts.front() == expected)
                 ++read;
             else

@@ -29,17 +29,28 @@ Runs RunsOf(const std::vector<double>& line) {
     if (line.size() < 8) return runs;
     const auto [low, high] = std::minmax_element(line.begin(), line.end());
     if (*high - *low < 20) return runs;
-    const double threshold = (*low + *high) / 2;
+    // The threshold follows the light along the line: halfway between the darkest and the lightest
+    // sample nearby, where there is contrast enough, else halfway over the whole line.
+    const double global = (*low + *high) / 2;
+    const int n = static_cast<int>(line.size());
+    const int reach = std::max(6, n / 24);
+    std::vector<double> threshold(line.size(), global);
+    for (int i = 0; i < n; ++i) {
+        double lo = 255, hi = 0;
+        for (int k = std::max(0, i - reach); k <= std::min(n - 1, i + reach); ++k)
+            lo = std::min(lo, line[k]), hi = std::max(hi, line[k]);
+        if (hi - lo >= 0.35 * (*high - *low)) threshold[i] = (lo + hi) / 2;
+    }
     std::vector<std::pair<bool, double>> all;  // dark, width
-    bool dark = line[0] < threshold;
+    bool dark = line[0] < threshold[0];
     double start = 0;
     for (size_t i = 1; i <= line.size(); ++i) {
-        const bool now = i < line.size() && line[i] < threshold;
+        const bool now = i < line.size() && line[i] < threshold[i];
         if (i == line.size() || now != dark) {
             // The place where the line crosses the threshold, between two samples.
             double edge = static_cast<double>(i);
-            if (i < line.size() && line[i] != line[i - 1])
-                edge = (i - 1) + (threshold - line[i - 1]) / (line[i] - line[i - 1]);
+            const double t = threshold[i < line.size() ? i : i - 1];
+            if (i < line.size() && line[i] != line[i - 1]) edge = (i - 1) + (t - line[i - 1]) / (line[i] - line[i - 1]);
             all.push_back({dark, edge - start});
             start = edge;
             dark = now;
