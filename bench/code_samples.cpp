@@ -107,7 +107,8 @@ int RunCodeSamples(const std::string& folder) {
             const std::string stem = file.substr(0, file.size() - 4);
             const std::string expected = Expected(path + "\\" + stem + ".txt");
             ComPtr<IDispatch> image = test::Create("RkTavoBuffer");
-            if (Call(reader.vision.Get(), "ReadImage", {Variant(image.Get()), (path + "\\" + file).c_str()}).Long() != 0)
+            if (Call(reader.vision.Get(), "ReadImage", {Variant(image.Get()), (path + "\\" + file).c_str()}).Long() !=
+                0)
                 continue;
             ++pictures;
             std::vector<std::string> texts;

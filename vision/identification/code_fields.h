@@ -29,6 +29,6 @@ void SetText(Face& face, const std::string& text) {
 
 template <class Face, auto Member>
 automation::Member RecordText(DISPID dispid, const char* name, const char* help) {
-    return automation::Property(dispid, name, &code_fields::GetText<Face, Member>,
-                                &code_fields::SetText<Face, Member>, "", help);
+    return automation::Property(dispid, name, &code_fields::GetText<Face, Member>, &code_fields::SetText<Face, Member>,
+                                "", help);
 }

@@ -61,32 +61,32 @@ const RecordLayout& LayoutOf<Priv_DataMatrixOptions>() {
 }
 template <>
 const RecordLayout& LayoutOf<Priv_DataMatrixReport>() {
-    static const RecordLayout layout{sizeof(Priv_DataMatrixReport),
-                                     {{offsetof(Priv_DataMatrixReport, data), 1, nullptr, false},
-                                      {offsetof(Priv_DataMatrixReport, boundingPoints), sizeof(TavoPoint), nullptr,
-                                       true}},
-                                     &ReportDefaults};
+    static const RecordLayout layout{
+        sizeof(Priv_DataMatrixReport),
+        {{offsetof(Priv_DataMatrixReport, data), 1, nullptr, false},
+         {offsetof(Priv_DataMatrixReport, boundingPoints), sizeof(TavoPoint), nullptr, true}},
+        &ReportDefaults};
     return layout;
 }
 template <>
 const RecordLayout& LayoutOf<Priv_Barcode2DReport>() {
-    static const RecordLayout layout{sizeof(Priv_Barcode2DReport),
-                                     {{offsetof(Priv_Barcode2DReport, data), 1, nullptr, false},
-                                      {offsetof(Priv_Barcode2DReport, boundingPoints), sizeof(TavoPoint), nullptr,
-                                       true}}};
+    static const RecordLayout layout{
+        sizeof(Priv_Barcode2DReport),
+        {{offsetof(Priv_Barcode2DReport, data), 1, nullptr, false},
+         {offsetof(Priv_Barcode2DReport, boundingPoints), sizeof(TavoPoint), nullptr, true}}};
     return layout;
 }
 
 // The option objects: one record each, no children.
-#define RK_OPTION_CLASSES(Name, Priv)                                                       \
-    class CRkTavo##Name : public CRkTavoObject<Priv, CRkObject> {                           \
-        RK_DECLARE_CLASS(CRkTavo##Name)                                                     \
-    };                                                                                      \
-    class COleRkTavo##Name : public COleDisp {                                              \
-        RK_DECLARE_CLASS(COleRkTavo##Name)                                                  \
-      public:                                                                               \
-        COleRkTavo##Name() { SetObject(CreateObject<CRkTavo##Name>()); }                    \
-        CRkTavo##Name& Model() { return *static_cast<CRkTavo##Name*>(GetObject(TRUE)); }    \
+#define RK_OPTION_CLASSES(Name, Priv)                                                    \
+    class CRkTavo##Name : public CRkTavoObject<Priv, CRkObject> {                        \
+        RK_DECLARE_CLASS(CRkTavo##Name)                                                  \
+    };                                                                                   \
+    class COleRkTavo##Name : public COleDisp {                                           \
+        RK_DECLARE_CLASS(COleRkTavo##Name)                                               \
+      public:                                                                            \
+        COleRkTavo##Name() { SetObject(CreateObject<CRkTavo##Name>()); }                 \
+        CRkTavo##Name& Model() { return *static_cast<CRkTavo##Name*>(GetObject(TRUE)); } \
     };
 RK_OPTION_CLASSES(DataMatrixDescriptionOptions, Priv_DataMatrixDescriptionOptions)
 RK_OPTION_CLASSES(DataMatrixSearchOptions, Priv_DataMatrixSearchOptions)
@@ -390,7 +390,8 @@ const automation::AutomationClass kDescriptionClass = automation::Creatable<Desc
         RecordNonNegative<Description, &D::rows>(2, "Rows", "Rows of cells; 0 for any."),
         RecordNonNegative<Description, &D::columns>(3, "Columns", "Columns of cells; 0 for any."),
         RecordBool<Description, &D::rectangle>(4, "Rectangle", "A rectangular code."),
-        RecordEnum<Description, &D::ecc, -2, 200, long>(5, "ECC", "Error correction.").Returns("RkTavoDataMatrixECCTypes"),
+        RecordEnum<Description, &D::ecc, -2, 200, long>(5, "ECC", "Error correction.")
+            .Returns("RkTavoDataMatrixECCTypes"),
         RecordEnum<Description, &D::polarity, -2, 1, long>(6, "Polarity", "Dark on bright or bright on dark.")
             .Returns("RkTavoDataMatrixPolarities"),
         RecordEnum<Description, &D::cellFill, -2, 1, long>(7, "CellFill", "How much of a cell is printed.")
@@ -495,7 +496,8 @@ const automation::AutomationClass kReportClass = automation::Creatable<ReportFac
         RecordField<ReportFace, &R::aspectRatio>(7, "AspectRatio", "Width over height in pixels."),
         RecordNonNegative<ReportFace, &R::rows>(8, "Rows", "Rows of cells."),
         RecordNonNegative<ReportFace, &R::columns>(9, "Columns", "Columns of cells."),
-        RecordEnum<ReportFace, &R::ecc, -2, 200, long>(10, "ECC", "Error correction.").Returns("RkTavoDataMatrixECCTypes"),
+        RecordEnum<ReportFace, &R::ecc, -2, 200, long>(10, "ECC", "Error correction.")
+            .Returns("RkTavoDataMatrixECCTypes"),
         RecordEnum<ReportFace, &R::polarity, -2, 1, long>(11, "Polarity", "Polarity found.")
             .Returns("RkTavoDataMatrixPolarities"),
         RecordEnum<ReportFace, &R::cellFill, -2, 1, long>(12, "CellFill", "Cell fill found.")

@@ -320,10 +320,10 @@ int WidePattern(const double* widths, int count, int wide) {
 }
 
 const char kCode39Characters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
-const std::array<int, 44> kCode39 = {
-    0x034, 0x121, 0x061, 0x160, 0x031, 0x130, 0x070, 0x025, 0x124, 0x064, 0x109, 0x049, 0x148, 0x019, 0x118,
-    0x058, 0x00D, 0x10C, 0x04C, 0x01C, 0x103, 0x043, 0x142, 0x013, 0x112, 0x052, 0x007, 0x106, 0x046, 0x016,
-    0x181, 0x0C1, 0x1C0, 0x091, 0x190, 0x0D0, 0x085, 0x184, 0x0C4, 0x0A8, 0x0A2, 0x08A, 0x02A, 0x094};
+const std::array<int, 44> kCode39 = {0x034, 0x121, 0x061, 0x160, 0x031, 0x130, 0x070, 0x025, 0x124, 0x064, 0x109,
+                                     0x049, 0x148, 0x019, 0x118, 0x058, 0x00D, 0x10C, 0x04C, 0x01C, 0x103, 0x043,
+                                     0x142, 0x013, 0x112, 0x052, 0x007, 0x106, 0x046, 0x016, 0x181, 0x0C1, 0x1C0,
+                                     0x091, 0x190, 0x0D0, 0x085, 0x184, 0x0C4, 0x0A8, 0x0A2, 0x08A, 0x02A, 0x094};
 
 int Code39Value(const double* widths) {
     const int pattern = WidePattern(widths, 9, 3);
@@ -447,8 +447,7 @@ std::string DecodeCode93(const Runs& runs, size_t at) {
     }
     // The termination bar of one module, then the quiet zone.
     if (w[k + 6] > 1.7 * module || (k + 7 < available && w[k + 7] < 5 * module)) return {};
-    if (values.size() < 3 || !Code93Check(values, values.size() - 2, 20) ||
-        !Code93Check(values, values.size() - 1, 15))
+    if (values.size() < 3 || !Code93Check(values, values.size() - 2, 20) || !Code93Check(values, values.size() - 1, 15))
         return {};
     values.resize(values.size() - 2);
     static const char kCharacters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
@@ -463,16 +462,27 @@ std::string DecodeCode93(const Runs& runs, size_t at) {
         if (i + 1 >= values.size() || values[i + 1] < 10 || values[i + 1] > 35) return {};
         const int letter = values[++i] - 10;
         switch (v) {
-            case 43: text += static_cast<char>(1 + letter); break;  // ($): control characters
-            case 44:                                               // (%)
-                if (letter < 5) text += static_cast<char>(27 + letter);
-                else if (letter < 10) text += static_cast<char>(59 + letter - 5);
-                else if (letter < 15) text += static_cast<char>(91 + letter - 10);
-                else if (letter < 20) text += static_cast<char>(123 + letter - 15);
-                else text += letter == 20 ? '\0' : letter == 21 ? '@' : letter == 22 ? '`' : '\x7F';
+            case 43:
+                text += static_cast<char>(1 + letter);
+                break;  // ($): control characters
+            case 44:    // (%)
+                if (letter < 5)
+                    text += static_cast<char>(27 + letter);
+                else if (letter < 10)
+                    text += static_cast<char>(59 + letter - 5);
+                else if (letter < 15)
+                    text += static_cast<char>(91 + letter - 10);
+                else if (letter < 20)
+                    text += static_cast<char>(123 + letter - 15);
+                else
+                    text += letter == 20 ? '\0' : letter == 21 ? '@' : letter == 22 ? '`' : '\x7F';
                 break;
-            case 45: text += static_cast<char>(letter < 15 ? 33 + letter : letter == 25 ? ':' : '?'); break;  // (/)
-            default: text += static_cast<char>('a' + letter); break;                                       // (+)
+            case 45:
+                text += static_cast<char>(letter < 15 ? 33 + letter : letter == 25 ? ':' : '?');
+                break;  // (/)
+            default:
+                text += static_cast<char>('a' + letter);
+                break;  // (+)
         }
     }
     return text;
@@ -707,8 +717,9 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             record.outputCharacter2 = ends[results[k].first].second;
             // The share of the lines across the code, along its rows or its columns, that read it.
             const int alongRows = rowVotes[results[k].first], alongColumns = results[k].second - alongRows;
-            const double share = std::max(rowLines ? static_cast<double>(alongRows) / rowLines : 0.0,
-                                          lines > rowLines ? static_cast<double>(alongColumns) / (lines - rowLines) : 0.0);
+            const double share =
+                std::max(rowLines ? static_cast<double>(alongRows) / rowLines : 0.0,
+                         lines > rowLines ? static_cast<double>(alongColumns) / (lines - rowLines) : 0.0);
             record.confidence = std::min(1000.0, 1000.0 * share);
             record.type = results[k].first.second;
         }

@@ -208,14 +208,13 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             double degrees = std::atan2(-along.y, along.x) * 180 / CV_PI;
             if (degrees < 0) degrees += 360;
             const double side = std::max(width, height);
-            bool wanted = std::find(search.inversions.begin(), search.inversions.end(), code.inverted) !=
-                              search.inversions.end() &&
-                          RotationAllowed(search.rotationMode, degrees) &&
-                          (search.rows == 0 || search.rows == code.rows) &&
-                          (search.columns == 0 || search.columns == code.columns) &&
-                          (search.edgeMin == 0 || side >= search.edgeMin) &&
-                          (search.edgeMax == 0 || side <= search.edgeMax) &&
-                          (search.aspectRatio <= 0 || std::abs(code.aspectRatio / search.aspectRatio - 1) < 0.2);
+            bool wanted =
+                std::find(search.inversions.begin(), search.inversions.end(), code.inverted) !=
+                    search.inversions.end() &&
+                RotationAllowed(search.rotationMode, degrees) && (search.rows == 0 || search.rows == code.rows) &&
+                (search.columns == 0 || search.columns == code.columns) &&
+                (search.edgeMin == 0 || side >= search.edgeMin) && (search.edgeMax == 0 || side <= search.edgeMax) &&
+                (search.aspectRatio <= 0 || std::abs(code.aspectRatio / search.aspectRatio - 1) < 0.2);
             // Codewords that error correction changed: the cells as sampled against the mended words.
             const int mapRows = dmtxGetSymbolAttribute(DmtxSymAttribMappingMatrixRows, size);
             const int mapColumns = dmtxGetSymbolAttribute(DmtxSymAttribMappingMatrixCols, size);
@@ -227,8 +226,7 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             g.cells.resize(static_cast<size_t>(code.rows * code.columns));
             for (int r = 0; r < code.rows; ++r)
                 for (int c = 0; c < code.columns; ++c) {
-                    const cv::Point2d p =
-                        toPicture((c + 0.5) / code.columns, 1.0 - (r + 0.5) / code.rows);
+                    const cv::Point2d p = toPicture((c + 0.5) / code.columns, 1.0 - (r + 0.5) / code.rows);
                     g.cells[static_cast<size_t>(r * code.columns + c)] = Mean(picture, p.x, p.y);
                 }
             const auto [low, high] = std::minmax_element(g.cells.begin(), g.cells.end());
@@ -440,8 +438,7 @@ int32_t HV_CALL tavoGradeDataMatrixBarcodeAIM(const TavoImage* image, Priv_AIMGr
         const double meanPitch = (g->pitchX + g->pitchY) / 2;
         const double axial = meanPitch > 0 ? std::abs(g->pitchX - g->pitchY) / meanPitch : 1;
         // Unused error correction: what is left of the capacity after the errors mended.
-        const double unused =
-            g->eccWords > 0 ? std::max(0.0, 1.0 - (2.0 * g->errors + g->erasures) / g->eccWords) : 0;
+        const double unused = g->eccWords > 0 ? std::max(0.0, 1.0 - (2.0 * g->errors + g->erasures) / g->eccWords) : 0;
         Priv_AIMGradeReport r{};
         r.decodingGrade = 4;
         r.symbolContrast = static_cast<float>(contrast);

@@ -90,9 +90,9 @@ typedef struct Priv_DataMatrixOptions {
 typedef struct Priv_DataMatrixReport {
     int32_t found;
     int32_t binary;
-    TavoHandle data;               /* in place, element size 1 */
-    TavoHandle* boundingPoints;    /* TavoPoint: the four corners */
-    int32_t numErrorsCorrected;    /* codewords that error correction mended */
+    TavoHandle data;            /* in place, element size 1 */
+    TavoHandle* boundingPoints; /* TavoPoint: the four corners */
+    int32_t numErrorsCorrected; /* codewords that error correction mended */
     int32_t numErasuresCorrected;
     float aspectRatio;
     int32_t rows;

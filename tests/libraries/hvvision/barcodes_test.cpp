@@ -14,8 +14,8 @@ struct Code {
     int length;           // modules used
     int32_t type;
     const char* text;
-    int32_t validate = 0;  // the code carries the optional check character that a validating read verifies
-    bool oneWay = false;   // read the way it is drawn only: backwards it is another valid code
+    int32_t validate = 0;     // the code carries the optional check character that a validating read verifies
+    bool oneWay = false;      // read the way it is drawn only: backwards it is another valid code
     const char* ends = "00";  // the output characters
 };
 

@@ -22,11 +22,11 @@ const Symbol kRectangle = {{"AAAAAA8", "B66D184", "D529EC8", "CD8586C", "9F757C8
                             "82D65A0", "B5BC134", "A4E5718", "FFFFFFC"},
                            "RkTavo_DataMatrix"};
 const Symbol kNarrow = {{"AAAA8", "A5D44", "A6058", "DD2CC", "96288", "FDC2C", "B0E88", "FFFFC"}, "RT"};
-const Symbol kLarge = {{"AAAAAA8", "F94FDA4", "D955F40", "F890F8C", "9E0CDA8", "D74B714", "9855458", "AEA2B24",
-                        "93050C8", "81CA61C", "9838470", "ABB1C04", "FCA66E8", "C858C84", "C088F30", "9BA5204",
-                        "E3E7CC0", "C846E14", "9EF9C30", "B7189F4", "A6B7F38", "8041934", "8E86AD8", "B7439EC",
-                        "80A17D0", "FFFFFFC"},
-                       "The_quick_brown_fox_jumps_over_the_lazy_dog_0123456789"};
+const Symbol kLarge = {
+    {"AAAAAA8", "F94FDA4", "D955F40", "F890F8C", "9E0CDA8", "D74B714", "9855458", "AEA2B24", "93050C8",
+     "81CA61C", "9838470", "ABB1C04", "FCA66E8", "C858C84", "C088F30", "9BA5204", "E3E7CC0", "C846E14",
+     "9EF9C30", "B7189F4", "A6B7F38", "8041934", "8E86AD8", "B7439EC", "80A17D0", "FFFFFFC"},
+    "The_quick_brown_fox_jumps_over_the_lazy_dog_0123456789"};
 
 struct Cells {
     std::vector<std::vector<bool>> dark;
@@ -51,8 +51,8 @@ Cells CellsOf(const Symbol& symbol) {
 }
 
 struct Look {
-    double cell = 6;       // pixels a cell
-    double degrees = 0;    // turned counterclockwise
+    double cell = 6;     // pixels a cell
+    double degrees = 0;  // turned counterclockwise
     bool inverted = false;
     bool mirrored = false;
     double dark = 20, light = 235;
@@ -136,8 +136,8 @@ int32_t Read(const Cells& cells, const Look& look, Options options, Report& repo
     ScopedImage local(kTavoImageU8);
     ScopedImage& image = keep ? *keep : local;
     EXPECT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
-    return tavoPrivReadDataMatrixBarcode2(image, nullptr, grading, &options.description, &options.size,
-                                          &options.search, &report.record);
+    return tavoPrivReadDataMatrixBarcode2(image, nullptr, grading, &options.description, &options.size, &options.search,
+                                          &report.record);
 }
 
 }  // namespace
@@ -151,7 +151,8 @@ TEST_F(DataMatrix, SymbolsReadTurnedAndBlurredWithTheirSizeAndCorners) {
         const Cells cells = CellsOf(*s.symbol);
         for (double degrees : {0.0, 33.0, 90.0, 200.0}) {
             for (bool blurred : {false, true}) {
-                SCOPED_TRACE(std::string(s.symbol->text) + " at " + std::to_string(degrees) + (blurred ? " blurred" : ""));
+                SCOPED_TRACE(std::string(s.symbol->text) + " at " + std::to_string(degrees) +
+                             (blurred ? " blurred" : ""));
                 Options options;
                 options.description.rectangle = s.rectangle;
                 Report report;

@@ -54,10 +54,10 @@ TEST_F(Barcodes, ReadBarcodeFillsTheReport) {
     EXPECT_EQ(Get(kept.Get(), "OutputCharacter1").Text(), "0");
     EXPECT_EQ(Invoke(dropped.Get(), "Text", DISPATCH_PROPERTYGET, {}).scode, kInvalidArgument);
     // Several types at once, validated; a type that is not there reads nothing and succeeds.
-    EXPECT_EQ(
-        Call(vision.Get(), "ReadBarcode", {Variant(image.Get()), short{3 | 32}, Variant(report.Get()), Variant::Missing(), true})
-            .Long(),
-        0);
+    EXPECT_EQ(Call(vision.Get(), "ReadBarcode",
+                   {Variant(image.Get()), short{3 | 32}, Variant(report.Get()), Variant::Missing(), true})
+                  .Long(),
+              0);
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 1);
     EXPECT_EQ(Call(vision.Get(), "ReadBarcode", {Variant(image.Get()), short{16}, Variant(report.Get())}).Long(), 0);
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 0);
@@ -83,10 +83,10 @@ TEST_F(Barcodes, ArgumentsAreCheckedInOrder) {
     ComPtr<IDispatch> regions = Create("RkTavoRegions");
     ComPtr<IDispatch> corner = AsObject(Call(vision.Get(), "MakeRectangle", {0.0, 0.0, 20.0, 20.0}));
     Call(regions.Get(), "AddRectangle", {Variant(corner.Get())});
-    EXPECT_EQ(
-        Call(vision.Get(), "ReadBarcode", {Variant(image.Get()), short{32}, Variant(report.Get()), Variant(regions.Get())})
-            .Long(),
-        0);
+    EXPECT_EQ(Call(vision.Get(), "ReadBarcode",
+                   {Variant(image.Get()), short{32}, Variant(report.Get()), Variant(regions.Get())})
+                  .Long(),
+              0);
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 0);
 }
 

@@ -94,7 +94,8 @@ TEST_F(DataMatrix, OlderReaderAndPdf417) {
     ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoDataMatrixOptions"));
     ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoBarcode2DReport"));
     Call(report.Get(), "Add", {3L});
-    ASSERT_EQ(Call(vision.Get(), "ReadDataMatrixBarcode", {Variant(image.Get()), Variant(options.Get()), Variant(report.Get())})
+    ASSERT_EQ(Call(vision.Get(), "ReadDataMatrixBarcode",
+                   {Variant(image.Get()), Variant(options.Get()), Variant(report.Get())})
                   .Long(),
               0);
     ASSERT_EQ(Get(report.Get(), "Count").Long(), 1);
@@ -108,12 +109,13 @@ TEST_F(DataMatrix, OlderReaderAndPdf417) {
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 1);
     // ECC 000 to 140 only: an error code, not a silent miss.
     Put(options.Get(), "Subtype", 1L);
-    EXPECT_NE(Call(vision.Get(), "ReadDataMatrixBarcode", {Variant(image.Get()), Variant(options.Get()), Variant(report.Get())})
+    EXPECT_NE(Call(vision.Get(), "ReadDataMatrixBarcode",
+                   {Variant(image.Get()), Variant(options.Get()), Variant(report.Get())})
                   .Long(),
               0);
     // Options are checked before the report.
-    CallResult wrong =
-        Try(vision.Get(), "ReadDataMatrixBarcode", {Variant(image.Get()), Variant(report.Get()), Variant(report.Get())});
+    CallResult wrong = Try(vision.Get(), "ReadDataMatrixBarcode",
+                           {Variant(image.Get()), Variant(report.Get()), Variant(report.Get())});
     EXPECT_EQ(wrong.scode, kInvalidArgument);
     EXPECT_NE(wrong.description.find("RkTavoDataMatrixOptions"), std::string::npos);
 }
@@ -124,13 +126,20 @@ TEST_F(DataMatrix, OptionAndReportFields) {
         const char* property;
         double initial;
     } defaults[] = {
-        {"RkTavoDataMatrixSearchOptions", "RotationMode", 0},   {"RkTavoDataMatrixSearchOptions", "EdgeThreshold", 30},
-        {"RkTavoDataMatrixSearchOptions", "DemodulationMode", -2}, {"RkTavoDataMatrixSearchOptions", "SkewDegreesAllowed", 5},
-        {"RkTavoDataMatrixSearchOptions", "MaxIterations", 500}, {"RkTavoDataMatrixSearchOptions", "InitialSearchVectorWidth", 5},
-        {"RkTavoDataMatrixDescriptionOptions", "ECC", -2},      {"RkTavoDataMatrixDescriptionOptions", "MinBorderIntegrity", 80},
-        {"RkTavoDataMatrixDescriptionOptions", "MirrorMode", -2}, {"RkTavoDataMatrixSizeOptions", "QuietZoneWidth", 10},
-        {"RkTavoDataMatrixOptions", "SearchMode", 1},           {"RkTavoDataMatrixReport", "CellFilterMode", -2},
-        {"RkTavoDataMatrixReport", "Polarity", -2},             {"RkTavoAIMGradeReport", "OverallGrade", 0},
+        {"RkTavoDataMatrixSearchOptions", "RotationMode", 0},
+        {"RkTavoDataMatrixSearchOptions", "EdgeThreshold", 30},
+        {"RkTavoDataMatrixSearchOptions", "DemodulationMode", -2},
+        {"RkTavoDataMatrixSearchOptions", "SkewDegreesAllowed", 5},
+        {"RkTavoDataMatrixSearchOptions", "MaxIterations", 500},
+        {"RkTavoDataMatrixSearchOptions", "InitialSearchVectorWidth", 5},
+        {"RkTavoDataMatrixDescriptionOptions", "ECC", -2},
+        {"RkTavoDataMatrixDescriptionOptions", "MinBorderIntegrity", 80},
+        {"RkTavoDataMatrixDescriptionOptions", "MirrorMode", -2},
+        {"RkTavoDataMatrixSizeOptions", "QuietZoneWidth", 10},
+        {"RkTavoDataMatrixOptions", "SearchMode", 1},
+        {"RkTavoDataMatrixReport", "CellFilterMode", -2},
+        {"RkTavoDataMatrixReport", "Polarity", -2},
+        {"RkTavoAIMGradeReport", "OverallGrade", 0},
     };
     for (const auto& d : defaults) EXPECT_EQ(Get(Create(d.progId).Get(), d.property).Double(), d.initial) << d.property;
     const struct {
