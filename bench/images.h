@@ -14,7 +14,7 @@ namespace bench {
 
 // An image of the module holding the picture's pixels.
 inline test::ComPtr<IDispatch> ImageOf(const cv::Mat& pixels) {
-    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(pixels.rows), 0}, {static_cast<ULONG>(pixels.cols), 0}};
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(pixels.cols), 0}, {static_cast<ULONG>(pixels.rows), 0}};
     test::Variant array;
     array.Get()->vt = VT_ARRAY | VT_UI1;
     array.Get()->parray = SafeArrayCreate(VT_UI1, 2, bounds);

@@ -175,7 +175,7 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
     dmtxDecodeSetProp(decode.get(), DmtxPropEdgeThresh, std::clamp(search.edgeThreshold, 1, 100));
     if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, search.edgeMin);
     if (search.edgeMax > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, search.edgeMax);
-    const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), 3000);  // a hostile picture ends the search
+    const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), 1500);  // a hostile picture ends the search
     while (found->size() < search.maxCount) {
         DmtxTime timeout = deadline;
         DmtxRegion* region = dmtxRegionFindNext(decode.get(), &timeout);
@@ -274,16 +274,55 @@ cv::Rect SearchArea(const TavoImage& source, const TavoROI* roi) {
     return area;
 }
 
+// Places worth decoding: blobs of strong local contrast, closed over the gaps between cells, each with
+// a margin for the quiet zone. A picture small enough is one candidate as a whole.
+std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
+    const cv::Rect whole(0, 0, picture.cols, picture.rows);
+    if (picture.cols * picture.rows <= 480 * 480) return {whole};
+    cv::Mat small;
+    const int step = 2;
+    cv::resize(picture, small, {picture.cols / step, picture.rows / step}, 0, 0, cv::INTER_AREA);
+    cv::Mat gradient;
+    cv::morphologyEx(small, gradient, cv::MORPH_GRADIENT, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    double low = 0, high = 0;
+    cv::minMaxLoc(gradient, &low, &high);
+    cv::Mat strong = gradient > std::max(40.0, 0.35 * high);
+    cv::morphologyEx(strong, strong, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {9, 9}));
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(strong, labels, stats, centroids, 8, CV_32S);
+    std::vector<std::pair<int, cv::Rect>> blobs;
+    for (int i = 1; i < count; ++i) {
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+        if (w < 8 || h < 8 || area < 0.3 * w * h) continue;  // a code is a filled patch
+        const int margin = std::max(w, h) / 4 + 4;
+        cv::Rect r(stats.at<int>(i, cv::CC_STAT_LEFT) - margin, stats.at<int>(i, cv::CC_STAT_TOP) - margin,
+                   w + 2 * margin, h + 2 * margin);
+        r = cv::Rect(r.x * step, r.y * step, r.width * step, r.height * step) & whole;
+        blobs.push_back({area, r});
+    }
+    std::sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<cv::Rect> places;
+    for (size_t i = 0; i < blobs.size() && i < 12; ++i) places.push_back(blobs[i].second);
+    return places;
+}
+
 std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Search& search) {
     const cv::Rect area = SearchArea(source, roi);
     std::vector<Found> found;
     if (area.width < 8 || area.height < 8) return found;
     const cv::Mat picture = source.View()(area).clone();
-    // One pass finds either polarity; a mirrored symbol needs a pass of its own.
-    for (bool mirrored : search.mirrorings)
-        if (found.size() < search.maxCount) Scan(picture, search, false, mirrored, &found);
-    for (Found& code : found)
-        for (TavoPoint& p : code.corners) p.x += static_cast<float>(area.x), p.y += static_cast<float>(area.y);
+    for (const cv::Rect& place : Candidates(picture)) {
+        if (found.size() >= search.maxCount) break;
+        const size_t before = found.size();
+        const cv::Mat part = picture(place).clone();
+        // One pass finds either polarity; a mirrored symbol needs a pass of its own.
+        for (bool mirrored : search.mirrorings)
+            if (found.size() == before) Scan(part, search, false, mirrored, &found);
+        for (size_t k = before; k < found.size(); ++k)
+            for (TavoPoint& p : found[k].corners)
+                p.x += static_cast<float>(area.x + place.x), p.y += static_cast<float>(area.y + place.y);
+    }
     return found;
 }
 

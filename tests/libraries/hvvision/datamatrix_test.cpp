@@ -269,3 +269,33 @@ TEST_F(DataMatrix, GradesFollowThePrint) {
     EXPECT_EQ(tavoGradeDataMatrixBarcodeAIM(image, &none), 0);
     EXPECT_EQ(TakeError(), kTavoErrorNoGradingData);
 }
+
+// A large picture is searched where its contrast is strong: the code among noise, and nothing in noise.
+TEST_F(DataMatrix, ACodeAmongNoiseInALargePicture) {
+    const Cells cells = CellsOf(kLarge);
+    int width, height;
+    const std::vector<uint8_t> code = Draw(cells, {.cell = 8, .degrees = 20}, &width, &height);
+    std::vector<uint8_t> scene(1280 * 1024);
+    unsigned seed = 1;
+    for (auto& p : scene) seed = seed * 1103515245 + 12345, p = 90 + (seed >> 16) % 80;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) scene[(400 + y) * 1280 + 700 + x] = code[y * width + x];
+    ScopedImage image(kTavoImageU8);
+    ASSERT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
+    Options options;
+    Report report;
+    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
+                                             &report.record),
+              1);
+    ASSERT_TRUE(report.record.found);
+    EXPECT_EQ(report.Text(), kLarge.text);
+    const std::vector<TavoPoint> corners = report.Corners();
+    for (const TavoPoint& p : corners) EXPECT_TRUE(p.x > 700 && p.x < 700 + width && p.y > 400 && p.y < 400 + height);
+    std::fill(scene.begin(), scene.end(), 128);
+    ASSERT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
+    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
+                                             &report.record),
+              1);
+    EXPECT_FALSE(report.record.found);
+    EXPECT_TRUE(report.Corners().empty());
+}
