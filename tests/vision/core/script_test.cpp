@@ -28,5 +28,7 @@ TEST(VisionScripts, TheDemoAcquiresCountsAndMeasures) {
     EXPECT_NE(run.output.find("part 2: area 280, perimeter 67, holes 0, angle 0, centre (20, 27)"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("holes 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("label: \"1234\", 10 x 10 cells, 0 codewords corrected"), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("demo: done"), std::string::npos) << run.output;
 }
