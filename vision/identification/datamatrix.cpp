@@ -77,43 +77,11 @@ const RecordLayout& LayoutOf<Priv_Barcode2DReport>() {
     return layout;
 }
 
-// The option objects: one record each, no children.
-#define RK_OPTION_CLASSES(Name, Priv)                                                    \
-    class CRkTavo##Name : public CRkTavoObject<Priv, CRkObject> {                        \
-        RK_DECLARE_CLASS(CRkTavo##Name)                                                  \
-    };                                                                                   \
-    class COleRkTavo##Name : public COleDisp {                                           \
-        RK_DECLARE_CLASS(COleRkTavo##Name)                                               \
-      public:                                                                            \
-        COleRkTavo##Name() { SetObject(CreateObject<CRkTavo##Name>()); }                 \
-        CRkTavo##Name& Model() { return *static_cast<CRkTavo##Name*>(GetObject(TRUE)); } \
-    };
-RK_OPTION_CLASSES(DataMatrixDescriptionOptions, Priv_DataMatrixDescriptionOptions)
-RK_OPTION_CLASSES(DataMatrixSearchOptions, Priv_DataMatrixSearchOptions)
-RK_OPTION_CLASSES(DataMatrixSizeOptions, Priv_DataMatrixSizeOptions)
-RK_OPTION_CLASSES(DataMatrixOptions, Priv_DataMatrixOptions)
-RK_OPTION_CLASSES(AIMGradeReport, Priv_AIMGradeReport)
-#undef RK_OPTION_CLASSES
-
-// A report or item with the corners of its code as a points collection over the record's array.
-template <class Priv>
-class CodeWithCorners : public CRkTavoObject<Priv, CRkObject> {
-  public:
-    CodeWithCorners() : m_corners(NewRecordCollection<CRkTavoPoints>()) { AttachSubObjects(); }
-    ~CodeWithCorners() override {
-        DetachSubObjects();
-        m_corners->Release();
-    }
-    void AttachSubObjects() override {
-        if (!this->GetData()) return;
-        m_corners->AttachData(this->Data().boundingPoints);
-    }
-    void DetachSubObjects() override { m_corners->AttachData(nullptr); }
-    CRkTavoPoints* Corners() const { return m_corners; }
-
-  private:
-    CRkTavoPoints* m_corners;
-};
+RK_RECORD_FACE_CLASSES(DataMatrixDescriptionOptions, Priv_DataMatrixDescriptionOptions)
+RK_RECORD_FACE_CLASSES(DataMatrixSearchOptions, Priv_DataMatrixSearchOptions)
+RK_RECORD_FACE_CLASSES(DataMatrixSizeOptions, Priv_DataMatrixSizeOptions)
+RK_RECORD_FACE_CLASSES(DataMatrixOptions, Priv_DataMatrixOptions)
+RK_RECORD_FACE_CLASSES(AIMGradeReport, Priv_AIMGradeReport)
 
 class CRkTavoDataMatrixReport : public CodeWithCorners<Priv_DataMatrixReport> {
     RK_DECLARE_CLASS(CRkTavoDataMatrixReport)
@@ -177,24 +145,17 @@ using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
 
-template <class Face>
-auto& OptionArgument(IDispatch* argument, const char* progId) {
-    auto& model = static_cast<Face*>(ObjectFromDispatchArg(argument, RuntimeClassOf<Face>(), progId, TRUE))->Model();
-    if (!model.GetData()) RaiseCantAccessItem();
-    return model;
-}
-
 // ---- The methods ----
 
 long ReadDataMatrixBarcode2(CTavoVisionCtrl& vision, IDispatch* sourceImage, long gradingMode, IDispatch* description,
                             IDispatch* size, IDispatch* search, IDispatch* reportArgument, Optional regions) {
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* from = source.OpenForReading();
-    auto& searchOptions = OptionArgument<COleRkTavoDataMatrixSearchOptions>(search, "RkTavoDataMatrixSearchOptions");
-    auto& sizeOptions = OptionArgument<COleRkTavoDataMatrixSizeOptions>(size, "RkTavoDataMatrixSizeOptions");
+    auto& searchOptions = RecordArgument<COleRkTavoDataMatrixSearchOptions>(search, "RkTavoDataMatrixSearchOptions");
+    auto& sizeOptions = RecordArgument<COleRkTavoDataMatrixSizeOptions>(size, "RkTavoDataMatrixSizeOptions");
     auto& descriptionOptions =
-        OptionArgument<COleRkTavoDataMatrixDescriptionOptions>(description, "RkTavoDataMatrixDescriptionOptions");
-    auto& report = OptionArgument<COleRkTavoDataMatrixReport>(reportArgument, "RkTavoDataMatrixReport");
+        RecordArgument<COleRkTavoDataMatrixDescriptionOptions>(description, "RkTavoDataMatrixDescriptionOptions");
+    auto& report = RecordArgument<COleRkTavoDataMatrixReport>(reportArgument, "RkTavoDataMatrixReport");
     CallRegions roi(regions);
     long status = 0;
     {
@@ -227,7 +188,7 @@ long ReadDataMatrixBarcode(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDis
                            IDispatch* reportArgument, Optional regions) {
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* from = source.OpenForReading();
-    auto& record = OptionArgument<COleRkTavoDataMatrixOptions>(options, "RkTavoDataMatrixOptions");
+    auto& record = RecordArgument<COleRkTavoDataMatrixOptions>(options, "RkTavoDataMatrixOptions");
     CallRegions roi(regions);
     return ReadTwoDimensional(vision, from, kTavoCode2DDataMatrix, record.Data(), reportArgument, roi);
 }
@@ -244,7 +205,7 @@ long ReadPDF417Barcode(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatc
 long GradeDataMatrixBarcodeAIM(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* gradeArgument) {
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* from = source.OpenForReading();
-    auto& grade = OptionArgument<COleRkTavoAIMGradeReport>(gradeArgument, "RkTavoAIMGradeReport");
+    auto& grade = RecordArgument<COleRkTavoAIMGradeReport>(gradeArgument, "RkTavoAIMGradeReport");
     long status = 0;
     {
         StructDataAccess<Priv_AIMGradeReport> access(&grade);
@@ -255,15 +216,8 @@ long GradeDataMatrixBarcodeAIM(CTavoVisionCtrl& vision, IDispatch* sourceImage, 
 
 // ---- Descriptions ----
 
-// Mirrored travels as a long: any nonzero value is stored as 1.
-template <class Face, auto Member>
-long GetLongFlag(Face& face) {
-    return face.Model().Data().*Member;
-}
-template <class Face, auto Member>
-void SetLongFlag(Face& face, long value) {
-    record_fields::Write<Member>(face, value ? 1 : 0);
-}
+using code_fields::GetLongFlag;
+using code_fields::SetLongFlag;
 
 using Description = COleRkTavoDataMatrixDescriptionOptions;
 using SearchFace = COleRkTavoDataMatrixSearchOptions;

@@ -494,3 +494,15 @@ int32_t HV_CALL tavoGradeDataMatrixBarcodeAIM(const TavoImage* image, Priv_AIMGr
         return 1;
     });
 }
+
+int32_t HV_CALL tavoPrivReadQRCode(const TavoImage* image, const TavoROI* roi, int32_t reserved,
+                                   const Priv_QRDescriptionOptions* description, const Priv_QRSizeOptions* size,
+                                   const Priv_QRSearchOptions* search, TavoHandle* tokens, Priv_QRCodeReport* report) {
+    return Guarded(0, [&] {
+        ImageArgument(image);
+        Require(description && size && search && tokens && report, kTavoErrorInvalidParameter);
+        if (roi) ROIArgument(roi);
+        Require(false, kTavoErrorCodeTypeNotSupported);
+        return 1;
+    });
+}

@@ -122,6 +122,57 @@ typedef struct Priv_AIMGradeReport {
     float unusedErrorCorrection;
 } Priv_AIMGradeReport;
 
+typedef struct Priv_QRDescriptionOptions {
+    int32_t dimensions; /* cells a side; 0: any */
+    int32_t polarity;
+    int32_t mirrorMode;
+    int32_t modelType; /* 0 any, 1 Micro, 2 Model 1, 3 Model 2 */
+} Priv_QRDescriptionOptions;
+
+typedef struct Priv_QRSizeOptions {
+    int32_t minSize; /* cell size in pixels */
+    int32_t maxSize;
+} Priv_QRSizeOptions;
+
+typedef struct Priv_QRSearchOptions {
+    int32_t rotationMode;
+    int32_t skipLocation;
+    int32_t edgeThreshold;
+    int32_t demodulationMode;
+    int32_t cellSampleSize;
+    int32_t cellFilterMode;
+    int32_t skewDegreesAllowed;
+} Priv_QRSearchOptions;
+
+typedef struct Priv_QRCodeReport {
+    int32_t found;
+    TavoHandle data;
+    TavoHandle* boundingPoints;
+    int32_t numErrorsCorrected;
+    int32_t dimensions;
+    int32_t version;
+    int32_t modelType;
+    int32_t streamMode;
+    int32_t polarity;
+    int32_t mirrored;
+    int32_t appendStreamPosition;
+    int32_t appendStreamSize;
+    int32_t firstEAN128ApplicationID;
+    int32_t firstECILanguageID;
+    int32_t appendStreamID;
+    int32_t minEdgeStrength;
+    int32_t demodulationMode;
+    int32_t cellSampleSize;
+    int32_t cellFilterMode;
+} Priv_QRCodeReport;
+
+/* One data token of a QR code. */
+typedef struct Priv_QRDataToken {
+    int32_t streamMode;
+    int32_t modeData;
+    TavoHandle data;
+} Priv_QRDataToken;
+
 #pragma pack(push, 1)
 /* One code of the older reader. */
 typedef struct Priv_Barcode2DReport {

@@ -447,6 +447,13 @@ HV_FUNCTION(HV_ORDINAL(314), Zero, int32_t, tavoPrivReadTwoDimensionalBarcode,
             (const TavoImage* image, int32_t codeType, const TavoROI* roi, const Priv_DataMatrixOptions* options,
              TavoHandle* report),
             (image, codeType, roi, options, report))
+/* QR codes: there is no QR decoder in this library, and the call fails with
+ * kTavoErrorCodeTypeNotSupported after checking its arguments. */
+HV_FUNCTION(HV_ORDINAL(352), Zero, int32_t, tavoPrivReadQRCode,
+            (const TavoImage* image, const TavoROI* roi, int32_t reserved, const Priv_QRDescriptionOptions* description,
+             const Priv_QRSizeOptions* size, const Priv_QRSearchOptions* search, TavoHandle* tokens,
+             Priv_QRCodeReport* report),
+            (image, roi, reserved, description, size, search, tokens, report))
 /* Grades the DataMatrix code that the last read with grading found in the image. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGradeDataMatrixBarcodeAIM,
             (const TavoImage* image, Priv_AIMGradeReport* report), (image, report))
