@@ -161,7 +161,8 @@ bool RotationAllowed(int mode, double degrees) {
 }
 
 // One pass over the picture as given (already inverted or mirrored as the pass asks).
-void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, std::vector<Found>* found) {
+void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, const DmtxTime& deadline,
+          std::vector<Found>* found) {
     cv::Mat work = picture.clone();
     if (inverted) work = 255 - work;
     if (mirrored) cv::flip(work, work, 1);
@@ -175,7 +176,6 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
     dmtxDecodeSetProp(decode.get(), DmtxPropEdgeThresh, std::clamp(search.edgeThreshold, 1, 100));
     if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, search.edgeMin);
     if (search.edgeMax > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, search.edgeMax);
-    const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), 1500);  // a hostile picture ends the search
     while (found->size() < search.maxCount) {
         DmtxTime timeout = deadline;
         DmtxRegion* region = dmtxRegionFindNext(decode.get(), &timeout);
@@ -312,13 +312,15 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
     std::vector<Found> found;
     if (area.width < 8 || area.height < 8) return found;
     const cv::Mat picture = source.View()(area).clone();
+    // One budget for the whole search: a hostile picture ends it rather than hang the caller.
+    const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), 2000);
     for (const cv::Rect& place : Candidates(picture)) {
         if (found.size() >= search.maxCount) break;
         const size_t before = found.size();
         const cv::Mat part = picture(place).clone();
         // One pass finds either polarity; a mirrored symbol needs a pass of its own.
         for (bool mirrored : search.mirrorings)
-            if (found.size() == before) Scan(part, search, false, mirrored, &found);
+            if (found.size() == before) Scan(part, search, false, mirrored, deadline, &found);
         for (size_t k = before; k < found.size(); ++k)
             for (TavoPoint& p : found[k].corners)
                 p.x += static_cast<float>(area.x + place.x), p.y += static_cast<float>(area.y + place.y);
