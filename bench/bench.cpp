@@ -1,6 +1,7 @@
 // Runs every registered figure: the best of several rounds for each side, interleaved, so that both
 // meet the same machine.
 #include "bench/bench.h"
+#include "bench/code_samples.h"
 
 #include <windows.h>
 
@@ -29,9 +30,15 @@ Registration::Registration(Figure figure) { Figures().push_back(std::move(figure
 
 }  // namespace bench
 
-// With an argument, only the figures whose names hold it are run.
+// With an argument, only the figures whose names hold it are run; with --samples FOLDER, the code
+// photographs of the folder are read instead.
 int main(int argc, char** argv) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    if (argc > 2 && std::string(argv[1]) == "--samples") {
+        const int status = bench::RunCodeSamples(argv[2]);
+        CoUninitialize();
+        return status;
+    }
     const std::string only = argc > 1 ? argv[1] : "";
     std::printf("%-48s %12s %12s %8s %8s\n", "figure", "ours", "reference", "ratio", "target");
     int missed = 0;

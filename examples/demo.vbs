@@ -131,6 +131,28 @@ vision.ConvertPixelToRealWorldCoordinates beltImage, vision.MakePoints(ex, ey), 
 mm = converted.Coordinates.Item(2).X - converted.Coordinates.Item(1).X
 WScript.Echo "plate width: " & FormatNumber(mm, 2) & " mm"
 
+' Reading a label: a DataMatrix code printed 6 pixels a cell, one row of hexadecimal digits a row of cells.
+Dim symbolRows, tag(107, 107), row, col, digit
+symbolRows = Array("AA8", "C7C", "C88", "C14", "DA0", "95C", "8A0", "F4C", "818", "FFC")
+For y = 0 To 107
+    For x = 0 To 107
+        tag(x, y) = 225
+        row = y \ 6 - 4: col = x \ 6 - 4
+        If row >= 0 And row < 10 And col >= 0 And col < 10 Then
+            digit = CInt("&H" & Mid(symbolRows(row), col \ 4 + 1, 1))
+            If (digit And 2 ^ (3 - col Mod 4)) <> 0 Then tag(x, y) = 25
+        End If
+    Next
+Next
+Dim labelImage, codeReport
+Set labelImage = vision.CreateRkTavoImage
+labelImage.ArrayToImage tag
+Set codeReport = vision.CreateRkTavoDataMatrixReport
+vision.ReadDataMatrixBarcode2 labelImage, 0, vision.CreateRkTavoDataMatrixDescriptionOptions, _
+    vision.CreateRkTavoDataMatrixSizeOptions, vision.CreateRkTavoDataMatrixSearchOptions, codeReport
+WScript.Echo "label: """ & codeReport.Data & """, " & codeReport.Rows & " x " & codeReport.Columns & " cells, " & _
+    codeReport.NumErrorsCorrected & " codewords corrected"
+
 ' A library error, returned as a number once ExceptionOnError is off.
 vision.ExceptionOnError = False
 Dim colour, status

@@ -74,6 +74,8 @@ constexpr ErrorText kErrorTexts[] = {
     {static_cast<int32_t>(0xBFF605CB), "The data is larger than the AVI allows"},
     {static_cast<int32_t>(0xBFF605CC), "The clipboard could not be used"},
     {static_cast<int32_t>(0xBFF605CD), "The file dialog could not be shown"},
+    {static_cast<int32_t>(0xBFF605D0), "This kind of code cannot be read"},
+    {static_cast<int32_t>(0xBFF605D1), "No code was read with grading in this image"},
     {static_cast<int32_t>(0xBFF606FB), "The source image must be a complex image"},
     {static_cast<int32_t>(0xBFF60747), "The image is not calibrated"},
     {static_cast<int32_t>(0xBFF60748), "No calibration grid was found in the image"},

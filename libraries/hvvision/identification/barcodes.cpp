@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,17 +29,28 @@ Runs RunsOf(const std::vector<double>& line) {
     if (line.size() < 8) return runs;
     const auto [low, high] = std::minmax_element(line.begin(), line.end());
     if (*high - *low < 20) return runs;
-    const double threshold = (*low + *high) / 2;
+    // The threshold follows the light along the line: halfway between the darkest and the lightest
+    // sample nearby, where there is contrast enough, else halfway over the whole line.
+    const double global = (*low + *high) / 2;
+    const int n = static_cast<int>(line.size());
+    const int reach = std::max(6, n / 24);
+    std::vector<double> threshold(line.size(), global);
+    for (int i = 0; i < n; ++i) {
+        double lo = 255, hi = 0;
+        for (int k = std::max(0, i - reach); k <= std::min(n - 1, i + reach); ++k)
+            lo = std::min(lo, line[k]), hi = std::max(hi, line[k]);
+        if (hi - lo >= 0.35 * (*high - *low)) threshold[i] = (lo + hi) / 2;
+    }
     std::vector<std::pair<bool, double>> all;  // dark, width
-    bool dark = line[0] < threshold;
+    bool dark = line[0] < threshold[0];
     double start = 0;
     for (size_t i = 1; i <= line.size(); ++i) {
-        const bool now = i < line.size() && line[i] < threshold;
+        const bool now = i < line.size() && line[i] < threshold[i];
         if (i == line.size() || now != dark) {
             // The place where the line crosses the threshold, between two samples.
             double edge = static_cast<double>(i);
-            if (i < line.size() && line[i] != line[i - 1])
-                edge = (i - 1) + (threshold - line[i - 1]) / (line[i] - line[i - 1]);
+            const double t = threshold[i < line.size() ? i : i - 1];
+            if (i < line.size() && line[i] != line[i - 1]) edge = (i - 1) + (t - line[i - 1]) / (line[i] - line[i - 1]);
             all.push_back({dark, edge - start});
             start = edge;
             dark = now;
@@ -283,12 +295,272 @@ std::string DecodeCode128(const Runs& runs, size_t at) {
     return text;
 }
 
+// ---- Code 39 and Codabar: characters of narrow and wide elements ----
+
+// The wide elements of a character, first element in the highest bit; -1 when the widths do not
+// fall into two classes with `wide` wide elements (zero: any count from two to three).
+int WidePattern(const double* widths, int count, int wide) {
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return widths[a] > widths[b]; });
+    int wideCount = wide;
+    if (wide == 0) {
+        // The biggest step between neighbouring sorted widths separates wide from narrow.
+        double best = 0;
+        for (int k = 1; k <= 3; ++k) {
+            const double step = widths[order[k]] > 0 ? widths[order[k - 1]] / widths[order[k]] : 0;
+            if (step > best) best = step, wideCount = k;
+        }
+    }
+    const double narrowest = widths[order[count - 1]], widestNarrow = widths[order[wideCount]];
+    if (widths[order[wideCount - 1]] < 1.4 * widestNarrow || widestNarrow > 1.5 * narrowest) return -1;
+    int pattern = 0;
+    for (int k = 0; k < wideCount; ++k) pattern |= 1 << (count - 1 - order[k]);
+    return pattern;
+}
+
+const char kCode39Characters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
+const std::array<int, 44> kCode39 = {0x034, 0x121, 0x061, 0x160, 0x031, 0x130, 0x070, 0x025, 0x124, 0x064, 0x109,
+                                     0x049, 0x148, 0x019, 0x118, 0x058, 0x00D, 0x10C, 0x04C, 0x01C, 0x103, 0x043,
+                                     0x142, 0x013, 0x112, 0x052, 0x007, 0x106, 0x046, 0x016, 0x181, 0x0C1, 0x1C0,
+                                     0x091, 0x190, 0x0D0, 0x085, 0x184, 0x0C4, 0x0A8, 0x0A2, 0x08A, 0x02A, 0x094};
+
+int Code39Value(const double* widths) {
+    const int pattern = WidePattern(widths, 9, 3);
+    for (int v = 0; v < 44; ++v)
+        if (kCode39[v] == pattern) return v;
+    return -1;
+}
+
+double Sum(const double* widths, int count) {
+    double sum = 0;
+    for (int i = 0; i < count; ++i) sum += widths[i];
+    return sum;
+}
+
+std::string DecodeCode39(const Runs& runs, size_t at, bool validate) {
+    const double* w = runs.widths.data() + at;
+    const size_t available = runs.widths.size() - at;
+    constexpr int kStar = 43;
+    if (available < 3 * 10 - 1 || Code39Value(w) != kStar) return {};
+    const double narrow = Sum(w, 9) / 15;  // a character is 12 to 16 narrow modules
+    if (runs.quietBefore[at / 2] < 5 * narrow) return {};
+    std::vector<int> values;
+    size_t k = 10;
+    for (;; k += 10) {
+        if (k + 9 > available || w[k - 1] > 3 * narrow) return {};
+        const int value = Code39Value(w + k);
+        if (value < 0) return {};
+        if (value == kStar) break;
+        values.push_back(value);
+    }
+    if (values.empty() || (k + 9 < available && w[k + 9] < 5 * narrow)) return {};
+    if (validate) {
+        if (values.size() < 2) return {};
+        int sum = 0;
+        for (size_t i = 0; i + 1 < values.size(); ++i) sum += values[i];
+        if (sum % 43 != values.back()) return {};
+    }
+    std::string text;
+    for (int v : values) text += kCode39Characters[v];
+    return text;
+}
+
+const char kCodabarCharacters[] = "0123456789-$:/.+ABCD";
+const std::array<int, 20> kCodabar = {0x003, 0x006, 0x009, 0x060, 0x012, 0x042, 0x021, 0x024, 0x030, 0x048,
+                                      0x00C, 0x018, 0x045, 0x051, 0x054, 0x015, 0x01A, 0x029, 0x00B, 0x00E};
+
+int CodabarValue(const double* widths) {
+    const int pattern = WidePattern(widths, 7, 0);
+    for (int v = 0; v < 20; ++v)
+        if (kCodabar[v] == pattern) return v;
+    return -1;
+}
+
+// The text between the start and stop characters, which become the output characters.
+std::string DecodeCodabar(const Runs& runs, size_t at, char* start, char* stop) {
+    const double* w = runs.widths.data() + at;
+    const size_t available = runs.widths.size() - at;
+    if (available < 3 * 8 - 1) return {};
+    const int first = CodabarValue(w);
+    if (first < 16) return {};
+    const double narrow = Sum(w, 7) / 10;
+    if (runs.quietBefore[at / 2] < 5 * narrow) return {};
+    std::string text;
+    size_t k = 8;
+    int last = -1;
+    for (;; k += 8) {
+        if (k + 7 > available || w[k - 1] > 3 * narrow) return {};
+        last = CodabarValue(w + k);
+        if (last < 0) return {};
+        if (last >= 16) break;
+        text += kCodabarCharacters[last];
+    }
+    if (text.empty() || (k + 7 < available && w[k + 7] < 5 * narrow)) return {};
+    *start = kCodabarCharacters[first];
+    *stop = kCodabarCharacters[last];
+    return text;
+}
+
+// ---- Code 93 ----
+
+const std::array<int, 48> kCode93 = {
+    0x114, 0x148, 0x144, 0x142, 0x128, 0x124, 0x122, 0x150, 0x112, 0x10A, 0x1A8, 0x1A4, 0x1A2, 0x194, 0x192, 0x18A,
+    0x168, 0x164, 0x162, 0x134, 0x11A, 0x158, 0x14C, 0x146, 0x12C, 0x116, 0x1B4, 0x1B2, 0x1AC, 0x1A6, 0x196, 0x19A,
+    0x16C, 0x166, 0x136, 0x13A, 0x12E, 0x1D4, 0x1D2, 0x1CA, 0x16E, 0x176, 0x1AE, 0x126, 0x1DA, 0x1D6, 0x132, 0x15E};
+constexpr int kCode93Start = 47;
+
+int Code93Value(const double* widths) {
+    const std::string modules = Modules(widths, 6, 9);
+    if (modules.empty()) return -1;
+    int pattern = 0;
+    bool bar = true;
+    for (char m : modules) {
+        for (int i = 0; i < m - '0'; ++i) pattern = (pattern << 1) | (bar ? 1 : 0);
+        bar = !bar;
+    }
+    for (int v = 0; v < 48; ++v)
+        if (kCode93[v] == pattern) return v;
+    return -1;
+}
+
+bool Code93Check(const std::vector<int>& values, size_t count, int weightLimit) {
+    int sum = 0;
+    for (size_t i = 0; i < count; ++i) sum += values[i] * static_cast<int>((count - 1 - i) % weightLimit + 1);
+    return sum % 47 == values[count];
+}
+
+std::string DecodeCode93(const Runs& runs, size_t at) {
+    const double* w = runs.widths.data() + at;
+    const size_t available = runs.widths.size() - at;
+    if (available < 6 * 5 + 1 || Code93Value(w) != kCode93Start) return {};
+    const double module = Sum(w, 6) / 9;
+    if (runs.quietBefore[at / 2] < 5 * module) return {};
+    std::vector<int> values;
+    size_t k = 6;
+    for (;; k += 6) {
+        if (k + 7 > available) return {};
+        const int value = Code93Value(w + k);
+        if (value < 0) return {};
+        if (value == kCode93Start) break;
+        values.push_back(value);
+    }
+    // The termination bar of one module, then the quiet zone.
+    if (w[k + 6] > 1.7 * module || (k + 7 < available && w[k + 7] < 5 * module)) return {};
+    if (values.size() < 3 || !Code93Check(values, values.size() - 2, 20) || !Code93Check(values, values.size() - 1, 15))
+        return {};
+    values.resize(values.size() - 2);
+    static const char kCharacters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int v = values[i];
+        if (v < 43) {
+            text += kCharacters[v];
+            continue;
+        }
+        // The four shifts of full ASCII take the letter after them.
+        if (i + 1 >= values.size() || values[i + 1] < 10 || values[i + 1] > 35) return {};
+        const int letter = values[++i] - 10;
+        switch (v) {
+            case 43:
+                text += static_cast<char>(1 + letter);
+                break;  // ($): control characters
+            case 44:    // (%)
+                if (letter < 5)
+                    text += static_cast<char>(27 + letter);
+                else if (letter < 10)
+                    text += static_cast<char>(59 + letter - 5);
+                else if (letter < 15)
+                    text += static_cast<char>(91 + letter - 10);
+                else if (letter < 20)
+                    text += static_cast<char>(123 + letter - 15);
+                else
+                    text += letter == 20 ? '\0' : letter == 21 ? '@' : letter == 22 ? '`' : '\x7F';
+                break;
+            case 45:
+                text += static_cast<char>(letter < 15 ? 33 + letter : letter == 25 ? ':' : '?');
+                break;  // (/)
+            default:
+                text += static_cast<char>('a' + letter);
+                break;  // (+)
+        }
+    }
+    return text;
+}
+
+// ---- MSI ----
+
+// A bit is a bar and a space of three modules together: a wide bar for 1, a wide space for 0.
+std::string DecodeMsi(const Runs& runs, size_t at, bool validate) {
+    const double* w = runs.widths.data() + at;
+    const size_t available = runs.widths.size() - at;
+    if (available < 2 + 8 * 2 + 3) return {};
+    const double module = (w[0] + w[1]) / 3;
+    if (w[0] < 1.4 * w[1] || runs.quietBefore[at / 2] < 5 * module) return {};
+    std::string bits;
+    size_t k = 2;
+    for (; k + 2 < available; k += 2) {
+        const double pair = w[k] + w[k + 1];
+        if (pair < 2 * module || pair > 4 * module) return {};
+        bits += w[k] > w[k + 1] ? '1' : '0';
+        if (k + 3 == available || w[k + 3] >= 5 * module) break;
+    }
+    // The stop: a narrow bar, a wide space and a narrow bar, the last before the quiet zone.
+    if (k + 2 >= available || bits.empty() || bits.back() != '0' || w[k + 2] > 1.6 * module) return {};
+    bits.pop_back();
+    if (bits.size() < 4 || bits.size() % 4 != 0) return {};
+    std::string digits;
+    for (size_t i = 0; i < bits.size(); i += 4) {
+        const int d = std::stoi(bits.substr(i, 4), nullptr, 2);
+        if (d > 9) return {};
+        digits += static_cast<char>('0' + d);
+    }
+    if (validate) {
+        // Modulo 10: from the right, every other digit doubled and its digits added.
+        if (digits.size() < 2) return {};
+        int sum = 0;
+        for (size_t i = 0; i + 1 < digits.size(); ++i) {
+            int d = digits[digits.size() - 2 - i] - '0';
+            if (i % 2 == 0) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
+            sum += d;
+        }
+        if ((10 - sum % 10) % 10 != digits.back() - '0') return {};
+    }
+    return digits;
+}
+
+// ---- Pharmacode ----
+
+// Bars only: from the right, bar i adds 2^i when narrow and twice that when wide.
+std::string DecodePharmacode(const Runs& runs, size_t at) {
+    if (at != 0) return {};
+    const std::vector<double>& w = runs.widths;
+    if (w.size() < 3 || w.size() > 2 * 16 - 1) return {};
+    std::vector<double> bars, spaces;
+    for (size_t i = 0; i < w.size(); ++i) (i % 2 ? spaces : bars).push_back(w[i]);
+    const auto [gapLow, gapHigh] = std::minmax_element(spaces.begin(), spaces.end());
+    if (*gapHigh > 1.5 * *gapLow) return {};
+    // Spaces are two modules, narrow bars one and wide bars three: a space's width parts them.
+    const double split = Sum(spaces.data(), static_cast<int>(spaces.size())) / spaces.size();
+    for (double bar : bars)
+        if (bar < 0.3 * split || bar > 2.2 * split || std::abs(bar - split) < 0.25 * split) return {};
+    if (runs.quietBefore[0] < 2 * split) return {};
+    long value = 0;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const long weight = 1L << (bars.size() - 1 - i);
+        value += bars[i] > split ? 2 * weight : weight;
+    }
+    if (value < 3 || value > 131070) return {};
+    return std::to_string(value);
+}
+
 struct Reading {
     std::string text;
     int32_t type;
+    char start = '0', stop = '0';
 };
 
-std::vector<Reading> DecodeLine(const std::vector<double>& line, int32_t types, bool validate) {
+std::vector<Reading> DecodeLine(const std::vector<double>& line, int32_t types, bool validate, bool forward) {
     std::vector<Reading> found;
     const Runs runs = RunsOf(line);
     for (size_t at = 0; at < runs.widths.size(); at += 2) {
@@ -318,7 +590,44 @@ std::vector<Reading> DecodeLine(const std::vector<double>& line, int32_t types, 
         }
         if (types & kTavoBarcode2Of5) {
             const std::string digits = DecodeTwoOfFive(runs, at, validate);
-            if (!digits.empty()) found.push_back({digits, kTavoBarcode2Of5});
+            if (!digits.empty()) {
+                found.push_back({digits, kTavoBarcode2Of5});
+                continue;
+            }
+        }
+        if (types & kTavoBarcodeCode39) {
+            const std::string text = DecodeCode39(runs, at, validate);
+            if (!text.empty()) {
+                found.push_back({text, kTavoBarcodeCode39});
+                continue;
+            }
+        }
+        if (types & kTavoBarcodeCode93) {
+            const std::string text = DecodeCode93(runs, at);
+            if (!text.empty()) {
+                found.push_back({text, kTavoBarcodeCode93});
+                continue;
+            }
+        }
+        if (types & kTavoBarcodeCodabar) {
+            Reading reading{{}, kTavoBarcodeCodabar};
+            reading.text = DecodeCodabar(runs, at, &reading.start, &reading.stop);
+            if (!reading.text.empty()) {
+                found.push_back(reading);
+                continue;
+            }
+        }
+        if (types & kTavoBarcodeMSI) {
+            const std::string digits = DecodeMsi(runs, at, validate);
+            if (!digits.empty()) {
+                found.push_back({digits, kTavoBarcodeMSI});
+                continue;
+            }
+        }
+        // Pharmacode reads differently backwards: only left to right, the whole line one code.
+        if ((types & kTavoBarcodePharmacode) && forward) {
+            const std::string value = DecodePharmacode(runs, at);
+            if (!value.empty()) found.push_back({value, kTavoBarcodePharmacode});
         }
     }
     return found;
@@ -348,8 +657,9 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         }
         const cv::Mat view = source.View();
         // Rows and columns, each read both ways: the code may lie in any of the four directions.
-        std::map<std::pair<std::string, int32_t>, int> votes;
-        int lines = 0;
+        std::map<std::pair<std::string, int32_t>, int> votes, rowVotes;
+        std::map<std::pair<std::string, int32_t>, std::pair<char, char>> ends;  // the output characters
+        int lines = 0, rowLines = 0;
         auto scan = [&](bool rows) {
             const int across = rows ? area.height : area.width, along = rows ? area.width : area.height;
             if (across < 1 || along < 8) return;
@@ -371,14 +681,22 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                     line[i] = sum / n;
                 }
                 ++lines;
+                std::set<std::pair<std::string, int32_t>> read;  // a line votes once for each code it reads
                 for (int way = 0; way < 2; ++way) {
-                    for (const auto& reading : DecodeLine(line, types, validate != 0))
-                        ++votes[{reading.text, reading.type}];
+                    for (const auto& reading : DecodeLine(line, types, validate != 0, way == 0)) {
+                        read.insert({reading.text, reading.type});
+                        ends[{reading.text, reading.type}] = {reading.start, reading.stop};
+                    }
                     std::reverse(line.begin(), line.end());
+                }
+                for (const auto& key : read) {
+                    ++votes[key];
+                    if (rows) ++rowVotes[key];
                 }
             }
         };
         scan(true);
+        rowLines = lines;
         scan(false);
         std::vector<std::pair<std::pair<std::string, int32_t>, int>> results(votes.begin(), votes.end());
         std::stable_sort(results.begin(), results.end(),
@@ -395,8 +713,14 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             record.text = TavoHandle{};
             ResizeHandle(record.text, 1, static_cast<int32_t>(text.size()));
             std::copy(text.begin(), text.end(), static_cast<char*>(record.text.data));
-            record.outputCharacter1 = record.outputCharacter2 = '0';
-            record.confidence = std::min(1000.0, 1000.0 * results[k].second / lines);
+            record.outputCharacter1 = ends[results[k].first].first;
+            record.outputCharacter2 = ends[results[k].first].second;
+            // The share of the lines across the code, along its rows or its columns, that read it.
+            const int alongRows = rowVotes[results[k].first], alongColumns = results[k].second - alongRows;
+            const double share =
+                std::max(rowLines ? static_cast<double>(alongRows) / rowLines : 0.0,
+                         lines > rowLines ? static_cast<double>(alongColumns) / (lines - rowLines) : 0.0);
+            record.confidence = std::min(1000.0, 1000.0 * share);
             record.type = results[k].first.second;
         }
         return 1;

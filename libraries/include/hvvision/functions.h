@@ -433,6 +433,30 @@ HV_FUNCTION(HV_ORDINAL(208), Zero, int32_t, tavoPrivGetPointsOnContour, (const T
 HV_FUNCTION(HV_ORDINAL(205), Zero, int32_t, tavoPrivReadBarcode,
             (const TavoImage* image, int32_t types, const TavoROI* roi, int32_t validate, TavoHandle* report),
             (image, types, roi, validate, report))
+/* DataMatrix ECC 200 codes in the ROI (null: the whole image) of a U8 image, found as the description,
+ * size and search options narrow the search. The report's text and points go into the handles it
+ * holds; with grading mode 1 the image keeps what grading needs. Not found is success with found 0;
+ * a description that asks only for ECC 000 to 140 fails with kTavoErrorCodeTypeNotSupported. */
+HV_FUNCTION(HV_ORDINAL(347), Zero, int32_t, tavoPrivReadDataMatrixBarcode2,
+            (const TavoImage* image, const TavoROI* roi, int32_t gradingMode,
+             const Priv_DataMatrixDescriptionOptions* description, const Priv_DataMatrixSizeOptions* size,
+             const Priv_DataMatrixSearchOptions* search, Priv_DataMatrixReport* report),
+            (image, roi, gradingMode, description, size, search, report))
+/* The older reader: codes of one kind (kTavoCode2D...), one element per code in the report handle. */
+HV_FUNCTION(HV_ORDINAL(314), Zero, int32_t, tavoPrivReadTwoDimensionalBarcode,
+            (const TavoImage* image, int32_t codeType, const TavoROI* roi, const Priv_DataMatrixOptions* options,
+             TavoHandle* report),
+            (image, codeType, roi, options, report))
+/* QR codes: there is no QR decoder in this library, and the call fails with
+ * kTavoErrorCodeTypeNotSupported after checking its arguments. */
+HV_FUNCTION(HV_ORDINAL(352), Zero, int32_t, tavoPrivReadQRCode,
+            (const TavoImage* image, const TavoROI* roi, int32_t reserved, const Priv_QRDescriptionOptions* description,
+             const Priv_QRSizeOptions* size, const Priv_QRSearchOptions* search, TavoHandle* tokens,
+             Priv_QRCodeReport* report),
+            (image, roi, reserved, description, size, search, tokens, report))
+/* Grades the DataMatrix code that the last read with grading found in the image. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGradeDataMatrixBarcodeAIM,
+            (const TavoImage* image, Priv_AIMGradeReport* report), (image, report))
 /* Arithmetic and logic. The destination takes the source's type and size; an operand image must have
  * both too. Integer results saturate; division and remainder by 0 give 0. A constant is the first
  * word of the pixel value (grey types: `grey`; RGB32 and HSL32: four bytes; RGBU64 four 16-bit values;

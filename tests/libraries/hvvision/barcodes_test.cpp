@@ -14,6 +14,9 @@ struct Code {
     int length;           // modules used
     int32_t type;
     const char* text;
+    int32_t validate = 0;     // the code carries the optional check character that a validating read verifies
+    bool oneWay = false;      // read the way it is drawn only: backwards it is another valid code
+    const char* ends = "00";  // the output characters
 };
 
 // Encoded elsewhere from the texts given (check digits added by the encoder).
@@ -26,6 +29,16 @@ const Code kCodes[] = {
     {"D396722C716C29BDA7963AC", 90, kTavoBarcodeCode128, "1234567890"},
     {"D218A2C8650CA11EACE6CCE8D1EA4F65084D9B3667B68BD47BD463AC", 222, kTavoBarcodeCode128, "Hello, World! {~}"},
     {"D212C2435DEB391638B614BDD0B213434C758", 145, kTavoBarcodeCode128, "ab12345678cd"},
+    {"96D6ACB54D5B2D4B4D5B5A52B6D95596A5B4", 144, kTavoBarcodeCode39, "RKTAVO-39"},
+    {"96D6D2B5A5596D654D6B65565AD594B68", 132, kTavoBarcodeCode39, "CODE 39R", 1},
+    {"B256954D596A52B496", 72, kTavoBarcodeCodabar, "40156", 0, false, "AB"},
+    {"A4D955654D565594B5B6B52B6D4C8", 116, kTavoBarcodeCodabar, "31-117.5+", 0, false, "CD"},
+    {"AF69A65A89966A652C8550BB542AF4", 120, kTavoBarcodeCode93, "Tavo93"},
+    {"AF68A5994C942A8516CD57A", 92, kTavoBarcodeCode93, "CODE93"},
+    {"D24D26926D34934D36936D2", 92, kTavoBarcodeMSI, "1234567"},
+    {"DA4924934D26926D3492", 80, kTavoBarcodeMSI, "805234", 1},
+    {"939C9C939C", 40, kTavoBarcodePharmacode, "1234", 0, true},
+    {"E739CE739CE739CE739C", 80, kTavoBarcodePharmacode, "131070", 0, true},
 };
 
 std::vector<bool> Bits(const Code& code) {
@@ -90,18 +103,20 @@ struct Report {
 
 TEST_F(Barcodes, EachSymbologyReadsItsCodeInEveryDirection) {
     for (const Code& code : kCodes) {
-        for (int turns = 0; turns < 4; ++turns) {
+        for (int turns = 0; turns < (code.oneWay ? 2 : 4); ++turns) {
             int width, height;
             const std::vector<uint8_t> pixels = Draw(code, 3, turns, &width, &height);
             ScopedImage image(kTavoImageU8);
             ASSERT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
             Report report;
-            ASSERT_EQ(tavoPrivReadBarcode(image, code.type, nullptr, 0, &report.handle), 1);
+            ASSERT_EQ(tavoPrivReadBarcode(image, code.type, nullptr, code.validate, &report.handle), 1);
             const auto records = report.Records();
             ASSERT_EQ(records.size(), 1u) << code.text << " turned " << turns;
             EXPECT_EQ(Report::Text(records[0]), code.text) << turns;
             EXPECT_EQ(records[0].type, code.type);
             EXPECT_GT(records[0].confidence, 100);
+            EXPECT_EQ(records[0].outputCharacter1, code.ends[0]);
+            EXPECT_EQ(records[0].outputCharacter2, code.ends[1]);
         }
     }
 }
@@ -119,4 +134,19 @@ TEST_F(Barcodes, OnlyTheTypesAskedForAreRead) {
     EXPECT_TRUE(report.Records().empty());
     EXPECT_EQ(tavoPrivReadBarcode(image, 0, nullptr, 0, &report.handle), 0);
     EXPECT_EQ(TakeError(), kTavoErrorInvalidParameter);
+}
+
+TEST_F(Barcodes, ValidationRefusesACodeWithoutItsCheckCharacter) {
+    // Code 39 "RKTAVO-39" and MSI "1234567" carry no check character: read, unless validated.
+    for (const Code& code : {kCodes[8], kCodes[14]}) {
+        int width, height;
+        const std::vector<uint8_t> pixels = Draw(code, 3, 0, &width, &height);
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
+        Report report;
+        ASSERT_EQ(tavoPrivReadBarcode(image, code.type, nullptr, 0, &report.handle), 1);
+        EXPECT_EQ(report.Records().size(), 1u) << code.text;
+        ASSERT_EQ(tavoPrivReadBarcode(image, code.type, nullptr, -1, &report.handle), 1);
+        EXPECT_TRUE(report.Records().empty()) << code.text;
+    }
 }

@@ -30,5 +30,7 @@ TEST(VisionScripts, TheDemoAcquiresCountsMeasuresAndGauges) {
     EXPECT_NE(run.output.find("holes 1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ring located at (59.5, 39.5), score 1000"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("plate width: 5.00 mm"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("label: \"1234\", 10 x 10 cells, 0 codewords corrected"), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("demo: done"), std::string::npos) << run.output;
 }

@@ -1,0 +1,139 @@
+// Reading photographs of codes: a folder of sets, each SET/NAME.png with the text it holds in
+// NAME.txt, the set's name beginning with its symbology. For each set: how many were read with the
+// right text, how many with a wrong one, and how many the readers do not know. The size, shape and
+// skew options are opened up, as a user would who does not know the pictures.
+#include "bench/code_samples.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/com.h"
+
+namespace bench {
+namespace {
+
+using test::Call;
+using test::ComPtr;
+using test::Get;
+using test::Put;
+using test::Variant;
+
+std::vector<std::string> Entries(const std::string& folder, bool folders) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (name == "." || name == "..") continue;
+        if (folders ? isFolder : (!isFolder && name.size() > 4 && name.substr(name.size() - 4) == ".png"))
+            names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Expected(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+struct Reader {
+    ComPtr<IDispatch> vision = test::Create("RkTavoControlsLib.RkTavoVision.1");
+    ComPtr<IDispatch> barcodes = test::Create("RkTavoBarcodeReport");
+    ComPtr<IDispatch> description = test::Create("RkTavoDataMatrixDescriptionOptions");
+    ComPtr<IDispatch> size = test::Create("RkTavoDataMatrixSizeOptions");
+    ComPtr<IDispatch> search = test::Create("RkTavoDataMatrixSearchOptions");
+    ComPtr<IDispatch> matrix = test::Create("RkTavoDataMatrixReport");
+
+    Reader() {
+        Put(vision.Get(), "ExceptionOnError", false);
+        Put(search.Get(), "SkewDegreesAllowed", 40L);
+    }
+
+    // The texts read; false when no reader knows the set's symbology.
+    bool Read(const std::string& set, IDispatch* image, std::vector<std::string>* texts) {
+        auto oneDimensional = [&](short type) {
+            if (Call(vision.Get(), "ReadBarcode", {Variant(image), type, Variant(barcodes.Get())}).Long() != 0) return;
+            const long count = Get(barcodes.Get(), "Count").Long();
+            for (long i = 1; i <= count; ++i)
+                texts->push_back(Get(test::AsObject(Call(barcodes.Get(), "Item", {i})).Get(), "Text").Text());
+        };
+        if (set.rfind("code128", 0) == 0) return oneDimensional(8), true;
+        if (set.rfind("ean13", 0) == 0) return oneDimensional(32), true;
+        if (set.rfind("datamatrix", 0) == 0) {
+            for (bool rectangle : {false, true}) {
+                Put(description.Get(), "Rectangle", rectangle);
+                const long status = Call(vision.Get(), "ReadDataMatrixBarcode2",
+                                         {Variant(image), 0L, Variant(description.Get()), Variant(size.Get()),
+                                          Variant(search.Get()), Variant(matrix.Get())})
+                                        .Long();
+                if (status == 0 && Get(matrix.Get(), "Found").Bool()) {
+                    texts->push_back(Get(matrix.Get(), "Data").Text());
+                    break;
+                }
+            }
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int RunCodeSamples(const std::string& folder) {
+    Reader reader;
+    std::printf("%-16s %8s %8s %8s %10s\n", "set", "pictures", "read", "misread", "ms/picture");
+    long allPictures = 0, allRead = 0, allMisread = 0;
+    for (const std::string& set : Entries(folder, true)) {
+        const std::string path = folder + "\\" + set;
+        long pictures = 0, read = 0, misread = 0;
+        bool known = true;
+        double seconds = 0;
+        for (const std::string& file : Entries(path, false)) {
+            const std::string stem = file.substr(0, file.size() - 4);
+            const std::string expected = Expected(path + "\\" + stem + ".txt");
+            ComPtr<IDispatch> image = test::Create("RkTavoBuffer");
+            if (Call(reader.vision.Get(), "ReadImage", {Variant(image.Get()), (path + "\\" + file).c_str()}).Long() !=
+                0)
+                continue;
+            ++pictures;
+            std::vector<std::string> texts;
+            const auto start = std::chrono::steady_clock::now();
+            known = reader.Read(set, image.Get(), &texts);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (texts.empty()) {
+                if (known) std::printf("    not read %s/%s\n", set.c_str(), file.c_str());
+                continue;
+            }
+            if (texts.front() == expected)
+                ++read;
+            else
+                ++misread, std::printf("    misread %s/%s: \"%s\"\n", set.c_str(), file.c_str(), texts.front().c_str());
+        }
+        if (!known) {
+            std::printf("%-16s %8ld %8s %8s %10s\n", set.c_str(), pictures, "-", "-", "no reader");
+        } else {
+            std::printf("%-16s %8ld %8ld %8ld %10.1f\n", set.c_str(), pictures, read, misread,
+                        pictures ? 1000 * seconds / pictures : 0.0);
+        }
+        allPictures += pictures, allRead += read, allMisread += misread;
+    }
+    std::printf("%-16s %8ld %8ld %8ld\n", "all", allPictures, allRead, allMisread);
+    return allMisread ? 1 : 0;
+}
+
+}  // namespace bench

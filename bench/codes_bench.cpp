@@ -1,0 +1,99 @@
+// Reading a DataMatrix code in a 1280 x 1024 picture, and looking through a picture without one,
+// against one 5 x 5 Gaussian blur of the same picture on one thread.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <string>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "bench/bench.h"
+#include "bench/images.h"
+#include "tests/support/com.h"
+
+namespace {
+
+using bench::ImageOf;
+using test::ComPtr;
+using test::Variant;
+
+// A 26 x 26 ECC 200 symbol, encoded elsewhere.
+const char* const kSymbol[] = {"AAAAAA8", "F94FDA4", "D955F40", "F890F8C", "9E0CDA8", "D74B714", "9855458",
+                               "AEA2B24", "93050C8", "81CA61C", "9838470", "ABB1C04", "FCA66E8", "C858C84",
+                               "C088F30", "9BA5204", "E3E7CC0", "C846E14", "9EF9C30", "B7189F4", "A6B7F38",
+                               "8041934", "8E86AD8", "B7439EC", "80A17D0", "FFFFFFC"};
+const char* const kText = "The_quick_brown_fox_jumps_over_the_lazy_dog_0123456789";
+
+// A textured scene; with the code, 8 pixels a cell, turned by 20 degrees, off centre.
+cv::Mat Scene(bool withCode) {
+    cv::Mat picture(1024, 1280, CV_8U);
+    cv::randu(picture, 90, 170);
+    cv::GaussianBlur(picture, picture, {9, 9}, 3);
+    if (withCode) {
+        cv::Mat code(26 * 8, 26 * 8, CV_8U);
+        for (int y = 0; y < code.rows; ++y)
+            for (int x = 0; x < code.cols; ++x) {
+                const char h = kSymbol[y / 8][x / 8 / 4];
+                const int v = h <= '9' ? h - '0' : h - 'A' + 10;
+                code.at<unsigned char>(y, x) = (v >> (3 - (x / 8) % 4)) & 1 ? 25 : 230;
+            }
+        cv::Mat framed(code.rows + 64, code.cols + 64, CV_8U, cv::Scalar(230));
+        code.copyTo(framed(cv::Rect(32, 32, code.cols, code.rows)));
+        const cv::Mat turn = cv::getRotationMatrix2D({framed.cols / 2.0f, framed.rows / 2.0f}, 20, 1);
+        cv::Mat turned;
+        cv::warpAffine(framed, turned, turn, framed.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(230));
+        turned.copyTo(picture(cv::Rect(700, 400, turned.cols, turned.rows)));
+    }
+    return picture;
+}
+
+struct Codes {
+    ComPtr<IDispatch> control = test::Create("RkTavoControlsLib.RkTavoVision.1");
+    cv::Mat withCode = Scene(true), without = Scene(false), out;
+    ComPtr<IDispatch> codeImage = ImageOf(withCode), emptyImage = ImageOf(without);
+    ComPtr<IDispatch> description = test::Create("RkTavoDataMatrixDescriptionOptions");
+    ComPtr<IDispatch> size = test::Create("RkTavoDataMatrixSizeOptions");
+    ComPtr<IDispatch> search = test::Create("RkTavoDataMatrixSearchOptions");
+    ComPtr<IDispatch> report = test::Create("RkTavoDataMatrixReport");
+    void Read(IDispatch* image) {
+        test::Call(control.Get(), "ReadDataMatrixBarcode2",
+                   {Variant(image), 0L, Variant(description.Get()), Variant(size.Get()), Variant(search.Get()),
+                    Variant(report.Get())});
+    }
+};
+
+Codes& Objects() {
+    static Codes* objects = new Codes;
+    return *objects;
+}
+
+void Blur(long runs) {
+    Codes& c = Objects();
+    cv::setNumThreads(1);
+    for (long i = 0; i < runs; ++i) cv::GaussianBlur(c.withCode, c.out, {5, 5}, 0);
+}
+
+const bench::Registration kDataMatrix(bench::Figure{"DataMatrix in 1280 x 1024 against a 5 x 5 blur", 10,
+                                                    [](long runs) {
+                                                        for (long i = 0; i < runs; ++i)
+                                                            Objects().Read(Objects().codeImage.Get());
+                                                    },
+                                                    &Blur, 3, 3,
+                                                    [] {
+                                                        Codes& c = Objects();
+                                                        c.Read(c.codeImage.Get());
+                                                        const std::string data =
+                                                            test::Get(c.report.Get(), "Data").Text();
+                                                        return data == kText ? std::string("read the code")
+                                                                             : "FAILED: read \"" + data + "\"";
+                                                    }});
+
+const bench::Registration kNoCode(bench::Figure{"No DataMatrix in 1280 x 1024 against a 5 x 5 blur", 10,
+                                                [](long runs) {
+                                                    for (long i = 0; i < runs; ++i)
+                                                        Objects().Read(Objects().emptyImage.Get());
+                                                },
+                                                &Blur, 3, 3});
+
+}  // namespace

@@ -1,0 +1,510 @@
+// DataMatrix ECC 200: candidates are found and sampled by libdmtx in each polarity and mirroring that
+// the options allow; the grid it fits is kept with what was read, so that the count of corrected
+// codewords, the border and the print-quality grades come from the cells as they were sampled.
+#include <dmtx.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hvvision/codes.h"
+#include "hvvision/hvvision.h"
+#include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/handle/handles.h"
+#include "libraries/hvvision/image/image.h"
+#include "libraries/hvvision/region/contour.h"
+
+namespace hv {
+namespace {
+
+// What grading needs of the last code read with grading, kept with the image.
+struct CodeGrading final : VisionInfoItem {
+    std::vector<float> cells;   // the sampled grey value of each cell, row after row from the top
+    std::vector<uint8_t> dark;  // whether each cell was read as dark
+    int rows = 0, columns = 0;
+    float pitchX = 0, pitchY = 0;  // cell pitch along the two axes, pixels
+    float darkShare = 0;           // dark pixels over the area of the dark cells
+    int errors = 0, erasures = 0, eccWords = 0;
+    std::unique_ptr<VisionInfoItem> Clone() const override { return std::make_unique<CodeGrading>(*this); }
+};
+
+struct Search {
+    std::vector<bool> inversions{false, true};
+    std::vector<bool> mirrorings{false, true};
+    int sizeRequest = DmtxSymbolSquareAuto;
+    int rows = 0, columns = 0;
+    int edgeMin = 0, edgeMax = 0;
+    int squareDeviation = 40;
+    int edgeThreshold = 10;
+    int rotationMode = 0;
+    float aspectRatio = 0;
+    size_t maxCount = 1;
+};
+
+struct Found {
+    std::string data;
+    std::array<TavoPoint, 4> corners{};  // top left, top right, bottom right, bottom left of the symbol
+    int rows = 0, columns = 0;
+    int errors = 0;
+    bool inverted = false, mirrored = false;
+    float borderIntegrity = 0;
+    float aspectRatio = 0;
+    CodeGrading grading;
+};
+
+// ---- Module placement of ECC 200 (ISO/IEC 16022, annex F): which codeword bit each cell holds ----
+
+class Placement {
+  public:
+    Placement(int rows, int columns) : rows_(rows), columns_(columns), cells_(rows * columns, 0) {
+        int chr = 1, row = 4, col = 0;
+        do {
+            if (row == rows_ && col == 0) Corner1(chr++);
+            if (row == rows_ - 2 && col == 0 && columns_ % 4) Corner2(chr++);
+            if (row == rows_ - 2 && col == 0 && columns_ % 8 == 4) Corner3(chr++);
+            if (row == rows_ + 4 && col == 2 && !(columns_ % 8)) Corner4(chr++);
+            do {
+                if (row < rows_ && col >= 0 && !cells_[row * columns_ + col]) Utah(row, col, chr++);
+                row -= 2, col += 2;
+            } while (row >= 0 && col < columns_);
+            row += 1, col += 3;
+            do {
+                if (row >= 0 && col < columns_ && !cells_[row * columns_ + col]) Utah(row, col, chr++);
+                row += 2, col -= 2;
+            } while (row < rows_ && col >= 0);
+            row += 3, col += 1;
+        } while (row < rows_ || col < columns_);
+    }
+    // 10 x codeword (1-based) + bit (1 the highest); 0 for the fixed corner cells.
+    int At(int row, int col) const { return cells_[row * columns_ + col]; }
+
+  private:
+    void Module(int row, int col, int chr, int bit) {
+        if (row < 0) row += rows_, col += 4 - ((rows_ + 4) % 8);
+        if (col < 0) col += columns_, row += 4 - ((columns_ + 4) % 8);
+        cells_[row * columns_ + col] = 10 * chr + bit;
+    }
+    void Utah(int row, int col, int chr) {
+        Module(row - 2, col - 2, chr, 1), Module(row - 2, col - 1, chr, 2), Module(row - 1, col - 2, chr, 3);
+        Module(row - 1, col - 1, chr, 4), Module(row - 1, col, chr, 5), Module(row, col - 2, chr, 6);
+        Module(row, col - 1, chr, 7), Module(row, col, chr, 8);
+    }
+    void Corner1(int chr) {
+        Module(rows_ - 1, 0, chr, 1), Module(rows_ - 1, 1, chr, 2), Module(rows_ - 1, 2, chr, 3);
+        Module(0, columns_ - 2, chr, 4), Module(0, columns_ - 1, chr, 5), Module(1, columns_ - 1, chr, 6);
+        Module(2, columns_ - 1, chr, 7), Module(3, columns_ - 1, chr, 8);
+    }
+    void Corner2(int chr) {
+        Module(rows_ - 3, 0, chr, 1), Module(rows_ - 2, 0, chr, 2), Module(rows_ - 1, 0, chr, 3);
+        Module(0, columns_ - 4, chr, 4), Module(0, columns_ - 3, chr, 5), Module(0, columns_ - 2, chr, 6);
+        Module(0, columns_ - 1, chr, 7), Module(1, columns_ - 1, chr, 8);
+    }
+    void Corner3(int chr) {
+        Module(rows_ - 3, 0, chr, 1), Module(rows_ - 2, 0, chr, 2), Module(rows_ - 1, 0, chr, 3);
+        Module(0, columns_ - 2, chr, 4), Module(0, columns_ - 1, chr, 5), Module(1, columns_ - 1, chr, 6);
+        Module(2, columns_ - 1, chr, 7), Module(3, columns_ - 1, chr, 8);
+    }
+    void Corner4(int chr) {
+        Module(rows_ - 1, 0, chr, 1), Module(rows_ - 1, columns_ - 1, chr, 2), Module(0, columns_ - 3, chr, 3);
+        Module(0, columns_ - 2, chr, 4), Module(0, columns_ - 1, chr, 5), Module(1, columns_ - 3, chr, 6);
+        Module(1, columns_ - 2, chr, 7), Module(1, columns_ - 1, chr, 8);
+    }
+    int rows_, columns_;
+    std::vector<int> cells_;
+};
+
+// The codewords that the cells of the mapping matrix hold as sampled, before error correction.
+std::vector<uint8_t> RawCodewords(const unsigned char* cells, int rows, int columns, size_t count) {
+    const Placement placement(rows, columns);
+    std::vector<uint8_t> words(count, 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int at = placement.At(r, c);
+            if (at < 10) continue;
+            const size_t word = static_cast<size_t>(at / 10 - 1);
+            if (word < count && (cells[r * columns + c] & DmtxModuleOnRGB)) words[word] |= 0x80 >> (at % 10 - 1);
+        }
+    return words;
+}
+
+struct DmtxImageDeleter {
+    void operator()(DmtxImage* p) const { dmtxImageDestroy(&p); }
+};
+struct DmtxDecodeDeleter {
+    void operator()(DmtxDecode* p) const { dmtxDecodeDestroy(&p); }
+};
+
+float Mean(const cv::Mat& image, double x, double y) {
+    const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+    double sum = 0;
+    int n = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int px = cx + dx, py = cy + dy;
+            if (px < 0 || py < 0 || px >= image.cols || py >= image.rows) continue;
+            sum += image.at<uint8_t>(py, px), ++n;
+        }
+    return n ? static_cast<float>(sum / n) : 0.0f;
+}
+
+bool RotationAllowed(int mode, double degrees) {
+    if (mode < 1 || mode > 4) return true;
+    const double centre = 90.0 * (mode - 1);
+    double off = std::fmod(std::abs(degrees - centre), 360.0);
+    if (off > 180) off = 360 - off;
+    return off <= 5.0;
+}
+
+// One pass over the picture as given (already inverted or mirrored as the pass asks).
+void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, const DmtxTime& deadline,
+          std::vector<Found>* found) {
+    cv::Mat work = picture.clone();
+    if (inverted) work = 255 - work;
+    if (mirrored) cv::flip(work, work, 1);
+    std::unique_ptr<DmtxImage, DmtxImageDeleter> image(dmtxImageCreate(work.data, work.cols, work.rows, DmtxPack8bppK));
+    if (!image) return;
+    dmtxImageSetProp(image.get(), DmtxPropRowPadBytes, static_cast<int>(work.step[0]) - work.cols);
+    std::unique_ptr<DmtxDecode, DmtxDecodeDeleter> decode(dmtxDecodeCreate(image.get(), 1));
+    if (!decode) return;
+    dmtxDecodeSetProp(decode.get(), DmtxPropSymbolSize, search.sizeRequest);
+    dmtxDecodeSetProp(decode.get(), DmtxPropSquareDevn, std::clamp(search.squareDeviation, 1, 90));
+    dmtxDecodeSetProp(decode.get(), DmtxPropEdgeThresh, std::clamp(search.edgeThreshold, 1, 100));
+    if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, search.edgeMin);
+    if (search.edgeMax > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, search.edgeMax);
+    while (found->size() < search.maxCount) {
+        DmtxTime timeout = deadline;
+        DmtxRegion* region = dmtxRegionFindNext(decode.get(), &timeout);
+        if (!region) break;
+        DmtxMessage* message = dmtxDecodeMatrixRegion(decode.get(), region, DmtxUndefined);
+        if (message) {
+            Found code;
+            const int size = region->sizeIdx;
+            code.rows = dmtxGetSymbolAttribute(DmtxSymAttribSymbolRows, size);
+            code.columns = dmtxGetSymbolAttribute(DmtxSymAttribSymbolCols, size);
+            // libdmtx follows either polarity: its colours of the cells say which it found.
+            code.inverted = (region->onColor > region->offColor) != inverted;
+            code.mirrored = mirrored;
+            code.data.assign(reinterpret_cast<const char*>(message->output), static_cast<size_t>(message->outputIdx));
+            // libdmtx counts rows from the bottom of the picture; fitted coordinates run from the
+            // corner of the finder, x along the bottom edge and y up the left edge.
+            auto toPicture = [&](double fx, double fy) {
+                DmtxVector2 v{fx, fy};
+                dmtxMatrix3VMultiplyBy(&v, region->fit2raw);
+                double x = v.X, y = work.rows - 1 - v.Y;
+                if (mirrored) x = work.cols - 1 - x;
+                return cv::Point2d(x, y);
+            };
+            const cv::Point2d corners[4] = {toPicture(0, 1), toPicture(1, 1), toPicture(1, 0), toPicture(0, 0)};
+            for (int k = 0; k < 4; ++k)
+                code.corners[k] = {static_cast<float>(corners[k].x), static_cast<float>(corners[k].y)};
+            const double width = cv::norm(corners[2] - corners[3]), height = cv::norm(corners[0] - corners[3]);
+            code.aspectRatio = height > 0 ? static_cast<float>(width / height) : 0;
+            const cv::Point2d along = corners[2] - corners[3];
+            double degrees = std::atan2(-along.y, along.x) * 180 / CV_PI;
+            if (degrees < 0) degrees += 360;
+            const double side = std::max(width, height);
+            bool wanted =
+                std::find(search.inversions.begin(), search.inversions.end(), code.inverted) !=
+                    search.inversions.end() &&
+                RotationAllowed(search.rotationMode, degrees) && (search.rows == 0 || search.rows == code.rows) &&
+                (search.columns == 0 || search.columns == code.columns) &&
+                (search.edgeMin == 0 || side >= search.edgeMin) && (search.edgeMax == 0 || side <= search.edgeMax) &&
+                (search.aspectRatio <= 0 || std::abs(code.aspectRatio / search.aspectRatio - 1) < 0.2);
+            // Codewords that error correction changed: the cells as sampled against the mended words.
+            const int mapRows = dmtxGetSymbolAttribute(DmtxSymAttribMappingMatrixRows, size);
+            const int mapColumns = dmtxGetSymbolAttribute(DmtxSymAttribMappingMatrixCols, size);
+            const std::vector<uint8_t> raw = RawCodewords(message->array, mapRows, mapColumns, message->codeSize);
+            for (size_t i = 0; i < message->codeSize; ++i) code.errors += raw[i] != message->code[i];
+            // The cells, sampled at their centres in the picture as given.
+            CodeGrading& g = code.grading;
+            g.rows = code.rows, g.columns = code.columns;
+            g.cells.resize(static_cast<size_t>(code.rows * code.columns));
+            for (int r = 0; r < code.rows; ++r)
+                for (int c = 0; c < code.columns; ++c) {
+                    const cv::Point2d p = toPicture((c + 0.5) / code.columns, 1.0 - (r + 0.5) / code.rows);
+                    g.cells[static_cast<size_t>(r * code.columns + c)] = Mean(picture, p.x, p.y);
+                }
+            const auto [low, high] = std::minmax_element(g.cells.begin(), g.cells.end());
+            const float threshold = (*low + *high) / 2;
+            g.dark.resize(g.cells.size());
+            for (size_t i = 0; i < g.cells.size(); ++i) g.dark[i] = (g.cells[i] < threshold) != code.inverted;
+            // The finder (left and bottom, all dark) and the timing border (top and right, alternating).
+            int good = 0, total = 0;
+            auto expect = [&](int r, int c, bool dark) {
+                ++total;
+                good += g.dark[static_cast<size_t>(r * code.columns + c)] == dark;
+            };
+            for (int r = 0; r < code.rows; ++r) expect(r, 0, true), expect(r, code.columns - 1, r % 2 == 1);
+            for (int c = 1; c < code.columns - 1; ++c) expect(code.rows - 1, c, true), expect(0, c, c % 2 == 0);
+            code.borderIntegrity = 100.0f * good / total;
+            g.pitchX = static_cast<float>(width / code.columns);
+            g.pitchY = static_cast<float>(height / code.rows);
+            // Dark pixels inside the symbol over the area that its dark cells take.
+            std::vector<cv::Point> outline;
+            for (const cv::Point2d& p : corners) outline.emplace_back(cvRound(p.x), cvRound(p.y));
+            cv::Mat mask = cv::Mat::zeros(picture.size(), CV_8U);
+            cv::fillConvexPoly(mask, outline, 255);
+            const cv::Mat darkPixels = code.inverted ? (picture > threshold) : (picture < threshold);
+            const double darkArea = cv::countNonZero(darkPixels & mask);
+            const double darkCells = std::count(g.dark.begin(), g.dark.end(), 1);
+            g.darkShare = darkCells > 0 ? static_cast<float>(darkArea / (darkCells * g.pitchX * g.pitchY)) : 0;
+            g.errors = code.errors;
+            g.eccWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolErrorWords, size);
+            if (wanted) found->push_back(std::move(code));
+            dmtxMessageDestroy(&message);
+        }
+        dmtxRegionDestroy(&region);
+    }
+}
+
+cv::Rect SearchArea(const TavoImage& source, const TavoROI* roi) {
+    cv::Rect area(0, 0, source.width, source.height);
+    if (roi) {
+        const TavoROI& region = ROIArgument(roi);
+        Require(!region.contours.empty(), kTavoErrorBadROI);
+        cv::Rect bounds = ContourBounds(*region.contours.front());
+        for (const TavoContour* c : region.contours) bounds |= ContourBounds(*c);
+        area &= bounds;
+    }
+    return area;
+}
+
+// Places worth decoding: blobs of strong local contrast, closed over the gaps between cells, each with
+// a margin for the quiet zone. A picture small enough is one candidate as a whole.
+std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
+    const cv::Rect whole(0, 0, picture.cols, picture.rows);
+    if (picture.cols * picture.rows <= 480 * 480) return {whole};
+    cv::Mat small;
+    const int step = 2;
+    cv::resize(picture, small, {picture.cols / step, picture.rows / step}, 0, 0, cv::INTER_AREA);
+    cv::Mat gradient;
+    cv::morphologyEx(small, gradient, cv::MORPH_GRADIENT, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    double low = 0, high = 0;
+    cv::minMaxLoc(gradient, &low, &high);
+    cv::Mat strong = gradient > std::max(40.0, 0.35 * high);
+    cv::morphologyEx(strong, strong, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {9, 9}));
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(strong, labels, stats, centroids, 8, CV_32S);
+    std::vector<std::pair<int, cv::Rect>> blobs;
+    for (int i = 1; i < count; ++i) {
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+        if (w < 8 || h < 8 || area < 0.3 * w * h) continue;  // a code is a filled patch
+        const int margin = std::max(w, h) / 4 + 4;
+        cv::Rect r(stats.at<int>(i, cv::CC_STAT_LEFT) - margin, stats.at<int>(i, cv::CC_STAT_TOP) - margin,
+                   w + 2 * margin, h + 2 * margin);
+        r = cv::Rect(r.x * step, r.y * step, r.width * step, r.height * step) & whole;
+        blobs.push_back({area, r});
+    }
+    std::sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<cv::Rect> places;
+    for (size_t i = 0; i < blobs.size() && i < 12; ++i) places.push_back(blobs[i].second);
+    return places;
+}
+
+std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Search& search) {
+    const cv::Rect area = SearchArea(source, roi);
+    std::vector<Found> found;
+    if (area.width < 8 || area.height < 8) return found;
+    const cv::Mat picture = source.View()(area).clone();
+    // One budget for the whole search: a hostile picture ends it rather than hang the caller.
+    const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), 2000);
+    for (const cv::Rect& place : Candidates(picture)) {
+        if (found.size() >= search.maxCount) break;
+        const size_t before = found.size();
+        const cv::Mat part = picture(place).clone();
+        // One pass finds either polarity; a mirrored symbol needs a pass of its own.
+        for (bool mirrored : search.mirrorings)
+            if (found.size() == before) Scan(part, search, false, mirrored, deadline, &found);
+        for (size_t k = before; k < found.size(); ++k)
+            for (TavoPoint& p : found[k].corners)
+                p.x += static_cast<float>(area.x + place.x), p.y += static_cast<float>(area.y + place.y);
+    }
+    return found;
+}
+
+bool IsBinary(const std::string& data) {
+    for (unsigned char c : data)
+        if (c >= 0x80 || (c < 0x20 && c != '\r' && c != '\n' && c != '\t')) return true;
+    return false;
+}
+
+void SetText(TavoHandle& handle, const std::string& text) {
+    ResizeHandle(handle, 1, static_cast<int32_t>(text.size()));
+    std::copy(text.begin(), text.end(), static_cast<char*>(handle.data));
+}
+
+void SetCorners(TavoHandle* points, const std::array<TavoPoint, 4>& corners) {
+    ResizeHandle(*points, sizeof(TavoPoint), 4);
+    std::copy(corners.begin(), corners.end(), static_cast<TavoPoint*>(points->data));
+}
+
+int Grade(double value, double a, double b, double c, double d, bool higherIsBetter) {
+    const double limits[4] = {a, b, c, d};
+    for (int k = 0; k < 4; ++k)
+        if (higherIsBetter ? value >= limits[k] : value <= limits[k]) return 4 - k;
+    return 0;
+}
+
+}  // namespace
+}  // namespace hv
+
+using namespace hv;
+
+int32_t HV_CALL tavoPrivReadDataMatrixBarcode2(const TavoImage* image, const TavoROI* roi, int32_t gradingMode,
+                                               const Priv_DataMatrixDescriptionOptions* description,
+                                               const Priv_DataMatrixSizeOptions* size,
+                                               const Priv_DataMatrixSearchOptions* search,
+                                               Priv_DataMatrixReport* report) {
+    return Guarded(0, [&] {
+        TavoImage& source = ImageArgument(image);
+        Require(description && size && search && report, kTavoErrorInvalidParameter);
+        Require(source.type == kTavoImageU8, kTavoErrorU8Expected);
+        Require(report->boundingPoints != nullptr, kTavoErrorInvalidParameter);
+        CheckHandle(report->data);
+        CheckHandle(*report->boundingPoints);
+        // ECC 000 to 140 cannot be read here; asking only for them is an error.
+        Require(description->ecc == kTavoAutoDetect || description->ecc > kTavoDataMatrixECC000To140,
+                kTavoErrorCodeTypeNotSupported);
+        Search how;
+        if (description->polarity == 0) how.inversions = {false};
+        if (description->polarity == 1) how.inversions = {true};
+        if (description->mirrorMode == 0) how.mirrorings = {false};
+        if (description->mirrorMode == 1) how.mirrorings = {true};
+        how.sizeRequest = description->rectangle ? DmtxSymbolRectAuto : DmtxSymbolSquareAuto;
+        how.rows = std::max(0, description->rows);
+        how.columns = std::max(0, description->columns);
+        how.aspectRatio = description->aspectRatio;
+        how.edgeMin = std::max(0, size->minSize);
+        how.edgeMax = std::max(0, size->maxSize);
+        how.squareDeviation = search->skewDegreesAllowed;
+        how.edgeThreshold = std::max(1, search->edgeThreshold / 3);
+        how.rotationMode = search->rotationMode;
+        std::vector<Found> found = Find(source, roi, how);
+        source.visionInfo.Remove(kTavoVisionInfoCodeGrading);
+        report->found = !found.empty();
+        if (found.empty()) {
+            report->binary = 0;
+            SetText(report->data, {});
+            ResizeHandle(*report->boundingPoints, sizeof(TavoPoint), 0);
+            report->numErrorsCorrected = report->numErasuresCorrected = 0;
+            report->rows = report->columns = 0;
+            return 1;
+        }
+        const Found& code = found.front();
+        report->binary = IsBinary(code.data);
+        SetText(report->data, code.data);
+        SetCorners(report->boundingPoints, code.corners);
+        report->numErrorsCorrected = code.errors;
+        report->numErasuresCorrected = 0;
+        report->aspectRatio = code.aspectRatio;
+        report->rows = code.rows;
+        report->columns = code.columns;
+        report->ecc = kTavoDataMatrixECC200;
+        report->polarity = code.inverted ? 1 : 0;
+        report->borderIntegrity = code.borderIntegrity;
+        report->mirrored = code.mirrored;
+        report->iterations = 1;
+        if (gradingMode == kTavoDataMatrixGradingAIM)
+            source.visionInfo.Put(kTavoVisionInfoCodeGrading, std::make_unique<CodeGrading>(code.grading));
+        return 1;
+    });
+}
+
+int32_t HV_CALL tavoPrivReadTwoDimensionalBarcode(const TavoImage* image, int32_t codeType, const TavoROI* roi,
+                                                  const Priv_DataMatrixOptions* options, TavoHandle* report) {
+    return Guarded(0, [&] {
+        const TavoImage& source = ImageArgument(image);
+        Require(options && report, kTavoErrorInvalidParameter);
+        CheckHandle(*report);
+        Require(source.type == kTavoImageU8, kTavoErrorU8Expected);
+        Require(codeType == kTavoCode2DDataMatrix || codeType == kTavoCode2DPDF417, kTavoErrorInvalidParameter);
+        Require(report->count == 0 || report->elementSize == static_cast<int32_t>(sizeof(Priv_Barcode2DReport)),
+                kTavoErrorInvalidParameter);
+        // No PDF417 decoder here, nor one for ECC 000 to 140.
+        Require(codeType == kTavoCode2DDataMatrix && options->subtype != 1, kTavoErrorCodeTypeNotSupported);
+        Search how;
+        if (options->contrast == 1) how.inversions = {false};
+        if (options->contrast == 2) how.inversions = {true};
+        how.mirrorings = {false};
+        how.sizeRequest = options->barcodeShape == 1 ? DmtxSymbolRectAuto : DmtxSymbolSquareAuto;
+        how.maxCount = options->searchMode == 0 || options->searchMode == -1 ? 64 : 1;
+        const std::vector<Found> found = Find(source, roi, how);
+        auto* old = static_cast<Priv_Barcode2DReport*>(report->data);
+        for (int32_t i = 0; i < report->count; ++i) {
+            ReleaseHandle(old[i].data);
+            tavoPrivHandleFree(old[i].boundingPoints);
+        }
+        ResizeHandle(*report, sizeof(Priv_Barcode2DReport), 0);
+        ResizeHandle(*report, sizeof(Priv_Barcode2DReport), static_cast<int32_t>(found.size()));
+        auto* records = static_cast<Priv_Barcode2DReport*>(report->data);
+        for (size_t k = 0; k < found.size(); ++k) {
+            Priv_Barcode2DReport& r = records[k];
+            r = Priv_Barcode2DReport{};
+            r.type = kTavoBarcode2DTypeDataMatrixECC200;
+            r.binary = IsBinary(found[k].data);
+            SetText(r.data, found[k].data);
+            Require(tavoPrivHandleAllocate(&r.boundingPoints) == 0, kTavoErrorMemoryFull);
+            tavoPrivHandleInit(r.boundingPoints);
+            SetCorners(r.boundingPoints, found[k].corners);
+            r.numErrorsCorrected = found[k].errors;
+            r.rows = found[k].rows;
+            r.columns = found[k].columns;
+        }
+        return 1;
+    });
+}
+
+int32_t HV_CALL tavoGradeDataMatrixBarcodeAIM(const TavoImage* image, Priv_AIMGradeReport* report) {
+    return Guarded(0, [&] {
+        const TavoImage& source = ImageArgument(image);
+        Require(report != nullptr, kTavoErrorInvalidParameter);
+        const auto* g = static_cast<const CodeGrading*>(source.visionInfo.Find(kTavoVisionInfoCodeGrading));
+        Require(g != nullptr, kTavoErrorNoGradingData);
+        // Symbol contrast: the darkest against the lightest tenth of the cells, in percent of full scale.
+        std::vector<float> sorted = g->cells;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t tenth = std::max<size_t>(1, sorted.size() / 10);
+        double darkest = 0, lightest = 0;
+        for (size_t i = 0; i < tenth; ++i) darkest += sorted[i], lightest += sorted[sorted.size() - 1 - i];
+        const double contrast = 100.0 * (lightest - darkest) / tenth / 255.0;
+        // Print growth: how far the dark cells spread beyond their nominal size, 1 at half a cell.
+        const double growth = (g->darkShare - 1.0) / 0.5;
+        // Axial nonuniformity: how the cell pitch differs between the two axes.
+        const double meanPitch = (g->pitchX + g->pitchY) / 2;
+        const double axial = meanPitch > 0 ? std::abs(g->pitchX - g->pitchY) / meanPitch : 1;
+        // Unused error correction: what is left of the capacity after the errors mended.
+        const double unused = g->eccWords > 0 ? std::max(0.0, 1.0 - (2.0 * g->errors + g->erasures) / g->eccWords) : 0;
+        Priv_AIMGradeReport r{};
+        r.decodingGrade = 4;
+        r.symbolContrast = static_cast<float>(contrast);
+        r.symbolContrastGrade = Grade(contrast, 70, 55, 40, 20, true);
+        r.printGrowth = static_cast<float>(growth);
+        r.printGrowthGrade = Grade(std::abs(growth), 0.50, 0.70, 0.85, 1.00, false);
+        r.axialNonuniformity = static_cast<float>(axial);
+        r.axialNonuniformityGrade = Grade(axial, 0.06, 0.08, 0.10, 0.12, false);
+        r.unusedErrorCorrection = static_cast<float>(unused);
+        r.unusedErrorCorrectionGrade = Grade(unused, 0.62, 0.50, 0.37, 0.25, true);
+        r.overallGrade = std::min({r.decodingGrade, r.symbolContrastGrade, r.printGrowthGrade,
+                                   r.axialNonuniformityGrade, r.unusedErrorCorrectionGrade});
+        *report = r;
+        return 1;
+    });
+}
+
+int32_t HV_CALL tavoPrivReadQRCode(const TavoImage* image, const TavoROI* roi, int32_t reserved,
+                                   const Priv_QRDescriptionOptions* description, const Priv_QRSizeOptions* size,
+                                   const Priv_QRSearchOptions* search, TavoHandle* tokens, Priv_QRCodeReport* report) {
+    return Guarded(0, [&] {
+        ImageArgument(image);
+        Require(description && size && search && tokens && report, kTavoErrorInvalidParameter);
+        if (roi) ROIArgument(roi);
+        Require(false, kTavoErrorCodeTypeNotSupported);
+        return 1;
+    });
+}

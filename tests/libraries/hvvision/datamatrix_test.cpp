@@ -1,0 +1,301 @@
+// DataMatrix ECC 200 from cell patterns that an independent encoder produced for known texts, drawn
+// turned, blurred, inverted and mirrored, and graded.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "hvvision/codes.h"
+#include "tests/libraries/hvvision/library_fixture.h"
+
+namespace {
+
+using DataMatrix = LibraryTest;
+
+struct Symbol {
+    std::vector<const char*> rows;  // hexadecimal, most significant bit first: 1 is a dark cell
+    const char* text;
+};
+
+// Encoded elsewhere; the bottom row is the finder's, all dark, and gives the width.
+const Symbol kSquare = {{"AA8", "C7C", "C88", "C14", "DA0", "95C", "8A0", "F4C", "818", "FFC"}, "1234"};
+const Symbol kRectangle = {{"AAAAAA8", "B66D184", "D529EC8", "CD8586C", "9F757C8", "F3C668C", "C46BA90", "8A5336C",
+                            "82D65A0", "B5BC134", "A4E5718", "FFFFFFC"},
+                           "RkTavo_DataMatrix"};
+const Symbol kNarrow = {{"AAAA8", "A5D44", "A6058", "DD2CC", "96288", "FDC2C", "B0E88", "FFFFC"}, "RT"};
+const Symbol kLarge = {
+    {"AAAAAA8", "F94FDA4", "D955F40", "F890F8C", "9E0CDA8", "D74B714", "9855458", "AEA2B24", "93050C8",
+     "81CA61C", "9838470", "ABB1C04", "FCA66E8", "C858C84", "C088F30", "9BA5204", "E3E7CC0", "C846E14",
+     "9EF9C30", "B7189F4", "A6B7F38", "8041934", "8E86AD8", "B7439EC", "80A17D0", "FFFFFFC"},
+    "The_quick_brown_fox_jumps_over_the_lazy_dog_0123456789"};
+
+struct Cells {
+    std::vector<std::vector<bool>> dark;
+    int Rows() const { return static_cast<int>(dark.size()); }
+    int Columns() const { return static_cast<int>(dark[0].size()); }
+};
+
+Cells CellsOf(const Symbol& symbol) {
+    Cells cells;
+    int width = 0;
+    for (const char* row : symbol.rows) {
+        std::vector<bool> bits;
+        for (const char* h = row; *h; ++h) {
+            const int v = *h <= '9' ? *h - '0' : *h - 'A' + 10;
+            for (int b = 3; b >= 0; --b) bits.push_back((v >> b) & 1);
+        }
+        cells.dark.push_back(bits);
+    }
+    for (bool b : cells.dark.back()) width += b;
+    for (auto& row : cells.dark) row.resize(width);
+    return cells;
+}
+
+struct Look {
+    double cell = 6;     // pixels a cell
+    double degrees = 0;  // turned counterclockwise
+    bool inverted = false;
+    bool mirrored = false;
+    double dark = 20, light = 235;
+    bool blurred = false;
+};
+
+// The symbol in the middle of a picture with room around it, sampled four times a pixel.
+std::vector<uint8_t> Draw(const Cells& cells, const Look& look, int* width, int* height) {
+    const double w = cells.Columns() * look.cell, h = cells.Rows() * look.cell;
+    const int side = static_cast<int>(std::hypot(w, h) + 8 * look.cell);
+    *width = *height = side;
+    const double a = look.degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+    std::vector<double> values(static_cast<size_t>(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                const double px = x + 0.25 + 0.5 * (k % 2) - side / 2.0, py = y + 0.25 + 0.5 * (k / 2) - side / 2.0;
+                // Back into the symbol's frame: turned back, then mirrored.
+                double u = c * px - s * py + w / 2, v = s * px + c * py + h / 2;
+                if (look.mirrored) u = w - u;
+                const int col = static_cast<int>(std::floor(u / look.cell)),
+                          row = static_cast<int>(std::floor(v / look.cell));
+                bool dark = row >= 0 && col >= 0 && row < cells.Rows() && col < cells.Columns() && cells.dark[row][col];
+                if (look.inverted) dark = !dark;
+                sum += dark ? look.dark : look.light;
+            }
+            values[static_cast<size_t>(y) * side + x] = sum / 4;
+        }
+    if (look.blurred) {
+        std::vector<double> out(values);
+        for (int y = 1; y + 1 < side; ++y)
+            for (int x = 1; x + 1 < side; ++x) {
+                double sum = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) sum += values[static_cast<size_t>(y + dy) * side + x + dx];
+                out[static_cast<size_t>(y) * side + x] = sum / 9;
+            }
+        values = out;
+    }
+    return std::vector<uint8_t>(values.begin(), values.end());
+}
+
+struct Report {
+    Priv_DataMatrixReport record{};
+    Report() {
+        tavoPrivHandleInit(&record.data);
+        tavoPrivHandleAllocate(&record.boundingPoints);
+        tavoPrivHandleInit(record.boundingPoints);
+    }
+    ~Report() {
+        tavoPrivHandleRelease(&record.data);
+        tavoPrivHandleFree(record.boundingPoints);
+    }
+    std::string Text() const {
+        void* data = nullptr;
+        int32_t count = 0;
+        tavoPrivHandleGetData(&record.data, &data);
+        tavoPrivHandleGetCount(&record.data, &count);
+        return std::string(static_cast<const char*>(data), count);
+    }
+    std::vector<TavoPoint> Corners() const {
+        void* data = nullptr;
+        int32_t count = 0;
+        tavoPrivHandleGetData(record.boundingPoints, &data);
+        tavoPrivHandleGetCount(record.boundingPoints, &count);
+        return std::vector<TavoPoint>(static_cast<TavoPoint*>(data), static_cast<TavoPoint*>(data) + count);
+    }
+};
+
+struct Options {
+    Priv_DataMatrixDescriptionOptions description{0, 0, 0, 0, -2, -2, -2, 80, -2};
+    Priv_DataMatrixSizeOptions size{0, 0, 10};
+    Priv_DataMatrixSearchOptions search{0, 0, 30, -2, -2, -2, 5, 500, 5};
+};
+
+int32_t Read(const Cells& cells, const Look& look, Options options, Report& report, int32_t grading = 0,
+             ScopedImage* keep = nullptr) {
+    int width, height;
+    const std::vector<uint8_t> pixels = Draw(cells, look, &width, &height);
+    ScopedImage local(kTavoImageU8);
+    ScopedImage& image = keep ? *keep : local;
+    EXPECT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
+    return tavoPrivReadDataMatrixBarcode2(image, nullptr, grading, &options.description, &options.size, &options.search,
+                                          &report.record);
+}
+
+}  // namespace
+
+TEST_F(DataMatrix, SymbolsReadTurnedAndBlurredWithTheirSizeAndCorners) {
+    const struct {
+        const Symbol* symbol;
+        bool rectangle;
+    } symbols[] = {{&kSquare, false}, {&kLarge, false}, {&kRectangle, true}, {&kNarrow, true}};
+    for (const auto& s : symbols) {
+        const Cells cells = CellsOf(*s.symbol);
+        for (double degrees : {0.0, 33.0, 90.0, 200.0}) {
+            for (bool blurred : {false, true}) {
+                SCOPED_TRACE(std::string(s.symbol->text) + " at " + std::to_string(degrees) +
+                             (blurred ? " blurred" : ""));
+                Options options;
+                options.description.rectangle = s.rectangle;
+                Report report;
+                ASSERT_EQ(Read(cells, {.cell = 5, .degrees = degrees, .blurred = blurred}, options, report), 1);
+                ASSERT_TRUE(report.record.found);
+                EXPECT_EQ(report.Text(), s.symbol->text);
+                EXPECT_EQ(report.record.rows, cells.Rows());
+                EXPECT_EQ(report.record.columns, cells.Columns());
+                EXPECT_EQ(report.record.numErrorsCorrected, 0);
+                EXPECT_EQ(report.record.polarity, 0);
+                EXPECT_EQ(report.record.mirrored, 0);
+                EXPECT_GT(report.record.borderIntegrity, 95);
+                // The corners lie a symbol's diagonal apart.
+                const std::vector<TavoPoint> corners = report.Corners();
+                ASSERT_EQ(corners.size(), 4u);
+                const double diagonal = std::hypot(corners[0].x - corners[2].x, corners[0].y - corners[2].y);
+                EXPECT_NEAR(diagonal, 5 * std::hypot(cells.Rows(), cells.Columns()), 4);
+            }
+        }
+    }
+}
+
+TEST_F(DataMatrix, InvertedAndMirroredSymbolsAreReadAndSaidSo) {
+    const Cells cells = CellsOf(kLarge);
+    for (bool inverted : {false, true})
+        for (bool mirrored : {false, true}) {
+            Report report;
+            ASSERT_EQ(Read(cells, {.degrees = 15, .inverted = inverted, .mirrored = mirrored}, Options{}, report), 1);
+            ASSERT_TRUE(report.record.found) << inverted << mirrored;
+            EXPECT_EQ(report.Text(), kLarge.text);
+            EXPECT_EQ(report.record.polarity, inverted ? 1 : 0);
+            EXPECT_EQ(report.record.mirrored, mirrored ? 1 : 0);
+            // A description that excludes what the symbol is finds nothing.
+            Options strict;
+            strict.description.polarity = inverted ? 0 : 1;
+            ASSERT_EQ(Read(cells, {.degrees = 15, .inverted = inverted, .mirrored = mirrored}, strict, report), 1);
+            EXPECT_FALSE(report.record.found);
+        }
+}
+
+TEST_F(DataMatrix, FlippedCellsAreCorrectedAndCounted) {
+    Cells cells = CellsOf(kLarge);
+    // Three cells far apart inside the data, each in another codeword.
+    const int flipped[][2] = {{3, 3}, {12, 14}, {20, 8}};
+    for (const auto& f : flipped) cells.dark[f[0]][f[1]] = !cells.dark[f[0]][f[1]];
+    Report report;
+    ASSERT_EQ(Read(cells, {}, Options{}, report), 1);
+    ASSERT_TRUE(report.record.found);
+    EXPECT_EQ(report.Text(), kLarge.text);
+    EXPECT_EQ(report.record.numErrorsCorrected, 3);
+}
+
+TEST_F(DataMatrix, OptionsNarrowTheSearch) {
+    const Cells square = CellsOf(kSquare), rectangle = CellsOf(kRectangle);
+    Report report;
+    // A rectangle is not looked for unless asked.
+    ASSERT_EQ(Read(rectangle, {}, Options{}, report), 1);
+    EXPECT_FALSE(report.record.found);
+    Options sized;
+    sized.description.rows = 12;
+    ASSERT_EQ(Read(square, {}, sized, report), 1);
+    EXPECT_FALSE(report.record.found);
+    sized.description.rows = 10;
+    ASSERT_EQ(Read(square, {}, sized, report), 1);
+    EXPECT_TRUE(report.record.found);
+    Options small;
+    small.size.maxSize = 40;  // the symbol is 60 pixels a side
+    ASSERT_EQ(Read(square, {}, small, report), 1);
+    EXPECT_FALSE(report.record.found);
+    Options upright;
+    upright.search.rotationMode = 1;
+    ASSERT_EQ(Read(square, {.degrees = 90}, upright, report), 1);
+    EXPECT_FALSE(report.record.found);
+    ASSERT_EQ(Read(square, {.degrees = 2}, upright, report), 1);
+    EXPECT_TRUE(report.record.found);
+    // ECC 000 to 140 has no decoder here.
+    Options old;
+    old.description.ecc = 100;
+    EXPECT_EQ(Read(square, {}, old, report), 0);
+    EXPECT_EQ(TakeError(), kTavoErrorCodeTypeNotSupported);
+}
+
+TEST_F(DataMatrix, GradesFollowThePrint) {
+    const Cells cells = CellsOf(kLarge);
+    Priv_AIMGradeReport crisp{}, faint{};
+    {
+        ScopedImage image(kTavoImageU8);
+        Report report;
+        ASSERT_EQ(Read(cells, {.degrees = 10}, Options{}, report, kTavoDataMatrixGradingAIM, &image), 1);
+        ASSERT_EQ(tavoGradeDataMatrixBarcodeAIM(image, &crisp), 1);
+    }
+    {
+        ScopedImage image(kTavoImageU8);
+        Report report;
+        ASSERT_EQ(Read(cells, {.degrees = 10, .dark = 100, .light = 150}, Options{}, report, kTavoDataMatrixGradingAIM,
+                       &image),
+                  1);
+        ASSERT_TRUE(report.record.found);
+        ASSERT_EQ(tavoGradeDataMatrixBarcodeAIM(image, &faint), 1);
+    }
+    EXPECT_EQ(crisp.symbolContrastGrade, 4);
+    EXPECT_EQ(crisp.decodingGrade, 4);
+    EXPECT_EQ(crisp.unusedErrorCorrectionGrade, 4);
+    EXPECT_EQ(crisp.axialNonuniformityGrade, 4);
+    EXPECT_GT(crisp.symbolContrast, 75);
+    EXPECT_LT(faint.symbolContrast, 25);
+    EXPECT_LT(faint.symbolContrastGrade, crisp.symbolContrastGrade);
+    EXPECT_LE(faint.overallGrade, faint.symbolContrastGrade);
+    // A read without grading leaves nothing to grade.
+    ScopedImage image(kTavoImageU8);
+    Report report;
+    ASSERT_EQ(Read(cells, {}, Options{}, report, kTavoDataMatrixGradingNone, &image), 1);
+    Priv_AIMGradeReport none{};
+    EXPECT_EQ(tavoGradeDataMatrixBarcodeAIM(image, &none), 0);
+    EXPECT_EQ(TakeError(), kTavoErrorNoGradingData);
+}
+
+// A large picture is searched where its contrast is strong: the code among noise, and nothing in noise.
+TEST_F(DataMatrix, ACodeAmongNoiseInALargePicture) {
+    const Cells cells = CellsOf(kLarge);
+    int width, height;
+    const std::vector<uint8_t> code = Draw(cells, {.cell = 8, .degrees = 20}, &width, &height);
+    std::vector<uint8_t> scene(1280 * 1024);
+    unsigned seed = 1;
+    for (auto& p : scene) seed = seed * 1103515245 + 12345, p = 90 + (seed >> 16) % 80;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) scene[(400 + y) * 1280 + 700 + x] = code[y * width + x];
+    ScopedImage image(kTavoImageU8);
+    ASSERT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
+    Options options;
+    Report report;
+    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
+                                             &report.record),
+              1);
+    ASSERT_TRUE(report.record.found);
+    EXPECT_EQ(report.Text(), kLarge.text);
+    const std::vector<TavoPoint> corners = report.Corners();
+    for (const TavoPoint& p : corners) EXPECT_TRUE(p.x > 700 && p.x < 700 + width && p.y > 400 && p.y < 400 + height);
+    std::fill(scene.begin(), scene.end(), 128);
+    ASSERT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
+    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
+                                             &report.record),
+              1);
+    EXPECT_FALSE(report.record.found);
+    EXPECT_TRUE(report.Corners().empty());
+}

@@ -1,0 +1,30 @@
+#include "vision/identification/code_fields.h"
+
+#include <cstring>
+
+#include "vision/core/binding/vision_library.h"
+#include "vision/core/records/record_layout.h"
+
+namespace code_fields {
+
+std::string TextOf(const TavoHandle& text) {
+    void* data = nullptr;
+    int32_t count = 0;
+    tavoPrivHandleGetData(&text, &data);
+    tavoPrivHandleGetCount(&text, &count);
+    if (!data || count <= 0) return {};
+    return std::string(static_cast<const char*>(data), static_cast<size_t>(count));
+}
+
+void AssignText(TavoHandle& handle, const std::string& text) {
+    const std::string kept = text.substr(0, text.find('\0'));
+    int32_t count = 0;
+    tavoPrivHandleGetCount(&handle, &count);
+    if (count != static_cast<int32_t>(kept.size()))
+        CheckHandleStatus(tavoPrivHandleResize(&handle, 1, static_cast<int32_t>(kept.size())));
+    void* data = nullptr;
+    tavoPrivHandleGetData(&handle, &data);
+    if (!kept.empty()) std::memcpy(data, kept.data(), kept.size());
+}
+
+}  // namespace code_fields
