@@ -134,6 +134,15 @@ void Pump() {
 
 }  // namespace
 
+// Finds the viewer's display window among a window's children.
+BOOL CALLBACK FindDisplayWindow(HWND child, LPARAM found) {
+    char name[32];
+    GetClassNameA(child, name, sizeof name);
+    if (std::string(name) != "RkTavoDisplayWindow") return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
 int main(int argc, char** argv) {
     OleInitialize(nullptr);
     HMODULE atl = LoadLibraryA("atl.dll");
@@ -193,16 +202,7 @@ int main(int argc, char** argv) {
         }
         // The picture the viewer's display window shows.
         HWND display = nullptr;
-        EnumChildWindows(
-            frame,
-            [](HWND child, LPARAM found) -> BOOL {
-                char name[32];
-                GetClassNameA(child, name, sizeof name);
-                if (std::string(name) != "RkTavoDisplayWindow") return TRUE;
-                *reinterpret_cast<HWND*>(found) = child;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&display));
+        EnumChildWindows(frame, &FindDisplayWindow, reinterpret_cast<LPARAM>(&display));
         const bool written = display && WriteWindow(display, argv[1]);
         DestroyWindow(frame);
         Pump();
