@@ -1189,3 +1189,43 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivShowFileDialog,
 /* Palettes: index 0 grey, 1 binary, 2 gradient, 3 rainbow, 4 temperature; table receives 256 records
  * of red, green, blue. */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivGetPaletteTable, (int32_t index, uint8_t* table), (index, table))
+
+/* Classifier sessions (free them with tavoDispose). type: kTavoClassifierCustom or
+ * kTavoClassifierParticle. A custom session takes feature vectors, a particle session images whose
+ * largest particle it describes by shape. Names are zero-terminated; indexes are 0-based, -1 for all. */
+HV_FUNCTION(HV_NAMED, Zero, void*, tavoCreateClassifier, (int32_t type), (type))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAddClassifierSample,
+            (const TavoImage* image, void* session, const TavoROI* roi, const char* className, const double* vector,
+             int32_t length),
+            (image, session, roi, className, vector, length))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDeleteClassifierSample, (void* session, int32_t index), (session, index))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoRelabelClassifierSample, (void* session, int32_t index, const char* className),
+            (session, index, className))
+/* index -1: *count receives the number of samples. Otherwise the sample's thumbnail goes into image,
+ * its name into the characters of className and its vector into vector (each when not null). */
+HV_FUNCTION(HV_ORDINAL(312), Zero, int32_t, tavoPrivGetClassifierSampleInfo,
+            (TavoImage * image, void* session, int32_t index, int32_t* count, TavoHandle* className,
+             TavoHandle* vector),
+            (image, session, index, count, className, vector))
+/* Classifies an image's particle (vector null) or a feature vector into report. */
+HV_FUNCTION(HV_ORDINAL(311), Zero, int32_t, tavoPrivClassify,
+            (const TavoImage* image, void* session, const TavoROI* roi, const double* vector, int32_t length,
+             Priv_ClassifierReport* report),
+            (image, session, roi, vector, length, report))
+HV_FUNCTION(HV_ORDINAL(313), Zero, int32_t, tavoPrivTrainNearestNeighbor,
+            (void* session, const Priv_NearestNeighborOptions* options, Priv_KNNTrainingReport* report),
+            (session, options, report))
+/* Classifies every sample against the others (leaving it out while its class has other members). */
+HV_FUNCTION(HV_ORDINAL(316), Zero, int32_t, tavoPrivGetClassifierAccuracy,
+            (void* session, Priv_ClassifierAccuracyReport* report), (session, report))
+/* The engine options a session was trained with; kTavoErrorClassifierNoEngineOptions before training. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetNearestNeighborOptions,
+            (void* session, Priv_NearestNeighborOptions* options), (session, options))
+/* Either record may be null to leave that part unchanged. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSetParticleClassifierOptions,
+            (void* session, const Priv_ParticlePreprocessingOptions* preprocessing,
+             const Priv_ParticleOptions* options),
+            (session, preprocessing, options))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetParticleClassifierOptions,
+            (void* session, Priv_ParticlePreprocessingOptions* preprocessing, Priv_ParticleOptions* options),
+            (session, preprocessing, options))
