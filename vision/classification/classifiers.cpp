@@ -907,6 +907,114 @@ const automation::AutomationClass kParticleClassifierClass = automation::Creatab
     },
     &kImageClassifierClass);
 
+// ---- Classifier files ----
+
+// The description for writing: none when missing, else exactly a string.
+bool DescriptionIn(Optional description, std::string* text) {
+    if (description.IsMissing()) return false;
+    if (description.Get()->vt != VT_BSTR) RaiseIllegal();
+    *text = AnsiFromBstr(description.Get()->bstrVal);
+    *text = text->substr(0, text->find('\0'));
+    return true;
+}
+
+void DescriptionOut(VARIANT* description, const char* buffer) {
+    if (!description) return;
+    VariantClear(description);
+    description->vt = VT_BSTR;
+    description->bstrVal = AllocBstr(buffer);
+}
+
+// The classifier a client passes in its in-and-out argument, or null.
+IDispatch* ClassifierIn(const VARIANT* classifier) {
+    if (classifier->vt == VT_DISPATCH) return classifier->pdispVal;
+    if (classifier->vt == (VT_DISPATCH | VT_BYREF) && classifier->ppdispVal) return *classifier->ppdispVal;
+    return nullptr;
+}
+void ClassifierOut(VARIANT* classifier, IDispatch* face) {
+    if (classifier->vt == (VT_DISPATCH | VT_BYREF)) {
+        if (*classifier->ppdispVal) (*classifier->ppdispVal)->Release();
+        *classifier->ppdispVal = face;
+        return;
+    }
+    VariantClear(classifier);
+    classifier->vt = VT_DISPATCH;
+    classifier->pdispVal = face;
+}
+
+long ReadClassifierFile(CTavoVisionCtrl& vision, VARIANT* classifier, const std::string& path, short readMode,
+                        VARIANT* description) {
+    if (!classifier) RaiseIllegal();
+    char buffer[256] = {};
+    int32_t type = -1, engine = 0;
+    IDispatch* given = ClassifierIn(classifier);
+    if (!given) {
+        void* session = tavoReadClassifierFile(nullptr, path.c_str(), readMode, &type, &engine, buffer);
+        if (!session) return vision.Finish(0);
+        if (type != kTavoClassifierCustom && type != kTavoClassifierParticle) {
+            tavoDispose(session);
+            tavoSetError(kTavoErrorFileCorrupt, nullptr);
+            return vision.Finish(0);
+        }
+        DescriptionOut(description, buffer);
+        CRkTavoClassifier* model = type == kTavoClassifierCustom
+                                       ? static_cast<CRkTavoClassifier*>(CreateObject<CRkTavoCustomClassifier>())
+                                       : static_cast<CRkTavoClassifier*>(CreateObject<CRkTavoParticleClassifier>());
+        model->DisposeSession();
+        model->engineType = engine;
+        model->AttachSession(session);
+        IDispatch* face = type == kTavoClassifierCustom
+                              ? COleDisp::FindOrCreate(nullptr, model, RuntimeClassOf<COleRkTavoCustomClassifier>(),
+                                                       RuntimeClassOf<CRkTavoCustomClassifier>(), nullptr)
+                              : COleDisp::FindOrCreate(nullptr, model, RuntimeClassOf<COleRkTavoParticleClassifier>(),
+                                                       RuntimeClassOf<CRkTavoParticleClassifier>(), nullptr);
+        model->Release();
+        ClassifierOut(classifier, face);
+        return 0;
+    }
+    CRkTavoClassifier& model =
+        static_cast<COleRkTavoClassifier*>(
+            ObjectFromDispatchArg(given, RuntimeClassOf<COleRkTavoClassifier>(), "RkTavoClassifier", FALSE))
+            ->Model();
+    void* session = tavoReadClassifierFile(readMode == 0 ? nullptr : model.Session(), path.c_str(), readMode, &type,
+                                           &engine, buffer);
+    if (!session) {
+        const long code = GetLastVisionError();
+        if (code == kTavoErrorClassifierFileType) RaiseVisionError(code);
+        return vision.HandleError(code);
+    }
+    if (type != model.GetType()) {
+        if (readMode == 0) tavoDispose(session);
+        RaiseVisionError(kTavoErrorClassifierFileType);
+    }
+    DescriptionOut(description, buffer);
+    if (readMode == 0) model.DisposeSession();
+    model.engineType = engine;
+    model.AttachSession(session);
+    return 0;
+}
+
+long WriteClassifierFile(CTavoVisionCtrl& vision, IDispatch* classifier, const std::string& path, short writeMode,
+                         Optional description) {
+    CRkTavoClassifier& model =
+        static_cast<COleRkTavoClassifier*>(
+            ObjectFromDispatchArg(classifier, RuntimeClassOf<COleRkTavoClassifier>(), "RkTavoClassifier", FALSE))
+            ->Model();
+    std::string text;
+    const bool given = DescriptionIn(description, &text);
+    return vision.Finish(
+        tavoWriteClassifierFile(model.Session(), path.c_str(), writeMode, given ? text.c_str() : nullptr));
+}
+
+const automation::Enumeration kReadModes("RkTavoReadClassifierFileModes",
+                                         {{"rktavoClassifierReadAll", 0},
+                                          {"rktavoClassifierReadSamples", 1},
+                                          {"rktavoClassifierReadProperties", 2}},
+                                         "What ReadClassifierFile reads.");
+const automation::Enumeration kWriteModes("RkTavoWriteClassifierFileModes",
+                                          {{"rktavoClassifierWriteAll", 0}, {"rktavoClassifierWriteClassifyOnly", 1}},
+                                          "What WriteClassifierFile writes.");
+
 const automation::MemberContribution kClassifierMethods(
     kVisionControlName,
     {
@@ -914,6 +1022,12 @@ const automation::MemberContribution kClassifierMethods(
             .Returns("RkTavoParticleClassifier"),
         Method(329, "CreateRkTavoCustomClassifier", &CreateObjectMethod<COleRkTavoCustomClassifier>)
             .Returns("RkTavoCustomClassifier"),
+        Method(330, "ReadClassifierFile", &ReadClassifierFile,
+               "Classifier, Path, ReadMode As RkTavoReadClassifierFileModes, [Description]",
+               "Reads a classifier from file."),
+        Method(331, "WriteClassifierFile", &WriteClassifierFile,
+               "Classifier As RkTavoClassifier, Path, WriteMode As RkTavoWriteClassifierFileModes, [Description]",
+               "Writes a classifier to a file."),
     });
 
 }  // namespace

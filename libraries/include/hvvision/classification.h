@@ -16,6 +16,7 @@ extern "C" {
 #define kTavoErrorClassifierNoEngineOptions ((int32_t)0xBFF60570)
 #define kTavoErrorNoParticle ((int32_t)0xBFF60571)
 #define kTavoErrorClassifierIndex ((int32_t)0xBFF60572)
+#define kTavoErrorClassifierFileType ((int32_t)0xBFF6057F)
 
 enum { kTavoClassifierCustom = 0, kTavoClassifierParticle = 1 };
 /* Nearest neighbour, K nearest neighbours (a vote), distance to the class mean. */

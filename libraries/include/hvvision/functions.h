@@ -1229,3 +1229,14 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSetParticleClassifierOptions,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetParticleClassifierOptions,
             (void* session, Priv_ParticlePreprocessingOptions* preprocessing, Priv_ParticleOptions* options),
             (session, preprocessing, options))
+/* Classifier files. Reading with a session fills it (mode 1 its samples, mode 2 its options) and
+ * returns it; with null it makes a new session. type and engineType receive the file's; description
+ * (256 bytes) its zero-terminated description. A file of another kind than the session is refused
+ * with kTavoErrorClassifierFileType before anything is read into the session. Write mode 1 leaves
+ * out the samples' thumbnails. */
+HV_FUNCTION(HV_NAMED, Zero, void*, tavoReadClassifierFile,
+            (void* session, const char* path, int32_t mode, int32_t* type, int32_t* engineType, char* description),
+            (session, path, mode, type, engineType, description))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoWriteClassifierFile,
+            (void* session, const char* path, int32_t mode, const char* description),
+            (session, path, mode, description))

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_folder.h"
 #include "tests/vision/core/vision_fixture.h"
 
 using namespace test;
@@ -328,5 +329,117 @@ TEST_F(Classifiers, ParticlesAreSortedByShape) {
     EXPECT_NE(Try(classifier.Get(), "Classify",
                   {Variant(MakeImage(0, 8, 8, std::vector<double>(64, 0)).Get()), Variant(report.Get())})
                   .scode,
+              0);
+}
+
+namespace {
+
+class ClassifierFiles : public Classifiers {
+  protected:
+    void TearDown() override {
+        for (const std::string& path : written) DeleteFileA(path.c_str());
+        Classifiers::TearDown();
+    }
+    std::string Path(const char* name) {
+        char folder[MAX_PATH];
+        GetTempPathA(MAX_PATH, folder);
+        written.push_back(std::string(folder) + "rktavo_" + std::to_string(GetCurrentProcessId()) + "_" + name);
+        return written.back();
+    }
+    ComPtr<IDispatch> Read(const std::string& path, short mode = 0, Variant* description = nullptr) {
+        Variant classifier;
+        if (description)
+            Call(vision.Get(), "ReadClassifierFile",
+                 {Variant::ByRef(&classifier), Variant(path.c_str()), mode, Variant::ByRef(description)});
+        else
+            Call(vision.Get(), "ReadClassifierFile", {Variant::ByRef(&classifier), Variant(path.c_str()), mode});
+        return AsObject(classifier);
+    }
+    std::vector<std::string> written;
+};
+
+}  // namespace
+
+TEST_F(ClassifierFiles, AClassifierAnswersAlikeAfterItsFile) {
+    ComPtr<IDispatch> classifier = ThreeClasses();
+    Train(classifier.Get(), 1, 0, 5);
+    const std::string path = Path("three.clf");
+    Call(vision.Get(), "WriteClassifierFile",
+         {Variant(classifier.Get()), Variant(path.c_str()), short{0}, Variant("parts")});
+    Variant description;
+    ComPtr<IDispatch> read = Read(path, 0, &description);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(description.Text(), "parts");
+    EXPECT_EQ(Get(read.Get(), "Type").Long(), 0);
+    EXPECT_EQ(Get(read.Get(), "EngineType").Long(), 1);
+    ComPtr<IDispatch> own = AsObject(Get(read.Get(), "NearestNeighborOptions"));
+    EXPECT_EQ(Get(own.Get(), "Method").Long(), 1);
+    EXPECT_EQ(Get(own.Get(), "Metric").Long(), 0);
+    EXPECT_EQ(Get(own.Get(), "K").Long(), 5);
+    ComPtr<IDispatch> samples = Samples(read.Get());
+    ASSERT_EQ(Get(samples.Get(), "Count").Long(), 6);
+    EXPECT_EQ(Get(AsObject(Call(samples.Get(), "Item", {3L})).Get(), "ClassName").Text(), "high");
+    for (const std::vector<double>& input : {std::vector<double>{2, 1}, {9, 12}, {-1, 9}})
+        EXPECT_EQ(ClassOf(read.Get(), input), ClassOf(classifier.Get(), input));
+
+    // A particle classifier comes back as one, with its options.
+    ComPtr<IDispatch> particle = Create("RkTavoParticleClassifier");
+    Put(AsObject(Get(particle.Get(), "PreprocessingOptions")).Get(), "NumErosions", 2L);
+    Call(AsObject(Get(particle.Get(), "Samples")).Get(), "Add",
+         {Variant(Drawn(Shape::Disc, 20).Get()), Variant("disc")});
+    const std::string particlePath = Path("particle.clf");
+    Call(vision.Get(), "WriteClassifierFile", {Variant(particle.Get()), Variant(particlePath.c_str()), short{0}});
+    ComPtr<IDispatch> readParticle = Read(particlePath);
+    EXPECT_EQ(Get(readParticle.Get(), "Type").Long(), 1);
+    EXPECT_EQ(Get(readParticle.Get(), "EngineType").Long(), 0);
+    EXPECT_EQ(Get(AsObject(Get(readParticle.Get(), "PreprocessingOptions")).Get(), "NumErosions").Long(), 2);
+    ComPtr<IDispatch> thumbnail = NewImage();
+    Call(AsObject(Call(AsObject(Get(readParticle.Get(), "Samples")).Get(), "Item", {1L})).Get(), "GetThumbnail",
+         {Variant(thumbnail.Get())});
+    EXPECT_EQ(Get(thumbnail.Get(), "Width").Long(), 120);
+
+    // Reading the other kind into an existing classifier raises whatever ExceptionOnError says and
+    // leaves the classifier as it was, in every mode.
+    Put(vision.Get(), "ExceptionOnError", false);
+    for (short mode : {0, 1, 2}) {
+        Variant target(classifier.Get());
+        const CallResult refused =
+            Try(vision.Get(), "ReadClassifierFile", {Variant::ByRef(&target), Variant(particlePath.c_str()), mode});
+        EXPECT_EQ(refused.scode, static_cast<SCODE>(0x800A7A97)) << mode;
+        EXPECT_EQ(Get(Samples(classifier.Get()).Get(), "Count").Long(), 6) << mode;
+        EXPECT_EQ(ClassOf(classifier.Get(), {2, 1}), "low") << mode;
+    }
+    // Reading samples only into an existing classifier keeps the object and its engine.
+    ComPtr<IDispatch> other = Custom();
+    AddVector(other.Get(), {5}, "x");
+    Variant target(other.Get());
+    Call(vision.Get(), "ReadClassifierFile", {Variant::ByRef(&target), Variant(path.c_str()), short{1}});
+    EXPECT_EQ(AsObject(target).Get(), other.Get());
+    EXPECT_EQ(Get(Samples(other.Get()).Get(), "Count").Long(), 6);
+}
+
+TEST_F(ClassifierFiles, BadFilesAndDescriptionsAreRefused) {
+    ComPtr<IDispatch> classifier = ThreeClasses();
+    const std::string path = Path("bad.clf");
+    EXPECT_EQ(Try(vision.Get(), "WriteClassifierFile", {Variant(classifier.Get()), Variant(path.c_str()), short{0}, 5L})
+                  .description,
+              "Value is illegal.");
+    Call(vision.Get(), "WriteClassifierFile",
+         {Variant(classifier.Get()), Variant(path.c_str()), short{0}, Variant("")});
+    // A file cut short is damaged: no classifier comes of it.
+    std::vector<char> bytes = ReadFile(std::wstring(path.begin(), path.end()));
+    ASSERT_GT(bytes.size(), 40u);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD done = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size() - 9), &done, nullptr);
+    CloseHandle(file);
+    Put(vision.Get(), "ExceptionOnError", false);
+    Variant none;
+    EXPECT_NE(Call(vision.Get(), "ReadClassifierFile", {Variant::ByRef(&none), Variant(path.c_str()), short{0}}).Long(),
+              0);
+    EXPECT_EQ(none.Type(), VT_EMPTY);
+    EXPECT_NE(Call(vision.Get(), "ReadClassifierFile",
+                   {Variant::ByRef(&none), Variant(Path("missing.clf").c_str()), short{0}})
+                  .Long(),
               0);
 }
