@@ -17,6 +17,8 @@ extern "C" {
 #define kTavoErrorNoParticle ((int32_t)0xBFF60571)
 #define kTavoErrorClassifierIndex ((int32_t)0xBFF60572)
 #define kTavoErrorClassifierFileType ((int32_t)0xBFF6057F)
+#define kTavoErrorMeterArc ((int32_t)0xBFF60580)
+#define kTavoErrorNeedleNotFound ((int32_t)0xBFF60581)
 
 enum { kTavoClassifierCustom = 0, kTavoClassifierParticle = 1 };
 /* Nearest neighbour, K nearest neighbours (a vote), distance to the class mean. */

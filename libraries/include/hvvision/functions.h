@@ -1240,3 +1240,15 @@ HV_FUNCTION(HV_NAMED, Zero, void*, tavoReadClassifierFile,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoWriteClassifierFile,
             (void* session, const char* path, int32_t mode, const char* description),
             (session, path, mode, description))
+
+/* Meters. An arc description (free it with tavoPrivFreeObject) is made from the needle's base and
+ * its tips at the start and at full scale (mode 1), or from an ROI of two line contours, the needle
+ * at the start and at full scale (mode 0, the points unused). The needle sweeps clockwise on the
+ * screen from its start to full scale. tavoReadMeter finds a light (or dark) needle and gives its
+ * position in per cent of the sweep and the end point of the needle. */
+HV_FUNCTION(HV_NAMED, Zero, void*, tavoGetMeterArc,
+            (int32_t lightNeedle, int32_t mode, const TavoROI* roi, TavoPoint base, TavoPoint start, TavoPoint end),
+            (lightNeedle, mode, roi, base, start, end))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoReadMeter,
+            (const TavoImage* image, const void* arc, double* percentage, TavoPoint* endpoint),
+            (image, arc, percentage, endpoint))
