@@ -83,6 +83,23 @@ typedef struct Priv_ParticleOptions {
     float mirrorDependence;
 } Priv_ParticleOptions;
 
+/* Seven-segment displays. */
+#define kTavoErrorNoDigits ((int32_t)0xBFF60582)
+
+typedef struct Priv_LCDInformation {
+    int32_t litSegments;  /* 1: the segments are brighter than the display, 0: darker */
+    float threshold;      /* the least contrast between segments and display */
+    int32_t sign;         /* nonzero: a minus sign may stand before the digits */
+    int32_t decimalPoint; /* nonzero: decimal points may stand after digits */
+} Priv_LCDInformation;
+
+#pragma pack(push, 1)
+typedef struct Priv_LCDSegments {
+    uint8_t a, b, c, d, e, f, g; /* 1 when lit: top, upper right, lower right, bottom, lower left, upper left,
+                                    middle */
+} Priv_LCDSegments;
+#pragma pack(pop)
+
 #ifdef __cplusplus
 }
 #endif

@@ -1252,3 +1252,13 @@ HV_FUNCTION(HV_NAMED, Zero, void*, tavoGetMeterArc,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoReadMeter,
             (const TavoImage* image, const void* arc, double* percentage, TavoPoint* endpoint),
             (image, arc, percentage, endpoint))
+
+/* Seven-segment displays. tavoFindLCDSegments replaces the ROI's contours (a rectangle around the
+ * display) by one rectangle per digit; tavoPrivReadLCD reads the digits in those rectangles into the
+ * characters of text and one Priv_LCDSegments per digit into segments (when not null). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFindLCDSegments,
+            (TavoROI * roi, const TavoImage* image, const Priv_LCDInformation* information), (roi, image, information))
+HV_FUNCTION(HV_ORDINAL(204), Zero, int32_t, tavoPrivReadLCD,
+            (const TavoImage* image, const TavoROI* roi, const Priv_LCDInformation* information, TavoHandle* segments,
+             TavoHandle* text),
+            (image, roi, information, segments, text))
