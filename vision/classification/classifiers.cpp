@@ -296,10 +296,12 @@ void* CRkTavoClassifierSamples::Session() const {
 }
 
 void CRkTavoClassifierSample::LoadFromSession() {
+    // A fetch that fails leaves the name to be fetched again.
     if (classifier) {
         StructDataAccess<Priv_ClassifierSample> access(this);
-        tavoPrivGetClassifierSampleInfo(nullptr, classifier->Session(), static_cast<int32_t>(index), nullptr,
-                                        &access->className, custom ? access->featureVector : nullptr);
+        if (!tavoPrivGetClassifierSampleInfo(nullptr, classifier->Session(), static_cast<int32_t>(index), nullptr,
+                                             &access->className, custom ? access->featureVector : nullptr))
+            return;
     }
     nameLoaded = true;
 }
