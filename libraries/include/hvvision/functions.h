@@ -1341,3 +1341,76 @@ HV_FUNCTION(HV_ORDINAL(333), Zero, int32_t, tavoPrivDetectRectangles,
             (const TavoImage* image, const Priv_RectangleDescriptor* descriptor,
              const Priv_ShapeDetectionOptions* options, const TavoROI* roi, TavoHandle* report),
             (image, descriptor, options, roi, report))
+
+/* Classifier sessions (free them with tavoDispose). type: kTavoClassifierCustom or
+ * kTavoClassifierParticle. A custom session takes feature vectors, a particle session images whose
+ * largest particle it describes by shape. Names are zero-terminated; indexes are 0-based, -1 for all. */
+HV_FUNCTION(HV_NAMED, Zero, void*, tavoCreateClassifier, (int32_t type), (type))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoAddClassifierSample,
+            (const TavoImage* image, void* session, const TavoROI* roi, const char* className, const double* vector,
+             int32_t length),
+            (image, session, roi, className, vector, length))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoDeleteClassifierSample, (void* session, int32_t index), (session, index))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoRelabelClassifierSample, (void* session, int32_t index, const char* className),
+            (session, index, className))
+/* index -1: *count receives the number of samples. Otherwise the sample's thumbnail goes into image,
+ * its name into the characters of className and its vector into vector (each when not null). */
+HV_FUNCTION(HV_ORDINAL(312), Zero, int32_t, tavoPrivGetClassifierSampleInfo,
+            (TavoImage * image, void* session, int32_t index, int32_t* count, TavoHandle* className,
+             TavoHandle* vector),
+            (image, session, index, count, className, vector))
+/* Classifies an image's particle (vector null) or a feature vector into report. */
+HV_FUNCTION(HV_ORDINAL(311), Zero, int32_t, tavoPrivClassify,
+            (const TavoImage* image, void* session, const TavoROI* roi, const double* vector, int32_t length,
+             Priv_ClassifierReport* report),
+            (image, session, roi, vector, length, report))
+HV_FUNCTION(HV_ORDINAL(313), Zero, int32_t, tavoPrivTrainNearestNeighbor,
+            (void* session, const Priv_NearestNeighborOptions* options, Priv_KNNTrainingReport* report),
+            (session, options, report))
+/* Classifies every sample against the others (leaving it out while its class has other members). */
+HV_FUNCTION(HV_ORDINAL(316), Zero, int32_t, tavoPrivGetClassifierAccuracy,
+            (void* session, Priv_ClassifierAccuracyReport* report), (session, report))
+/* The engine options a session was trained with; kTavoErrorClassifierNoEngineOptions before training. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetNearestNeighborOptions,
+            (void* session, Priv_NearestNeighborOptions* options), (session, options))
+/* Either record may be null to leave that part unchanged. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoSetParticleClassifierOptions,
+            (void* session, const Priv_ParticlePreprocessingOptions* preprocessing,
+             const Priv_ParticleOptions* options),
+            (session, preprocessing, options))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoGetParticleClassifierOptions,
+            (void* session, Priv_ParticlePreprocessingOptions* preprocessing, Priv_ParticleOptions* options),
+            (session, preprocessing, options))
+/* Classifier files. Reading with a session fills it (mode 1 its samples, mode 2 its options) and
+ * returns it; with null it makes a new session. type and engineType receive the file's; description
+ * (256 bytes) its zero-terminated description. A file of another kind than the session is refused
+ * with kTavoErrorClassifierFileType before anything is read into the session. Write mode 1 leaves
+ * out the samples' thumbnails. */
+HV_FUNCTION(HV_NAMED, Zero, void*, tavoReadClassifierFile,
+            (void* session, const char* path, int32_t mode, int32_t* type, int32_t* engineType, char* description),
+            (session, path, mode, type, engineType, description))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoWriteClassifierFile,
+            (void* session, const char* path, int32_t mode, const char* description),
+            (session, path, mode, description))
+
+/* Meters. An arc description (free it with tavoPrivFreeObject) is made from the needle's base and
+ * its tips at the start and at full scale (mode 1), or from an ROI of two line contours, the needle
+ * at the start and at full scale (mode 0, the points unused). The needle sweeps clockwise on the
+ * screen from its start to full scale. tavoReadMeter finds a light (or dark) needle and gives its
+ * position in per cent of the sweep and the end point of the needle. */
+HV_FUNCTION(HV_NAMED, Zero, void*, tavoGetMeterArc,
+            (int32_t lightNeedle, int32_t mode, const TavoROI* roi, TavoPoint base, TavoPoint start, TavoPoint end),
+            (lightNeedle, mode, roi, base, start, end))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoReadMeter,
+            (const TavoImage* image, const void* arc, double* percentage, TavoPoint* endpoint),
+            (image, arc, percentage, endpoint))
+
+/* Seven-segment displays. tavoFindLCDSegments replaces the ROI's contours (a rectangle around the
+ * display) by one rectangle per digit; tavoPrivReadLCD reads the digits in those rectangles into the
+ * characters of text and one Priv_LCDSegments per digit into segments (when not null). */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoFindLCDSegments,
+            (TavoROI * roi, const TavoImage* image, const Priv_LCDInformation* information), (roi, image, information))
+HV_FUNCTION(HV_ORDINAL(204), Zero, int32_t, tavoPrivReadLCD,
+            (const TavoImage* image, const TavoROI* roi, const Priv_LCDInformation* information, TavoHandle* segments,
+             TavoHandle* text),
+            (image, roi, information, segments, text))

@@ -4,6 +4,7 @@
 
 #include "hvvision/analysis.h"
 #include "hvvision/calibration.h"
+#include "hvvision/classification.h"
 #include "hvvision/codes.h"
 #include "hvvision/edges.h"
 #include "hvvision/files.h"

@@ -1,0 +1,216 @@
+// Seven-segment displays: the digits of a display found as groups of columns that hold segment
+// pixels, and each digit read from how much of each of its seven segment zones is lit.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "hvvision/hvvision.h"
+#include "libraries/hvvision/analysis/analysis_common.h"
+#include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/handle/handles.h"
+#include "libraries/hvvision/region/contour.h"
+
+namespace hv {
+namespace {
+
+// The segment pixels (255) of the display inside `area`: those on the segments' side of a threshold
+// halfway between the display's two levels; none when the contrast is below the least one.
+cv::Mat SegmentPixels(const TavoImage& image, const cv::Rect& area, const Priv_LCDInformation& info) {
+    const cv::Mat values = GreyValues(image)(area);
+    double low, high;
+    cv::minMaxLoc(values, &low, &high);
+    cv::Mat binary = cv::Mat::zeros(values.size(), CV_8U);
+    if (high - low < info.threshold) return binary;
+    cv::Mat bytes;
+    values.convertTo(bytes, CV_8U, 255.0 / (high - low), -low * 255.0 / (high - low));
+    cv::threshold(bytes, binary, 0, 255,
+                  (info.litSegments ? cv::THRESH_BINARY : cv::THRESH_BINARY_INV) | cv::THRESH_OTSU);
+    return binary;
+}
+
+cv::Rect AreaOf(const TavoImage& image, const TavoROI& roi) {
+    Require(!roi.contours.empty(), kTavoErrorBadROI);
+    cv::Rect area = ContourBounds(*roi.contours.front());
+    for (const TavoContour* contour : roi.contours) area |= ContourBounds(*contour);
+    area &= cv::Rect(0, 0, image.width, image.height);
+    Require(area.width > 2 && area.height > 2, kTavoErrorBadROI);
+    return area;
+}
+
+struct Run {
+    int first, last;  // columns
+    int top, bottom;  // rows holding its pixels
+};
+
+// Groups of neighbouring columns that hold segment pixels, with the rows their pixels span.
+std::vector<Run> ColumnRuns(const cv::Mat& binary) {
+    std::vector<Run> runs;
+    for (int x = 0; x < binary.cols; ++x) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < binary.rows; ++y)
+            if (binary.at<uint8_t>(y, x)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        if (top < 0) continue;
+        if (!runs.empty() && runs.back().last == x - 1) {
+            runs.back().last = x;
+            runs.back().top = std::min(runs.back().top, top);
+            runs.back().bottom = std::max(runs.back().bottom, bottom);
+        } else {
+            runs.push_back({x, x, top, bottom});
+        }
+    }
+    return runs;
+}
+
+// The digit cells of a display: runs as tall as the tallest, widened to the common digit width on
+// their left (a 1 lights only its right-hand segments).
+std::vector<cv::Rect> DigitCells(const cv::Mat& binary) {
+    const std::vector<Run> runs = ColumnRuns(binary);
+    int tallest = 0;
+    for (const Run& run : runs) tallest = std::max(tallest, run.bottom - run.top + 1);
+    std::vector<Run> digits;
+    for (const Run& run : runs)
+        if (run.bottom - run.top + 1 >= tallest * 2 / 3 && tallest >= 5) digits.push_back(run);
+    std::vector<int> widths;
+    int top = binary.rows, bottom = 0;
+    for (const Run& run : digits) {
+        widths.push_back(run.last - run.first + 1);
+        top = std::min(top, run.top), bottom = std::max(bottom, run.bottom);
+    }
+    std::vector<cv::Rect> cells;
+    if (digits.empty()) return cells;
+    std::sort(widths.begin(), widths.end());
+    const int width = widths.back();
+    for (const Run& run : digits) {
+        const int left = std::max(0, run.last + 1 - width);
+        cells.push_back(cv::Rect(left, top, run.last + 1 - left, bottom - top + 1));
+    }
+    return cells;
+}
+
+double LitShare(const cv::Mat& binary, const cv::Rect& cell, double x0, double x1, double y0, double y1) {
+    cv::Rect zone(cell.x + static_cast<int>(x0 * cell.width), cell.y + static_cast<int>(y0 * cell.height),
+                  std::max(1, static_cast<int>((x1 - x0) * cell.width)),
+                  std::max(1, static_cast<int>((y1 - y0) * cell.height)));
+    zone &= cv::Rect(0, 0, binary.cols, binary.rows);
+    if (zone.area() == 0) return 0;
+    return cv::countNonZero(binary(zone)) / static_cast<double>(zone.area());
+}
+
+Priv_LCDSegments ReadSegments(const cv::Mat& binary, const cv::Rect& cell) {
+    auto lit = [&](double x0, double x1, double y0, double y1) -> uint8_t {
+        return LitShare(binary, cell, x0, x1, y0, y1) > 0.35 ? 1 : 0;
+    };
+    Priv_LCDSegments s;
+    s.a = lit(0.3, 0.7, 0.0, 0.12);
+    s.b = lit(0.8, 1.0, 0.15, 0.4);
+    s.c = lit(0.8, 1.0, 0.6, 0.85);
+    s.d = lit(0.3, 0.7, 0.88, 1.0);
+    s.e = lit(0.0, 0.2, 0.6, 0.85);
+    s.f = lit(0.0, 0.2, 0.15, 0.4);
+    s.g = lit(0.3, 0.7, 0.44, 0.56);
+    return s;
+}
+
+char DigitOf(const Priv_LCDSegments& s) {
+    const int code = s.a | s.b << 1 | s.c << 2 | s.d << 3 | s.e << 4 | s.f << 5 | s.g << 6;
+    static const int kDigits[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    for (int d = 0; d < 10; ++d)
+        if (kDigits[d] == code) return static_cast<char>('0' + d);
+    if (code == 0x27) return '7';  // a seven drawn with its upper-left segment
+    if (code == 0x7C) return '6';  // and a six without its top
+    if (code == 0x67) return '9';  // and a nine without its bottom
+    if (code == 0x40) return '-';
+    if (code == 0) return ' ';  // a blank digit
+    return '?';
+}
+
+}  // namespace
+}  // namespace hv
+
+using namespace hv;
+
+int32_t HV_CALL tavoFindLCDSegments(TavoROI* roi, const TavoImage* image, const Priv_LCDInformation* information) {
+    return Guarded(0, [&] {
+        const TavoImage& source = ImageArgument(image);
+        TavoROI& region = ROIArgument(roi);
+        Require(information != nullptr, kTavoErrorInvalidParameter);
+        const cv::Rect area = AreaOf(source, region);
+        const cv::Mat binary = SegmentPixels(source, area, *information);
+        const std::vector<cv::Rect> cells = DigitCells(binary);
+        Require(!cells.empty(), kTavoErrorNoDigits);
+        const uint32_t color = region.contours.front()->color;
+        for (TavoContour* contour : region.contours) {
+            UnregisterBlock(contour);
+            delete contour;
+        }
+        region.contours.clear();
+        for (const cv::Rect& cell : cells) {
+            auto contour = std::make_unique<TavoContour>();
+            contour->kind = kTavoContourRect;
+            contour->color = color;
+            contour->points = {{area.x + cell.x, area.y + cell.y},
+                               {area.x + cell.x + cell.width, area.y + cell.y + cell.height}};
+            AddContour(region, std::move(contour));
+        }
+        tavoPrivFinishROI(&region);
+        return 1;
+    });
+}
+
+int32_t HV_CALL tavoPrivReadLCD(const TavoImage* image, const TavoROI* roi, const Priv_LCDInformation* information,
+                                TavoHandle* segments, TavoHandle* text) {
+    return Guarded(0, [&] {
+        const TavoImage& source = ImageArgument(image);
+        const TavoROI& region = ROIArgument(roi);
+        Require(information != nullptr && text != nullptr, kTavoErrorInvalidParameter);
+        std::vector<cv::Rect> cells;
+        for (const TavoContour* contour : region.contours) cells.push_back(ContourBounds(*contour));
+        Require(!cells.empty(), kTavoErrorNoDigits);
+        std::sort(cells.begin(), cells.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
+        // The display around the digits, with room for a sign before them and points after each.
+        cv::Rect area = cells.front();
+        for (const cv::Rect& cell : cells) area |= cell;
+        const int pad = cells.front().width;
+        area = cv::Rect(area.x - pad, area.y, area.width + 2 * pad, area.height) &
+               cv::Rect(0, 0, source.width, source.height);
+        const cv::Mat binary = SegmentPixels(source, area, *information);
+        std::string read;
+        std::vector<Priv_LCDSegments> lit;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const cv::Rect cell(cells[i].x - area.x, cells[i].y - area.y, cells[i].width, cells[i].height);
+            if (i == 0 && information->sign) {
+                // A minus: a bar at mid-height in the gap before the first digit.
+                const cv::Rect before =
+                    cv::Rect(cell.x - pad, cell.y + cell.height * 2 / 5, pad - 1, std::max(1, cell.height / 5)) &
+                    cv::Rect(0, 0, binary.cols, binary.rows);
+                if (before.area() > 0 && cv::countNonZero(binary(before)) > before.width / 2) read += '-';
+            }
+            const Priv_LCDSegments s = ReadSegments(binary, cell);
+            lit.push_back(s);
+            read += DigitOf(s);
+            if (information->decimalPoint) {
+                // A point: lit pixels low in the gap after the digit.
+                const int gapEnd = i + 1 < cells.size() ? cells[i + 1].x - area.x : cell.x + cell.width + pad / 2;
+                const cv::Rect after =
+                    cv::Rect(cell.x + cell.width, cell.y + cell.height * 4 / 5,
+                             std::max(1, gapEnd - cell.x - cell.width), std::max(1, cell.height / 5)) &
+                    cv::Rect(0, 0, binary.cols, binary.rows);
+                if (after.area() > 0 && cv::countNonZero(binary(after)) >= 2) read += '.';
+            }
+        }
+        ResizeHandle(*text, 1, static_cast<int32_t>(read.size()));
+        if (!read.empty()) std::memcpy(text->data, read.data(), read.size());
+        if (segments) {
+            ResizeHandle(*segments, sizeof(Priv_LCDSegments), static_cast<int32_t>(lit.size()));
+            std::memcpy(segments->data, lit.data(), lit.size() * sizeof(Priv_LCDSegments));
+        }
+        return 1;
+    });
+}
