@@ -8,24 +8,22 @@ using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
 
-class CRkTavoParticleFilterDataItem : public CRkTavoRecordItem<Priv_ParticleFilterData> {
-    RK_DECLARE_CLASS(CRkTavoParticleFilterDataItem)
+// An item over a criterion record whose range views the record's `range` field.
+template <class Priv>
+class CRkTavoCriterionItem : public CRkTavoRecordItem<Priv> {
   public:
-    CRkTavoParticleFilterDataItem() : m_range(AddSubObject<CRkTavoRange>(offsetof(Priv_ParticleFilterData, range))) {}
+    CRkTavoCriterionItem() : m_range(this->template AddSubObject<CRkTavoRange>(offsetof(Priv, range))) {}
     CRkTavoRange* Range() const { return m_range; }
 
   private:
     CRkTavoRange* m_range;
 };
 
-class CRkTavoParticleFilter2DataItem : public CRkTavoRecordItem<Priv_ParticleFilter2Data> {
+class CRkTavoParticleFilterDataItem : public CRkTavoCriterionItem<Priv_ParticleFilterData> {
+    RK_DECLARE_CLASS(CRkTavoParticleFilterDataItem)
+};
+class CRkTavoParticleFilter2DataItem : public CRkTavoCriterionItem<Priv_ParticleFilter2Data> {
     RK_DECLARE_CLASS(CRkTavoParticleFilter2DataItem)
-  public:
-    CRkTavoParticleFilter2DataItem() : m_range(AddSubObject<CRkTavoRange>(offsetof(Priv_ParticleFilter2Data, range))) {}
-    CRkTavoRange* Range() const { return m_range; }
-
-  private:
-    CRkTavoRange* m_range;
 };
 
 class CRkTavoParticleFilterData : public CRkTavoObjects<CRkTavoParticleFilterDataItem> {

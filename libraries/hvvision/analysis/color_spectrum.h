@@ -1,5 +1,5 @@
-// Colour spectra: the share of a colour image's pixels in each hue sector, and of the unsaturated ones
-// in a dark and a light share. Colour learning and matching use them, and so does colour pattern
+// The colour signature of an image: the share of its pixels in each hue sector, and of the unsaturated
+// ones in a dark and a light share. Learning and matching colours use it, and so does colour pattern
 // matching.
 #pragma once
 

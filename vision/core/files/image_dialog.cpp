@@ -7,6 +7,7 @@
 #include "vision/core/control/create_method.h"
 #include "vision/core/control/method_frame.h"
 #include "vision/core/errors/vision_errors.h"
+#include "vision/core/records/record_layout.h"
 
 using automation::Method;
 using automation::Property;
@@ -42,9 +43,9 @@ class CRkTavoImageDialog : public CRkObject {
     void ShowOpen() {
         CFpuGuard guard;
         const bool multiple = (flags & kAllowMultiselect) != 0;
-        Results results;
-        TavoHandle* a = multiple ? &results.scratch : &results.chosen;
-        TavoHandle* b = multiple ? &results.chosen : &results.scratch;
+        LocalLibraryArray scratch, chosenNames;
+        TavoHandle* a = multiple ? scratch.Get() : chosenNames.Get();
+        TavoHandle* b = multiple ? chosenNames.Get() : scratch.Get();
         const std::string filters = TerminatedFilter();
         int32_t cancelled = 0;
         const int32_t shown =
@@ -54,26 +55,13 @@ class CRkTavoImageDialog : public CRkObject {
         // The chosen file, without the zeros a library may end it with.
         void* data = nullptr;
         int32_t count = 0;
-        tavoPrivHandleGetData(&results.chosen, &data);
-        tavoPrivHandleGetCount(&results.chosen, &count);
+        tavoPrivHandleGetData(chosenNames.Get(), &data);
+        tavoPrivHandleGetCount(chosenNames.Get(), &count);
         std::string chosen(static_cast<const char*>(data), data ? static_cast<size_t>(count) : 0);
         while (!chosen.empty() && chosen.back() == '\0') chosen.pop_back();
         fileName = chosen;
         if (cancelError && cancelled) RaiseError(kScodeCancelled, kStrCancelSelected, kStrCancelSelected);
     }
-
-  private:
-    struct Results {
-        TavoHandle scratch, chosen;
-        Results() {
-            tavoPrivHandleInit(&scratch);
-            tavoPrivHandleInit(&chosen);
-        }
-        ~Results() {
-            tavoPrivHandleRelease(&scratch);
-            tavoPrivHandleRelease(&chosen);
-        }
-    };
 };
 
 class COleRkTavoImageDialog : public COleDisp {
