@@ -58,10 +58,17 @@ struct Reader {
     ComPtr<IDispatch> size = test::Create("RkTavoDataMatrixSizeOptions");
     ComPtr<IDispatch> search = test::Create("RkTavoDataMatrixSearchOptions");
     ComPtr<IDispatch> matrix = test::Create("RkTavoDataMatrixReport");
+    ComPtr<IDispatch> qrDescription = test::Create("RkTavoQRDescriptionOptions");
+    ComPtr<IDispatch> qrSize = test::Create("RkTavoQRSizeOptions");
+    ComPtr<IDispatch> qrSearch = test::Create("RkTavoQRSearchOptions");
+    ComPtr<IDispatch> qr = test::Create("RkTavoQRCodeReport");
 
     Reader() {
         Put(vision.Get(), "ExceptionOnError", false);
         Put(search.Get(), "SkewDegreesAllowed", 40L);
+        Put(qrSize.Get(), "MinSize", 1L);
+        Put(qrSize.Get(), "MaxSize", 0L);
+        Put(qrSearch.Get(), "SkewDegreesAllowed", 40L);
     }
 
     // The texts read; false when no reader knows the set's symbology.
@@ -86,6 +93,14 @@ struct Reader {
                     break;
                 }
             }
+            return true;
+        }
+        if (set.rfind("qrcode", 0) == 0) {
+            const long status = Call(vision.Get(), "ReadQRCode",
+                                     {Variant(image), 0L, Variant(qrDescription.Get()), Variant(qrSize.Get()),
+                                      Variant(qrSearch.Get()), Variant(qr.Get())})
+                                    .Long();
+            if (status == 0 && Get(qr.Get(), "Found").Bool()) texts->push_back(Get(qr.Get(), "Data").Text());
             return true;
         }
         return false;

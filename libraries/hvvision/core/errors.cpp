@@ -71,6 +71,7 @@ constexpr ErrorText kErrorTexts[] = {
     {static_cast<int32_t>(0xBFF60580), "The meter's needle positions do not describe an arc"},
     {static_cast<int32_t>(0xBFF60581), "No needle was found on the meter"},
     {static_cast<int32_t>(0xBFF60582), "No digits were found on the display"},
+    {static_cast<int32_t>(0xBFF60583), "The template image holds no learned golden template"},
     {static_cast<int32_t>(0xBFF60593), "The vision library could not be loaded"},
     {static_cast<int32_t>(0xBFF60594), "The function was not found in the vision library"},
     {static_cast<int32_t>(0xBFF605B3), "The data was written in a newer format"},

@@ -16,8 +16,8 @@
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
+#include "libraries/hvvision/identification/code_common.h"
 #include "libraries/hvvision/image/image.h"
-#include "libraries/hvvision/region/contour.h"
 
 namespace hv {
 namespace {
@@ -262,18 +262,6 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
     }
 }
 
-cv::Rect SearchArea(const TavoImage& source, const TavoROI* roi) {
-    cv::Rect area(0, 0, source.width, source.height);
-    if (roi) {
-        const TavoROI& region = ROIArgument(roi);
-        Require(!region.contours.empty(), kTavoErrorBadROI);
-        cv::Rect bounds = ContourBounds(*region.contours.front());
-        for (const TavoContour* c : region.contours) bounds |= ContourBounds(*c);
-        area &= bounds;
-    }
-    return area;
-}
-
 // Places worth decoding: blobs of strong local contrast, closed over the gaps between cells, each with
 // a margin for the quiet zone. A picture small enough is one candidate as a whole.
 std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
@@ -326,22 +314,6 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
                 p.x += static_cast<float>(area.x + place.x), p.y += static_cast<float>(area.y + place.y);
     }
     return found;
-}
-
-bool IsBinary(const std::string& data) {
-    for (unsigned char c : data)
-        if (c >= 0x80 || (c < 0x20 && c != '\r' && c != '\n' && c != '\t')) return true;
-    return false;
-}
-
-void SetText(TavoHandle& handle, const std::string& text) {
-    ResizeHandle(handle, 1, static_cast<int32_t>(text.size()));
-    std::copy(text.begin(), text.end(), static_cast<char*>(handle.data));
-}
-
-void SetCorners(TavoHandle* points, const std::array<TavoPoint, 4>& corners) {
-    ResizeHandle(*points, sizeof(TavoPoint), 4);
-    std::copy(corners.begin(), corners.end(), static_cast<TavoPoint*>(points->data));
 }
 
 int Grade(double value, double a, double b, double c, double d, bool higherIsBetter) {
@@ -493,18 +465,6 @@ int32_t HV_CALL tavoGradeDataMatrixBarcodeAIM(const TavoImage* image, Priv_AIMGr
         r.overallGrade = std::min({r.decodingGrade, r.symbolContrastGrade, r.printGrowthGrade,
                                    r.axialNonuniformityGrade, r.unusedErrorCorrectionGrade});
         *report = r;
-        return 1;
-    });
-}
-
-int32_t HV_CALL tavoPrivReadQRCode(const TavoImage* image, const TavoROI* roi, int32_t reserved,
-                                   const Priv_QRDescriptionOptions* description, const Priv_QRSizeOptions* size,
-                                   const Priv_QRSearchOptions* search, TavoHandle* tokens, Priv_QRCodeReport* report) {
-    return Guarded(0, [&] {
-        ImageArgument(image);
-        Require(description && size && search && tokens && report, kTavoErrorInvalidParameter);
-        if (roi) ROIArgument(roi);
-        Require(false, kTavoErrorCodeTypeNotSupported);
         return 1;
     });
 }

@@ -100,6 +100,27 @@ typedef struct Priv_LCDSegments {
 } Priv_LCDSegments;
 #pragma pack(pop)
 
+/* Golden-template inspection. */
+#define kTavoErrorNoGoldenTemplate ((int32_t)0xBFF60583)
+
+enum { kTavoNoRegistration = 0, kTavoPerspectiveRegistration = 1 };
+enum { kTavoNoNormalization = 0, kTavoHistogramMatching = 1, kTavoAverageMatching = 2 };
+
+typedef struct Priv_InspectionOptions {
+    int32_t registration;
+    int32_t normalization;
+    int32_t edgeThicknessToIgnore; /* pixels; 0 ignores no edges */
+    float brightThreshold;
+    float darkThreshold;
+    int32_t binary; /* 1: the defect images mark defects with 1, 0: they hold the differences */
+} Priv_InspectionOptions;
+
+typedef struct Priv_InspectionAlignment {
+    TavoPoint position; /* where the template's origin lies in the inspection image */
+    float angle;        /* degrees, counter-clockwise on the screen */
+    float scale;        /* per cent of the template's size */
+} Priv_InspectionAlignment;
+
 #ifdef __cplusplus
 }
 #endif

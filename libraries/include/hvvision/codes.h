@@ -122,6 +122,22 @@ typedef struct Priv_AIMGradeReport {
     float unusedErrorCorrection;
 } Priv_AIMGradeReport;
 
+/* QR codes: model types, the stream modes of data tokens, and the demodulation, cell sampling and
+ * cell filtering that a read reports. */
+enum { kTavoQRModelAutoDetect = 0, kTavoQRModelMicro = 1, kTavoQRModel1 = 2, kTavoQRModel2 = 3 };
+enum {
+    kTavoQRModeNumeric = 0,
+    kTavoQRModeAlphanumeric = 1,
+    kTavoQRModeBytes = 2,
+    kTavoQRModeEAN128Token = 3, /* an FNC1 mark; its mode data is the application indicator, if any */
+    kTavoQRModeEAN128Data = 4,  /* data under FNC1; its mode data is the segment's own mode */
+    kTavoQRModeECI = 5,         /* its mode data is the ECI designator */
+    kTavoQRModeKanji = 6        /* the data as Shift JIS */
+};
+enum { kTavoQRDemodulationHistogram = 0, kTavoQRDemodulationLocalContrast = 1 };
+enum { kTavoQRCellSample3x3 = 3 };
+enum { kTavoQRCellFilterAverage = 0 };
+
 typedef struct Priv_QRDescriptionOptions {
     int32_t dimensions; /* cells a side; 0: any */
     int32_t polarity;

@@ -447,8 +447,9 @@ HV_FUNCTION(HV_ORDINAL(314), Zero, int32_t, tavoPrivReadTwoDimensionalBarcode,
             (const TavoImage* image, int32_t codeType, const TavoROI* roi, const Priv_DataMatrixOptions* options,
              TavoHandle* report),
             (image, codeType, roi, options, report))
-/* QR codes: there is no QR decoder in this library, and the call fails with
- * kTavoErrorCodeTypeNotSupported after checking its arguments. */
+/* QR codes, Model 2: the first symbol found fills the report and the tokens (an array of
+ * Priv_QRDataToken, one a segment). Micro QR and Model 1 are not read: a description that asks only for
+ * them fails with kTavoErrorCodeTypeNotSupported. */
 HV_FUNCTION(HV_ORDINAL(352), Zero, int32_t, tavoPrivReadQRCode,
             (const TavoImage* image, const TavoROI* roi, int32_t reserved, const Priv_QRDescriptionOptions* description,
              const Priv_QRSizeOptions* size, const Priv_QRSearchOptions* search, TavoHandle* tokens,
@@ -1404,6 +1405,19 @@ HV_FUNCTION(HV_NAMED, Zero, void*, tavoGetMeterArc,
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoReadMeter,
             (const TavoImage* image, const void* arc, double* percentage, TavoPoint* endpoint),
             (image, arc, percentage, endpoint))
+
+/* Golden templates. Learning keeps the template's pixels, the mask's pixels and its edges with the
+ * template image (vision information of the golden-template kind); the offset moves the template's
+ * origin from its centre. Comparing places that origin where the alignment says and fills the defect
+ * images given (either may be null) at the inspection image's size. A template without the learned
+ * data is refused with kTavoErrorNoGoldenTemplate. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLearnGoldenTemplate,
+            (const TavoImage* templateImage, TavoPoint offset, const TavoImage* mask), (templateImage, offset, mask))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoCompareGoldenTemplate,
+            (const TavoImage* inspection, const TavoImage* templateImage, const TavoImage* brightDefects,
+             const TavoImage* darkDefects, const Priv_InspectionAlignment* alignment,
+             const Priv_InspectionOptions* options),
+            (inspection, templateImage, brightDefects, darkDefects, alignment, options))
 
 /* Seven-segment displays. tavoFindLCDSegments replaces the ROI's contours (a rectangle around the
  * display) by one rectangle per digit; tavoPrivReadLCD reads the digits in those rectangles into the

@@ -1,5 +1,8 @@
-// The QR option, report and token objects, and the reading method that has no decoder behind it.
+// QR codes: the option, report and token objects, and reading symbols encoded elsewhere (one row of
+// hexadecimal a row of cells), drawn turned, blurred, inverted, mirrored or damaged.
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "tests/vision/core/vision_fixture.h"
 
@@ -11,7 +14,154 @@ namespace {
 constexpr SCODE kNotInEnumeration = static_cast<SCODE>(0x800A017C);
 constexpr SCODE kInvalidArgument = static_cast<SCODE>(0x800A0005);
 
-using QRCodes = VisionTest;
+struct Symbol {
+    const char* name;
+    std::vector<const char*> rows;
+    std::string text;
+    int version;
+    // (stream mode, mode data) of each token
+    std::vector<std::pair<long, long>> tokens;
+};
+
+const Symbol kSymbols[] = {
+    {"numeric",
+     {"FECBF8", "824A08", "BAAAE8", "BA92E8", "BAE2E8", "820208", "FEABF8", "006000", "F2A4E8", "F18960", "0FCF90",
+      "C9AC50", "933480", "00C508", "FE66B0", "821E28", "BA5208", "BA84B0", "BA94A0", "82DAD8", "FED910"},
+     "01234567",
+     1,
+     {{0, 0}}},
+    {"alphanumeric",
+     {"FEC9BF8", "82B3208", "BA172E8", "BAE8AE8", "BA4C2E8", "8252208", "FEAABF8", "00EE000", "B716A58",
+      "F931BA8", "0623458", "F97F4B8", "8200A18", "31B40C8", "4B6A748", "B0AD148", "2690FB0", "00CC8D8",
+      "FE99A80", "82898E0", "BA7DFB0", "BACFD88", "BA9DC90", "8261948", "FE8B708"},
+     "HELLO WORLD",
+     2,
+     {{1, 0}}},
+    {"mixed, with version information",
+     {"FE20EC460BF8", "822FE6AB9208", "BA7D391952E8", "BA568FBB9AE8", "BAF2BF9C3AE8", "8252F8928208", "FEAAAAAAABF8",
+      "00C548A58800", "33DC0FE13680", "8C8BCA7D0840", "BE32463AE668", "BC0BF646E4F0", "323C428894A0", "3C4969FBD6D0",
+      "23491049CB20", "9833A6D331F8", "B307D050FC60", "D0E0D5F97080", "EA7423A66B70", "046BB2EA6288", "BFE64F8A0FD0",
+      "88BCC8F538B0", "AAA75ABC9AF8", "88DFC8D82888", "3FE05FD61FD0", "B00E0E2B8B38", "8F009AD978B0", "6CC28C4A4D50",
+      "EB25DFD13AC8", "FD15BB91E190", "AB197937E978", "295CF4AB9F48", "4395F88652C0", "70BA850D5298", "0AA5C0996CB8",
+      "7863B0F58D50", "9AE4FFA40FE8", "00C8D89058C0", "FEF95AFBFAB0", "8252788CD8B8", "BA4C2F97CFE8", "BABB43622980",
+      "BA9F72671B60", "826B177EEF08", "FE4C9A429EC0"},
+     "RkTavo reads QR codes: 1234567890 ABCDEFGHIJ",
+     7,
+     {}},
+    {"kanji",
+     {"FE3BF8", "82A208", "BAFAE8", "BAEAE8", "BA92E8", "82D208", "FEABF8", "005800", "278DF0", "F52E38", "0EB040",
+      "555CB0", "3F0270", "00DB58", "FE8DD8", "82DF28", "BA2DF8", "BA2C00", "BA9C78", "826680", "FE7670"},
+     "\x8A\xBF\x8E\x9A",
+     1,
+     {{6, 0}}},
+    {"ECI",
+     {"FEB3F8", "822A08", "BAAAE8", "BABAE8", "BA42E8", "82F208", "FEABF8", "00C800", "57CF68", "CCA888", "0EE5A8",
+      "24DA58", "2B7648", "00E800", "FED890", "82E558", "BA1790", "BAB168", "BA6928", "828658", "FE3810"},
+     "Gr\xC3\xBC\xC3\x9F"
+     "e",
+     1,
+     {{5, 26}, {2, 0}}},
+    {"GS1",
+     {"FE83F8", "82B208", "BA82E8", "BAF2E8", "BAAAE8", "822A08", "FEABF8", "00D800", "6B0AF8", "F48370", "A76588",
+      "F41930", "EE9288", "00E738", "FE9EF8", "825970", "BAB9A8", "BA5580", "BAEF88", "8293A0", "FE3698"},
+     "010950110153000317150119",
+     1,
+     {{3, 0}, {4, 0}}},
+    {"structured append",
+     {"FEB3F8", "821A08", "BA4AE8", "BA52E8", "BAFAE8", "82A208", "FEABF8", "005000", "7F7988", "C4D520", "97EF30",
+      "44C590", "933138", "00CD60", "FEDE50", "829CA8", "BA8620", "BA8DF0", "BAAB00", "828EB8", "FE2E60"},
+     "part two",
+     1,
+     {}},
+    {"binary",
+     {"FE7BF8", "82B208", "BA82E8", "BAF2E8", "BA9AE8", "82CA08", "FEABF8", "002000", "27BDF0", "29CF00", "B3B7F8",
+      "EC3550", "4AFBF8", "008C00", "FEC848", "82D498", "BA7878", "BA7160", "BADDD8", "822160", "FE7FE8"},
+     std::string("A\0B", 3),
+     1,
+     {{2, 0}}},
+    {"version 10",
+     {"FEF1E6522EBF3F8", "82B373B52445208", "BA21716827CF2E8", "BA1A4DACC9F92E8", "BA4122FE97652E8", "8217AAA3A806208",
+      "FEAAAAAAAAAABF8", "005D95239F80800", "439971FECA78C18", "E48FA7BEFCE36C0", "F22C5953A918370", "14262DF9BCE14E0",
+      "EA85F2BA9AA42C8", "D06A2B761D6DD38", "8A86BC71EE1FF60", "2C2AD2842E5E2B0", "36AD51B790006E0", "A1563D3184D58C8",
+      "A7587F08A47D448", "E4E858A4E7A9E48", "2F9581DFF8770B8", "ED5DEE0956A7A58", "F340C8ED4A63A90", "C441847CE52DF40",
+      "7B33683CDFAB5F8", "5C2E63CFE53DF50", "EFC8E0BED362FA0", "F880CDA3C3828F8", "FABC2A6A5B73AA0", "58E550620D618D0",
+      "AFFEBCFE5DDCF98", "5946E0336629070", "461C8AA67A801C0", "3964BEE5E462788", "0BC8632FE898898", "8046E72ED0DE5A8",
+      "5AB9D0974B8CE40", "74CC32681867508", "3A9F1574FC05830", "F54469012A5C678", "3F57C59AB547F88", "F0B181F4C0F7538",
+      "5749AEA6025E3C8", "D9E40277E9B0A60", "0233F3527260180", "FCF6FBFAA6FACD0", "A6E531DED206D10", "F89B07C27CA1358",
+      "029F3E3E5AA3FE8", "00F833E2FD2C8A8", "FEDD19EBCE7EAF0", "821995A2A7508A8", "BA21D47F9C10FE0", "BA218AE699C14A0",
+      "BA6D1E2E3DFCCB8", "82F74DED0458DA0", "FE3E3AB21C96B70"},
+     "Camera pictures, not clean renderings: every module of this version ten symbol is read back.",
+     10,
+     {}},
+};
+
+bool CellOf(const Symbol& symbol, int x, int y) {
+    const char* row = symbol.rows[static_cast<size_t>(y)];
+    const char h = row[x / 4];
+    const int v = h <= '9' ? h - '0' : h - 'A' + 10;
+    return (v >> (3 - x % 4)) & 1;
+}
+
+struct Drawing {
+    double cell = 4, angle = 0;
+    bool inverted = false, mirrored = false, blurred = false;
+    std::vector<std::pair<int, int>> flipped;  // cells drawn in the other colour
+};
+
+class QRCodes : public VisionTest {
+  protected:
+    // The symbol with a quiet zone of four cells, turned about its centre, each pixel the mean of
+    // 3 x 3 samples (and of its neighbours when blurred).
+    ComPtr<IDispatch> Draw(const Symbol& symbol, const Drawing& how) {
+        const int side = static_cast<int>(symbol.rows.size());
+        const int size = static_cast<int>(std::ceil((side + 8) * how.cell * 1.42));
+        const double c = std::cos(how.angle * 3.14159265358979 / 180), s = std::sin(how.angle * 3.14159265358979 / 180);
+        auto dark = [&](double px, double py) {
+            const double dx = px - size / 2.0, dy = py - size / 2.0;
+            double u = (dx * c - dy * s) / how.cell + side / 2.0, v = (dx * s + dy * c) / how.cell + side / 2.0;
+            if (how.mirrored) u = side - u;
+            const int x = static_cast<int>(std::floor(u)), y = static_cast<int>(std::floor(v));
+            if (x < 0 || y < 0 || x >= side || y >= side) return false;
+            bool on = CellOf(symbol, x, y);
+            for (const auto& [fx, fy] : how.flipped)
+                if (fx == x && fy == y) on = !on;
+            return on;
+        };
+        std::vector<double> pixels(static_cast<size_t>(size * size));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                int on = 0;
+                for (int sy = 0; sy < 3; ++sy)
+                    for (int sx = 0; sx < 3; ++sx) on += dark(x + (sx + 0.5) / 3, y + (sy + 0.5) / 3);
+                const double share = on / 9.0;
+                pixels[static_cast<size_t>(y * size + x)] = how.inverted ? 30 + 200 * share : 230 - 200 * share;
+            }
+        if (how.blurred) {
+            std::vector<double> blurred = pixels;
+            for (int y = 1; y + 1 < size; ++y)
+                for (int x = 1; x + 1 < size; ++x) {
+                    double sum = 0;
+                    for (int k = -1; k <= 1; ++k)
+                        for (int j = -1; j <= 1; ++j) sum += pixels[static_cast<size_t>((y + k) * size + x + j)];
+                    blurred[static_cast<size_t>(y * size + x)] = sum / 9;
+                }
+            pixels = blurred;
+        }
+        return MakeImage(0, size, size, pixels);
+    }
+    // Reads with the options opened up; the report and the tokens filled.
+    long Read(IDispatch* image, IDispatch* report, IDispatch* tokens, IDispatch* description = nullptr) {
+        ComPtr<IDispatch> ownDescription = Create("RkTavoQRDescriptionOptions");
+        ComPtr<IDispatch> size = Create("RkTavoQRSizeOptions");
+        Put(size.Get(), "MinSize", 1L);
+        Put(size.Get(), "MaxSize", 20L);
+        ComPtr<IDispatch> search = Create("RkTavoQRSearchOptions");
+        return Call(vision.Get(), "ReadQRCode",
+                    {Variant(image), 0L, Variant(description ? description : ownDescription.Get()), Variant(size.Get()),
+                     Variant(search.Get()), Variant(report), Variant(tokens)})
+            .Long();
+    }
+};
 
 }  // namespace
 
@@ -68,21 +218,105 @@ TEST_F(QRCodes, OptionsReportsAndTokens) {
     EXPECT_EQ(Get(token.Get(), "Data").Text(), "01");
 }
 
-TEST_F(QRCodes, ReadingSaysThatQRCodesCannotBeRead) {
-    Put(vision.Get(), "ExceptionOnError", false);
-    ComPtr<IDispatch> image = MakeImage(0, 40, 40, std::vector<double>(1600, 200));
-    ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoQRCodeReport"));
+TEST_F(QRCodes, SymbolsOfEveryModeReadWithTheirTextTokensAndSize) {
+    for (const Symbol& symbol : kSymbols)
+        for (const Drawing& how : {Drawing{4, 0}, Drawing{5, 17, false, false, true}, Drawing{4, 200, true, true}}) {
+            const std::string what = std::string(symbol.name) + " at " + std::to_string(how.angle);
+            ComPtr<IDispatch> report = Create("RkTavoQRCodeReport");
+            ComPtr<IDispatch> tokens = Create("RkTavoQRDataTokens");
+            ASSERT_EQ(Read(Draw(symbol, how).Get(), report.Get(), tokens.Get()), 0) << what;
+            ASSERT_TRUE(Get(report.Get(), "Found").Bool()) << what;
+            EXPECT_EQ(Get(report.Get(), "Data").Text(), symbol.text) << what;
+            EXPECT_EQ(Get(report.Get(), "Version").Long(), symbol.version) << what;
+            EXPECT_EQ(Get(report.Get(), "Dimensions").Long(), 17 + 4 * symbol.version) << what;
+            EXPECT_EQ(Get(report.Get(), "ModelType").Long(), 3) << what;
+            EXPECT_EQ(Get(report.Get(), "Polarity").Long(), how.inverted ? 1 : 0) << what;
+            EXPECT_EQ(Get(report.Get(), "Mirrored").Long(), how.mirrored ? 1 : 0) << what;
+            EXPECT_EQ(Get(report.Get(), "NumErrorsCorrected").Long(), 0) << what;
+            if (!symbol.tokens.empty()) {
+                ASSERT_EQ(Get(tokens.Get(), "Count").Long(), static_cast<long>(symbol.tokens.size())) << what;
+                for (size_t k = 0; k < symbol.tokens.size(); ++k) {
+                    ComPtr<IDispatch> token = AsObject(Call(tokens.Get(), "Item", {static_cast<long>(k + 1)}));
+                    EXPECT_EQ(Get(token.Get(), "StreamMode").Long(), symbol.tokens[k].first) << what << k;
+                    EXPECT_EQ(Get(token.Get(), "ModeData").Long(), symbol.tokens[k].second) << what << k;
+                }
+            }
+        }
+}
+
+TEST_F(QRCodes, TheReportTellsCornersCorrectionsAppendAndApplicationData) {
+    // Cells flipped in the data area are mended, and counted as codewords corrected.
+    const Symbol& numeric = kSymbols[0];
+    ComPtr<IDispatch> report = Create("RkTavoQRCodeReport");
     ComPtr<IDispatch> tokens = Create("RkTavoQRDataTokens");
-    Call(tokens.Get(), "Add", {2L});
-    const long status =
-        Call(vision.Get(), "ReadQRCode",
-             {Variant(image.Get()), 0L, Variant(Create("RkTavoQRDescriptionOptions").Get()),
-              Variant(Create("RkTavoQRSizeOptions").Get()), Variant(Create("RkTavoQRSearchOptions").Get()),
-              Variant(report.Get()), Variant(tokens.Get())})
-            .Long();
-    EXPECT_NE(status, 0);
-    EXPECT_EQ(Call(vision.Get(), "GetErrorText", {status}).Text().find("cannot be read") != std::string::npos, true);
+    ASSERT_EQ(Read(Draw(numeric, {4, 0, false, false, false, {{20, 20}, {19, 19}, {12, 12}}}).Get(), report.Get(),
+                   tokens.Get()),
+              0);
+    EXPECT_EQ(Get(report.Get(), "Data").Text(), numeric.text);
+    EXPECT_GE(Get(report.Get(), "NumErrorsCorrected").Long(), 2);
+    // Upright at 4 pixels a cell in a picture of 41 x 1.42 cells: the corners are 21 cells apart.
+    std::vector<std::pair<double, double>> corners =
+        PointCoordinates(AsObject(Get(report.Get(), "BoundingPoints")).Get());
+    ASSERT_EQ(corners.size(), 4u);
+    const int size = static_cast<int>(std::ceil(29 * 4 * 1.42));
+    EXPECT_NEAR(corners[0].first, size / 2.0 - 42, 1.0);
+    EXPECT_NEAR(corners[0].second, size / 2.0 - 42, 1.0);
+    EXPECT_NEAR(corners[2].first, size / 2.0 + 42, 1.0);
+    EXPECT_NEAR(corners[1].second, size / 2.0 - 42, 1.0);
+
+    ASSERT_EQ(Read(Draw(kSymbols[6], {}).Get(), report.Get(), tokens.Get()), 0);
+    EXPECT_EQ(Get(report.Get(), "AppendStreamPosition").Long(), 2);
+    EXPECT_EQ(Get(report.Get(), "AppendStreamSize").Long(), 3);
+    EXPECT_EQ(Get(report.Get(), "AppendStreamID").Long(), 77);
+    ASSERT_EQ(Read(Draw(kSymbols[5], {}).Get(), report.Get(), tokens.Get()), 0);
+    EXPECT_EQ(Get(report.Get(), "FirstEAN128ApplicationID").Long(), 1);
+    ASSERT_EQ(Read(Draw(kSymbols[4], {}).Get(), report.Get(), tokens.Get()), 0);
+    EXPECT_EQ(Get(report.Get(), "FirstECILanguageID").Long(), 26);
+}
+
+TEST_F(QRCodes, TheOptionsNarrowTheSearchAndDamagedSymbolsAreNotFound) {
+    Put(vision.Get(), "ExceptionOnError", false);
+    const Symbol& symbol = kSymbols[1];
+    ComPtr<IDispatch> report = Create("RkTavoQRCodeReport");
+    ComPtr<IDispatch> tokens = Create("RkTavoQRDataTokens");
+    ComPtr<IDispatch> image = Draw(symbol, {4, 0, true});
+    struct Case {
+        const char* property;
+        long value;
+        bool found;
+    } cases[] = {{"Polarity", 1, true},
+                 {"Polarity", 0, false},
+                 {"MirrorMode", 1, false},
+                 {"Dimensions", 25, true},
+                 {"Dimensions", 29, false}};
+    for (const Case& c : cases) {
+        ComPtr<IDispatch> description = Create("RkTavoQRDescriptionOptions");
+        Put(description.Get(), c.property, c.value);
+        ASSERT_EQ(Read(image.Get(), report.Get(), tokens.Get(), description.Get()), 0) << c.property << c.value;
+        EXPECT_EQ(Get(report.Get(), "Found").Bool(), c.found) << c.property << c.value;
+    }
+    // Cells too large for the size options: not looked for.
+    ComPtr<IDispatch> size = Create("RkTavoQRSizeOptions");
+    ComPtr<IDispatch> big = Draw(symbol, {9, 0});
+    ASSERT_EQ(Call(vision.Get(), "ReadQRCode",
+                   {Variant(big.Get()), 0L, Variant(Create("RkTavoQRDescriptionOptions").Get()), Variant(size.Get()),
+                    Variant(Create("RkTavoQRSearchOptions").Get()), Variant(report.Get()), Variant(tokens.Get())})
+                  .Long(),
+              0);
     EXPECT_FALSE(Get(report.Get(), "Found").Bool());
+    // More damage than the error correction mends: not found, never a wrong text.
+    std::vector<std::pair<int, int>> damage;
+    for (int y = 9; y < 25; ++y)
+        for (int x = 9; x < 25; x += 2) damage.push_back({x, y});
+    ASSERT_EQ(Read(Draw(symbol, {4, 0, false, false, false, damage}).Get(), report.Get(), tokens.Get()), 0);
+    EXPECT_FALSE(Get(report.Get(), "Found").Bool());
+    EXPECT_EQ(Get(tokens.Get(), "Count").Long(), 0);
+    // Micro QR and Model 1 alone cannot be read.
+    ComPtr<IDispatch> micro = Create("RkTavoQRDescriptionOptions");
+    Put(micro.Get(), "ModelType", 1L);
+    const long status = Read(image.Get(), report.Get(), tokens.Get(), micro.Get());
+    EXPECT_NE(status, 0);
+    EXPECT_NE(Call(vision.Get(), "GetErrorText", {status}).Text().find("cannot be read"), std::string::npos);
     // The search options are checked first.
     CallResult wrong = Try(vision.Get(), "ReadQRCode",
                            {Variant(image.Get()), 0L, Variant(report.Get()), Variant(report.Get()),

@@ -1,0 +1,797 @@
+// QR codes, Model 2 (ISO/IEC 18004). The picture is binarised (local contrast, then a global
+// threshold), finder patterns are found as runs of 1:1:3:1:1 across rows and confirmed down their
+// column, and each triple of finders that forms a right angle is tried as a symbol: its grid is placed
+// by the finders (and by the bottom-right alignment pattern under perspective), its format and version
+// are read from their two copies, the cells are sampled and unmasked, the codewords de-interleaved and
+// corrected block by block, and the segments decoded into text and tokens.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "hvvision/codes.h"
+#include "hvvision/hvvision.h"
+#include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/handle/handles.h"
+#include "libraries/hvvision/identification/code_common.h"
+#include "libraries/hvvision/identification/reed_solomon.h"
+#include "libraries/hvvision/image/image.h"
+#include "libraries/hvvision/region/contour.h"
+
+namespace hv {
+namespace {
+
+// ---- The tables of the symbology ----
+
+constexpr int kVersions = 40;
+enum Level { kLevelL, kLevelM, kLevelQ, kLevelH };
+// The error correction level that the two format bits name (01 L, 00 M, 11 Q, 10 H).
+constexpr Level kLevelOfBits[4] = {kLevelM, kLevelL, kLevelH, kLevelQ};
+
+constexpr int kCheckWordsPerBlock[4][kVersions + 1] = {
+    {0,  7,  10, 15, 20, 26, 18, 20, 24, 30, 18, 20, 24, 26, 30, 22, 24, 28, 30, 28, 28,
+     28, 28, 30, 30, 26, 28, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
+    {0,  10, 16, 26, 18, 24, 16, 18, 22, 22, 26, 30, 22, 22, 24, 24, 28, 28, 26, 26, 26,
+     26, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28},
+    {0,  13, 22, 18, 26, 18, 24, 18, 22, 20, 24, 28, 26, 24, 20, 30, 24, 28, 28, 26, 30,
+     28, 30, 30, 30, 30, 28, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
+    {0,  17, 28, 22, 16, 22, 28, 26, 26, 24, 28, 24, 28, 22, 24, 24, 30, 28, 28, 26, 28,
+     30, 24, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
+};
+constexpr int kBlocks[4][kVersions + 1] = {
+    {0, 1, 1, 1,  1,  1,  2,  2,  2,  2,  4,  4,  4,  4,  4,  6,  6,  6,  6,  7, 8,
+     8, 9, 9, 10, 12, 12, 12, 13, 14, 15, 16, 17, 18, 19, 19, 20, 21, 22, 24, 25},
+    {0,  1,  1,  1,  2,  2,  4,  4,  4,  5,  5,  5,  8,  9,  9,  10, 10, 11, 13, 14, 16,
+     17, 17, 18, 20, 21, 23, 25, 26, 28, 29, 31, 33, 35, 37, 38, 40, 43, 45, 47, 49},
+    {0,  1,  1,  2,  2,  4,  4,  6,  6,  8,  8,  8,  10, 12, 16, 12, 17, 16, 18, 21, 20,
+     23, 23, 25, 27, 29, 34, 34, 35, 38, 40, 43, 45, 48, 51, 53, 56, 59, 62, 65, 68},
+    {0,  1,  1,  2,  4,  4,  4,  5,  6,  8,  8,  11, 11, 16, 16, 18, 16, 19, 21, 25, 25,
+     25, 34, 30, 32, 35, 37, 40, 42, 45, 48, 51, 54, 57, 60, 63, 66, 70, 74, 77, 81},
+};
+
+int SideOf(int version) { return 17 + 4 * version; }
+
+// Centres of the alignment patterns along each axis: the first at 6, the last 7 from the far side,
+// the others evenly spaced at an even step between them.
+std::vector<int> AlignmentCentres(int version) {
+    if (version == 1) return {};
+    const int count = version / 7 + 2;
+    const int side = SideOf(version);
+    const int step = version == 32 ? 26 : (version * 4 + count * 2 + 1) / (count * 2 - 2) * 2;
+    std::vector<int> centres(static_cast<size_t>(count));
+    centres[0] = 6;
+    for (int i = count - 1, at = side - 7; i >= 1; --i, at -= step) centres[static_cast<size_t>(i)] = at;
+    return centres;
+}
+
+// Codewords of the data area: all cells but the function patterns, format and version information.
+int RawCodewords(int version) {
+    int cells = (16 * version + 128) * version + 64;
+    if (version >= 2) {
+        const int count = version / 7 + 2;
+        cells -= (25 * count - 10) * count - 55;
+        if (version >= 7) cells -= 36;
+    }
+    return cells / 8;
+}
+
+// BCH codes of the format (15, 5) and the version (18, 6).
+int BchRemainder(int value, int generator, int generatorDegree) {
+    int bits = value << generatorDegree;
+    for (int bit = 31; bit >= generatorDegree; --bit)
+        if (bits & (1 << bit)) bits ^= generator << (bit - generatorDegree);
+    return bits;
+}
+constexpr int kFormatMask = 0x5412;
+int FormatCode(int data) { return ((data << 10) | BchRemainder(data, 0x537, 10)) ^ kFormatMask; }
+int VersionCode(int version) { return (version << 12) | BchRemainder(version, 0x1F25, 12); }
+
+int BitDistance(int a, int b) { return __builtin_popcount(static_cast<unsigned>(a ^ b)); }
+
+bool Masked(int mask, int x, int y) {
+    switch (mask) {
+        case 0:
+            return (x + y) % 2 == 0;
+        case 1:
+            return y % 2 == 0;
+        case 2:
+            return x % 3 == 0;
+        case 3:
+            return (x + y) % 3 == 0;
+        case 4:
+            return (x / 3 + y / 2) % 2 == 0;
+        case 5:
+            return x * y % 2 + x * y % 3 == 0;
+        case 6:
+            return (x * y % 2 + x * y % 3) % 2 == 0;
+        default:
+            return ((x + y) % 2 + x * y % 3) % 2 == 0;
+    }
+}
+
+// Which cells of a symbol of this version are function patterns or format and version information.
+std::vector<uint8_t> FunctionCells(int version) {
+    const int side = SideOf(version);
+    std::vector<uint8_t> function(static_cast<size_t>(side * side), 0);
+    auto mark = [&](int x0, int y0, int w, int h) {
+        for (int y = std::max(0, y0); y < std::min(side, y0 + h); ++y)
+            for (int x = std::max(0, x0); x < std::min(side, x0 + w); ++x)
+                function[static_cast<size_t>(y * side + x)] = 1;
+    };
+    mark(0, 0, 9, 9);         // finder, separator and format information, top left
+    mark(side - 8, 0, 8, 9);  // top right
+    mark(0, side - 8, 9, 8);  // bottom left
+    mark(6, 0, 1, side);      // timing
+    mark(0, 6, side, 1);
+    const std::vector<int> centres = AlignmentCentres(version);
+    const size_t last = centres.size() ? centres.size() - 1 : 0;
+    for (size_t i = 0; i < centres.size(); ++i)
+        for (size_t j = 0; j < centres.size(); ++j) {
+            if ((i == 0 && j == 0) || (i == 0 && j == last) || (i == last && j == 0)) continue;
+            mark(centres[i] - 2, centres[j] - 2, 5, 5);
+        }
+    if (version >= 7) {
+        mark(side - 11, 0, 3, 6);
+        mark(0, side - 11, 6, 3);
+    }
+    return function;
+}
+
+// ---- Finding finder patterns ----
+
+struct Finder {
+    cv::Point2d centre;
+    double module = 0;
+    int seen = 0;
+};
+
+// Five runs in the ratio 1:1:3:1:1 (within half a module each).
+bool FinderRatio(const int runs[5]) {
+    const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+    if (total < 7) return false;
+    const double module = total / 7.0, slack = module / 2 + 0.5;
+    return std::abs(runs[0] - module) < slack && std::abs(runs[1] - module) < slack &&
+           std::abs(runs[2] - 3 * module) < 3 * slack && std::abs(runs[3] - module) < slack &&
+           std::abs(runs[4] - module) < slack;
+}
+
+// Runs of a finder through (x, y) along one direction, or nothing; the centre's offset along it.
+std::optional<double> CrossCheck(const cv::Mat& dark, int x, int y, int dx, int dy, int maxRun, double* module) {
+    auto at = [&](int k) -> int {
+        const int px = x + k * dx, py = y + k * dy;
+        if (px < 0 || py < 0 || px >= dark.cols || py >= dark.rows) return -1;
+        return dark.at<uint8_t>(py, px);
+    };
+    if (at(0) != 1) return std::nullopt;
+    int runs[5] = {0, 0, 0, 0, 0};
+    int k = 0;
+    // Backwards: the centre's dark run, the light ring, the outer dark ring.
+    while (at(k) == 1 && runs[2] <= 3 * maxRun) ++runs[2], --k;
+    while (at(k) == 0 && runs[1] <= maxRun) ++runs[1], --k;
+    while (at(k) == 1 && runs[0] <= maxRun) ++runs[0], --k;
+    const int start = k + 1;
+    k = 1;
+    while (at(k) == 1 && runs[2] <= 3 * maxRun) ++runs[2], ++k;
+    while (at(k) == 0 && runs[3] <= maxRun) ++runs[3], ++k;
+    while (at(k) == 1 && runs[4] <= maxRun) ++runs[4], ++k;
+    if (!runs[0] || !runs[1] || !runs[3] || !runs[4] || !FinderRatio(runs)) return std::nullopt;
+    *module = (runs[0] + runs[1] + runs[2] + runs[3] + runs[4]) / 7.0;
+    return start + runs[0] + runs[1] + runs[2] / 2.0;  // offset of the centre from (x, y)
+}
+
+constexpr int kMostFinders = 24;
+
+std::vector<Finder> FindFinders(const cv::Mat& dark, double leastModule, double mostModule) {
+    std::vector<Finder> finders;
+    const int maxRun = static_cast<int>(std::ceil(mostModule * 1.6)) + 2;
+    const int rowStep = std::max(1, static_cast<int>(leastModule / 2));
+    for (int y = 0; y < dark.rows; y += rowStep) {
+        const uint8_t* row = dark.ptr<uint8_t>(y);
+        int runs[5] = {0, 0, 0, 0, 0};
+        int x = 0;
+        // Runs from the first dark pixel of the row; a window of five ends on each dark run.
+        std::vector<std::pair<int, int>> lengths;  // (start, length), alternating colours
+        while (x < dark.cols) {
+            const int start = x;
+            const uint8_t colour = row[x];
+            while (x < dark.cols && row[x] == colour) ++x;
+            lengths.push_back({start, x - start});
+            if (colour != 1 || lengths.size() < 5) continue;
+            const size_t n = lengths.size();
+            for (int i = 0; i < 5; ++i) runs[i] = lengths[n - 5 + static_cast<size_t>(i)].second;
+            if (row[lengths[n - 5].first] != 1 || !FinderRatio(runs)) continue;
+            const double module = (runs[0] + runs[1] + runs[2] + runs[3] + runs[4]) / 7.0;
+            // A cell's measured size strays a little from its true size (blur, perspective).
+            if (module < leastModule * 0.85 - 0.25 || module > mostModule * 1.15 + 0.25) continue;
+            const int cx = lengths[n - 3].first + runs[2] / 2;
+            double vertical = 0, horizontal = 0;
+            const auto dy = CrossCheck(dark, cx, y, 0, 1, maxRun, &vertical);
+            if (!dy) continue;
+            const int cy = static_cast<int>(std::lround(y + *dy));
+            const auto dx = CrossCheck(dark, cx, cy, 1, 0, maxRun, &horizontal);
+            if (!dx || std::abs(vertical - horizontal) > std::max(vertical, horizontal) * 0.6) continue;
+            const cv::Point2d centre(cx + *dx, y + *dy);
+            const double size = (vertical + horizontal) / 2;
+            auto same = std::find_if(finders.begin(), finders.end(), [&](const Finder& f) {
+                return cv::norm(f.centre - centre) < std::max(f.module, size) * 2.5 &&
+                       std::abs(f.module - size) < std::max(f.module, size) * 0.5;
+            });
+            if (same != finders.end()) {
+                same->centre = (same->centre * same->seen + centre) / (same->seen + 1);
+                same->module = (same->module * same->seen + size) / (same->seen + 1);
+                ++same->seen;
+            } else {
+                finders.push_back({centre, size, 1});
+            }
+        }
+    }
+    std::sort(finders.begin(), finders.end(), [](const Finder& a, const Finder& b) { return a.seen > b.seen; });
+    if (finders.size() > kMostFinders) finders.resize(kMostFinders);
+    return finders;
+}
+
+// ---- Reading one candidate symbol ----
+
+struct Segment {
+    int32_t mode = kTavoQRModeBytes;
+    int32_t modeData = 0;
+    std::string data;
+};
+
+struct Read {
+    std::string data;
+    std::vector<Segment> tokens;
+    std::array<TavoPoint, 4> corners{};
+    int version = 0, side = 0, errors = 0;
+    bool mirrored = false, inverted = false;
+    int appendPosition = 0, appendSize = 0, appendId = 0;
+    int firstApplicationId = 0, firstEci = 0;
+    int streamMode = 0;
+    int edgeStrength = 0;
+    int demodulation = 0;
+};
+
+// Where a symbol's cells lie in the picture: from cell coordinates (x right, y down, 0 to side) to
+// pixels.
+struct Grid {
+    cv::Matx33d toPicture;
+    int side = 0;
+    cv::Point2d At(double x, double y) const {
+        const double w = toPicture(2, 0) * x + toPicture(2, 1) * y + toPicture(2, 2);
+        return {(toPicture(0, 0) * x + toPicture(0, 1) * y + toPicture(0, 2)) / w,
+                (toPicture(1, 0) * x + toPicture(1, 1) * y + toPicture(1, 2)) / w};
+    }
+};
+
+class BitReader {
+  public:
+    explicit BitReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    int Left() const { return static_cast<int>(bytes_.size()) * 8 - at_; }
+    int Take(int count) {
+        if (count > Left()) throw Failure{kTavoErrorInvalidParameter};
+        int value = 0;
+        for (int i = 0; i < count; ++i, ++at_)
+            value = value << 1 | (bytes_[static_cast<size_t>(at_ >> 3)] >> (7 - (at_ & 7)) & 1);
+        return value;
+    }
+
+  private:
+    const std::vector<uint8_t>& bytes_;
+    int at_ = 0;
+};
+
+constexpr char kAlphanumeric[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+constexpr char kGroupSeparator = '\x1D';
+
+// The segments of the data codewords; false for a bit stream that breaks the rules.
+bool DecodeSegments(const std::vector<uint8_t>& bytes, int version, Read* read) {
+    const int band = version <= 9 ? 0 : version <= 26 ? 1 : 2;
+    constexpr int kCountBits[4][3] = {{10, 12, 14}, {9, 11, 13}, {8, 16, 16}, {8, 10, 12}};
+    BitReader in(bytes);
+    bool gs1 = false;
+    try {
+        while (in.Left() >= 4) {
+            const int mode = in.Take(4);
+            if (mode == 0) break;
+            Segment segment;
+            switch (mode) {
+                case 1: {  // numeric
+                    segment.mode = kTavoQRModeNumeric;
+                    for (int count = in.Take(kCountBits[0][band]); count > 0; count -= 3) {
+                        const int digits = std::min(count, 3);
+                        const int value = in.Take(digits == 3 ? 10 : digits == 2 ? 7 : 4);
+                        if (value >= (digits == 3 ? 1000 : digits == 2 ? 100 : 10)) return false;
+                        std::string text = std::to_string(value);
+                        segment.data += std::string(static_cast<size_t>(digits) - text.size(), '0') + text;
+                    }
+                    break;
+                }
+                case 2: {  // alphanumeric
+                    segment.mode = kTavoQRModeAlphanumeric;
+                    for (int count = in.Take(kCountBits[1][band]); count > 0; count -= 2) {
+                        if (count >= 2) {
+                            const int value = in.Take(11);
+                            if (value >= 45 * 45) return false;
+                            segment.data += kAlphanumeric[value / 45];
+                            segment.data += kAlphanumeric[value % 45];
+                        } else {
+                            const int value = in.Take(6);
+                            if (value >= 45) return false;
+                            segment.data += kAlphanumeric[value];
+                        }
+                    }
+                    if (gs1) {  // '%' stands for the separator, "%%" for '%'
+                        std::string text;
+                        for (size_t i = 0; i < segment.data.size(); ++i) {
+                            if (segment.data[i] != '%') {
+                                text += segment.data[i];
+                            } else if (i + 1 < segment.data.size() && segment.data[i + 1] == '%') {
+                                text += '%', ++i;
+                            } else {
+                                text += kGroupSeparator;
+                            }
+                        }
+                        segment.data = text;
+                    }
+                    break;
+                }
+                case 4: {  // bytes
+                    segment.mode = kTavoQRModeBytes;
+                    for (int count = in.Take(kCountBits[2][band]); count > 0; --count)
+                        segment.data += static_cast<char>(in.Take(8));
+                    break;
+                }
+                case 8: {  // kanji, as Shift JIS
+                    segment.mode = kTavoQRModeKanji;
+                    for (int count = in.Take(kCountBits[3][band]); count > 0; --count) {
+                        const int value = in.Take(13);
+                        int code = (value / 0xC0) << 8 | (value % 0xC0);
+                        code += code < 0x1F00 ? 0x8140 : 0xC140;
+                        segment.data += static_cast<char>(code >> 8);
+                        segment.data += static_cast<char>(code & 0xFF);
+                    }
+                    break;
+                }
+                case 7: {  // extended channel interpretation
+                    segment.mode = kTavoQRModeECI;
+                    const int first = in.Take(8);
+                    if ((first & 0x80) == 0)
+                        segment.modeData = first;
+                    else if ((first & 0xC0) == 0x80)
+                        segment.modeData = (first & 0x3F) << 8 | in.Take(8);
+                    else if ((first & 0xE0) == 0xC0)
+                        segment.modeData = (first & 0x1F) << 16 | in.Take(16);
+                    else
+                        return false;
+                    if (read->firstEci == 0) read->firstEci = segment.modeData;
+                    break;
+                }
+                case 3:  // structured append
+                    read->appendPosition = in.Take(4) + 1;
+                    read->appendSize = in.Take(4) + 1;
+                    read->appendId = in.Take(8);
+                    continue;
+                case 5:  // FNC1 in the first position: GS1 data
+                case 9:  // FNC1 in the second position, with its application indicator
+                    gs1 = true;
+                    segment.mode = kTavoQRModeEAN128Token;
+                    if (mode == 9) segment.modeData = in.Take(8), read->firstApplicationId = segment.modeData;
+                    break;
+                default:
+                    return false;
+            }
+            if (gs1 && segment.mode != kTavoQRModeEAN128Token && segment.mode != kTavoQRModeECI) {
+                if (read->firstApplicationId == 0 && segment.data.size() >= 2 && std::isdigit(segment.data[0]) &&
+                    std::isdigit(segment.data[1]))
+                    read->firstApplicationId = (segment.data[0] - '0') * 10 + (segment.data[1] - '0');
+                segment.modeData = segment.mode;
+                segment.mode = kTavoQRModeEAN128Data;
+            }
+            read->data += segment.data;
+            read->tokens.push_back(std::move(segment));
+        }
+    } catch (const Failure&) {
+        return false;  // a count that runs past the data
+    }
+    for (const Segment& s : read->tokens)
+        if (s.mode != kTavoQRModeECI && s.mode != kTavoQRModeEAN128Token) {
+            read->streamMode = s.mode;
+            break;
+        }
+    return true;
+}
+
+// The format (level and mask) whose code is nearest to what either copy reads, or -1.
+int ReadFormat(const std::vector<uint8_t>& cells, int side) {
+    auto cell = [&](int x, int y) { return cells[static_cast<size_t>(y * side + x)]; };
+    int first = 0, second = 0;
+    for (int i = 0; i <= 5; ++i) first |= cell(8, i) << i;
+    first |= cell(8, 7) << 6 | cell(8, 8) << 7 | cell(7, 8) << 8;
+    for (int i = 9; i < 15; ++i) first |= cell(14 - i, 8) << i;
+    for (int i = 0; i < 8; ++i) second |= cell(side - 1 - i, 8) << i;
+    for (int i = 8; i < 15; ++i) second |= cell(8, side - 15 + i) << i;
+    int best = -1, bestDistance = 4;
+    for (int data = 0; data < 32; ++data) {
+        const int code = FormatCode(data);
+        const int distance = std::min(BitDistance(code, first), BitDistance(code, second));
+        if (distance < bestDistance) best = data, bestDistance = distance;
+    }
+    return best;
+}
+
+// The version that the two version blocks name, or 0 when neither is near a version's code.
+int ReadVersion(const std::vector<uint8_t>& cells, int side) {
+    int first = 0, second = 0;
+    for (int i = 0; i < 18; ++i) {
+        const int a = side - 11 + i % 3, b = i / 3;
+        first |= cells[static_cast<size_t>(b * side + a)] << i;   // top right: x = a, y = b
+        second |= cells[static_cast<size_t>(a * side + b)] << i;  // bottom left: x = b, y = a
+    }
+    int best = 0, bestDistance = 4;
+    for (int version = 7; version <= kVersions; ++version) {
+        const int code = VersionCode(version);
+        const int distance = std::min(BitDistance(code, first), BitDistance(code, second));
+        if (distance < bestDistance) best = version, bestDistance = distance;
+    }
+    return best;
+}
+
+// Cells of the grid, 1 dark: each the majority of nine samples about its centre.
+std::vector<uint8_t> SampleCells(const cv::Mat& dark, const Grid& grid) {
+    std::vector<uint8_t> cells(static_cast<size_t>(grid.side * grid.side), 0);
+    for (int y = 0; y < grid.side; ++y)
+        for (int x = 0; x < grid.side; ++x) {
+            int votes = 0, samples = 0;
+            for (double oy : {0.3, 0.5, 0.7})
+                for (double ox : {0.3, 0.5, 0.7}) {
+                    const cv::Point2d p = grid.At(x + ox, y + oy);
+                    const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
+                    if (px < 0 || py < 0 || px >= dark.cols || py >= dark.rows) continue;
+                    votes += dark.at<uint8_t>(py, px), ++samples;
+                }
+            cells[static_cast<size_t>(y * grid.side + x)] = samples > 0 && 2 * votes > samples;
+        }
+    return cells;
+}
+
+const GaloisField256& QrField() {
+    static const GaloisField256 field(0x11D);
+    return field;
+}
+
+// The data codewords of the cells, error-corrected; false when a block cannot be mended.
+bool DataCodewords(const std::vector<uint8_t>& cells, int version, Level level, int mask, std::vector<uint8_t>* data,
+                   int* corrected) {
+    const int side = SideOf(version);
+    const std::vector<uint8_t> function = FunctionCells(version);
+    const int total = RawCodewords(version);
+    std::vector<uint8_t> codewords(static_cast<size_t>(total), 0);
+    int bit = 0;
+    for (int right = side - 1; right >= 1; right -= 2) {
+        if (right == 6) right = 5;
+        for (int vertical = 0; vertical < side; ++vertical)
+            for (int j = 0; j < 2; ++j) {
+                const int x = right - j;
+                const bool upward = ((right + 1) & 2) == 0;
+                const int y = upward ? side - 1 - vertical : vertical;
+                const size_t index = static_cast<size_t>(y * side + x);
+                if (function[index] || bit >= total * 8) continue;
+                const int value = cells[index] ^ (Masked(mask, x, y) ? 1 : 0);
+                codewords[static_cast<size_t>(bit >> 3)] |= static_cast<uint8_t>(value << (7 - (bit & 7)));
+                ++bit;
+            }
+    }
+    const int blocks = kBlocks[level][version], check = kCheckWordsPerBlock[level][version];
+    const int shortBlocks = blocks - total % blocks, shortLength = total / blocks;
+    std::vector<std::vector<uint8_t>> split(static_cast<size_t>(blocks));
+    for (int b = 0; b < blocks; ++b) split[static_cast<size_t>(b)].reserve(static_cast<size_t>(shortLength + 1));
+    size_t k = 0;
+    for (int i = 0; i <= shortLength; ++i)
+        for (int b = 0; b < blocks; ++b) {
+            if (i == shortLength - check && b < shortBlocks) continue;  // a short block has a data word less
+            if (k < codewords.size()) split[static_cast<size_t>(b)].push_back(codewords[k++]);
+        }
+    data->clear();
+    *corrected = 0;
+    for (int b = 0; b < blocks; ++b) {
+        std::vector<uint8_t>& block = split[static_cast<size_t>(b)];
+        const int mended = CorrectReedSolomon(QrField(), 0, block, check);
+        if (mended < 0) return false;
+        *corrected += mended;
+        data->insert(data->end(), block.begin(), block.end() - check);
+    }
+    return true;
+}
+
+// The centre of the alignment pattern nearest to where the grid expects it, searched within a few
+// cells: a dark centre of one cell inside a light ring inside a dark ring.
+std::optional<cv::Point2d> FindAlignment(const cv::Mat& dark, cv::Point2d expected, double module) {
+    const int reach = static_cast<int>(module * 5) + 2;
+    std::optional<cv::Point2d> best;
+    double bestDistance = 1e18;
+    const int maxRun = static_cast<int>(module * 2) + 2;
+    for (int y = static_cast<int>(expected.y) - reach; y <= static_cast<int>(expected.y) + reach; ++y) {
+        if (y < 0 || y >= dark.rows) continue;
+        for (int x = static_cast<int>(expected.x) - reach; x <= static_cast<int>(expected.x) + reach; ++x) {
+            if (x < 0 || x >= dark.cols || dark.at<uint8_t>(y, x) != 1) continue;
+            // Runs through (x, y) across and down: dark centre, light, dark, each about a cell.
+            auto runsOk = [&](int dx, int dy, double* centre) {
+                int k = 0, c = 0, lightA = 0, lightB = 0, darkA = 0, darkB = 0;
+                auto at = [&](int step) {
+                    const int px = x + step * dx, py = y + step * dy;
+                    return px < 0 || py < 0 || px >= dark.cols || py >= dark.rows ? -1 : dark.at<uint8_t>(py, px);
+                };
+                while (at(k) == 1 && c <= maxRun) ++c, --k;
+                while (at(k) == 0 && lightA <= maxRun) ++lightA, --k;
+                while (at(k) == 1 && darkA <= maxRun) ++darkA, --k;
+                const int start = k + 1 + darkA + lightA;
+                k = 1;
+                while (at(k) == 1 && c <= maxRun) ++c, ++k;
+                while (at(k) == 0 && lightB <= maxRun) ++lightB, ++k;
+                while (at(k) == 1 && darkB <= maxRun) ++darkB, ++k;
+                const double slack = module * 0.6 + 0.5;
+                for (int run : {c, lightA, lightB, darkA, darkB})
+                    if (std::abs(run - module) > slack) return false;
+                *centre = start + c / 2.0;
+                return true;
+            };
+            double cx = 0, cy = 0;
+            if (!runsOk(1, 0, &cx) || !runsOk(0, 1, &cy)) continue;
+            const cv::Point2d at(x + cx, y + cy);
+            const double distance = cv::norm(at - expected);
+            if (distance < bestDistance) best = at, bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Grids of a symbol of `side` cells whose finders lie at the three centres: under perspective the
+// bottom-right alignment pattern gives a fourth point; the grid of the finders alone comes last.
+std::vector<Grid> PlaceGrids(const cv::Mat& dark, cv::Point2d topLeft, cv::Point2d topRight, cv::Point2d bottomLeft,
+                             int side, int version, double module) {
+    const float far = static_cast<float>(side - 3.5);
+    const cv::Point2f cellsAffine[3] = {{3.5f, 3.5f}, {far, 3.5f}, {3.5f, far}};
+    const cv::Point2f picture[3] = {topLeft, topRight, bottomLeft};
+    const cv::Mat affine = cv::getAffineTransform(cellsAffine, picture);
+    Grid grid;
+    grid.side = side;
+    grid.toPicture = cv::Matx33d(affine.at<double>(0, 0), affine.at<double>(0, 1), affine.at<double>(0, 2),
+                                 affine.at<double>(1, 0), affine.at<double>(1, 1), affine.at<double>(1, 2), 0, 0, 1);
+    std::vector<Grid> grids;
+    const double a = side - 6.5;
+    if (version >= 2)
+        if (const auto found = FindAlignment(dark, grid.At(a, a), module)) {
+            const cv::Point2f cells[4] = {
+                {3.5f, 3.5f}, {far, 3.5f}, {3.5f, far}, {static_cast<float>(a), static_cast<float>(a)}};
+            const cv::Point2f points[4] = {topLeft, topRight, bottomLeft, *found};
+            const cv::Mat h = cv::getPerspectiveTransform(cells, points);
+            grids.push_back({cv::Matx33d(h.ptr<double>()), side});
+        }
+    grids.push_back(grid);
+    return grids;
+}
+
+struct Wanted {
+    std::vector<bool> inversions{false, true};
+    std::vector<bool> mirrorings{false, true};
+    int side = 0;  // 0: any
+    double leastModule = 1, mostModule = 0;
+    int rotationMode = 0;
+};
+
+bool RotationAllowed(int mode, double degrees) {
+    if (mode <= 0) return true;
+    const double wanted = (mode - 1) * 90.0;
+    double off = std::fmod(std::abs(degrees - wanted), 360.0);
+    off = std::min(off, 360.0 - off);
+    return off <= 5.0;
+}
+
+// One triple of finders tried as a symbol, upright or mirrored.
+std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const Finder& a, const Finder& b,
+                              const Wanted& wanted) {
+    // Upright, the finder to the right of the corner turns clockwise (y down) to the one below it.
+    const cv::Point2d u = a.centre - corner.centre, v = b.centre - corner.centre;
+    const bool aIsRight = u.x * v.y - u.y * v.x > 0;
+    const double module = (corner.module + a.module + b.module) / 3;
+    for (bool mirrored : wanted.mirrorings) {
+        // In a mirrored symbol the finder right of the corner turns counter-clockwise to the one below.
+        const Finder& right = (aIsRight != mirrored) ? a : b;
+        const Finder& below = (aIsRight != mirrored) ? b : a;
+        const double across = (cv::norm(right.centre - corner.centre) + cv::norm(below.centre - corner.centre)) / 2;
+        const int estimate = static_cast<int>(std::lround((across / module + 7 - 17) / 4));
+        for (int version : {estimate, estimate + 1, estimate - 1}) {
+            if (version < 1 || version > kVersions) continue;
+            int side = SideOf(version);
+            if (wanted.side && wanted.side != side) continue;
+            for (const Grid& placed :
+                 PlaceGrids(dark, corner.centre, right.centre, below.centre, side, version, module)) {
+                Grid grid = placed;
+                std::vector<uint8_t> cells = SampleCells(dark, grid);
+                if (version >= 7) {
+                    const int named = ReadVersion(cells, side);
+                    if (named == 0) continue;
+                    if (named != version) {
+                        // The version blocks name another size: place that one (by the finders alone)
+                        version = named, side = SideOf(version);
+                        if (wanted.side && wanted.side != side) continue;
+                        grid =
+                            PlaceGrids(dark, corner.centre, right.centre, below.centre, side, version, module).front();
+                        cells = SampleCells(dark, grid);
+                    }
+                }
+                const int format = ReadFormat(cells, side);
+                if (format < 0) continue;
+                std::vector<uint8_t> data;
+                Read read;
+                if (!DataCodewords(cells, version, kLevelOfBits[format >> 3], format & 7, &data, &read.errors))
+                    continue;
+                if (!DecodeSegments(data, version, &read)) continue;
+                read.version = version, read.side = side, read.mirrored = mirrored;
+                // The corners of the symbol as it stands in the picture.
+                const cv::Point2d top = right.centre - corner.centre;
+                double degrees = std::atan2(-top.y, top.x) * 180 / CV_PI;
+                if (degrees < 0) degrees += 360;
+                if (!RotationAllowed(wanted.rotationMode, degrees)) continue;
+                const cv::Point2d corners[4] = {grid.At(0, 0), grid.At(side, 0), grid.At(side, side), grid.At(0, side)};
+                for (int k = 0; k < 4; ++k)
+                    read.corners[static_cast<size_t>(k)] = {static_cast<float>(corners[k].x),
+                                                            static_cast<float>(corners[k].y)};
+                return read;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Triples of finders that could be the corners of one symbol: sizes alike, a right angle at one.
+std::optional<Read> TryFinders(const cv::Mat& dark, const std::vector<Finder>& finders, const Wanted& wanted,
+                               std::chrono::steady_clock::time_point deadline) {
+    const size_t n = finders.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            for (size_t k = j + 1; k < n; ++k) {
+                if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+                const Finder* f[3] = {&finders[i], &finders[j], &finders[k]};
+                const double least = std::min({f[0]->module, f[1]->module, f[2]->module});
+                const double most = std::max({f[0]->module, f[1]->module, f[2]->module});
+                if (most > least * 1.6) continue;
+                // The corner faces the longest side.
+                const double d01 = cv::norm(f[0]->centre - f[1]->centre), d02 = cv::norm(f[0]->centre - f[2]->centre),
+                             d12 = cv::norm(f[1]->centre - f[2]->centre);
+                int corner = 0;
+                if (d02 >= d01 && d02 >= d12) corner = 1;
+                if (d01 >= d02 && d01 >= d12) corner = 2;
+                const Finder& c = *f[corner];
+                const Finder& a = *f[(corner + 1) % 3];
+                const Finder& b = *f[(corner + 2) % 3];
+                const double la = cv::norm(a.centre - c.centre), lb = cv::norm(b.centre - c.centre);
+                if (la < 7 * least || lb < 7 * least || std::max(la, lb) > 1.6 * std::min(la, lb)) continue;
+                const double cosine = (a.centre - c.centre).dot(b.centre - c.centre) / (la * lb);
+                if (std::abs(cosine) > 0.35) continue;  // within about 20 degrees of a right angle
+                if (auto read = TrySymbol(dark, c, a, b, wanted)) return read;
+            }
+    return std::nullopt;
+}
+
+// The picture's dark cells (1) for one polarity, by local contrast or by one threshold for all.
+cv::Mat Binarise(const cv::Mat& grey, bool inverted, bool local) {
+    cv::Mat dark;
+    if (local) {
+        const int block = std::max(15, std::min(grey.cols, grey.rows) / 4) | 1;
+        cv::adaptiveThreshold(grey, dark, 1, cv::ADAPTIVE_THRESH_MEAN_C,
+                              inverted ? cv::THRESH_BINARY : cv::THRESH_BINARY_INV, block, inverted ? -5 : 5);
+    } else {
+        cv::threshold(grey, dark, 0, 1, (inverted ? cv::THRESH_BINARY : cv::THRESH_BINARY_INV) | cv::THRESH_OTSU);
+    }
+    return dark;
+}
+
+constexpr auto kSearchBudget = std::chrono::milliseconds(1500);
+
+std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wanted& wanted) {
+    const cv::Rect area = SearchArea(source, roi);
+    if (area.width < 21 || area.height < 21) return std::nullopt;
+    const cv::Mat grey = source.View()(area);
+    const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
+    const double most = wanted.mostModule > 0 ? wanted.mostModule : std::max(area.width, area.height) / 21.0;
+    for (bool local : {true, false})
+        for (bool inverted : wanted.inversions) {
+            const cv::Mat dark = Binarise(grey, inverted, local);
+            const std::vector<Finder> finders = FindFinders(dark, std::max(1.0, wanted.leastModule), most);
+
+            if (finders.size() < 3) continue;
+            if (auto read = TryFinders(dark, finders, wanted, deadline)) {
+                read->inverted = inverted;
+                read->demodulation = local ? kTavoQRDemodulationLocalContrast : kTavoQRDemodulationHistogram;
+                // Edge strength: the grey contrast between the dark and light cells of the finders.
+                cv::Scalar darkMean = cv::mean(grey, dark), lightMean = cv::mean(grey, 1 - dark);
+                read->edgeStrength = static_cast<int>(std::lround(std::abs(lightMean[0] - darkMean[0])));
+                for (TavoPoint& p : read->corners) p.x += static_cast<float>(area.x), p.y += static_cast<float>(area.y);
+                return read;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        }
+    return std::nullopt;
+}
+
+void ClearTokens(TavoHandle& tokens) {
+    auto* old = static_cast<Priv_QRDataToken*>(tokens.data);
+    for (int32_t i = 0; i < tokens.count; ++i) ReleaseHandle(old[i].data);
+    ResizeHandle(tokens, sizeof(Priv_QRDataToken), 0);
+}
+
+}  // namespace
+}  // namespace hv
+
+using namespace hv;
+
+int32_t HV_CALL tavoPrivReadQRCode(const TavoImage* image, const TavoROI* roi, int32_t /*reserved*/,
+                                   const Priv_QRDescriptionOptions* description, const Priv_QRSizeOptions* size,
+                                   const Priv_QRSearchOptions* search, TavoHandle* tokens, Priv_QRCodeReport* report) {
+    return Guarded(0, [&] {
+        TavoImage& source = ImageArgument(image);
+        Require(description && size && search && tokens && report, kTavoErrorInvalidParameter);
+        Require(source.type == kTavoImageU8, kTavoErrorU8Expected);
+        Require(report->boundingPoints != nullptr, kTavoErrorInvalidParameter);
+        CheckHandle(*tokens);
+        CheckHandle(report->data);
+        CheckHandle(*report->boundingPoints);
+        Require(tokens->count == 0 || tokens->elementSize == static_cast<int32_t>(sizeof(Priv_QRDataToken)),
+                kTavoErrorInvalidParameter);
+        if (roi) ROIArgument(roi);
+        // Micro QR and Model 1 symbols are not read here; asking only for them is an error.
+        Require(description->modelType == kTavoQRModelAutoDetect || description->modelType == kTavoQRModel2,
+                kTavoErrorCodeTypeNotSupported);
+        Wanted wanted;
+        if (description->polarity == 0) wanted.inversions = {false};
+        if (description->polarity == 1) wanted.inversions = {true};
+        if (description->mirrorMode == 0) wanted.mirrorings = {false};
+        if (description->mirrorMode == 1) wanted.mirrorings = {true};
+        wanted.side = std::max(0, description->dimensions);
+        wanted.leastModule = std::max(1, size->minSize);
+        wanted.mostModule = std::max(0, size->maxSize);
+        wanted.rotationMode = search->rotationMode;
+        const std::optional<Read> read = FindQR(source, roi, wanted);
+        ClearTokens(*tokens);
+        report->found = read.has_value();
+        if (!read) {
+            SetText(report->data, {});
+            ResizeHandle(*report->boundingPoints, sizeof(TavoPoint), 0);
+            report->numErrorsCorrected = report->dimensions = report->version = 0;
+            return 1;
+        }
+        SetText(report->data, read->data);
+        SetCorners(report->boundingPoints, read->corners);
+        report->numErrorsCorrected = read->errors;
+        report->dimensions = read->side;
+        report->version = read->version;
+        report->modelType = kTavoQRModel2;
+        report->streamMode = read->streamMode;
+        report->polarity = read->inverted ? 1 : 0;
+        report->mirrored = read->mirrored;
+        report->appendStreamPosition = read->appendPosition;
+        report->appendStreamSize = read->appendSize;
+        report->appendStreamID = read->appendId;
+        report->firstEAN128ApplicationID = read->firstApplicationId;
+        report->firstECILanguageID = read->firstEci;
+        report->minEdgeStrength = read->edgeStrength;
+        report->demodulationMode = read->demodulation;
+        report->cellSampleSize = kTavoQRCellSample3x3;
+        report->cellFilterMode = kTavoQRCellFilterAverage;
+        ResizeHandle(*tokens, sizeof(Priv_QRDataToken), static_cast<int32_t>(read->tokens.size()));
+        auto* records = static_cast<Priv_QRDataToken*>(tokens->data);
+        for (size_t k = 0; k < read->tokens.size(); ++k) {
+            records[k] = Priv_QRDataToken{};
+            records[k].streamMode = read->tokens[k].mode;
+            records[k].modeData = read->tokens[k].modeData;
+            SetText(records[k].data, read->tokens[k].data);
+        }
+        return 1;
+    });
+}
