@@ -1,9 +1,10 @@
-// QR codes, Model 2 (ISO/IEC 18004). The picture is binarised (local contrast, then a global
+// QR codes, Model 2 and Micro QR (ISO/IEC 18004). The picture is binarised (local contrast, then a global
 // threshold), finder patterns are found as runs of 1:1:3:1:1 across rows and confirmed down their
 // column, and each triple of finders that forms a right angle is tried as a symbol: its grid is placed
 // by the finders (and by the bottom-right alignment pattern under perspective), its format and version
 // are read from their two copies, the cells are sampled and unmasked, the codewords de-interleaved and
-// corrected block by block, and the segments decoded into text and tokens.
+// corrected block by block, and the segments decoded into text and tokens. A finder that is no corner
+// of such a triple is tried as the one finder of a Micro QR symbol, turned as its square core says.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -248,7 +249,7 @@ struct Read {
     std::vector<Segment> tokens;
     std::array<TavoPoint, 4> corners{};
     int version = 0, side = 0, errors = 0;
-    bool mirrored = false, inverted = false;
+    bool mirrored = false, inverted = false, micro = false;
     int appendPosition = 0, appendSize = 0, appendId = 0;
     int firstApplicationId = 0, firstEci = 0;
     int streamMode = 0;
@@ -270,8 +271,14 @@ struct Grid {
 
 class BitReader {
   public:
-    explicit BitReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    int Left() const { return static_cast<int>(bytes_.size()) * 8 - at_; }
+    BitReader(const std::vector<uint8_t>& bytes, int bits) : bytes_(bytes), bits_(bits) {}
+    int Left() const { return bits_ - at_; }
+    // Whether the next bits (as many as are left, at most count) are all 0.
+    bool Zeros(int count) const {
+        for (int i = at_; i < std::min(bits_, at_ + count); ++i)
+            if (bytes_[static_cast<size_t>(i >> 3)] >> (7 - (i & 7)) & 1) return false;
+        return true;
+    }
     int Take(int count) {
         if (count > Left()) throw Failure{kTavoErrorInvalidParameter};
         int value = 0;
@@ -282,27 +289,53 @@ class BitReader {
 
   private:
     const std::vector<uint8_t>& bytes_;
+    int bits_ = 0;
     int at_ = 0;
+};
+
+// How the segments of a symbol are written: the length of the mode indicator and of the terminator,
+// the modes that its indicators name (in the numbering of the full symbols: 1 numeric, 2
+// alphanumeric, 4 bytes, 8 kanji, 7 ECI, 3 structured append, 5 and 9 FNC1) and the lengths of the
+// character counts.
+struct SegmentRules {
+    int modeBits = 4, terminatorBits = 4;
+    int micro = 0;  // M1 to M4, 0 for a full symbol
+    int band = 0;   // of a full symbol: versions 1 to 9, 10 to 26, 27 to 40
+
+    static SegmentRules Full(int version) { return {4, 4, 0, version <= 9 ? 0 : version <= 26 ? 1 : 2}; }
+    static SegmentRules Micro(int m) { return {m - 1, 2 * m + 1, m, 0}; }
+    int Mode(int indicator) const {
+        if (!micro) return indicator;
+        constexpr int kMicroModes[4] = {1, 2, 4, 8};
+        return indicator < 4 ? kMicroModes[indicator] : -1;
+    }
+    // 0 for a mode that the symbol cannot hold.
+    int CountBits(int mode) const {
+        const int kind = mode == 1 ? 0 : mode == 2 ? 1 : mode == 4 ? 2 : mode == 8 ? 3 : -1;
+        if (kind < 0) return 0;
+        constexpr int kFull[4][3] = {{10, 12, 14}, {9, 11, 13}, {8, 16, 16}, {8, 10, 12}};
+        constexpr int kMicro[4][4] = {{3, 4, 5, 6}, {0, 3, 4, 5}, {0, 0, 4, 5}, {0, 0, 3, 4}};
+        return micro ? kMicro[kind][micro - 1] : kFull[kind][band];
+    }
 };
 
 constexpr char kAlphanumeric[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
 constexpr char kGroupSeparator = '\x1D';
 
 // The segments of the data codewords; false for a bit stream that breaks the rules.
-bool DecodeSegments(const std::vector<uint8_t>& bytes, int version, Read* read) {
-    const int band = version <= 9 ? 0 : version <= 26 ? 1 : 2;
-    constexpr int kCountBits[4][3] = {{10, 12, 14}, {9, 11, 13}, {8, 16, 16}, {8, 10, 12}};
-    BitReader in(bytes);
+bool DecodeSegments(const std::vector<uint8_t>& bytes, int bits, const SegmentRules& rules, Read* read) {
+    BitReader in(bytes, bits);
     bool gs1 = false;
     try {
-        while (in.Left() >= 4) {
-            const int mode = in.Take(4);
-            if (mode == 0) break;
+        while (in.Left() > 0 && !in.Zeros(rules.terminatorBits)) {
+            const int mode = rules.Mode(in.Take(rules.modeBits));
+            const int countBits = rules.CountBits(mode);
+            if (mode != 3 && mode != 5 && mode != 7 && mode != 9 && countBits == 0) return false;
             Segment segment;
             switch (mode) {
                 case 1: {  // numeric
                     segment.mode = kTavoQRModeNumeric;
-                    for (int count = in.Take(kCountBits[0][band]); count > 0; count -= 3) {
+                    for (int count = in.Take(countBits); count > 0; count -= 3) {
                         const int digits = std::min(count, 3);
                         const int value = in.Take(digits == 3 ? 10 : digits == 2 ? 7 : 4);
                         if (value >= (digits == 3 ? 1000 : digits == 2 ? 100 : 10)) return false;
@@ -313,7 +346,7 @@ bool DecodeSegments(const std::vector<uint8_t>& bytes, int version, Read* read) 
                 }
                 case 2: {  // alphanumeric
                     segment.mode = kTavoQRModeAlphanumeric;
-                    for (int count = in.Take(kCountBits[1][band]); count > 0; count -= 2) {
+                    for (int count = in.Take(countBits); count > 0; count -= 2) {
                         if (count >= 2) {
                             const int value = in.Take(11);
                             if (value >= 45 * 45) return false;
@@ -342,13 +375,13 @@ bool DecodeSegments(const std::vector<uint8_t>& bytes, int version, Read* read) 
                 }
                 case 4: {  // bytes
                     segment.mode = kTavoQRModeBytes;
-                    for (int count = in.Take(kCountBits[2][band]); count > 0; --count)
+                    for (int count = in.Take(countBits); count > 0; --count)
                         segment.data += static_cast<char>(in.Take(8));
                     break;
                 }
                 case 8: {  // kanji, as Shift JIS
                     segment.mode = kTavoQRModeKanji;
-                    for (int count = in.Take(kCountBits[3][band]); count > 0; --count) {
+                    for (int count = in.Take(countBits); count > 0; --count) {
                         const int value = in.Take(13);
                         int code = (value / 0xC0) << 8 | (value % 0xC0);
                         code += code < 0x1F00 ? 0x8140 : 0xC140;
@@ -580,6 +613,7 @@ struct Wanted {
     std::vector<bool> inversions{false, true};
     std::vector<bool> mirrorings{false, true};
     int side = 0;  // 0: any
+    bool full = true, micro = true;
     double leastModule = 1, mostModule = 0;
     int rotationMode = 0;
 };
@@ -631,7 +665,8 @@ std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const F
                 Read read;
                 if (!DataCodewords(cells, version, kLevelOfBits[format >> 3], format & 7, &data, &read.errors))
                     continue;
-                if (!DecodeSegments(data, version, &read)) continue;
+                if (!DecodeSegments(data, static_cast<int>(data.size()) * 8, SegmentRules::Full(version), &read))
+                    continue;
                 read.version = version, read.side = side, read.mirrored = mirrored;
                 // The corners of the symbol as it stands in the picture.
                 const cv::Point2d top = right.centre - corner.centre;
@@ -679,6 +714,139 @@ std::optional<Read> TryFinders(const cv::Mat& dark, const std::vector<Finder>& f
     return std::nullopt;
 }
 
+// ---- Micro QR: one finder in the top-left corner, timing along the top row and the left column ----
+
+// Symbol numbers 0 to 7 of the format: M1, M2-L, M2-M, M3-L, M3-M, M4-L, M4-M, M4-Q.
+struct MicroSymbol {
+    int m;         // M1 to M4
+    int dataBits;  // the last data codeword of M1 and M3 holds 4 bits
+    int checkWords;
+};
+constexpr MicroSymbol kMicroSymbols[8] = {{1, 20, 2}, {2, 40, 5},  {2, 32, 6},   {3, 84, 6},
+                                          {3, 68, 8}, {4, 128, 8}, {4, 112, 10}, {4, 80, 14}};
+constexpr int kMicroFormatMask = 0x4445;
+constexpr int kMicroMasks[4] = {1, 4, 6, 7};  // the full symbols' masks that the four micro masks are
+
+int MicroSide(int m) { return 9 + 2 * m; }
+
+// The format as read from row 8 (columns 1 to 8, most significant bit first) and column 8 (rows 7
+// to 1), or -1.
+int ReadMicroFormat(const std::vector<uint8_t>& cells, int side) {
+    int bits = 0;
+    for (int x = 1; x <= 8; ++x) bits = bits << 1 | cells[static_cast<size_t>(8 * side + x)];
+    for (int y = 7; y >= 1; --y) bits = bits << 1 | cells[static_cast<size_t>(y * side + 8)];
+    int best = -1, bestDistance = 4;
+    for (int data = 0; data < 32; ++data) {
+        const int code = ((data << 10) | BchRemainder(data, 0x537, 10)) ^ kMicroFormatMask;
+        const int distance = BitDistance(code, bits);
+        if (distance < bestDistance) best = data, bestDistance = distance;
+    }
+    return best;
+}
+
+// The data bits of a micro symbol's cells, error-corrected; false when they cannot be mended.
+bool MicroData(const std::vector<uint8_t>& cells, const MicroSymbol& symbol, int mask, std::vector<uint8_t>* data,
+               int* corrected) {
+    const int side = MicroSide(symbol.m);
+    auto function = [&](int x, int y) { return x == 0 || y == 0 || (x <= 8 && y <= 8); };
+    std::vector<int> bits;
+    bool upward = true;
+    for (int right = side - 1; right >= 1; right -= 2, upward = !upward)
+        for (int vertical = 0; vertical < side; ++vertical)
+            for (int j = 0; j < 2; ++j) {
+                const int x = right - j, y = upward ? side - 1 - vertical : vertical;
+                if (function(x, y)) continue;
+                bits.push_back(cells[static_cast<size_t>(y * side + x)] ^ (Masked(mask, x, y) ? 1 : 0));
+            }
+    const int dataWords = (symbol.dataBits + 7) / 8;
+    if (static_cast<int>(bits.size()) < symbol.dataBits + 8 * symbol.checkWords) return false;
+    std::vector<uint8_t> block(static_cast<size_t>(dataWords + symbol.checkWords), 0);
+    for (int i = 0; i < symbol.dataBits; ++i)
+        block[static_cast<size_t>(i / 8)] |= static_cast<uint8_t>(bits[i] << (7 - i % 8));
+    for (int i = 0; i < 8 * symbol.checkWords; ++i)
+        block[static_cast<size_t>(dataWords + i / 8)] |=
+            static_cast<uint8_t>(bits[static_cast<size_t>(symbol.dataBits + i)] << (7 - i % 8));
+    *corrected = CorrectReedSolomon(QrField(), 0, block, symbol.checkWords);
+    if (*corrected < 0) return false;
+    data->assign(block.begin(), block.begin() + dataWords);
+    return true;
+}
+
+// The turn of a finder's square core (degrees, 0 to 90) and its cell size, from the dark component
+// at its centre.
+std::optional<std::pair<double, double>> FinderTurn(const cv::Mat& dark, const Finder& finder) {
+    const int reach = static_cast<int>(std::ceil(finder.module * 3)) + 2;
+    const cv::Rect box = cv::Rect(static_cast<int>(finder.centre.x) - reach, static_cast<int>(finder.centre.y) - reach,
+                                  2 * reach + 1, 2 * reach + 1) &
+                         cv::Rect(0, 0, dark.cols, dark.rows);
+    if (box.width < 3 || box.height < 3) return std::nullopt;
+    cv::Mat labels;
+    cv::connectedComponents(dark(box), labels, 4, CV_32S);
+    const cv::Point at(static_cast<int>(finder.centre.x) - box.x, static_cast<int>(finder.centre.y) - box.y);
+    if (!cv::Rect(0, 0, box.width, box.height).contains(at)) return std::nullopt;
+    const int core = labels.at<int>(at);
+    if (core == 0) return std::nullopt;
+    std::vector<cv::Point> points;
+    for (int y = 0; y < labels.rows; ++y)
+        for (int x = 0; x < labels.cols; ++x)
+            if (labels.at<int>(y, x) == core) points.emplace_back(x, y);
+    if (points.size() < 4) return std::nullopt;
+    const cv::RotatedRect rect = cv::minAreaRect(points);
+    const double side = (rect.size.width + rect.size.height) / 2 + 1;  // pixel centres lie half a pixel in
+    if (std::abs(side / 3 - finder.module) > finder.module * 0.5) return std::nullopt;
+    double turn = std::fmod(rect.angle, 90.0);
+    if (turn < 0) turn += 90;
+    return std::make_pair(turn, side / 3);
+}
+
+// One finder tried as the corner of a micro symbol, in each of its four turns and both mirrorings.
+std::optional<Read> TryMicro(const cv::Mat& dark, const Finder& finder, const Wanted& wanted) {
+    const auto turn = FinderTurn(dark, finder);
+    if (!turn) return std::nullopt;
+    const double module = (turn->second + finder.module) / 2;
+    for (int quarter = 0; quarter < 4; ++quarter)
+        for (bool mirrored : wanted.mirrorings) {
+            const double a = (turn->first + 90.0 * quarter) * CV_PI / 180;
+            // Cell axes in the picture: x along the top row, y down the left column.
+            const cv::Point2d ax(std::cos(a) * module, std::sin(a) * module);
+            cv::Point2d ay(-ax.y, ax.x);
+            if (mirrored) ay = -ay;
+            Grid grid;
+            grid.toPicture = cv::Matx33d(ax.x, ay.x, finder.centre.x - 3.5 * (ax.x + ay.x), ax.y, ay.y,
+                                         finder.centre.y - 3.5 * (ax.y + ay.y), 0, 0, 1);
+            // The format sits in the cells next to the finder, whatever the size.
+            grid.side = MicroSide(4);
+            const std::vector<uint8_t> large = SampleCells(dark, grid);
+            const int format = ReadMicroFormat(large, grid.side);
+            if (format < 0) continue;
+            const MicroSymbol& symbol = kMicroSymbols[format >> 2];
+            grid.side = MicroSide(symbol.m);
+            if (wanted.side && wanted.side != grid.side) continue;
+            const std::vector<uint8_t> cells = SampleCells(dark, grid);
+            // The timing pattern along the top row and down the left column.
+            int timing = 0;
+            for (int k = 8; k < grid.side; ++k)
+                timing += (cells[static_cast<size_t>(k)] == (k % 2 == 0)) +
+                          (cells[static_cast<size_t>(k * grid.side)] == (k % 2 == 0));
+            if (timing < 2 * (grid.side - 8) - 2) continue;
+            Read read;
+            std::vector<uint8_t> data;
+            if (!MicroData(cells, symbol, kMicroMasks[format & 3], &data, &read.errors)) continue;
+            if (!DecodeSegments(data, symbol.dataBits, SegmentRules::Micro(symbol.m), &read)) continue;
+            double degrees = std::atan2(-ax.y, ax.x) * 180 / CV_PI;
+            if (degrees < 0) degrees += 360;
+            if (!RotationAllowed(wanted.rotationMode, degrees)) continue;
+            read.version = symbol.m, read.side = grid.side, read.mirrored = mirrored, read.micro = true;
+            const int n = grid.side;
+            const cv::Point2d corners[4] = {grid.At(0, 0), grid.At(n, 0), grid.At(n, n), grid.At(0, n)};
+            for (int k = 0; k < 4; ++k)
+                read.corners[static_cast<size_t>(k)] = {static_cast<float>(corners[k].x),
+                                                        static_cast<float>(corners[k].y)};
+            return read;
+        }
+    return std::nullopt;
+}
+
 // The picture's dark cells (1) for one polarity, by local contrast or by one threshold for all.
 cv::Mat Binarise(const cv::Mat& grey, bool inverted, bool local) {
     cv::Mat dark;
@@ -705,11 +873,14 @@ std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wa
             const cv::Mat dark = Binarise(grey, inverted, local);
             const std::vector<Finder> finders = FindFinders(dark, std::max(1.0, wanted.leastModule), most);
 
-            if (finders.size() < 3) continue;
-            if (auto read = TryFinders(dark, finders, wanted, deadline)) {
+            std::optional<Read> read;
+            if (wanted.full && finders.size() >= 3) read = TryFinders(dark, finders, wanted, deadline);
+            for (size_t k = 0; !read && wanted.micro && k < finders.size(); ++k)
+                read = TryMicro(dark, finders[k], wanted);
+            if (read) {
                 read->inverted = inverted;
                 read->demodulation = local ? kTavoQRDemodulationLocalContrast : kTavoQRDemodulationHistogram;
-                // Edge strength: the grey contrast between the dark and light cells of the finders.
+                // Edge strength: the grey contrast between the picture's dark and light pixels.
                 cv::Scalar darkMean = cv::mean(grey, dark), lightMean = cv::mean(grey, 1 - dark);
                 read->edgeStrength = static_cast<int>(std::lround(std::abs(lightMean[0] - darkMean[0])));
                 for (TavoPoint& p : read->corners) p.x += static_cast<float>(area.x), p.y += static_cast<float>(area.y);
@@ -745,15 +916,16 @@ int32_t HV_CALL tavoPrivReadQRCode(const TavoImage* image, const TavoROI* roi, i
         Require(tokens->count == 0 || tokens->elementSize == static_cast<int32_t>(sizeof(Priv_QRDataToken)),
                 kTavoErrorInvalidParameter);
         if (roi) ROIArgument(roi);
-        // Micro QR and Model 1 symbols are not read here; asking only for them is an error.
-        Require(description->modelType == kTavoQRModelAutoDetect || description->modelType == kTavoQRModel2,
-                kTavoErrorCodeTypeNotSupported);
+        // Model 1 symbols are not read here; asking only for them is an error.
+        Require(description->modelType != kTavoQRModel1, kTavoErrorCodeTypeNotSupported);
         Wanted wanted;
         if (description->polarity == 0) wanted.inversions = {false};
         if (description->polarity == 1) wanted.inversions = {true};
         if (description->mirrorMode == 0) wanted.mirrorings = {false};
         if (description->mirrorMode == 1) wanted.mirrorings = {true};
         wanted.side = std::max(0, description->dimensions);
+        wanted.full = description->modelType != kTavoQRModelMicro;
+        wanted.micro = description->modelType != kTavoQRModel2;
         wanted.leastModule = std::max(1, size->minSize);
         wanted.mostModule = std::max(0, size->maxSize);
         wanted.rotationMode = search->rotationMode;
@@ -771,7 +943,7 @@ int32_t HV_CALL tavoPrivReadQRCode(const TavoImage* image, const TavoROI* roi, i
         report->numErrorsCorrected = read->errors;
         report->dimensions = read->side;
         report->version = read->version;
-        report->modelType = kTavoQRModel2;
+        report->modelType = read->micro ? kTavoQRModelMicro : kTavoQRModel2;
         report->streamMode = read->streamMode;
         report->polarity = read->inverted ? 1 : 0;
         report->mirrored = read->mirrored;

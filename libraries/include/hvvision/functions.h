@@ -447,9 +447,9 @@ HV_FUNCTION(HV_ORDINAL(314), Zero, int32_t, tavoPrivReadTwoDimensionalBarcode,
             (const TavoImage* image, int32_t codeType, const TavoROI* roi, const Priv_DataMatrixOptions* options,
              TavoHandle* report),
             (image, codeType, roi, options, report))
-/* QR codes, Model 2: the first symbol found fills the report and the tokens (an array of
- * Priv_QRDataToken, one a segment). Micro QR and Model 1 are not read: a description that asks only for
- * them fails with kTavoErrorCodeTypeNotSupported. */
+/* QR codes, Model 2 and Micro QR: the first symbol found fills the report and the tokens (an array of
+ * Priv_QRDataToken, one a segment). Model 1 is not read: a description that asks only for it fails
+ * with kTavoErrorCodeTypeNotSupported. */
 HV_FUNCTION(HV_ORDINAL(352), Zero, int32_t, tavoPrivReadQRCode,
             (const TavoImage* image, const TavoROI* roi, int32_t reserved, const Priv_QRDescriptionOptions* description,
              const Priv_QRSizeOptions* size, const Priv_QRSearchOptions* search, TavoHandle* tokens,

@@ -1,5 +1,5 @@
-// QR codes: the option, report and token objects, and reading symbols encoded elsewhere (one row of
-// hexadecimal a row of cells), drawn turned, blurred, inverted, mirrored or damaged.
+// QR and Micro QR codes: the option, report and token objects, and reading symbols encoded elsewhere
+// (one row of hexadecimal a row of cells), drawn turned, blurred, inverted, mirrored or damaged.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@ struct Symbol {
     int version;
     // (stream mode, mode data) of each token
     std::vector<std::pair<long, long>> tokens;
+    bool micro = false;
 };
 
 const Symbol kSymbols[] = {
@@ -228,8 +229,10 @@ TEST_F(QRCodes, SymbolsOfEveryModeReadWithTheirTextTokensAndSize) {
             ASSERT_TRUE(Get(report.Get(), "Found").Bool()) << what;
             EXPECT_EQ(Get(report.Get(), "Data").Text(), symbol.text) << what;
             EXPECT_EQ(Get(report.Get(), "Version").Long(), symbol.version) << what;
-            EXPECT_EQ(Get(report.Get(), "Dimensions").Long(), 17 + 4 * symbol.version) << what;
-            EXPECT_EQ(Get(report.Get(), "ModelType").Long(), 3) << what;
+            EXPECT_EQ(Get(report.Get(), "Dimensions").Long(),
+                      symbol.micro ? 9 + 2 * symbol.version : 17 + 4 * symbol.version)
+                << what;
+            EXPECT_EQ(Get(report.Get(), "ModelType").Long(), symbol.micro ? 1 : 3) << what;
             EXPECT_EQ(Get(report.Get(), "Polarity").Long(), how.inverted ? 1 : 0) << what;
             EXPECT_EQ(Get(report.Get(), "Mirrored").Long(), how.mirrored ? 1 : 0) << what;
             EXPECT_EQ(Get(report.Get(), "NumErrorsCorrected").Long(), 0) << what;
@@ -311,10 +314,18 @@ TEST_F(QRCodes, TheOptionsNarrowTheSearchAndDamagedSymbolsAreNotFound) {
     ASSERT_EQ(Read(Draw(symbol, {4, 0, false, false, false, damage}).Get(), report.Get(), tokens.Get()), 0);
     EXPECT_FALSE(Get(report.Get(), "Found").Bool());
     EXPECT_EQ(Get(tokens.Get(), "Count").Long(), 0);
-    // Micro QR and Model 1 alone cannot be read.
+    // The model type narrows the search; Model 1 alone cannot be read.
     ComPtr<IDispatch> micro = Create("RkTavoQRDescriptionOptions");
     Put(micro.Get(), "ModelType", 1L);
-    const long status = Read(image.Get(), report.Get(), tokens.Get(), micro.Get());
+    ASSERT_EQ(Read(image.Get(), report.Get(), tokens.Get(), micro.Get()), 0);
+    EXPECT_FALSE(Get(report.Get(), "Found").Bool());
+    ComPtr<IDispatch> full = Create("RkTavoQRDescriptionOptions");
+    Put(full.Get(), "ModelType", 3L);
+    ASSERT_EQ(Read(Draw(kSymbols[9], {}).Get(), report.Get(), tokens.Get(), full.Get()), 0);
+    EXPECT_FALSE(Get(report.Get(), "Found").Bool());
+    ComPtr<IDispatch> model1 = Create("RkTavoQRDescriptionOptions");
+    Put(model1.Get(), "ModelType", 2L);
+    const long status = Read(image.Get(), report.Get(), tokens.Get(), model1.Get());
     EXPECT_NE(status, 0);
     EXPECT_NE(Call(vision.Get(), "GetErrorText", {status}).Text().find("cannot be read"), std::string::npos);
     // The search options are checked first.
