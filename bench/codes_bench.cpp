@@ -1,5 +1,5 @@
-// Reading a DataMatrix code in a 1280 x 1024 picture, and looking through a picture without one,
-// against one 5 x 5 Gaussian blur of the same picture on one thread.
+// Reading a DataMatrix or a QR code in a 1280 x 1024 picture, and looking through a picture without
+// one, against one 5 x 5 Gaussian blur of the same picture on one thread.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -24,17 +24,23 @@ const char* const kSymbol[] = {"AAAAAA8", "F94FDA4", "D955F40", "F890F8C", "9E0C
                                "C088F30", "9BA5204", "E3E7CC0", "C846E14", "9EF9C30", "B7189F4", "A6B7F38",
                                "8041934", "8E86AD8", "B7439EC", "80A17D0", "FFFFFFC"};
 const char* const kText = "The_quick_brown_fox_jumps_over_the_lazy_dog_0123456789";
+// A 25 x 25 QR code (version 2) of "HELLO WORLD", encoded elsewhere.
+const char* const kQRSymbol[] = {"FEC9BF8", "82B3208", "BA172E8", "BAE8AE8", "BA4C2E8", "8252208", "FEAABF8",
+                                 "00EE000", "B716A58", "F931BA8", "0623458", "F97F4B8", "8200A18", "31B40C8",
+                                 "4B6A748", "B0AD148", "2690FB0", "00CC8D8", "FE99A80", "82898E0", "BA7DFB0",
+                                 "BACFD88", "BA9DC90", "8261948", "FE8B708"};
+const char* const kQRText = "HELLO WORLD";
 
-// A textured scene; with the code, 8 pixels a cell, turned by 20 degrees, off centre.
-cv::Mat Scene(bool withCode) {
+// A textured scene; with a code of `side` cells, 8 pixels a cell, turned by 20 degrees, off centre.
+cv::Mat Scene(const char* const* symbol = nullptr, int side = 0) {
     cv::Mat picture(1024, 1280, CV_8U);
     cv::randu(picture, 90, 170);
     cv::GaussianBlur(picture, picture, {9, 9}, 3);
-    if (withCode) {
-        cv::Mat code(26 * 8, 26 * 8, CV_8U);
+    if (symbol) {
+        cv::Mat code(side * 8, side * 8, CV_8U);
         for (int y = 0; y < code.rows; ++y)
             for (int x = 0; x < code.cols; ++x) {
-                const char h = kSymbol[y / 8][x / 8 / 4];
+                const char h = symbol[y / 8][x / 8 / 4];
                 const int v = h <= '9' ? h - '0' : h - 'A' + 10;
                 code.at<unsigned char>(y, x) = (v >> (3 - (x / 8) % 4)) & 1 ? 25 : 230;
             }
@@ -50,16 +56,29 @@ cv::Mat Scene(bool withCode) {
 
 struct Codes {
     ComPtr<IDispatch> control = test::Create("RkTavoControlsLib.RkTavoVision.1");
-    cv::Mat withCode = Scene(true), without = Scene(false), out;
-    ComPtr<IDispatch> codeImage = ImageOf(withCode), emptyImage = ImageOf(without);
+    cv::Mat withCode = Scene(kSymbol, 26), withQR = Scene(kQRSymbol, 25), without = Scene(), out;
+    ComPtr<IDispatch> codeImage = ImageOf(withCode), qrImage = ImageOf(withQR), emptyImage = ImageOf(without);
     ComPtr<IDispatch> description = test::Create("RkTavoDataMatrixDescriptionOptions");
     ComPtr<IDispatch> size = test::Create("RkTavoDataMatrixSizeOptions");
     ComPtr<IDispatch> search = test::Create("RkTavoDataMatrixSearchOptions");
     ComPtr<IDispatch> report = test::Create("RkTavoDataMatrixReport");
+    ComPtr<IDispatch> qrDescription = test::Create("RkTavoQRDescriptionOptions");
+    ComPtr<IDispatch> qrSize = test::Create("RkTavoQRSizeOptions");
+    ComPtr<IDispatch> qrSearch = test::Create("RkTavoQRSearchOptions");
+    ComPtr<IDispatch> qrReport = test::Create("RkTavoQRCodeReport");
+    Codes() {
+        test::Put(qrSize.Get(), "MinSize", 6L);
+        test::Put(qrSize.Get(), "MaxSize", 10L);
+    }
     void Read(IDispatch* image) {
         test::Call(control.Get(), "ReadDataMatrixBarcode2",
                    {Variant(image), 0L, Variant(description.Get()), Variant(size.Get()), Variant(search.Get()),
                     Variant(report.Get())});
+    }
+    void ReadQR(IDispatch* image) {
+        test::Call(control.Get(), "ReadQRCode",
+                   {Variant(image), 0L, Variant(qrDescription.Get()), Variant(qrSize.Get()), Variant(qrSearch.Get()),
+                    Variant(qrReport.Get())});
     }
 };
 
@@ -95,5 +114,26 @@ const bench::Registration kNoCode(bench::Figure{"No DataMatrix in 1280 x 1024 ag
                                                         Objects().Read(Objects().emptyImage.Get());
                                                 },
                                                 &Blur, 3, 3});
+
+const bench::Registration kQR(bench::Figure{"QR code in 1280 x 1024 against a 5 x 5 blur", 10,
+                                            [](long runs) {
+                                                for (long i = 0; i < runs; ++i)
+                                                    Objects().ReadQR(Objects().qrImage.Get());
+                                            },
+                                            &Blur, 3, 3,
+                                            [] {
+                                                Codes& c = Objects();
+                                                c.ReadQR(c.qrImage.Get());
+                                                const std::string data = test::Get(c.qrReport.Get(), "Data").Text();
+                                                return data == kQRText ? std::string("read the code")
+                                                                       : "FAILED: read \"" + data + "\"";
+                                            }});
+
+const bench::Registration kNoQR(bench::Figure{"No QR code in 1280 x 1024 against a 5 x 5 blur", 10,
+                                              [](long runs) {
+                                                  for (long i = 0; i < runs; ++i)
+                                                      Objects().ReadQR(Objects().emptyImage.Get());
+                                              },
+                                              &Blur, 3, 3});
 
 }  // namespace

@@ -231,6 +231,11 @@ std::vector<Finder> FindFinders(const cv::Mat& dark, double leastModule, double 
             }
         }
     }
+    // A finder's centre run is three cells tall: the rows scanned cross it several times, where a chance
+    // run of 1:1:3:1:1 in texture is crossed once or twice.
+    std::erase_if(finders, [&](const Finder& f) {
+        return f.seen < std::max(1, std::min(3, static_cast<int>(3 * f.module / rowStep) - 1));
+    });
     std::sort(finders.begin(), finders.end(), [](const Finder& a, const Finder& b) { return a.seen > b.seen; });
     if (finders.size() > kMostFinders) finders.resize(kMostFinders);
     return finders;
@@ -847,18 +852,52 @@ std::optional<Read> TryMicro(const cv::Mat& dark, const Finder& finder, const Wa
     return std::nullopt;
 }
 
-// The picture's dark cells (1) for one polarity, by local contrast or by one threshold for all.
-cv::Mat Binarise(const cv::Mat& grey, bool inverted, bool local) {
-    cv::Mat dark;
-    if (local) {
-        const int block = std::max(15, std::min(grey.cols, grey.rows) / 4) | 1;
-        cv::adaptiveThreshold(grey, dark, 1, cv::ADAPTIVE_THRESH_MEAN_C,
-                              inverted ? cv::THRESH_BINARY : cv::THRESH_BINARY_INV, block, inverted ? -5 : 5);
-    } else {
-        cv::threshold(grey, dark, 0, 1, (inverted ? cv::THRESH_BINARY : cv::THRESH_BINARY_INV) | cv::THRESH_OTSU);
+// The picture's dark cells (1) for one polarity, by local contrast against the mean of a large
+// neighbourhood, or by one threshold for the whole picture.
+class Binariser {
+  public:
+    explicit Binariser(const cv::Mat& grey) : grey_(grey) {
+        // The mean of a neighbourhood a quarter of the picture wide changes slowly: it is taken on a
+        // picture an eighth the size and spread back.
+        constexpr int kReduction = 8;
+        const int block = std::max(15, std::min(grey.cols, grey.rows) / 4);
+        if (grey.cols >= 16 * kReduction && grey.rows >= 16 * kReduction) {
+            cv::Mat small;
+            cv::resize(grey, small, {grey.cols / kReduction, grey.rows / kReduction}, 0, 0, cv::INTER_AREA);
+            const int reduced = std::max(3, block / kReduction) | 1;
+            cv::blur(small, small, {reduced, reduced}, {-1, -1}, cv::BORDER_REPLICATE);
+            cv::resize(small, mean_, grey.size(), 0, 0, cv::INTER_LINEAR);
+        } else {
+            cv::blur(grey, mean_, {block | 1, block | 1}, {-1, -1}, cv::BORDER_REPLICATE);
+        }
     }
-    return dark;
-}
+    cv::Mat Dark(bool inverted, bool local) const {
+        constexpr int kLeastContrast = 5;  // grey levels a cell must differ from its neighbourhood
+        cv::Mat dark(grey_.size(), CV_8U);
+        if (!local && threshold_ < 0)
+            threshold_ = cv::threshold(grey_, dark, 0, 1, cv::THRESH_BINARY | cv::THRESH_OTSU);
+        const int global = static_cast<int>(threshold_);
+        for (int y = 0; y < grey_.rows; ++y) {
+            const uint8_t* g = grey_.ptr<uint8_t>(y);
+            const uint8_t* m = mean_.ptr<uint8_t>(y);
+            uint8_t* d = dark.ptr<uint8_t>(y);
+            if (local && !inverted)
+                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] + kLeastContrast < m[x];
+            else if (local)
+                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] > m[x] + kLeastContrast;
+            else if (!inverted)
+                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] <= global;
+            else
+                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] > global;
+        }
+        return dark;
+    }
+
+  private:
+    const cv::Mat& grey_;
+    cv::Mat mean_;
+    mutable double threshold_ = -1;  // the global threshold, found when first asked for
+};
 
 constexpr auto kSearchBudget = std::chrono::milliseconds(1500);
 
@@ -868,10 +907,16 @@ std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wa
     const cv::Mat grey = source.View()(area);
     const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
     const double most = wanted.mostModule > 0 ? wanted.mostModule : std::max(area.width, area.height) / 21.0;
+    const Binariser binariser(grey);
+    // The global threshold is a second try for a picture in which local contrast found finders but no
+    // symbol.
+    bool anyFinder = false;
     for (bool local : {true, false})
         for (bool inverted : wanted.inversions) {
-            const cv::Mat dark = Binarise(grey, inverted, local);
+            if (!local && !anyFinder) return std::nullopt;
+            const cv::Mat dark = binariser.Dark(inverted, local);
             const std::vector<Finder> finders = FindFinders(dark, std::max(1.0, wanted.leastModule), most);
+            anyFinder = anyFinder || !finders.empty();
 
             std::optional<Read> read;
             if (wanted.full && finders.size() >= 3) read = TryFinders(dark, finders, wanted, deadline);
