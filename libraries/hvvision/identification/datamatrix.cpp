@@ -54,6 +54,7 @@ struct Found {
     bool inverted = false, mirrored = false;
     float borderIntegrity = 0;
     float aspectRatio = 0;
+    int edgeStrength = 0;  // the least grey difference between neighbouring cells read as dark and light
     CodeGrading grading;
 };
 
@@ -253,6 +254,19 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             const double darkArea = cv::countNonZero(darkPixels & mask);
             const double darkCells = std::count(g.dark.begin(), g.dark.end(), 1);
             g.darkShare = darkCells > 0 ? static_cast<float>(darkArea / (darkCells * g.pitchX * g.pitchY)) : 0;
+            // The weakest edge: the least difference between neighbouring cells of opposite colours.
+            double weakest = 255;
+            for (int r = 0; r < code.rows; ++r)
+                for (int c = 0; c < code.columns; ++c) {
+                    const size_t at = static_cast<size_t>(r * code.columns + c);
+                    if (c + 1 < code.columns && g.dark[at] != g.dark[at + 1])
+                        weakest = std::min(weakest, static_cast<double>(std::abs(g.cells[at] - g.cells[at + 1])));
+                    if (r + 1 < code.rows && g.dark[at] != g.dark[at + static_cast<size_t>(code.columns)])
+                        weakest = std::min(
+                            weakest, static_cast<double>(
+                                         std::abs(g.cells[at] - g.cells[at + static_cast<size_t>(code.columns)])));
+                }
+            code.edgeStrength = static_cast<int>(std::lround(weakest));
             g.errors = code.errors;
             g.eccWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolErrorWords, size);
             if (wanted) found->push_back(std::move(code));
@@ -382,6 +396,15 @@ int32_t HV_CALL tavoPrivReadDataMatrixBarcode2(const TavoImage* image, const Tav
         report->borderIntegrity = code.borderIntegrity;
         report->mirrored = code.mirrored;
         report->iterations = 1;
+        // What the read did: cells told apart by one threshold between the sampled values, each the
+        // average of the 3 x 3 pixels at its centre.
+        constexpr float kNormalFill = 0.3f;
+        report->cellFill =
+            code.grading.darkShare >= kNormalFill ? kTavoDataMatrixCellFillNormal : kTavoDataMatrixCellFillLow;
+        report->minEdgeStrength = code.edgeStrength;
+        report->demodulationMode = kTavoDataMatrixDemodulationHistogram;
+        report->cellSampleSize = kTavoDataMatrixCellSample3x3;
+        report->cellFilterMode = kTavoDataMatrixCellFilterAverage;
         if (gradingMode == kTavoDataMatrixGradingAIM)
             source.visionInfo.Put(kTavoVisionInfoCodeGrading, std::make_unique<CodeGrading>(code.grading));
         return 1;

@@ -42,6 +42,11 @@ enum { kTavoBarcode2DTypePDF417 = 0, kTavoBarcode2DTypeDataMatrixECC200 = 6 };
 enum { kTavoAutoDetect = -2 };
 enum { kTavoDataMatrixECC200 = 200, kTavoDataMatrixECC000To140 = 190 };
 enum { kTavoDataMatrixGradingNone = 0, kTavoDataMatrixGradingAIM = 1 };
+/* What a DataMatrix read reports that it did. */
+enum { kTavoDataMatrixCellFillLow = 0, kTavoDataMatrixCellFillNormal = 1 };
+enum { kTavoDataMatrixDemodulationHistogram = 0 };
+enum { kTavoDataMatrixCellSample3x3 = 3 };
+enum { kTavoDataMatrixCellFilterAverage = 0 };
 /* The data that a read with grading keeps with the image for the grading that follows. */
 enum { kTavoVisionInfoCodeGrading = 128 };
 /* A symbol kind that this library has no decoder for. */

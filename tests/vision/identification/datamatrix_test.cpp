@@ -60,6 +60,12 @@ TEST_F(DataMatrix, ReadAndGrade) {
     EXPECT_EQ(Get(report.Get(), "ECC").Long(), 200);
     EXPECT_EQ(Get(report.Get(), "Polarity").Long(), 0);
     EXPECT_EQ(Get(report.Get(), "NumErrorsCorrected").Long(), 0);
+    // Sharp cells of 20 and 230, fully printed, sampled 3 x 3 and told apart by one threshold.
+    EXPECT_NEAR(Get(report.Get(), "MinEdgeStrength").Long(), 210, 15);
+    EXPECT_EQ(Get(report.Get(), "CellFill").Long(), 1);
+    EXPECT_EQ(Get(report.Get(), "DemodulationMode").Long(), 0);
+    EXPECT_EQ(Get(report.Get(), "CellSampleSize").Long(), 3);
+    EXPECT_EQ(Get(report.Get(), "CellFilterMode").Long(), 0);
     const auto corners = PointCoordinates(AsObject(Get(report.Get(), "BoundingPoints")).Get());
     ASSERT_EQ(corners.size(), 4u);
     for (const auto& [x, y] : corners) {
@@ -75,6 +81,7 @@ TEST_F(DataMatrix, ReadAndGrade) {
     ComPtr<IDispatch> faint = Symbol(110, 160);
     ASSERT_EQ(Read(faint.Get(), 1, report.Get()), 0);
     ASSERT_TRUE(Get(report.Get(), "Found").Bool());
+    EXPECT_NEAR(Get(report.Get(), "MinEdgeStrength").Long(), 50, 10);
     ASSERT_EQ(Call(vision.Get(), "GradeDataMatrixBarcodeAIM", {Variant(faint.Get()), Variant(grade.Get())}).Long(), 0);
     EXPECT_LT(Get(grade.Get(), "SymbolContrastGrade").Long(), 4);
     EXPECT_LE(Get(grade.Get(), "OverallGrade").Long(), Get(grade.Get(), "SymbolContrastGrade").Long());
