@@ -123,6 +123,7 @@ std::vector<cv::Mat> ColorPlanes(const TavoImage& image, int32_t format, const T
     if (IsByteFormat(format) && white == nullptr) {
         cv::Mat bytes;
         RgbToBytes(rgb, bytes, format);
+        if (bytes.empty()) return planes;  // an image without pixels has three empty planes
         std::vector<cv::Mat> channels;
         cv::split(bytes, channels);
         planes = {channels[2], channels[1], channels[0]};

@@ -23,8 +23,13 @@ void RequireGrey(const TavoImage& image) {
     RequireType(image, {kTavoImageU8, kTavoImageI16, kTavoImageU16, kTavoImageSGL});
 }
 
+// A neighbourhood wider than this is refused: it would allocate borders of that size for any image.
+constexpr int32_t kLargestFilterSide = 1023;
+
 void RequireFilterSize(int32_t width, int32_t height) {
-    Require(width >= 1 && height >= 1 && width % 2 == 1 && height % 2 == 1, kTavoErrorInvalidParameter);
+    Require(width >= 1 && height >= 1 && width % 2 == 1 && height % 2 == 1 && width <= kLargestFilterSide &&
+                height <= kLargestFilterSide,
+            kTavoErrorInvalidParameter);
 }
 
 // Runs a filter from the source's pixels into the destination (of the source's type and size), inside

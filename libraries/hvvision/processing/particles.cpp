@@ -286,6 +286,21 @@ int32_t HV_CALL tavoRejectBorder(TavoImage* destination, const TavoImage* source
 }
 
 // Particles that survive erosions erosions (selector 0 keeps them, 1 keeps the others) keep their values.
+namespace hv {
+namespace {
+// Erodes `count` times, or until an erosion changes nothing (after which none would): a count far
+// beyond the image's size costs no more than the erosions that empty it.
+void ErodeTimes(cv::Mat& image, int32_t count, const StructuringElement& element) {
+    cv::Mat before;
+    for (int32_t k = 0; k < count; ++k) {
+        image.copyTo(before);
+        Morph(MorphPrimitive::Erode, image, image, element);
+        if (cv::countNonZero(before != image) == 0) break;
+    }
+}
+}  // namespace
+}  // namespace hv
+
 int32_t HV_CALL tavoSizeFilter(TavoImage* destination, const TavoImage* source, int32_t connectivity8, int32_t erosions,
                                int32_t selector, const TavoStructuringElement* element) {
     const bool valid = erosions >= 0 && (selector == 0 || selector == 1);
@@ -294,7 +309,7 @@ int32_t HV_CALL tavoSizeFilter(TavoImage* destination, const TavoImage* source, 
         const cv::Mat objects = hv::Binary(in);
         cv::Mat labels, eroded = objects.clone();
         const int count = hv::LabelParticles(objects, hv::Connectivity(connectivity8), labels);
-        for (int k = 0; k < erosions; ++k) hv::Morph(hv::MorphPrimitive::Erode, eroded, eroded, e);
+        hv::ErodeTimes(eroded, erosions, e);
         std::vector<uint8_t> survives(static_cast<std::size_t>(count) + 1, 0);
         for (int y = 0; y < in.rows; ++y) {
             const auto* l = labels.ptr<int32_t>(y);
@@ -320,7 +335,7 @@ int32_t HV_CALL tavoSeparation(TavoImage* destination, const TavoImage* source, 
         const hv::StructuringElement e(element);
         const cv::Mat objects = hv::Binary(in);
         cv::Mat eroded = objects.clone(), pieces, particles;
-        for (int k = 0; k < erosions; ++k) hv::Morph(hv::MorphPrimitive::Erode, eroded, eroded, e);
+        hv::ErodeTimes(eroded, erosions, e);
         hv::LabelParticles(eroded, 8, pieces);
         const int particleCount = hv::LabelParticles(objects, 8, particles);
         constexpr int32_t kWall = -1;
@@ -342,7 +357,10 @@ int32_t HV_CALL tavoSeparation(TavoImage* destination, const TavoImage* source, 
                     next.at<int32_t>(y, x) = claim;
                 }
             }
+            // Grown as far as the particles reach: further steps would change nothing.
+            const bool grew = cv::countNonZero(next != pieces) != 0;
             pieces = next;
+            if (!grew) break;
         }
         // Particles without a piece are kept whole.
         std::vector<uint8_t> hasPiece(static_cast<std::size_t>(particleCount) + 1, 0);
