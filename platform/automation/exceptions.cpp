@@ -1,5 +1,7 @@
 #include "platform/automation/exceptions.h"
 
+#include <string>
+
 #include "platform/automation/strings.h"
 
 void COleDispatchException::FillExcepInfo(EXCEPINFO* info) const {
@@ -44,4 +46,37 @@ HRESULT ResultOfCurrentException() noexcept {
     } catch (...) {
         return E_UNEXPECTED;
     }
+}
+
+namespace {
+void SetThreadErrorInfo(const std::string& source, const std::string& description) {
+    ICreateErrorInfo* create = nullptr;
+    if (FAILED(CreateErrorInfo(&create)) || !create) return;
+    std::wstring wideSource = WideFromAnsi(source), wideDescription = WideFromAnsi(description);
+    create->SetSource(wideSource.data());
+    create->SetDescription(wideDescription.data());
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+        SetErrorInfo(0, info);
+        info->Release();
+    }
+    create->Release();
+}
+}  // namespace
+
+HRESULT ErrorInfoOfCurrentException() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const COleDispatchException& e) {
+            SetThreadErrorInfo(e.m_source.empty() ? std::string("RkTavo") : e.m_source, e.m_description);
+        } catch (const COleException& e) {
+            SetThreadErrorInfo("Unknown", "SCODE: " + std::to_string(static_cast<long>(e.m_sc)));
+        } catch (...) {
+            SetThreadErrorInfo("Unknown", "Unknown Error");
+        }
+    } catch (...) {
+        // No error information could be made: the result alone tells.
+    }
+    return E_FAIL;
 }
