@@ -50,6 +50,18 @@ void CRkDataDriver::InvokeWithDispatch(IDispatch* source) {
 
 // ---- CRkBindingHolder ----
 
+namespace {
+// The connection's own data object, for one call.
+void PassToConnection(CWvEventSink& sink) {
+    CRkDataDriver remote;
+    OwnedVariant data(sink.Connection().GetProperty(kData, VT_DISPATCH));
+    if (data.value.vt != VT_DISPATCH || !data.value.pdispVal) return;
+    remote.AttachDispatch(data.value.pdispVal);
+    data.value.pdispVal->AddRef();
+    remote.InvokeWithDispatch(sink.Data().Get());
+}
+}  // namespace
+
 CRkBindingHolder::CRkBindingHolder() : m_timer(CreateObject<CRkTimer>()) {}
 
 CRkBindingHolder::~CRkBindingHolder() {
@@ -125,7 +137,7 @@ CRkControlObject* CRkBindingHolder::ObjectToBind() {
     if (!m_boundToControlModel) return m_boundObject;
     CRkObject* model = GetControlModel();
     return model && model->IsKindOf(RuntimeClassOf<CRkControlObject>()) ? static_cast<CRkControlObject*>(model)
-                                                                         : nullptr;
+                                                                        : nullptr;
 }
 
 CRkOleControl* CRkBindingHolder::OleControl() { return dynamic_cast<CRkOleControl*>(GetControl()); }
@@ -162,6 +174,7 @@ void CRkBindingHolder::Connect() {
     m_timer->Set(reinterpret_cast<uintptr_t>(this), &CRkBindingHolder::OnTimer, m_timerInterval, 0, FALSE);
     if (wanted == kAccessSend) {
         SendValue(nullptr);
+        PassToConnection(sink);
     }
 }
 
@@ -186,18 +199,6 @@ void CRkBindingHolder::SendValue(const VARIANT* value) {
     }
     sink.Data().SetValue(current.value);
 }
-
-namespace {
-// The connection's own data object, for one call.
-void PassToConnection(CWvEventSink& sink) {
-    CRkDataDriver remote;
-    OwnedVariant data(sink.Connection().GetProperty(kData, VT_DISPATCH));
-    if (data.value.vt != VT_DISPATCH || !data.value.pdispVal) return;
-    remote.AttachDispatch(data.value.pdispVal);
-    data.value.pdispVal->AddRef();
-    remote.InvokeWithDispatch(sink.Data().Get());
-}
-}  // namespace
 
 void CRkBindingHolder::Update() {
     CWvEventSink& sink = Sink();
@@ -392,7 +393,8 @@ CRkDataDriver& CWvEventSink::Connection() {
         }
     }
     IConnectionPointContainer* container = nullptr;
-    HRESULT hr = m_connection.Get()->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+    HRESULT hr =
+        m_connection.Get()->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
     if (SUCCEEDED(hr)) {
         hr = container->FindConnectionPoint(kConnectionEventsIid, &m_point);
         container->Release();

@@ -149,9 +149,7 @@ struct COleBindingHolder::XMembers : CNestedInterface<IRkBindingHolder> {
     }
     STDMETHODIMP SelectURL(VARIANT first, VARIANT second, VARIANT third, VARIANT fourth, BOOL* selected) override {
         if (!selected) return E_POINTER;
-        return Call([&](COleBindingHolder& f) {
-            *selected = f.SelectURL(&first, &second, &third, &fourth);
-        });
+        return Call([&](COleBindingHolder& f) { *selected = f.SelectURL(&first, &second, &third, &fourth); });
     }
 };
 

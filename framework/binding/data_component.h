@@ -15,18 +15,18 @@ constexpr IID kConnectionEventsIid = automation::Guid(0x975DD099, 0x2475, 0x4397
 
 // The connection object.
 enum ConnectionMember : DISPID {
-    kUrl = 1,             // BSTR, read and written
-    kActualUrl = 2,       // BSTR
-    kStatus = 3,          // long
-    kData = 4,            // IDispatch: the connection's data object
-    kLastError = 6,       // long
-    kStatusUpdated = 7,   // BOOL
-    kAccessMode = 8,      // long, written
-    kLastMessage = 10,    // BSTR
-    kConnect = 12,        // method
-    kDisconnect = 14,     // method
-    kUpdate = 15,         // method
-    kSelectUrl = 16,      // method of four VARIANTs, returns BOOL
+    kUrl = 1,            // BSTR, read and written
+    kActualUrl = 2,      // BSTR
+    kStatus = 3,         // long
+    kData = 4,           // IDispatch: the connection's data object
+    kLastError = 6,      // long
+    kStatusUpdated = 7,  // BOOL
+    kAccessMode = 8,     // long, written
+    kLastMessage = 10,   // BSTR
+    kConnect = 12,       // method
+    kDisconnect = 14,    // method
+    kUpdate = 15,        // method
+    kSelectUrl = 16,     // method of four VARIANTs, returns BOOL
 };
 // A data object.
 enum DataMember : DISPID {

@@ -305,8 +305,7 @@ BOOL CRkControlObject::IsBindable(long selector) {
     return TRUE;
 }
 
-void CRkControlObject::ForwardToBindings(CRkControlObject* object, DISPID dispid, const VARIANT* value,
-                                         long selector) {
+void CRkControlObject::ForwardToBindings(CRkControlObject* object, DISPID dispid, const VARIANT* value, long selector) {
     auto* model = static_cast<CRkControlObject*>(GetControlModel());
     if (model && model->IsKindOf(RuntimeClassOf<CRkControlObject>()) && model->m_bindings)
         model->m_bindings->ForwardToBindings(object, dispid, value, selector);

@@ -251,8 +251,8 @@ BOOL CRkDrawObj::HitTest(int left, int top, int right, int bottom, int x, int y,
 
 void CRkDrawObj::OnNotify(CRkObject* source, long dispid, const VARIANT* value, long index) {
     Notify(source, dispid, value, index);
-    if (source == m_image && std::find(std::begin(kForwardedImageIds), std::end(kForwardedImageIds), dispid) !=
-                                 std::end(kForwardedImageIds))
+    if (source == m_image &&
+        std::find(std::begin(kForwardedImageIds), std::end(kForwardedImageIds), dispid) != std::end(kForwardedImageIds))
         ForwardToBindings(this, dispid, value, index);
 }
 

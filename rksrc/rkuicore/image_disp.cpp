@@ -185,8 +185,8 @@ void* COleImageDisp::GetInterface(REFIID iid) {
 }
 
 IDispatch* COleImageDisp::FindOrCreate(CRkModelHost* control, CRkDrawObj* object, CRkObject* extra) {
-    IDispatch* dispatch = COleDisp::FindOrCreate(control, object, RuntimeClassOf<COleImageDisp>(),
-                                                 RuntimeClassOf<CRkDrawObj>(), extra);
+    IDispatch* dispatch =
+        COleDisp::FindOrCreate(control, object, RuntimeClassOf<COleImageDisp>(), RuntimeClassOf<CRkDrawObj>(), extra);
     if (dispatch) COleDisp::SetTagOfDispatch(dispatch, kFaceTag);
     return dispatch;
 }
