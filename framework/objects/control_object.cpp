@@ -96,17 +96,18 @@ void CRkControlObject::CopyFrom(CRkObject* source, CRkObject* reference, CCopyCo
     if (from->m_attached) SetAttachedObject(from->m_attached);
     auto* like = static_cast<CRkControlObject*>(reference);
     CopyObjectRef(from->m_bindings, &m_bindings, like ? like->m_bindings : nullptr, context);
-    AdoptBindings();
+    if (m_bindings) m_bindings->AdoptBindings();
 }
 
-void CRkControlObject::AdoptBindings() {
+void CRkControlObject::AdoptLoadedBindings() {
     if (!m_bindings) return;
     m_bindings->AdoptBindings();
+    // Stored data may lack the editor or its owner; bindings are added through this object.
     if (!m_bindings->GetEditor()) {
         CRkRef<CRkArrayEditor> editor = CRkRef<CRkArrayEditor>::Adopt(CreateObject<CRkBindingHolderArrayEditor>());
         m_bindings->SetEditor(editor.Get());
     }
-    m_bindings->GetEditor()->SetOwner(this);
+    if (!m_bindings->GetEditor()->GetOwner()) m_bindings->GetEditor()->SetOwner(this);
 }
 
 void CRkControlObject::Exchange(CPropExchange* exchange, CPersistContext* context) {
@@ -121,7 +122,7 @@ void CRkControlObject::Exchange(CPropExchange* exchange, CPersistContext* contex
     if (m_options & kOptionPersistName) context->PX_String("Name", m_name, "");
     if (context->GetVersion() == kBindingsVersion) {
         context->ExchangeObject("Bindings", &m_bindings, RuntimeClassOf<CRkBindingHolderArray>());
-        if (context->IsLoading()) AdoptBindings();
+        if (context->IsLoading()) AdoptLoadedBindings();
     }
 }
 

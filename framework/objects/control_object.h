@@ -140,8 +140,9 @@ class CRkControlObject : public CRkObject {
     void RemoveWeakReference(WeakReference* record);
 
   protected:
-    // Points the bindings at their list and the list's editor at this object.
-    void AdoptBindings();
+    // Points loaded bindings at their list, and gives the list an editor owned by this object when the
+    // stored data had none.
+    void AdoptLoadedBindings();
     // Stores the option word as it is: no notification (construction and loading).
     void StoreOptions(unsigned long options) { m_options = options; }
 

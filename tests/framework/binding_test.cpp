@@ -7,7 +7,8 @@
 #include <string>
 
 #include "framework/binding/data_component.h"
-#include "rksrc/rkuicore/image_disp.h"
+#include "framework/binding/binding_interfaces.h"
+#include "rksrc/rkuicore/image_disp_interface.h"
 #include "tests/support/container.h"
 #include "tests/support/property_bag.h"
 
@@ -19,7 +20,9 @@ constexpr const char* kProgId = "RkTest.GuiControl";
 constexpr DISPID kDataUpdated = 278, kStatusUpdated = 280;
 constexpr long kPicture = 5;  // the draw object's number in the stored graph
 constexpr long kFrame = 1;
-// The picture face's custom interface.
+// The binding face's vtable interfaces and the picture face's custom interface.
+const IID kBindingInterface = {0xEDCE369B, 0x8402, 0x47F4, {0xA1, 0xDF, 0x4B, 0x07, 0x9D, 0xDC, 0x26, 0x63}};
+const IID kSelectTextInterface = {0xCA4B7B9D, 0x9655, 0x4D5B, {0x8A, 0xE3, 0x88, 0xDA, 0x5D, 0x23, 0x8B, 0x9D}};
 const IID kImageInterface = {0x36E7F165, 0x992A, 0x4711, {0x8E, 0x23, 0x4F, 0xCC, 0x40, 0x03, 0x8A, 0xC5}};
 
 struct BindingSpec {
@@ -424,6 +427,51 @@ TEST_F(Bindings, WithoutTheComponentTheControlLoadsAndConnectRaises) {
         reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(TestModule(), "DllRegisterServer"));
     ASSERT_TRUE(registerServer);
     EXPECT_EQ(S_OK, registerServer());
+}
+
+TEST_F(Bindings, AControlAskedForSafeObjectsConnectsOnlyToASafeComponent) {
+    Load(OldBag({{"mem:a", "Color", 2, 0, true, kPicture, -1}}));
+    // Not connected yet: the load's connection waits in the message queue.
+    ComPtr<IObjectSafety> safety = container.Query<IObjectSafety>(IID_IObjectSafety);
+    ASSERT_EQ(S_OK, safety->SetInterfaceSafetyOptions(IID_IDispatch, 3, 3));
+    Put(store.Get(), "RefuseSafety", true);
+    PumpMessages();
+    EXPECT_EQ(StoreLong("Connections", "mem:a"), 0);
+    const CallResult refused = Try(Binding(1).Get(), "Connect");
+    EXPECT_EQ(refused.scode, static_cast<SCODE>(0x800A017C));
+    EXPECT_EQ(refused.description.rfind("The RkBindings feature is not available directly within a web page", 0), 0u)
+        << refused.description;
+    Put(store.Get(), "RefuseSafety", false);
+    Call(Binding(1).Get(), "Connect");
+    EXPECT_EQ(StoreLong("Connections", "mem:a"), 1);
+}
+
+TEST_F(Bindings, TheVtableInterfacesReportErrorsAsErrorInformation) {
+    Load(OldBag({{"mem:a", "Color", 2}}));
+    const ComPtr<IDispatch> binding = Binding(1);
+    ComPtr<IRkBindingHolder> vtable;
+    ASSERT_EQ(S_OK, binding->QueryInterface(kBindingInterface, reinterpret_cast<void**>(vtable.Put())));
+    BSTR url = nullptr;
+    long mode = 0;
+    EXPECT_EQ(S_OK, vtable->get_AccessMode(&mode));
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(S_OK, vtable->get_URL(&url));
+    EXPECT_STREQ(url, L"mem:a");
+    SysFreeString(url);
+    EXPECT_EQ(E_FAIL, vtable->put_TimerInterval(-5));
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(S_OK, GetErrorInfo(0, info.Put()));
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    EXPECT_STREQ(description, L"Value must be non-negative.");
+    SysFreeString(description);
+
+    ComPtr<IRkBindingSelectText> select;
+    ASSERT_EQ(S_OK, binding->QueryInterface(kSelectTextInterface, reinterpret_cast<void**>(select.Put())));
+    BYTE chosen = 7;
+    EXPECT_EQ(S_OK, select->SelectURL("mem:picked", "", 0, "", &chosen));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(Get(binding.Get(), "URL").Text(), "mem:picked");
 }
 
 TEST_F(Bindings, ReleasingWithWorkPendingIsSafe) {

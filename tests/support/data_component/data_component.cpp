@@ -145,6 +145,12 @@ void* CWvTestConnection::GetInterface(REFIID iid) {
     return CCmdTargetRk::GetInterface(iid);
 }
 
+BOOL CWvTestConnection::s_refuseSafety = FALSE;
+
+HRESULT CWvTestConnection::SetInterfaceSafetyOptions(REFIID iid, DWORD optionSetMask, DWORD enabledOptions) {
+    return s_refuseSafety ? E_FAIL : CCmdTargetRk::SetInterfaceSafetyOptions(iid, optionSetMask, enabledOptions);
+}
+
 IDispatch* CWvTestConnection::GetData() { return m_data->GetIDispatch(true); }
 
 void CWvTestConnection::Fire(DISPID dispid, std::span<VARIANT> arguments) {
@@ -290,6 +296,7 @@ void CWvTestStore::Clear() {
         VariantClear(&location.value);
         location.deliveries = location.updates = 0;
     }
+    CWvTestConnection::s_refuseSafety = FALSE;
 }
 
 const automation::AutomationClass kWvTestStoreClass = automation::Creatable<CWvTestStore>(
@@ -300,4 +307,5 @@ const automation::AutomationClass kWvTestStoreClass = automation::Creatable<CWvT
         Method(3, "Deliveries", &CWvTestStore::Deliveries, "URL"),
         Method(4, "Clear", &CWvTestStore::Clear),
         Method(5, "Updates", &CWvTestStore::Updates, "URL"),
+        Property(6, "RefuseSafety", &CWvTestStore::GetRefuseSafety, &CWvTestStore::SetRefuseSafety),
     });

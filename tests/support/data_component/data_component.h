@@ -47,6 +47,10 @@ class CWvTestConnection : public CCmdTargetRk {
     void Update();
     BOOL SelectURL(const VARIANT* first, const VARIANT* second, const VARIANT* third, const VARIANT* fourth);
 
+    // Refuses to be made safe while the store says so, as a component without that promise would.
+    HRESULT SetInterfaceSafetyOptions(REFIID iid, DWORD optionSetMask, DWORD enabledOptions) override;
+    static BOOL s_refuseSafety;
+
     BOOL Receives() const { return m_connected && (m_accessMode & 2) && m_accessMode != 4 && m_accessMode != 5; }
     BOOL Sends() const { return m_connected && (m_accessMode & 4); }
     // The location's value reaches this connection's data object and its sinks.
@@ -87,4 +91,6 @@ class CWvTestStore : public CCmdTargetRk {
     long Deliveries(const std::string& url);
     long Updates(const std::string& url);  // update requests of the connections of the location
     void Clear();
+    BOOL GetRefuseSafety() { return CWvTestConnection::s_refuseSafety; }
+    void SetRefuseSafety(BOOL refuse) { CWvTestConnection::s_refuseSafety = refuse; }
 };
