@@ -109,16 +109,10 @@ void CRkBindingHolder::SetTimerInterval(long interval) {
     SetLongProp(&m_timerInterval, interval);
 }
 
-void CRkBindingHolder::SetAutoConnect(BOOL on) {
-    long value = m_autoConnect;
+void CRkBindingHolder::SetFlag(BOOL* member, BOOL on) {
+    long value = *member;
     SetLongProp(&value, on ? TRUE : FALSE);
-    m_autoConnect = value;
-}
-
-void CRkBindingHolder::SetFireDataUpdated(BOOL on) {
-    long value = m_fireDataUpdated;
-    SetLongProp(&value, on ? TRUE : FALSE);
-    m_fireDataUpdated = value;
+    *member = value;
 }
 
 void CRkBindingHolder::SetBoundObject(CRkControlObject* object, long selector) {

@@ -43,9 +43,9 @@ class CRkBindingHolder : public CRkControlObject {
     // 0 (no periodic update) to 2,147,483,647 ms; raises "Value must be non-negative." otherwise.
     virtual void SetTimerInterval(long interval);
     virtual BOOL GetAutoConnect() { return m_autoConnect; }
-    virtual void SetAutoConnect(BOOL on);
+    virtual void SetAutoConnect(BOOL on) { SetFlag(&m_autoConnect, on); }
     virtual BOOL GetFireDataUpdated() { return m_fireDataUpdated; }
-    virtual void SetFireDataUpdated(BOOL on);
+    virtual void SetFireDataUpdated(BOOL on) { SetFlag(&m_fireDataUpdated, on); }
 
     // The object to bind; the control's current model object is kept as a flag, not a reference.
     void SetBoundObject(CRkControlObject* object, long selector);
@@ -82,6 +82,7 @@ class CRkBindingHolder : public CRkControlObject {
     void Forward(CRkControlObject* object, DISPID dispid, const VARIANT* value, long selector);
 
   private:
+    void SetFlag(BOOL* member, BOOL on);  // notifying, as 0 or 1
     CWvEventSink& Sink();
     CRkControlObject* ObjectToBind();
     CRkOleControl* OleControl();

@@ -130,6 +130,17 @@ std::wstring WriteBitmap(const wchar_t* name, int width, int height, COLORREF co
     return path;
 }
 
+// The description of the thread's error information, which is taken.
+std::wstring ThreadErrorDescription() {
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.Put()) != S_OK || !info) return L"(none)";
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    std::wstring text = description ? description : L"";
+    SysFreeString(description);
+    return text;
+}
+
 std::string FileUrl(const std::wstring& path) {
     std::string url = "file:///";
     for (wchar_t c : path) url += c == L'\\' ? '/' : static_cast<char>(c);
@@ -401,12 +412,7 @@ TEST_F(Bindings, ThePictureFaceAppliesOnlyToPicturesAndReportsThroughItsInterfac
     EXPECT_EQ(S_OK, custom->get_AnimateRows(&rows));
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(E_FAIL, custom->put_AnimateRows(0));
-    ComPtr<IErrorInfo> info;
-    ASSERT_EQ(S_OK, GetErrorInfo(0, info.Put()));
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    EXPECT_STREQ(description, L"Value must be positive.");
-    SysFreeString(description);
+    EXPECT_EQ(ThreadErrorDescription(), L"Value must be positive.");
     EXPECT_EQ(S_OK, custom->get_AnimateRows(&rows));
     EXPECT_EQ(rows, 2);
 }
@@ -459,12 +465,7 @@ TEST_F(Bindings, TheVtableInterfacesReportErrorsAsErrorInformation) {
     EXPECT_STREQ(url, L"mem:a");
     SysFreeString(url);
     EXPECT_EQ(E_FAIL, vtable->put_TimerInterval(-5));
-    ComPtr<IErrorInfo> info;
-    ASSERT_EQ(S_OK, GetErrorInfo(0, info.Put()));
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    EXPECT_STREQ(description, L"Value must be non-negative.");
-    SysFreeString(description);
+    EXPECT_EQ(ThreadErrorDescription(), L"Value must be non-negative.");
 
     ComPtr<IRkBindingSelectText> select;
     ASSERT_EQ(S_OK, binding->QueryInterface(kSelectTextInterface, reinterpret_cast<void**>(select.Put())));
