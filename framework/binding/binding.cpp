@@ -315,15 +315,16 @@ void CRkBindingHolderArray::AdoptBindings() {
 
 void CRkBindingHolderArray::ForwardToBindings(CRkControlObject* object, DISPID dispid, const VARIANT* value,
                                               long selector) {
-    m_forwarding = TRUE;
+    // A change forwarded while another is being forwarded leaves the flag set for the outer one.
+    const BOOL outer = std::exchange(m_forwarding, TRUE);
     try {
         for (long i = 0; i < GetCount(); ++i)
             if (CRkBindingHolder* binding = GetAt(i)) binding->Forward(object, dispid, value, selector);
     } catch (...) {
-        m_forwarding = FALSE;
+        m_forwarding = outer;
         throw;
     }
-    m_forwarding = FALSE;
+    m_forwarding = outer;
 }
 
 void CRkBindingHolderArray::ConnectAll() {

@@ -398,7 +398,8 @@ void CRkOleControl::DoPropExchange(CPropExchange* exchange) {
             SetRootObject(model);
         }
         if (CRkControlObject* loaded = AsControlObject(m_root)) loaded->EndAccess();
-        InternalSetReadyState(READYSTATE_COMPLETE);
+        // A linked picture that is still downloading completes the state when it has arrived.
+        InternalSetReadyState(m_dataPaths.empty() ? READYSTATE_COMPLETE : READYSTATE_INTERACTIVE);
     }
     if (model) model->Release();
     if (loading && AmbientUserMode()) m_messageWindow.PostOnce(CRkMsgWindow::kConnectBindings, 0);

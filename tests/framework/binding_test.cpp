@@ -3,6 +3,7 @@
 // ways and on their timer, and fire their events; a linked picture downloads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -213,8 +214,8 @@ TEST_F(Bindings, ALoadedBindingConnectsByItselfAndCarriesValuesBothWays) {
     EXPECT_EQ(Get(control(), "PictureColor").Long(), 0x123456);
     // The arrival, then the new colour going out again as the binding also sends.
     ASSERT_EQ(sink->Count(kDataUpdated), 2u);
-    const EventSink::Event& arrived = sink->events[1];
-    EXPECT_EQ(arrived.dispid, kDataUpdated);
+    const EventSink::Event& arrived = *std::find_if(sink->events.begin(), sink->events.end(),
+                                                    [](const EventSink::Event& e) { return e.dispid == kDataUpdated; });
     EXPECT_EQ(arrived.arguments[0].Long(), 1);
     EXPECT_EQ(Get(arrived.arguments[1].Object(), "Value").Long(), 0x123456);
     const ComPtr<IDispatch> binding = Binding(1);
@@ -367,6 +368,18 @@ TEST_F(Bindings, DataOfAnotherVersionHasNoBindings) {
     saved->Release();
 }
 
+TEST_F(Bindings, TheProductsControlsAnswerToTheBindingsByName) {
+    for (const char* progId : {"RkTavoControlsLib.RkTavoViewer.1", "RkTavoControlsLib.RkTavo.1"}) {
+        Container product;
+        product.Embed(progId);
+        EXPECT_EQ(DispidOf(product.Dispatch(), "RkBindings"), 277) << progId;
+        const Variant bindings = Get(product.Dispatch(), "RkBindings");
+        EXPECT_EQ(bindings.Type(), VT_DISPATCH) << progId;
+        EXPECT_FALSE(bindings.Object()) << "new controls have no bindings";
+        product.Close();
+    }
+}
+
 TEST_F(Bindings, ALinkedPictureDownloadsOnLoadAndItsURLCanBeBound) {
     const std::wstring first = WriteBitmap(L"binding_first.bmp", 12, 7, RGB(200, 30, 30));
     const std::wstring second = WriteBitmap(L"binding_second.bmp", 30, 5, RGB(30, 200, 30));
@@ -375,6 +388,11 @@ TEST_F(Bindings, ALinkedPictureDownloadsOnLoadAndItsURLCanBeBound) {
     EXPECT_EQ(Get(control(), "PictureWidth").Long(), 12);
     PumpFor(100);
     EXPECT_EQ(Get(control(), "DataPaths").Long(), 0) << "a finished download is let go";
+    // Complete once the picture is there (a file may arrive before the load is over).
+    long state = -1;
+    for (const EventSink::Event& event : sink->events)
+        if (event.dispid == DISPID_READYSTATECHANGE) state = event.arguments[0].Long();
+    EXPECT_EQ(state, READYSTATE_COMPLETE);
 
     Store("mem:url", FileUrl(second).c_str());
     EXPECT_EQ(Get(control(), "PictureURL").Text(), FileUrl(second));
@@ -396,9 +414,8 @@ TEST_F(Bindings, ThePictureFaceAppliesOnlyToPicturesAndReportsThroughItsInterfac
     const ComPtr<IDispatch> face = AsObject(Get(control(), "PictureFace"));
     const ComPtr<IDispatch> again = AsObject(Get(control(), "PictureFace"));
     EXPECT_EQ(face.Get(), again.Get());
-    UINT count = 9;
-    EXPECT_EQ(S_OK, face->GetTypeInfoCount(&count));
-    EXPECT_EQ(count, 0u) << "the type library does not describe the face";
+    ComPtr<ITypeInfo> type;
+    EXPECT_NE(S_OK, face->GetTypeInfo(0, 0, type.Put())) << "the type library does not describe the face";
     Put(face.Get(), "AnimateRows", 2L);
     Put(face.Get(), "AnimateColumns", 3L);
     EXPECT_EQ(Get(face.Get(), "AnimateRows").Long(), 2);
@@ -478,7 +495,13 @@ TEST_F(Bindings, TheVtableInterfacesReportErrorsAsErrorInformation) {
 TEST_F(Bindings, ReleasingWithWorkPendingIsSafe) {
     const std::wstring picture = WriteBitmap(L"binding_pending.bmp", 8, 8, RGB(1, 2, 3));
     // The connection, a deferred update and the download are all waiting when the control goes.
-    Load(OldBag({{"mem:shared", "Color", 4}, {"mem:shared", "BlinkInterval", 2}}, FileUrl(picture)));
+    // A server that is not there keeps the download waiting for a moment.
+    Load(OldBag({{"mem:shared", "Color", 4}, {"mem:shared", "BlinkInterval", 2}}, "http://127.0.0.1:9/picture.bmp"));
+    EXPECT_EQ(Get(control(), "DataPaths").Long(), 1);
+    long state = -1;
+    for (const EventSink::Event& event : sink->events)
+        if (event.dispid == DISPID_READYSTATECHANGE) state = event.arguments[0].Long();
+    EXPECT_EQ(state, READYSTATE_INTERACTIVE) << "while the picture downloads";
     sink->Disconnect();  // it holds the control
     container.Close();
     PumpFor(200);

@@ -177,8 +177,9 @@ long CRkTestGuiControl::GetPictureBlink() {
     return picture ? picture->GetBlinkInterval() : -1;
 }
 
-const automation::AutomationClass kTestGuiControlEvents = automation::Events(
-    "_DRkTestGuiControlEvents", {.iid = kGuiControlEventsIid}, {stock_events::Error(), stock_events::Click()});
+const automation::AutomationClass kTestGuiControlEvents =
+    automation::Events("_DRkTestGuiControlEvents", {.iid = kGuiControlEventsIid},
+                       {stock_events::Error(), stock_events::Click(), stock_events::ReadyStateChange()});
 
 const automation::AutomationClass kTestGuiControlClass = automation::Creatable<CRkTestGuiControl>(
     "RkTestGuiControl",
