@@ -101,8 +101,7 @@ class CRkBindingHolder : public CRkControlObject {
     long m_timerInterval = 0;
     BOOL m_fireDataUpdated = FALSE;
     BOOL m_dataUpdated = FALSE;
-    CWvEventSink* m_sink = nullptr;  // owned
-    long m_unused = 0;
+    CWvEventSink* m_sink = nullptr;           // owned
     CRkBindingHolderArray* m_list = nullptr;  // not counted
     long m_position = -1;
     BOOL m_updatePending = FALSE;

@@ -2,6 +2,8 @@
 
 #include <urlmon.h>
 
+#include <cstring>
+
 #include "framework/controls/model_control.h"
 #include "framework/objects/rk_object.h"
 #include "platform/automation/module_state.h"

@@ -26,7 +26,7 @@ const IID kBindingInterface = {0xEDCE369B, 0x8402, 0x47F4, {0xA1, 0xDF, 0x4B, 0x
 const IID kSelectTextInterface = {0xCA4B7B9D, 0x9655, 0x4D5B, {0x8A, 0xE3, 0x88, 0xDA, 0x5D, 0x23, 0x8B, 0x9D}};
 const IID kImageInterface = {0x36E7F165, 0x992A, 0x4711, {0x8E, 0x23, 0x4F, 0xCC, 0x40, 0x03, 0x8A, 0xC5}};
 
-struct BindingSpec {
+struct StoredBinding {
     const char* url;
     const char* property;
     long accessMode;
@@ -41,7 +41,7 @@ std::wstring Name(const wchar_t* base, long number) { return base + std::wstring
 
 // A bag as the control wrote it in version 0x30000: a frame whose picture object shows the picture
 // linked at `pictureUrl`, and the frame's bindings.
-PropertyBag* OldBag(const std::vector<BindingSpec>& bindings, const std::string& pictureUrl = "") {
+PropertyBag* OldBag(const std::vector<StoredBinding>& bindings, const std::string& pictureUrl = "") {
     auto* bag = new PropertyBag();
     Set(bag, L"_Version", static_cast<long>(0x30000));
     Set(bag, L"Reset_0", false);
@@ -71,25 +71,25 @@ PropertyBag* OldBag(const std::vector<BindingSpec>& bindings, const std::string&
         pictureWritten = true;
     };
     for (size_t i = 0; i < bindings.size(); ++i) {
-        const BindingSpec& spec = bindings[i];
+        const StoredBinding& stored = bindings[i];
         const long number = next++;
         Set(bag, L"Array[" + std::to_wstring(i) + L"]_2", number);
         Set(bag, Name(L"ClassName", number), "CRkBindingHolder");
         Set(bag, Name(L"Bindings", number), 0L);
         Set(bag, Name(L"opts", number), 1L);
         Set(bag, Name(L"Name", number), ("Binding-" + std::to_string(i + 1)).c_str());
-        Set(bag, Name(L"URL", number), spec.url);
-        Set(bag, Name(L"Property", number), spec.property);
-        Set(bag, Name(L"AccessMode", number), spec.accessMode);
-        Set(bag, Name(L"TimerInterval", number), spec.timerInterval);
-        Set(bag, Name(L"FireDataUpdated", number), spec.fireDataUpdated);
-        Set(bag, Name(L"Personality", number), spec.selector);
-        if (spec.boundObject == kPicture && !pictureWritten) {
+        Set(bag, Name(L"URL", number), stored.url);
+        Set(bag, Name(L"Property", number), stored.property);
+        Set(bag, Name(L"AccessMode", number), stored.accessMode);
+        Set(bag, Name(L"TimerInterval", number), stored.timerInterval);
+        Set(bag, Name(L"FireDataUpdated", number), stored.fireDataUpdated);
+        Set(bag, Name(L"Personality", number), stored.selector);
+        if (stored.boundObject == kPicture && !pictureWritten) {
             Set(bag, Name(L"BoundObject", number), kPicture);
             writePicture(kPicture);
             next = kPicture + 2;
         } else {
-            Set(bag, Name(L"BoundObject", number), spec.boundObject);
+            Set(bag, Name(L"BoundObject", number), stored.boundObject);
         }
     }
     if (!pictureWritten) {
