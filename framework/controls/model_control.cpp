@@ -2,7 +2,12 @@
 
 #include <perhist.h>
 
+#include <algorithm>
+
 #include "framework/automation/collection.h"
+#include "framework/binding/binding.h"
+#include "framework/binding/binding_face.h"
+#include "framework/controls/data_path.h"
 #include "framework/errors/errors.h"
 #include "framework/module/registry.h"
 #include "framework/persistence/persist_context.h"
@@ -17,6 +22,8 @@ const automation::AutomationClass kModelControlClass = automation::Interface<CRk
                            "Loads the control's settings from a style file."),
         automation::Method(513, "ExportStyle", &CRkOleControl::ExportStyle, "FileName",
                            "Saves the control's settings to a style file."),
+        automation::ReadOnly(CRkOleControl::kBindingsDispid, "RkBindings", &CRkOleControl::GetRkBindings)
+            .NotInTypeLib(),
     },
     &kSimpleControlClass);
 
@@ -80,6 +87,10 @@ CRkOleControl::~CRkOleControl() {
         face->Detach();
     }
     NotifyEnumeratorsControlGone(this);
+    for (CRkDataPath* path : std::exchange(m_dataPaths, {})) {
+        path->ResetData();
+        delete path;
+    }
     m_messageWindow.RemovePendingMessages();
     m_messageWindow.SetOwner(nullptr);
     m_messageWindow.DestroyWindow();
@@ -189,6 +200,8 @@ void CRkOleControl::OnObjectReleased(CRkControlObject* object) {
     m_faces.ForEach([&](COleDisp* face) {
         if (n > 0) n -= face->CountReferencesTo(object);
     });
+    for (CRkDataPath* path : m_dataPaths)
+        if (n > 0 && path->GetTarget() == object) --n;
     if (n != 0) return;
     n = others;
     bool restart = true;
@@ -199,6 +212,16 @@ void CRkOleControl::OnObjectReleased(CRkControlObject* object) {
             if (!held) continue;
             n -= held;
             face->Detach();
+            restart = true;
+            break;
+        }
+        if (restart) continue;
+        for (auto it = m_dataPaths.begin(); it != m_dataPaths.end(); ++it) {
+            if ((*it)->GetTarget() != object) continue;
+            CRkDataPath* path = *it;
+            m_dataPaths.erase(it);
+            --n;
+            delete path;
             restart = true;
             break;
         }
@@ -375,7 +398,8 @@ void CRkOleControl::DoPropExchange(CPropExchange* exchange) {
             SetRootObject(model);
         }
         if (CRkControlObject* loaded = AsControlObject(m_root)) loaded->EndAccess();
-        InternalSetReadyState(READYSTATE_COMPLETE);
+        // A linked picture that is still downloading completes the state when it has arrived.
+        InternalSetReadyState(m_dataPaths.empty() ? READYSTATE_COMPLETE : READYSTATE_INTERACTIVE);
     }
     if (model) model->Release();
     if (loading && AmbientUserMode()) m_messageWindow.PostOnce(CRkMsgWindow::kConnectBindings, 0);
@@ -390,4 +414,105 @@ void CRkOleControl::OnAmbientPropertyChange(DISPID dispid) {
 BOOL CRkOleControl::OnEdit(LPMSG message, HWND parent, LPCRECT rect) {
     if (m_runtime) return FALSE;
     return CRkSimpleOleControl::OnEdit(message, parent, rect);
+}
+
+// ---- Data binding ----
+
+namespace {
+CRkBindingHolderArray* BindingsOf(CRkObject* model) {
+    return model && model->IsKindOf(RuntimeClassOf<CRkControlObject>())
+               ? static_cast<CRkControlObject*>(model)->GetBindings()
+               : nullptr;
+}
+
+VARIANT ArgumentOf(VARTYPE vt) {
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = vt;
+    return value;
+}
+}  // namespace
+
+IDispatch* CRkOleControl::GetRkBindings() {
+    CFpuGuard guard;
+    CRkBindingHolderArray* bindings = BindingsOf(GetRootObject(FALSE));
+    return bindings ? COleCollectionAdd::FindOrCreate(this, bindings, &COleBindingHolder::Wrap, nullptr) : nullptr;
+}
+
+void CRkOleControl::FireBindingDataUpdated(short position, IDispatch* data, BOOL* cancel) {
+    VARIANT_BOOL answer = *cancel ? VARIANT_TRUE : VARIANT_FALSE;
+    VARIANT arguments[3] = {ArgumentOf(VT_I2), ArgumentOf(VT_DISPATCH), ArgumentOf(VT_BOOL | VT_BYREF)};
+    arguments[0].iVal = position;
+    arguments[1].pdispVal = data;  // not owned
+    arguments[2].pboolVal = &answer;
+    FireEvent(kBindingDataUpdatedEvent, arguments);
+    *cancel = answer != VARIANT_FALSE;
+}
+
+void CRkOleControl::FireBindingStatusUpdated(short position, long status, long error, const std::string& message) {
+    OwnedBstr text(message);
+    VARIANT arguments[4] = {ArgumentOf(VT_I2), ArgumentOf(VT_I4), ArgumentOf(VT_I4), ArgumentOf(VT_BSTR)};
+    arguments[0].iVal = position;
+    arguments[1].lVal = status;
+    arguments[2].lVal = error;
+    arguments[3].bstrVal = text.Get();
+    FireEvent(kBindingStatusUpdatedEvent, arguments);
+}
+
+LRESULT CRkOleControl::OnBindingUpdateMessage(WPARAM, LPARAM runtime) {
+    CRkObject* model = runtime ? GetRuntimeRootObject(FALSE) : GetRootObject(FALSE);
+    if (CRkBindingHolderArray* bindings = BindingsOf(model)) bindings->UpdatePending();
+    return 0;
+}
+
+void CRkOleControl::OnConnectBindingsMessage() {
+    if (CRkBindingHolderArray* bindings = BindingsOf(GetRootObject(FALSE))) bindings->ConnectAll();
+}
+
+// ---- Downloads ----
+
+void CRkOleControl::LoadDataPath(CRkObject* target, const std::string& url, long userValue) {
+    CRkDataPath* path = nullptr;
+    for (CRkDataPath* candidate : m_dataPaths)
+        if (candidate->GetTarget() == target && candidate->GetUserValue() == userValue) {
+            path = candidate;
+            path->ResetData();
+            break;
+        }
+    if (!path) {
+        path = new CRkDataPath;
+        m_dataPaths.push_back(path);
+    }
+    path->SetControl(this);
+    path->SetFilePath(url);
+    if (target) target->AddRef();
+    path->SetTarget(target);
+    path->SetUserValue(userValue);
+    BOOL opened = FALSE;
+    try {
+        opened = path->Open();
+    } catch (const CException&) {
+        opened = FALSE;
+    }
+    if (!opened && target) target->OnDataArrived(path, userValue, FALSE);
+    if (path->IsStopped()) {
+        auto found = std::find(m_dataPaths.begin(), m_dataPaths.end(), path);
+        if (found != m_dataPaths.end()) {
+            m_dataPaths.erase(found);
+            delete path;
+        }
+    }
+}
+
+void CRkOleControl::OnDataPathComplete(CRkDataPath* path, CRkObject* target, long userValue) {
+    if (target) target->OnDataArrived(path, userValue, TRUE);
+    path->DetachTarget();
+}
+
+void CRkOleControl::OnDataPathStopped(CRkDataPath* path) {
+    if (!path->IsOpening() && !m_dataPaths.empty() && m_dataPaths.front() == path) {
+        m_dataPaths.erase(m_dataPaths.begin());
+        delete path;
+    }
+    if (m_dataPaths.empty() && GetReadyState() == READYSTATE_INTERACTIVE) InternalSetReadyState(READYSTATE_COMPLETE);
 }

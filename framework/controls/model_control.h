@@ -10,6 +10,7 @@
 #include "framework/controls/simple_control.h"
 
 class CPersistContext;
+class CRkDataPath;
 
 // The description that controls with a model name as their base: ImportStyle and ExportStyle.
 extern const automation::AutomationClass kModelControlClass;
@@ -81,9 +82,27 @@ class CRkOleControl : public CRkSimpleOleControl, public CRkModelHost {
 
     // ---- The message window ----
     CRkMsgWindow& MessageWindow() { return m_messageWindow; }
-    // Delivered by the message window. The binding layer fills them in.
-    virtual LRESULT OnBindingUpdateMessage(WPARAM wParam, LPARAM runtime) { return 0; }
-    virtual void OnConnectBindingsMessage() {}
+    // Delivered by the message window: the pending updates of the bindings of the model (the run-time
+    // copy's when `runtime` is non-zero), and the connection of the bindings that connect by themselves.
+    virtual LRESULT OnBindingUpdateMessage(WPARAM wParam, LPARAM runtime);
+    virtual void OnConnectBindingsMessage();
+
+    // ---- Data binding ----
+    static constexpr DISPID kBindingsDispid = 277;
+    static constexpr DISPID kBindingDataUpdatedEvent = 278;
+    static constexpr DISPID kBindingStatusUpdatedEvent = 280;
+    // The bindings of the current model as a collection; null when the model has none.
+    IDispatch* GetRkBindings();
+    void FireBindingDataUpdated(short position, IDispatch* data, BOOL* cancel);
+    void FireBindingStatusUpdated(short position, long status, long error, const std::string& message);
+
+    // ---- Downloads ----
+    // Downloads `url` for `target`, which receives the data (or, when no download could be opened, is
+    // told to read the URL itself) through its OnDataArrived with `userValue`.
+    virtual void LoadDataPath(CRkObject* target, const std::string& url, long userValue);
+    virtual void OnDataPathComplete(CRkDataPath* path, CRkObject* target, long userValue);
+    virtual void OnDataPathStopped(CRkDataPath* path);
+    size_t DataPathCount() const { return m_dataPaths.size(); }
 
   protected:
     void* GetInterface(REFIID iid) override;
@@ -103,5 +122,6 @@ class CRkOleControl : public CRkSimpleOleControl, public CRkModelHost {
     BOOL m_styleInProgress = FALSE;
     BOOL m_destroying = FALSE;
     std::unique_ptr<XPersistHistory> m_xPersistHistory;
+    std::vector<CRkDataPath*> m_dataPaths;  // owned
     CRkMsgWindow m_messageWindow;
 };

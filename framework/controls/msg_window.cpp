@@ -30,10 +30,10 @@ BOOL CRkMsgWindow::IsQueued(UINT message, const LPARAM* lParam) const {
     return found;
 }
 
-void CRkMsgWindow::PostOnce(UINT message, LPARAM lParam) {
+void CRkMsgWindow::PostOnce(UINT message, LPARAM lParam, WPARAM wParam) {
     Create();
     const LPARAM* which = message == kBindingUpdate ? &lParam : nullptr;
-    if (!IsQueued(message, which)) PostMessageA(m_hWnd, message, 0, lParam);
+    if (!IsQueued(message, which)) PostMessageA(m_hWnd, message, wParam, lParam);
 }
 
 void CRkMsgWindow::RemovePendingMessages() {

@@ -17,7 +17,7 @@ class CRkMsgWindow : public CWnd {
     void Create();
     BOOL IsActive() const { return m_owner && m_forwarding; }
     // Posts unless the same message (with the same lParam) is already queued for this window.
-    void PostOnce(UINT message, LPARAM lParam);
+    void PostOnce(UINT message, LPARAM lParam, WPARAM wParam = 0);
     BOOL IsQueued(UINT message, const LPARAM* lParam) const;
     void RemovePendingMessages();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -68,6 +68,7 @@ enum FrameworkString : unsigned {
     kStrNoBindingResource = 8085,
     kStrBadAccessMode = 8086,
     kStrBindingPrefix = 8087,
+    kStrBindingUnsafe = 40502,
 };
 
 // Raises `sc` with the text of string `stringId`; does nothing for a success code.

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "framework/binding/binding.h"
 #include "framework/errors/errors.h"
 #include "framework/persistence/persist_context.h"
+#include "platform/automation/dispatch_driver.h"
 #include "platform/automation/thread_slot.h"
 
 RK_IMPLEMENT_ABSTRACT_MODEL(CRkControlObject, CRkObject, "CRkControlObject")
@@ -69,6 +71,10 @@ CRkControlObject::~CRkControlObject() {
         m_attached->Release();
     }
     for (WeakReference* record = m_weakReferences; record; record = record->next) record->target = nullptr;
+    if (m_bindings) {
+        m_bindings->SetEditor(nullptr);
+        std::exchange(m_bindings, nullptr)->Release();
+    }
 }
 
 void CRkControlObject::Release() {
@@ -88,6 +94,20 @@ void CRkControlObject::CopyFrom(CRkObject* source, CRkObject* reference, CCopyCo
     m_options = from->m_options;
     m_auxValue = from->m_auxValue;
     if (from->m_attached) SetAttachedObject(from->m_attached);
+    auto* like = static_cast<CRkControlObject*>(reference);
+    CopyObjectRef(from->m_bindings, &m_bindings, like ? like->m_bindings : nullptr, context);
+    if (m_bindings) m_bindings->AdoptBindings();
+}
+
+void CRkControlObject::AdoptLoadedBindings() {
+    if (!m_bindings) return;
+    m_bindings->AdoptBindings();
+    // Stored data may lack the editor or its owner; bindings are added through this object.
+    if (!m_bindings->GetEditor()) {
+        CRkRef<CRkArrayEditor> editor = CRkRef<CRkArrayEditor>::Adopt(CreateObject<CRkBindingHolderArrayEditor>());
+        m_bindings->SetEditor(editor.Get());
+    }
+    if (!m_bindings->GetEditor()->GetOwner()) m_bindings->GetEditor()->SetOwner(this);
 }
 
 void CRkControlObject::Exchange(CPropExchange* exchange, CPersistContext* context) {
@@ -100,6 +120,10 @@ void CRkControlObject::Exchange(CPropExchange* exchange, CPersistContext* contex
         m_options = static_cast<unsigned long>(options);
     }
     if (m_options & kOptionPersistName) context->PX_String("Name", m_name, "");
+    if (context->GetVersion() == kBindingsVersion) {
+        context->ExchangeObject("Bindings", &m_bindings, RuntimeClassOf<CRkBindingHolderArray>());
+        if (context->IsLoading()) AdoptLoadedBindings();
+    }
 }
 
 void CRkControlObject::AttachSubObjects() {
@@ -261,4 +285,54 @@ void CRkControlObject::RemoveWeakReference(WeakReference* record) {
             record->target = nullptr;
             return;
         }
+}
+
+// ---- Data binding ----
+
+CRkControlObject* CRkControlObject::AddBinding(long index) {
+    if (!m_bindings) return nullptr;
+    auto* binding = CreateChild<CRkBindingHolder>(this);
+    binding->SetList(m_bindings);
+    const long at = m_bindings->ClampInsertIndex(index);
+    m_bindings->InsertAt(at, binding);
+    binding->SetName(m_bindings->MakeUniqueName(LoadResString(kStrBindingPrefix), 1));
+    return binding;
+}
+
+BOOL CRkControlObject::IsBindable(long selector) {
+    IDispatch* dispatch = GetBindingDispatch(selector);
+    if (!dispatch) return FALSE;
+    dispatch->Release();
+    return TRUE;
+}
+
+void CRkControlObject::ForwardToBindings(CRkControlObject* object, DISPID dispid, const VARIANT* value, long selector) {
+    auto* model = static_cast<CRkControlObject*>(GetControlModel());
+    if (model && model->IsKindOf(RuntimeClassOf<CRkControlObject>()) && model->m_bindings)
+        model->m_bindings->ForwardToBindings(object, dispid, value, selector);
+}
+
+void CRkControlObject::SetBoundProperty(DISPID dispid, const VARIANT* value, long, long selector) {
+    COleDispatchDriver driver(GetBindingDispatch(selector));
+    if (driver) driver.SetProperty(dispid, *value);
+}
+
+void CRkControlObject::GetBoundProperty(DISPID dispid, VARIANT* out, long selector) {
+    COleDispatchDriver driver(GetBindingDispatch(selector));
+    if (!driver) return;
+    VariantClear(out);
+    *out = driver.GetProperty(dispid);
+}
+
+DISPID CRkControlObject::GetBoundPropertyId(const std::string& name, long selector) {
+    constexpr LCID kLocale = 0x800;
+    COleDispatchDriver driver(GetBindingDispatch(selector));
+    DISPID dispid = DISPID_UNKNOWN;
+    if (driver) {
+        OwnedBstr text(name);
+        LPOLESTR names[] = {text.Get()};
+        if (SUCCEEDED(driver.Get()->GetIDsOfNames(IID_NULL, names, 1, kLocale, &dispid))) return dispid;
+    }
+    RaiseError(kScodeWrongObject, kStrPropertyNotBindable, -1);
+    return DISPID_UNKNOWN;
 }

@@ -6,6 +6,7 @@
 #include "framework/objects/model_host.h"
 #include "framework/objects/rk_object.h"
 
+class CRkBindingHolderArray;
 class CRkObjectArray;
 class CRkPersonalityLink;
 
@@ -61,6 +62,25 @@ class CRkControlObject : public CRkObject {
     virtual BOOL EnableControlEvents(BOOL enable);
     virtual BOOL CanFireControlEvents();
     virtual long AcceptVisitor(CRkVisitor* visitor) { return visitor->VisitObject(this); }
+
+    // ---- Data binding ----
+    // A new binding at `index` (at the end when out of range) in the existing bindings list, named
+    // "Binding-" and the first free number; the list holds it, no reference is added.
+    virtual CRkControlObject* AddBinding(long index);
+    virtual BOOL IsBindable(long selector);
+    // The IDispatch (with a reference) whose properties bindings of this object reach for the selector
+    // (the tag of the face through which the object was named); null when nothing of it binds.
+    virtual IDispatch* GetBindingDispatch(long selector) { return nullptr; }
+    // A bindable property changed: passes it to the bindings of the control's current model object.
+    virtual void ForwardToBindings(CRkControlObject* object, DISPID dispid, const VARIANT* value, long selector);
+    // Puts nothing and gets nothing without a binding dispatch; `index` is not used.
+    void SetBoundProperty(DISPID dispid, const VARIANT* value, long index, long selector);
+    void GetBoundProperty(DISPID dispid, VARIANT* out, long selector);
+    // Raises 0x800A017C "The specified property is not bindable..." when the name is not found.
+    DISPID GetBoundPropertyId(const std::string& name, long selector);
+    CRkBindingHolderArray* GetBindings() const { return m_bindings; }
+    // The only stored version that carries "Bindings".
+    static constexpr long kBindingsVersion = 0x30000;
 
     CRkModelHost* GetControl() const { return m_control; }
     // The holder, or the control's design root when no holder is set (no reference added).
@@ -120,6 +140,9 @@ class CRkControlObject : public CRkObject {
     void RemoveWeakReference(WeakReference* record);
 
   protected:
+    // Points loaded bindings at their list, and gives the list an editor owned by this object when the
+    // stored data had none.
+    void AdoptLoadedBindings();
     // Stores the option word as it is: no notification (construction and loading).
     void StoreOptions(unsigned long options) { m_options = options; }
 
@@ -136,6 +159,7 @@ class CRkControlObject : public CRkObject {
     long m_auxValue = 0;
     WeakReference* m_weakReferences = nullptr;
     std::vector<Record> m_records;
+    CRkBindingHolderArray* m_bindings = nullptr;  // counted
 };
 
 // Sets the thread's creating control (and run-time flag) for a scope, and puts the previous ones back.

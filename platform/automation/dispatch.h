@@ -284,6 +284,7 @@ struct ClassOptions {
     UINT toolboxBitmap = 0;
     const char* userTypeName = nullptr;
     bool isEvents = false;  // an event interface (a source dispinterface)
+    bool inTypeLib = true;  // false: dispatched by name and number, but the type library leaves it out
 };
 
 class AutomationClass {

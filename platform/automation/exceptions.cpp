@@ -1,5 +1,7 @@
 #include "platform/automation/exceptions.h"
 
+#include <string>
+
 #include "platform/automation/strings.h"
 
 void COleDispatchException::FillExcepInfo(EXCEPINFO* info) const {
@@ -17,23 +19,30 @@ void ThrowMemoryException() { throw CMemoryException(); }
 
 void ThrowOleException(SCODE sc) { throw COleException(sc); }
 
+namespace {
+std::string SourceOf(const COleDispatchException& e) { return e.m_source.empty() ? std::string("RkTavo") : e.m_source; }
+
+// Error information cannot always be made (no memory): the caller's result alone then tells.
+void SetThreadErrorInfo(const std::string& source, const std::string& description) {
+    ICreateErrorInfo* create = nullptr;
+    if (FAILED(CreateErrorInfo(&create)) || !create) return;
+    std::wstring wideSource = WideFromAnsi(source), wideDescription = WideFromAnsi(description);
+    create->SetSource(wideSource.data());
+    create->SetDescription(wideDescription.data());
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+        SetErrorInfo(0, info);
+        info->Release();
+    }
+    create->Release();
+}
+}  // namespace
+
 HRESULT ResultOfCurrentException() noexcept {
     try {
         throw;
     } catch (const COleDispatchException& e) {
-        ICreateErrorInfo* create = nullptr;
-        if (SUCCEEDED(CreateErrorInfo(&create))) {
-            std::wstring description = WideFromAnsi(e.m_description);
-            std::wstring source = WideFromAnsi(e.m_source.empty() ? std::string("RkTavo") : e.m_source);
-            create->SetDescription(description.data());
-            create->SetSource(source.data());
-            IErrorInfo* info = nullptr;
-            if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-                SetErrorInfo(0, info);
-                info->Release();
-            }
-            create->Release();
-        }
+        SetThreadErrorInfo(SourceOf(e), e.m_description);
         return e.m_sc < 0 ? e.m_sc : E_FAIL;
     } catch (const COleException& e) {
         return e.m_sc;
@@ -44,4 +53,21 @@ HRESULT ResultOfCurrentException() noexcept {
     } catch (...) {
         return E_UNEXPECTED;
     }
+}
+
+HRESULT ErrorInfoOfCurrentException() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const COleDispatchException& e) {
+            SetThreadErrorInfo(SourceOf(e), e.m_description);
+        } catch (const COleException& e) {
+            SetThreadErrorInfo("Unknown", "SCODE: " + std::to_string(static_cast<long>(e.m_sc)));
+        } catch (...) {
+            SetThreadErrorInfo("Unknown", "Unknown Error");
+        }
+    } catch (...) {
+        // No error information could be made: the result alone tells.
+    }
+    return E_FAIL;
 }

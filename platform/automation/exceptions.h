@@ -62,6 +62,20 @@ HRESULT CatchAtComBoundary(Body&& body) noexcept;
 
 HRESULT ResultOfCurrentException() noexcept;  // inside a catch block
 
+// For the vtable interfaces of faces: whatever the body throws becomes error information for the thread
+// (a dispatch exception's source and description; "Unknown" and "SCODE: " with the code of a bare
+// failure; "Unknown" and "Unknown Error" for anything else) and E_FAIL.
+HRESULT ErrorInfoOfCurrentException() noexcept;  // inside a catch block
+template <class Body>
+HRESULT CallReportingErrorInfo(Body&& body) noexcept {
+    try {
+        body();
+        return S_OK;
+    } catch (...) {
+        return ErrorInfoOfCurrentException();
+    }
+}
+
 template <class Body>
 HRESULT CatchAtComBoundary(Body&& body) noexcept {
     try {

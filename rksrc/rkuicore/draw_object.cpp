@@ -1,8 +1,11 @@
 #include "rksrc/rkuicore/draw_object.h"
 
+#include <algorithm>
+
 #include "framework/errors/errors.h"
 #include "framework/persistence/persist_context.h"
 #include "platform/automation/module_state.h"
+#include "rksrc/rkuicore/image_disp.h"
 #include "rksrc/rkuicore/images.h"
 #include "rksrc/rkuicore/timers.h"
 
@@ -17,6 +20,8 @@ constexpr long kRecordKind = 6;
 // The properties of the image's automation face that apply to a picture, and to any other image.
 constexpr long kPictureProperties[] = {14, 13, 11, 10, 12, 3, 4, 5, 6, 7, 1, 15, 9, 16, 17, 18, 19, 20};
 constexpr long kOtherProperties[] = {10, 15, 9};
+// The image's changes that the bindings of the object hear of.
+constexpr long kForwardedImageIds[] = {1, 3, 4, 5, 6, 7, 13, 14, 16, 17, 18, 19, 20};
 
 template <class Event>
 void DropEvent(Event** slot) {
@@ -119,11 +124,32 @@ void CRkDrawObj::SetEventInterval(Event** slot, long interval, CRkSymEvent::Call
 void CRkDrawObj::SetBlinkInterval(long interval) {
     SetEventInterval(&m_blinker, interval, &CRkDrawObj::OnBlink, kBlinkEvent);
     if (interval == 0) SetShown(TRUE, nullptr);
+    ForwardOwn(kIdBlinkInterval, VT_I4, GetBlinkInterval());
 }
 
 void CRkDrawObj::SetAnimationInterval(long interval) {
     SetEventInterval(&m_animator, interval, &CRkDrawObj::OnAnimate, kAnimateEvent);
+    ForwardOwn(kIdAnimateInterval, VT_I4, GetAnimationInterval());
 }
+
+void CRkDrawObj::ForwardOwn(long dispid, VARTYPE vt, long value) {
+    VariantClear(&Scratch());
+    V_VT(&Scratch()) = vt;
+    if (vt == VT_BOOL)
+        V_BOOL(&Scratch()) = value ? VARIANT_TRUE : VARIANT_FALSE;
+    else
+        V_I4(&Scratch()) = value;
+    ForwardToBindings(this, dispid, &Scratch(), -1);
+}
+
+BOOL CRkDrawObj::SetOption(unsigned long mask, BOOL on) {
+    const BOOL changed = CRkGuiObject::SetOption(mask, on);
+    if (changed && (mask == kOptionVisible || mask == kOptionReverseAnimation))
+        ForwardOwn(mask == kOptionVisible ? kIdVisible : kIdReverseAnimation, VT_BOOL, on);
+    return changed;
+}
+
+IDispatch* CRkDrawObj::GetBindingDispatch(long) { return COleImageDisp::FindOrCreate(GetControl(), this, nullptr); }
 
 long CRkDrawObj::GetBlinkInterval() const { return m_blinker ? m_blinker->GetInterval() : 0; }
 
@@ -190,9 +216,7 @@ void CRkDrawObj::SetColor(int index, OLE_COLOR color) {
         if (auto* owner = dynamic_cast<CRkGuiObject*>(GetOwner()); owner && owner != this)
             owner->OnChildColorChanged(this, index);
     if (index == kForeColor) {
-        VariantClear(&Scratch());
-        V_VT(&Scratch()) = VT_I4;
-        V_I4(&Scratch()) = static_cast<LONG>(color);
+        ForwardOwn(kIdColor, VT_I4, static_cast<long>(color));
         Notify(this, kIdColor, &Scratch(), -1);
     }
 }
@@ -227,6 +251,9 @@ BOOL CRkDrawObj::HitTest(int left, int top, int right, int bottom, int x, int y,
 
 void CRkDrawObj::OnNotify(CRkObject* source, long dispid, const VARIANT* value, long index) {
     Notify(source, dispid, value, index);
+    if (source == m_image &&
+        std::find(std::begin(kForwardedImageIds), std::end(kForwardedImageIds), dispid) != std::end(kForwardedImageIds))
+        ForwardToBindings(this, dispid, value, index);
 }
 
 // ---- Copying and persistence ----

@@ -15,6 +15,8 @@ class CRkDrawObj : public CRkGuiObject {
     enum : unsigned long { kOptionReverseAnimation = 0x8000 };
     enum { kForeColor, kBackColor, kColorCount };
     static constexpr long kBlinkEvent = 7, kAnimateEvent = 8;
+    // Dispatch ids of the image face's properties that the object itself reports.
+    static constexpr long kIdVisible = 9, kIdBlinkInterval = 10, kIdAnimateInterval = 11, kIdReverseAnimation = 12;
     static constexpr long kIdColor = 15;
     static constexpr long kVersionEvents = 0x20000;
 
@@ -23,6 +25,9 @@ class CRkDrawObj : public CRkGuiObject {
     void CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) override;
     void Exchange(CPropExchange* exchange, CPersistContext* context) override;
     void OnNotify(CRkObject* source, long dispid, const VARIANT* value, long index) override;
+    BOOL SetOption(unsigned long mask, BOOL on) override;
+    // The image automation face of this object, whatever the selector.
+    IDispatch* GetBindingDispatch(long selector) override;
 
     BOOL IsOpaque() override;
     void Draw(CDrawable* drawable) override;
@@ -59,6 +64,8 @@ class CRkDrawObj : public CRkGuiObject {
     static void OnAnimate(CRkObject* target, long eventId);
     void RemoveAnimatorWithoutFrames();
     void AdoptImage();
+    // Tells the bindings of a change of one of the object's own properties.
+    void ForwardOwn(long dispid, VARTYPE vt, long value);
 
     CRkImage* m_image = nullptr;        // owned
     CRkAnimator* m_animator = nullptr;  // owned, while the image has frames

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/controls/data_path.h"
 #include "framework/controls/gui_control.h"
 #include "framework/errors/errors.h"
 #include "framework/module/registry.h"
@@ -299,15 +300,23 @@ void CRkPictImage::NextFrame(BOOL reverse) {
 
 void CRkPictImage::Reload() {
     StoreOptions(GetOptions() & ~kOptionBuiltin);
-    if (!GetControl()) return;
-    // The URL is read as a local file, as when a download cannot be opened.
-    LoadFromFile(m_url);
+    if (auto* control = dynamic_cast<CRkOleControl*>(GetControl())) control->LoadDataPath(this, m_url, 0);
 }
 
 void CRkPictImage::OnDataArrived(CRkDataPath* path, long userValue, BOOL fromStream) {
-    // Downloads reach the image through the control's data paths, which hand over the stream or, when
-    // it could not be opened, have the URL read as a file.
-    if (!fromStream) LoadFromFile(m_url);
+    // The control hands over what was downloaded or, when no download could be opened, has the URL
+    // read as a file.
+    if (!path) return;
+    if (!fromStream) {
+        LoadFromFile(path->GetFilePath());
+        return;
+    }
+    IStream* stream = path->GetStream();
+    if (stream) {
+        LoadFromStream(stream);
+        stream->Release();
+    }
+    if (auto* control = dynamic_cast<CRkGuiOleControl*>(GetControl())) control->InvalidateArea(nullptr);
 }
 
 COLORREF CRkPictImage::ReplaceColor(COLORREF color) const {

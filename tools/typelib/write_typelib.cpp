@@ -44,15 +44,18 @@ class Writer {
         if (stdole) Check(stdole->GetTypeInfoOfGuid(IID_IDispatch, &m_dispatchInfo), "IDispatch's type info");
 
         // Every type first, so that members can refer to any of them. A name describes one type.
+        std::vector<const AutomationClass*> described;
+        for (const AutomationClass* c : AutomationClass::All())
+            if (c->Options().inTypeLib) described.push_back(c);
         std::set<std::string> names;
         for (const Enumeration* e : Enumeration::All())
             if (!names.insert(e->Name()).second) g_errors.push_back(e->Name() + ": described twice");
-        for (const AutomationClass* c : AutomationClass::All())
+        for (const AutomationClass* c : described)
             if (!names.insert(c->InterfaceName()).second) g_errors.push_back(c->InterfaceName() + ": described twice");
         if (!g_errors.empty()) return;
         for (const Enumeration* e : Enumeration::All())
             m_types[e->Name()] = Create(e->Name(), TKIND_ENUM, GUID_NULL, 0);
-        for (const AutomationClass* c : AutomationClass::All()) {
+        for (const AutomationClass* c : described) {
             const auto& options = c->Options();
             m_interfaces[c] = Create(c->InterfaceName(), TKIND_DISPATCH, c->Iid(),
                                      TYPEFLAG_FDISPATCHABLE | (options.hidden ? TYPEFLAG_FHIDDEN : 0));
@@ -60,8 +63,8 @@ class Writer {
             m_types[c->InterfaceName()] = m_interfaces[c];
         }
         for (const Enumeration* e : Enumeration::All()) FillEnumeration(*e);
-        for (const AutomationClass* c : AutomationClass::All()) FillInterface(*c);
-        for (const AutomationClass* c : AutomationClass::All())
+        for (const AutomationClass* c : described) FillInterface(*c);
+        for (const AutomationClass* c : described)
             if (c->Options().coclass != automation::Coclass::None && c->Options().clsid != GUID_NULL) WriteCoclass(*c);
         for (auto& [name, type] : m_created) {
             Check(type->LayOut(), "laying out " + name);

@@ -46,6 +46,30 @@ void CRkTestFrame::Draw(CDrawable* drawable) {
     m_picture->Draw(drawable);
 }
 
+CRkTestFrame::CRkTestFrame() : CRkGuiObject(kColorCount) {
+    ResetColors();
+    constexpr long kFrameColorDispid = 1, kReceiveOnly = 2;
+    const long record[] = {kFrameColorDispid, kReceiveOnly, 0};
+    SetRecords(1, record);
+}
+
+void CRkTestFrame::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) {
+    CRkGuiObject::CopyFrom(source, reference, context);
+    auto* other = static_cast<CRkTestFrame*>(source);
+    auto* like = static_cast<CRkTestFrame*>(reference);
+    CopyObjectRef(other->m_picture, &m_picture, like ? like->m_picture : nullptr, context);
+}
+
+void CRkTestFrame::Exchange(CPropExchange* exchange, CPersistContext* context) {
+    CRkGuiObject::Exchange(exchange, context);
+    context->ExchangeObject("Picture", &m_picture, RuntimeClassOf<CRkDrawObj>());
+}
+
+IDispatch* CRkTestFrame::GetBindingDispatch(long) {
+    auto* control = dynamic_cast<CRkOleControl*>(GetControl());
+    return control ? control->GetIDispatch(true) : nullptr;
+}
+
 CRkTestFrame::~CRkTestFrame() {
     if (m_picture) m_picture->Release();
 }
@@ -111,8 +135,51 @@ void CRkTestGuiControl::ShowPicture(IDispatch* picture) {
     if (shown) shown->Release();
 }
 
-const automation::AutomationClass kTestGuiControlEvents = automation::Events(
-    "_DRkTestGuiControlEvents", {.iid = kGuiControlEventsIid}, {stock_events::Error(), stock_events::Click()});
+unsigned long CRkTestGuiControl::GetPictureColor() {
+    OLE_COLOR color = 0;
+    if (CRkDrawObj* picture = Frame().GetPicture()) picture->GetColor(&color, CRkDrawObj::kForeColor);
+    return color;
+}
+
+void CRkTestGuiControl::SetPictureColor(unsigned long color) {
+    if (CRkDrawObj* picture = Frame().GetPicture()) picture->SetColor(CRkDrawObj::kForeColor, color);
+}
+
+IDispatch* CRkTestGuiControl::GetPictureFace() {
+    CRkDrawObj* picture = Frame().GetPicture();
+    return picture ? picture->GetBindingDispatch(-1) : nullptr;
+}
+
+std::string CRkTestGuiControl::GetPictureURL() {
+    CRkDrawObj* picture = Frame().GetPicture();
+    CRkPictImage* image = picture ? picture->GetPictImage() : nullptr;
+    return image ? image->GetURL() : std::string();
+}
+
+long CRkTestGuiControl::GetPictureWidth() {
+    CRkDrawObj* picture = Frame().GetPicture();
+    CRkPictImage* image = picture ? picture->GetPictImage() : nullptr;
+    if (!image || image->GetType() != 1) return 0;
+    IPictureDisp* shown = image->GetPictureDispatch();
+    IPicture* bitmap = nullptr;
+    OLE_XSIZE_HIMETRIC width = 0;
+    if (shown && SUCCEEDED(shown->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&bitmap)))) {
+        bitmap->get_Width(&width);
+        bitmap->Release();
+    }
+    if (shown) shown->Release();
+    constexpr long kHimetricPerInch = 2540, kPixelsPerInch = 96;
+    return (width * kPixelsPerInch + kHimetricPerInch / 2) / kHimetricPerInch;
+}
+
+long CRkTestGuiControl::GetPictureBlink() {
+    CRkDrawObj* picture = Frame().GetPicture();
+    return picture ? picture->GetBlinkInterval() : -1;
+}
+
+const automation::AutomationClass kTestGuiControlEvents =
+    automation::Events("_DRkTestGuiControlEvents", {.iid = kGuiControlEventsIid},
+                       {stock_events::Error(), stock_events::Click(), stock_events::ReadyStateChange()});
 
 const automation::AutomationClass kTestGuiControlClass = automation::Creatable<CRkTestGuiControl>(
     "RkTestGuiControl",
@@ -137,5 +204,11 @@ const automation::AutomationClass kTestGuiControlClass = automation::Creatable<C
         Property(9, "Windowless", &CRkTestGuiControl::GetWindowless, &CRkTestGuiControl::SetWindowless),
         ReadOnly(10, "WindowlessActive", &CRkTestGuiControl::GetWindowlessActive),
         automation::Method(11, "ShowPicture", &CRkTestGuiControl::ShowPicture, "Picture"),
+        Property(12, "PictureColor", &CRkTestGuiControl::GetPictureColor, &CRkTestGuiControl::SetPictureColor),
+        ReadOnly(13, "PictureURL", &CRkTestGuiControl::GetPictureURL),
+        ReadOnly(14, "PictureWidth", &CRkTestGuiControl::GetPictureWidth),
+        ReadOnly(15, "DataPaths", &CRkTestGuiControl::GetDataPaths),
+        ReadOnly(16, "PictureBlink", &CRkTestGuiControl::GetPictureBlink),
+        ReadOnly(17, "PictureFace", &CRkTestGuiControl::GetPictureFace),
     },
     &kGuiControlClass);

@@ -16,7 +16,12 @@ class CRkTestFrame : public CRkGuiObject {
     enum { kFrameColor, kFillColor, kColorCount };
     static constexpr OLE_COLOR kDefaultFrame = 0x4080C0;
     static constexpr OLE_COLOR kDefaultFill = 0x00FF00;
-    CRkTestFrame() : CRkGuiObject(kColorCount) { ResetColors(); }
+    CRkTestFrame();
+    void CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) override;
+    void Exchange(CPropExchange* exchange, CPersistContext* context) override;
+    // Bindings to the frame reach the control's own properties.
+    IDispatch* GetBindingDispatch(long selector) override;
+    CRkDrawObj* GetPicture() const { return m_picture; }
     void GetDefaultColor(OLE_COLOR* out, int index) override {
         *out = index == kFrameColor ? kDefaultFrame : kDefaultFill;
     }
@@ -54,4 +59,12 @@ class CRkTestGuiControl : public CRkGuiOleControl {
     // Writes a text in the frame colour at once, outside a paint; FALSE when it cannot draw now.
     int DrawTextNow(const std::string& text);
     void ShowPicture(IDispatch* picture);
+    // The frame's picture object, as bindings see it.
+    unsigned long GetPictureColor();
+    void SetPictureColor(unsigned long color);
+    IDispatch* GetPictureFace();
+    std::string GetPictureURL();
+    long GetPictureWidth();  // of the loaded picture, in pixels; 0 without one
+    long GetDataPaths() { return static_cast<long>(DataPathCount()); }
+    long GetPictureBlink();
 };
