@@ -15,6 +15,7 @@
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/analysis/color_spectrum.h"
 #include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/files/vision_info_sections.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/matching/gray_template.h"
 
@@ -754,6 +755,31 @@ std::unique_ptr<ColorTemplate> ReadColorTemplate(const uint8_t* bytes, size_t si
     std::memcpy(item->hsl.data, at, static_cast<size_t>(pixels));
     return item;
 }
+
+namespace {
+
+// The learned grayscale and colour templates as vision-information sections: their payloads are the
+// bytes of WriteGrayTemplate and WriteColorTemplate.
+template <class Item, std::unique_ptr<Item> (*Read)(const uint8_t*, size_t)>
+std::unique_ptr<VisionInfoItem> ReadTemplateSection(std::span<const uint8_t> payload, uint16_t) {
+    try {
+        return Read(payload.data(), payload.size());
+    } catch (const Failure&) {
+        Raise(kTavoErrorFileCorrupt);
+    }
+}
+std::vector<uint8_t> WriteGraySection(const VisionInfoItem& item) {
+    return WriteGrayTemplate(static_cast<const GrayTemplate&>(item));
+}
+std::vector<uint8_t> WriteColorSection(const VisionInfoItem& item) {
+    return WriteColorTemplate(static_cast<const ColorTemplate&>(item));
+}
+const VisionInfoSectionRegistration kGraySection({kTavoVisionInfoGrayscaleTemplate, 1, WriteGraySection,
+                                                  ReadTemplateSection<GrayTemplate, ReadGrayTemplate>});
+const VisionInfoSectionRegistration kColorSection({kTavoVisionInfoColorTemplate, 1, WriteColorSection,
+                                                   ReadTemplateSection<ColorTemplate, ReadColorTemplate>});
+
+}  // namespace
 
 }  // namespace hv
 
