@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <tuple>
 
 #include "tests/vision/core/files/files_folder.h"
 #include "tests/vision/core/vision_fixture.h"
@@ -382,4 +384,208 @@ TEST_F(Geometric, MatchItemsAreViewsOfTheirRecords) {
     EXPECT_EQ(Get(Item(report.Get(), 1).Get(), "Label").Text(), "second");
     Call(report.Get(), "RemoveAll");
     EXPECT_EQ(Invoke(item.Get(), "Score", DISPATCH_PROPERTYGET, {}).scode, kInvalidArgument);
+}
+
+namespace {
+
+// A disc of radius 18 about (50, 50) and an upright 60 x 30 rectangle about (140, 60), averaged over
+// 4 x 4 samples.
+std::vector<double> Figures() {
+    std::vector<double> pixels;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) {
+            int inside = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i) {
+                    const double u = x - 0.375 + i * 0.25, v = y - 0.375 + j * 0.25;
+                    inside += std::hypot(u - 50, v - 50) < 18 || (std::fabs(u - 140) < 30 && std::fabs(v - 60) < 15);
+                }
+            pixels.push_back(30 + 180 * inside / 16.0);
+        }
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(Geometric, FeaturesOfCurvesAreOfTheTypesSelected) {
+    ComPtr<IDispatch> image = MakeImage(0, 200, 120, Figures());
+    ComPtr<IDispatch> curves = Create("RkTavoCurveReport");
+    ASSERT_EQ(Call(vision.Get(), "ExtractCurves",
+                   {Variant(image.Get()), Variant(Create("RkTavoCurveOptions").Get()), Variant(curves.Get())})
+                  .Long(),
+              0);
+    const long curveCount = Get(curves.Get(), "Count").Long();
+    ComPtr<IDispatch> features = AsObject(Call(vision.Get(), "CreateRkTavoGeometricFeatureReport"));
+    ASSERT_EQ(
+        Call(vision.Get(), "GetGeometricFeaturesFromCurves", {Variant(curves.Get()), Variant(features.Get())}).Long(),
+        0);
+    EXPECT_EQ(Get(curves.Get(), "Count").Long(), curveCount);
+    // Of every kind: what each says of the disc and the rectangle.
+    std::map<long, std::vector<std::vector<double>>> byType;
+    for (long i = 1; i <= Get(features.Get(), "Count").Long(); ++i) {
+        ComPtr<IDispatch> f = Item(features.Get(), i);
+        byType[Get(f.Get(), "Type").Long()].push_back(Elements(Get(f.Get(), "Data")));
+    }
+    ASSERT_EQ(byType[1].size(), 1u);  // the disc is the one circle
+    EXPECT_NEAR(byType[1][0][0], 50, 0.5);
+    EXPECT_NEAR(byType[1][0][1], 50, 0.5);
+    EXPECT_NEAR(byType[1][0][2], 18, 1.0);
+    ASSERT_EQ(byType[4].size(), 1u);  // and the rectangle the one rectangle: centre, sides, orientation
+    EXPECT_NEAR(byType[4][0][0], 140, 1.0);
+    EXPECT_NEAR(byType[4][0][2], 30, 2.0);
+    EXPECT_NEAR(byType[4][0][3], 60, 2.0);
+    EXPECT_EQ(byType[10].size(), 2u);  // both are closed curves
+    EXPECT_GE(byType[9].size(), 4u);   // the rectangle's sides are lines
+    EXPECT_GE(byType[6].size(), 4u);   // meeting in corners
+    EXPECT_GE(byType[7].size(), 2u);   // two pairs of parallel sides
+    EXPECT_GE(byType[8].size(), 1u);   // which cross
+    EXPECT_EQ(byType[2].size(), 0u);   // no ellipse: the disc is a circle
+    // Only circles and lines.
+    ComPtr<IDispatch> types = AsObject(Call(vision.Get(), "CreateRkTavoGeometricFeatureTypeOptions"));
+    for (const char* name : {"CircleFeatures", "EllipseFeatures", "ConstCurveFeatures", "CornerFeatures",
+                             "RectangleFeatures", "LegFeatures", "ParallelLinePairFeatures",
+                             "PairOfParallelLinePairsFeatures", "LineFeatures", "ClosedCurveFeatures"})
+        EXPECT_TRUE(Get(types.Get(), name).Bool()) << name;
+    for (const char* name :
+         {"EllipseFeatures", "ConstCurveFeatures", "CornerFeatures", "RectangleFeatures", "LegFeatures",
+          "ParallelLinePairFeatures", "PairOfParallelLinePairsFeatures", "closedCurveFeatures"})
+        Put(types.Get(), name, false);
+    ASSERT_EQ(Call(vision.Get(), "GetGeometricFeaturesFromCurves",
+                   {Variant(curves.Get()), Variant(features.Get()), Variant(types.Get())})
+                  .Long(),
+              0);
+    for (long i = 1; i <= Get(features.Get(), "Count").Long(); ++i) {
+        const long type = Get(Item(features.Get(), i).Get(), "Type").Long();
+        EXPECT_TRUE(type == 1 || type == 9) << type;
+    }
+    EXPECT_EQ(
+        Try(vision.Get(), "GetGeometricFeaturesFromCurves", {Variant(curves.Get()), Variant(features.Get()), 3L}).hr,
+        DISP_E_TYPEMISMATCH);
+}
+
+TEST_F(Geometric, TemplateFeaturesFollowTheMatch) {
+    ComPtr<IDispatch> pattern = Learned();
+    ComPtr<IDispatch> features = Create("CRkTavoGeometricFeatureReport");
+    ASSERT_EQ(
+        Call(vision.Get(), "GetGeometricTemplateFeatureInfo", {Variant(pattern.Get()), Variant(features.Get())}).Long(),
+        0);
+    // The hole is a circle of radius 7 about (-12, 4) from the template's centre.
+    const double centre = (kSide - 1) / 2.0;
+    std::vector<double> hole;
+    for (long i = 1; i <= Get(features.Get(), "Count").Long(); ++i)
+        if (Get(Item(features.Get(), i).Get(), "Type").Long() == 1)
+            hole = Elements(Get(Item(features.Get(), i).Get(), "Data"));
+    ASSERT_EQ(hole.size(), 3u);
+    EXPECT_NEAR(hole[0], centre - 12, 0.5);
+    EXPECT_NEAR(hole[1], centre + 4, 0.5);
+    EXPECT_NEAR(hole[2], 7, 0.7);
+    // In a match turned by 90 degrees and scaled by 1.1, the hole's centre turns with it.
+    ComPtr<IDispatch> image = MakeImage(0, 200, 160, Scene(200, 160, {{&Part, 100, 80, 90, 1.1}}));
+    ComPtr<IDispatch> report = Match(image.Get(), pattern.Get(), MatchOptions(3).Get());
+    ASSERT_EQ(Get(report.Get(), "Count").Long(), 1);
+    ComPtr<IDispatch> placed = Child(Item(report.Get(), 1).Get(), "GeometricFeatures");
+    bool seen = false;
+    for (long i = 1; i <= Get(placed.Get(), "Count").Long(); ++i) {
+        if (Get(Item(placed.Get(), i).Get(), "Type").Long() != 1) continue;
+        const std::vector<double> circle = Elements(Get(Item(placed.Get(), i).Get(), "Data"));
+        // (u, v) turned counter-clockwise on screen by 90 degrees is (v, -u)
+        EXPECT_NEAR(circle[0], 100 + 4 * 1.1, 1.0);
+        EXPECT_NEAR(circle[1], 80 + 12 * 1.1, 1.0);
+        EXPECT_NEAR(circle[2], 7 * 1.1, 1.0);
+        seen = true;
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(Geometric, FeatureDataKeepsItsRules) {
+    ComPtr<IDispatch> features = Create("CRkTavoGeometricFeatureReport");
+    ComPtr<IDispatch> item = AsObject(Call(features.Get(), "Add"));
+    const Variant empty = Get(item.Get(), "Data");
+    EXPECT_EQ(empty.Type(), VT_ERROR);  // the missing value, not an empty array
+    EXPECT_EQ(TryPut(item.Get(), "Data", Array1D(VT_I4, {1, 2})).hr, DISP_E_TYPEMISMATCH);
+    Put(item.Get(), "Data", Array1D(VT_R8, {1.5, 2, 3, 4, 5}));
+    EXPECT_EQ(Elements(Get(item.Get(), "Data")), (std::vector<double>{1.5, 2, 3, 4, 5}));
+    Put(item.Get(), "Data", Array1D(VT_R8, {}));
+    EXPECT_EQ(Elements(Get(item.Get(), "Data")).size(), 5u);
+    Put(item.Get(), "Type", 42L);
+    EXPECT_EQ(Get(item.Get(), "Type").Long(), 42);
+}
+
+TEST_F(Geometric, CalibratedPositionsComeThroughTheImagesCalibration) {
+    ComPtr<IDispatch> image = MakeImage(0, 200, 160, Scene(200, 160, {{&Part, 100.5, 80.5, 30, 1.0}}));
+    ComPtr<IDispatch> simple = AsObject(Call(vision.Get(), "CreateRkTavoSimpleCalibrationOptions"));
+    Put(Child(simple.Get(), "GridDescriptor").Get(), "XStep", 0.5f);
+    Put(Child(simple.Get(), "GridDescriptor").Get(), "YStep", 0.5f);
+    ASSERT_EQ(Call(vision.Get(), "SetSimpleCalibration", {Variant(image.Get()), Variant(simple.Get())}).Long(), 0);
+    ComPtr<IDispatch> pattern = Learned();
+    ComPtr<IDispatch> options = MatchOptions(1);
+    ComPtr<IDispatch> report = Match(image.Get(), pattern.Get(), options.Get());
+    ASSERT_EQ(Get(report.Get(), "Count").Long(), 1);
+    ComPtr<IDispatch> item = Item(report.Get(), 1);
+    const auto real = Position(item.Get(), "CalibratedPosition");
+    EXPECT_NEAR(real.first, 100.5 * 0.5, 0.3);
+    EXPECT_NEAR(real.second, 80.5 * 0.5, 0.3);
+    EXPECT_LT(AngleDifference(Get(item.Get(), "CalibratedAngle").Double(), 30), 1.0);
+    // Without calibration support the calibrated values are the pixel ones.
+    Put(Child(options.Get(), "AdvancedOptions").Get(), "EnableCalibrationSupport", false);
+    report = Match(image.Get(), pattern.Get(), options.Get());
+    EXPECT_NEAR(Position(Item(report.Get(), 1).Get(), "CalibratedPosition").first, 100.5, 0.3);
+}
+
+// The learned data of each kind of template is vision information of its image: it travels with
+// copies, files and flattened data.
+TEST_F(Geometric, LearnedTemplatesTravelWithCopiesFilesAndFlattenedData) {
+    TestFolder folder;
+    ComPtr<IDispatch> grey = Template(), geometric = Learned();
+    ASSERT_EQ(Call(vision.Get(), "LearnPattern2", {Variant(grey.Get()), 0L}).Long(), 0);
+    std::vector<double> tinted;  // the part in red and blue
+    for (double v : Scene(kSide, kSide, {{&Part, (kSide - 1) / 2.0, (kSide - 1) / 2.0, 0, 1}}, 0))
+        tinted.push_back(std::round(v) + 40 * 65536.0);
+    ComPtr<IDispatch> colour = MakeImage(4, kSide, kSide, tinted);
+    ASSERT_EQ(Call(vision.Get(), "LearnColorPattern",
+                   {Variant(colour.Get()), Variant(Create("RkTavoLearnColorPatternOptions").Get())})
+                  .Long(),
+              0);
+    struct Kind {
+        IDispatch* image;
+        const char* property;
+    };
+    for (const Kind& kind : {Kind{grey.Get(), "IsGrayscaleTemplate"}, Kind{colour.Get(), "IsColorTemplate"},
+                             Kind{geometric.Get(), "IsGeometricTemplate"}}) {
+        ASSERT_TRUE(Get(kind.image, kind.property).Bool()) << kind.property;
+        ComPtr<IDispatch> copy = NewImage(), read = NewImage(), restored = NewImage();
+        ASSERT_EQ(Call(vision.Get(), "Copy", {Variant(kind.image), Variant(copy.Get())}).Long(), 0);
+        const std::string path = folder / (std::string(kind.property) + ".png");
+        ASSERT_EQ(Call(vision.Get(), "WriteImageAndVisionInfo", {Variant(kind.image), path.c_str()}).Long(), 0);
+        ASSERT_EQ(Call(vision.Get(), "ReadImageAndVisionInfo", {Variant(read.Get()), path.c_str()}).Long(), 0);
+        ComPtr<IDispatch> flatten = AsObject(Call(vision.Get(), "CreateRkTavoFlattenOptions"));
+        Put(flatten.Get(), "Type", 1L);
+        Variant data;
+        Call(vision.Get(), "FlattenImage", {Variant(kind.image), Variant(flatten.Get()), Variant::ByRef(&data)});
+        Call(vision.Get(), "UnflattenImage", {Variant(restored.Get()), data});
+        for (IDispatch* carried : {copy.Get(), read.Get(), restored.Get()})
+            EXPECT_TRUE(Get(carried, kind.property).Bool()) << kind.property;
+    }
+    // What came back matches as the original does.
+    ComPtr<IDispatch> scene = MakeImage(0, 200, 160, Scene(200, 160, {{&Part, 90, 70, 0, 1.0}}, 0));
+    ComPtr<IDispatch> read = NewImage();
+    ASSERT_EQ(Call(vision.Get(), "ReadImageAndVisionInfo",
+                   {Variant(read.Get()), (folder / "IsGeometricTemplate.png").c_str()})
+                  .Long(),
+              0);
+    ComPtr<IDispatch> geometricMatch = Match(scene.Get(), read.Get(), MatchOptions(1).Get());
+    ASSERT_EQ(Get(geometricMatch.Get(), "Count").Long(), 1);
+    EXPECT_TRUE(Near(geometricMatch.Get(), 90, 70, 0.5));
+    ComPtr<IDispatch> greyRead = NewImage(), greyReport = Create("RkTavoPatternMatchReport");
+    ASSERT_EQ(Call(vision.Get(), "ReadImageAndVisionInfo",
+                   {Variant(greyRead.Get()), (folder / "IsGrayscaleTemplate.png").c_str()})
+                  .Long(),
+              0);
+    ASSERT_EQ(Call(vision.Get(), "MatchPattern2",
+                   {Variant(scene.Get()), Variant(greyRead.Get()), Variant(Create("RkTavoMatchPatternOptions").Get()),
+                    Variant(greyReport.Get())})
+                  .Long(),
+              0);
+    ASSERT_EQ(Get(greyReport.Get(), "Count").Long(), 1);
+    EXPECT_NEAR(Position(Item(greyReport.Get(), 1).Get()).first, 90, 0.5);
 }
