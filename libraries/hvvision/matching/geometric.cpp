@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -27,7 +28,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMostLevels = 3;
-constexpr int kLeastCoarseSide = 16;       // pixels of the template's shorter side at the coarsest level
+constexpr int kLeastCoarseSide = 12;       // pixels of the template's shorter side at the coarsest level
 constexpr size_t kMostModelPoints = 1500;  // edge points of the model at full size
 constexpr double kSearchReach = 2.0;       // pixels along a normal in which an edge is looked for
 constexpr double kFoundReach = 1.5;        // pixels within which an edge counts as found
@@ -168,15 +169,30 @@ class GeometricSearch {
             }
         }
         for (int l = 0; l <= levels_; ++l) models_.push_back(Thinned(learned.points, std::max(1.0, (1 << l) * 0.75)));
+        const double hidden = Occludes() ? settings.occlusion.maximum / 100.0 : 0.0;
+        least_ = std::max(0.15, 0.5 * (settings.minimumScore / 1000.0) * (1.0 - hidden));
     }
 
     std::vector<GeometricMatch> Run() {
         std::vector<Pose> candidates = Coarse();
-        std::vector<Pose> refined;
-        for (Pose p : candidates) {
-            for (int l = levels_ - 1; l >= 0; --l) p = Local(p, l);
-            refined.push_back(p);
+        // each level finer keeps the candidates that still agree enough, and one of those that met
+        for (int l = levels_ - 1; l >= 0; --l) {
+            std::vector<Pose> kept;
+            for (const Pose& p : candidates) {
+                const Pose q = Local(p, l);
+                if (q.score < least_) continue;
+                bool met = false;
+                for (Pose& k : kept)
+                    if (std::hypot(q.x - k.x, q.y - k.y) < 1.5 &&
+                        std::fabs(std::remainder(q.angle - k.angle, 360.0)) < 2) {
+                        if (q.score > k.score) k = q;
+                        met = true;
+                    }
+                if (!met) kept.push_back(q);
+            }
+            candidates = kept;
         }
+        const std::vector<Pose>& refined = candidates;
         std::vector<GeometricMatch> found;
         for (const Pose& p : refined) {
             Pose pose = p;
@@ -275,29 +291,33 @@ class GeometricSearch {
         const EdgeLevel& top = pyramid_[levels_];
         double angleStep = 0, scaleStep = 0;
         const std::vector<AngleScale> steps = Steps(levels_, angleStep, scaleStep);
-        const double hidden = Occludes() ? settings_.occlusion.maximum / 100.0 : 0.0;
-        const double least = std::max(0.15, 0.5 * (settings_.minimumScore / 1000.0) * (1.0 - hidden));
+        const double least = least_;
         std::vector<Pose> found;
+        std::mutex guard;
         cv::Mat field;
         cv::merge(std::vector<cv::Mat>{top.c2, top.s2}, field);
-        for (const AngleScale& step : steps) {
-            const Rendered r = Render(levels_, step);
-            if (r.count == 0 || r.c2.cols > field.cols || r.c2.rows > field.rows) continue;
-            cv::Mat model, scores;
-            cv::merge(std::vector<cv::Mat>{r.c2, r.s2}, model);
-            cv::matchTemplate(field, model, scores, cv::TM_CCORR);
-            scores /= r.count;
-            cv::Mat peaks;
-            cv::dilate(scores, peaks, cv::Mat());
-            for (int y = 0; y < scores.rows; ++y) {
-                const float* s = scores.ptr<float>(y);
-                const float* p = peaks.ptr<float>(y);
-                for (int x = 0; x < scores.cols; ++x)
-                    if (s[x] >= least && s[x] >= p[x])
-                        found.push_back({static_cast<double>(x + r.origin.x), static_cast<double>(y + r.origin.y),
-                                         step.angle, step.scale, s[x]});
+        cv::parallel_for_(cv::Range(0, static_cast<int>(steps.size())), [&](const cv::Range& range) {
+            std::vector<Pose> mine;
+            for (int k = range.start; k < range.end; ++k) {
+                const Rendered r = Render(levels_, steps[k]);
+                if (r.count == 0 || r.c2.cols > field.cols || r.c2.rows > field.rows) continue;
+                cv::Mat model, scores, peaks;
+                cv::merge(std::vector<cv::Mat>{r.c2, r.s2}, model);
+                cv::matchTemplate(field, model, scores, cv::TM_CCORR);
+                scores /= r.count;
+                cv::dilate(scores, peaks, cv::Mat());
+                for (int y = 0; y < scores.rows; ++y) {
+                    const float* s = scores.ptr<float>(y);
+                    const float* p = peaks.ptr<float>(y);
+                    for (int x = 0; x < scores.cols; ++x)
+                        if (s[x] >= least && s[x] >= p[x])
+                            mine.push_back({static_cast<double>(x + r.origin.x), static_cast<double>(y + r.origin.y),
+                                            steps[k].angle, steps[k].scale, s[x]});
+                }
             }
-        }
+            const std::lock_guard<std::mutex> lock(guard);
+            found.insert(found.end(), mine.begin(), mine.end());
+        });
         std::sort(found.begin(), found.end(), [](const Pose& a, const Pose& b) { return a.score > b.score; });
         // one candidate a place: the best angle and scale there
         std::vector<Pose> kept;
@@ -535,6 +555,7 @@ class GeometricSearch {
     const GeometricTemplate& learned_;
     const GeometricSettings& settings_;
     double threshold_ = 75;
+    double least_ = 0.4;  // the least agreement of a candidate worth following
     int levels_ = 0;
     std::vector<EdgeLevel> pyramid_;
     std::vector<cv::Mat> values_;
