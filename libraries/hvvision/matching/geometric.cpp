@@ -49,10 +49,12 @@ struct EdgeLevel {
     cv::Mat gx, gy, magnitude;
 };
 
-EdgeLevel EdgesOf(const cv::Mat& values, double threshold, const cv::Mat& mask) {
+// The edges of a level, its values smoothed with the Gaussian of `sigma` pixels first.
+EdgeLevel EdgesOf(const cv::Mat& values, double threshold, const cv::Mat& mask, double sigma) {
     EdgeLevel e;
     cv::Mat smooth;
-    cv::GaussianBlur(values, smooth, {5, 5}, 1.0, 1.0, cv::BORDER_REPLICATE);
+    const int side = 2 * static_cast<int>(std::ceil(2 * sigma)) + 1;
+    cv::GaussianBlur(values, smooth, {side, side}, sigma, sigma, cv::BORDER_REPLICATE);
     cv::Sobel(smooth, e.gx, CV_32F, 1, 0, 3, 0.25, 0, cv::BORDER_REPLICATE);
     cv::Sobel(smooth, e.gy, CV_32F, 0, 1, 3, 0.25, 0, cv::BORDER_REPLICATE);
     cv::magnitude(e.gx, e.gy, e.magnitude);
@@ -157,7 +159,10 @@ class GeometricSearch {
         while (levels_ < kMostLevels && side * least / (2 << levels_) >= kLeastCoarseSide) ++levels_;
         cv::Mat values = GreyValues(image), mask = roiMask;
         for (int l = 0; l <= levels_; ++l) {
-            pyramid_.push_back(EdgesOf(values, threshold_, mask));
+            // smoothed contours: the full image smoothed twice as much, its fine texture gone
+            // a reduced image's steps are spread over more of its pixels: its edges are weaker
+            pyramid_.push_back(EdgesOf(values, threshold_ / (1 + 0.5 * l), mask,
+                                       settings.advanced.smoothContours && l == 0 ? 2.0 : 1.0));
             values_.push_back(values);
             if (l == levels_) break;
             cv::Mat smaller;

@@ -135,13 +135,15 @@ double AngleDifference(double a, double b) {
 TEST_F(Geometric, FindsThePartMovedTurnedScaledAndPartlyHiddenButNotTheDecoy) {
     // Truth: where each part's centre lies, its angle and scale; the last one has a quarter hidden.
     const std::vector<Placement> parts = {
-        {&Part, 90.3, 80.6, 37, 0.85}, {&Part, 250.5, 90.2, 200, 1.15}, {&Part, 120.4, 200.7, 300, 1.0}};
+        {&Part, 90.3, 80.6, 37, 0.81}, {&Part, 250.5, 90.2, 200, 1.19}, {&Part, 120.4, 200.7, 300, 1.0}};
     std::vector<Placement> drawn = parts;
     drawn.push_back({&Decoy, 260, 205, 0, 1.0});
-    ComPtr<IDispatch> image = MakeImage(0, 360, 280, Scene(360, 280, drawn, 4, {90, 170, 30, 24}));
+    ComPtr<IDispatch> image = MakeImage(0, 360, 280, Scene(360, 280, drawn, 4, {86, 168, 36, 30}));
     ComPtr<IDispatch> pattern = Learned();
     EXPECT_TRUE(Get(pattern.Get(), "IsGeometricTemplate").Bool());
-    ComPtr<IDispatch> report = Match(image.Get(), pattern.Get(), MatchOptions(1 + 2 + 4).Get());
+    ComPtr<IDispatch> options = MatchOptions(1 + 2 + 4);
+    Put(Child(options.Get(), "OcclusionRange").Get(), "Max", 35.0);
+    ComPtr<IDispatch> report = Match(image.Get(), pattern.Get(), options.Get());
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 3);
     for (const Placement& p : parts) {
         ComPtr<IDispatch> found = Near(report.Get(), p.x, p.y);
@@ -162,14 +164,15 @@ TEST_F(Geometric, FindsThePartMovedTurnedScaledAndPartlyHiddenButNotTheDecoy) {
                   PointCoordinates(Child(found.Get(), "BoundingPoints").Get()));
     }
     ComPtr<IDispatch> hidden = Near(report.Get(), 120.4, 200.7);
-    EXPECT_GT(Get(hidden.Get(), "Occlusion").Double(), 8);
+    EXPECT_GT(Get(hidden.Get(), "Occlusion").Double(), 24);  // a quarter of its edges
+    EXPECT_LT(Get(hidden.Get(), "Occlusion").Double(), 35);
     EXPECT_LT(Get(Near(report.Get(), 90.3, 80.6).Get(), "Occlusion").Double(), 5);
     // The corners: the template's, turned and scaled about its origin.
     ComPtr<IDispatch> first = Near(report.Get(), 90.3, 80.6);
     const auto corners = PointCoordinates(Child(first.Get(), "BoundingPoints").Get());
     ASSERT_EQ(corners.size(), 4u);
     EXPECT_NEAR(std::hypot(corners[0].first - corners[2].first, corners[0].second - corners[2].second),
-                std::hypot(kSide, kSide) * 0.85, 1.5);
+                std::hypot(kSide, kSide) * 0.81, 1.5);
     // Shift only: the unturned part alone is found; the turned ones are not.
     ComPtr<IDispatch> unturned = MakeImage(0, 240, 160, Scene(240, 160, {{&Part, 180.5, 70.25, 0, 1}, parts[0]}));
     ComPtr<IDispatch> shifted = Match(unturned.Get(), pattern.Get(), MatchOptions(0).Get());
