@@ -22,6 +22,7 @@
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/image/calibration.h"
 #include "libraries/hvvision/matching/geometric_template.h"
+#include "libraries/hvvision/matching/matching_common.h"
 
 namespace hv {
 namespace {
@@ -78,14 +79,10 @@ EdgeLevel EdgesOf(const cv::Mat& values, double threshold, const cv::Mat& mask, 
     return e;
 }
 
+// A value between the pixels; 0 outside the image.
 float Sample(const cv::Mat& m, double x, double y) {
     if (x < 0 || y < 0 || x > m.cols - 1 || y > m.rows - 1) return 0;
-    const int x0 = std::min(static_cast<int>(x), m.cols - 2 < 0 ? 0 : m.cols - 2);
-    const int y0 = std::min(static_cast<int>(y), m.rows - 2 < 0 ? 0 : m.rows - 2);
-    const int x1 = std::min(x0 + 1, m.cols - 1), y1 = std::min(y0 + 1, m.rows - 1);
-    const double fx = x - x0, fy = y - y0;
-    return static_cast<float>((1 - fy) * ((1 - fx) * m.at<float>(y0, x0) + fx * m.at<float>(y0, x1)) +
-                              fy * ((1 - fx) * m.at<float>(y1, x0) + fx * m.at<float>(y1, x1)));
+    return Bilinear(m, x, y);
 }
 
 // ---- Poses ----
@@ -705,18 +702,9 @@ GeometricSettings GeometricSettingsOf(const Priv_MatchGeometricPatternOptions* o
                 a.minimumMatchSeparationScale >= 0 && a.maximumMatchOverlap >= 0 && a.minimumFeaturesUsed >= 0 &&
                 a.maximumFeaturesUsed >= 0,
             kTavoErrorInvalidParameter);
-    if (o->angleRanges != nullptr && o->angleRanges->count > 0) {
-        CheckHandle(*o->angleRanges);
-        Require(o->angleRanges->elementSize == sizeof(TavoRange), kTavoErrorInvalidParameter);
-        const auto* r = static_cast<const TavoRange*>(o->angleRanges->data);
-        for (int32_t i = 0; i < o->angleRanges->count; ++i) {
-            Require(std::isfinite(r[i].minimum) && std::isfinite(r[i].maximum) && r[i].minimum <= r[i].maximum,
-                    kTavoErrorInvalidParameter);
-            s.angles.push_back(r[i]);
-        }
-        for (const TavoRange& range : s.angles)
-            if (range.maximum - range.minimum >= 360.0f) s.angles.clear();
-    }
+    s.angles = AngleRangesOf(o->angleRanges);
+    for (const TavoRange& range : s.angles)
+        if (range.maximum - range.minimum >= 360.0f) s.angles.clear();
     return s;
 }
 
@@ -794,17 +782,8 @@ void WriteGeometricMatches(TavoHandle& report, const TavoImage& image, const std
 
 std::vector<uint8_t> WriteGeometricTemplate(const GeometricTemplate& t) {
     ByteWriter out;
-    auto f32 = [&](float v) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, 4);
-        out.U32(bits);
-    };
-    auto f64 = [&](double v) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, 8);
-        out.U32(static_cast<uint32_t>(bits));
-        out.U32(static_cast<uint32_t>(bits >> 32));
-    };
+    auto f32 = [&](float v) { PutF32(out, v); };
+    auto f64 = [&](double v) { PutF64(out, v); };
     out.Text("RKGT");
     out.U32(1);
     const int32_t* curve = &t.curveOptions.extractionMode;
@@ -832,21 +811,8 @@ std::vector<uint8_t> WriteGeometricTemplate(const GeometricTemplate& t) {
 
 std::unique_ptr<GeometricTemplate> ReadGeometricTemplate(std::span<const uint8_t> bytes) {
     ByteReader in(bytes);
-    auto f32 = [&] {
-        const uint32_t bits = in.U32();
-        float v = 0;
-        std::memcpy(&v, &bits, 4);
-        Require(std::isfinite(v), kTavoErrorFileCorrupt);
-        return v;
-    };
-    auto f64 = [&] {
-        const uint64_t low = in.U32(), high = in.U32();
-        const uint64_t bits = low | high << 32;
-        double v = 0;
-        std::memcpy(&v, &bits, 8);
-        Require(std::isfinite(v), kTavoErrorFileCorrupt);
-        return v;
-    };
+    auto f32 = [&] { return TakeF32(in); };
+    auto f64 = [&] { return TakeF64(in); };
     auto i32 = [&] { return static_cast<int32_t>(in.U32()); };
     const auto magic = in.Take(4);
     Require(std::memcmp(magic.data(), "RKGT", 4) == 0 && in.U32() == 1, kTavoErrorFileCorrupt);

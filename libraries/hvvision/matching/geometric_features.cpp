@@ -13,6 +13,7 @@
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/matching/geometric_template.h"
+#include "libraries/hvvision/matching/matching_common.h"
 
 namespace hv {
 namespace {
@@ -40,25 +41,6 @@ struct Segment {
     double Orientation() const { return hv::Orientation(b.x - a.x, b.y - a.y); }
     cv::Point2d Middle() const { return (a + b) * 0.5; }
 };
-
-bool FitCircle(const std::vector<cv::Point2d>& points, double& cx, double& cy, double& r, double& rms) {
-    if (points.size() < 6) return false;
-    cv::Mat a(static_cast<int>(points.size()), 3, CV_64F), b(static_cast<int>(points.size()), 1, CV_64F);
-    for (int i = 0; i < a.rows; ++i) {
-        a.at<double>(i, 0) = points[i].x, a.at<double>(i, 1) = points[i].y, a.at<double>(i, 2) = 1;
-        b.at<double>(i) = -(points[i].x * points[i].x + points[i].y * points[i].y);
-    }
-    cv::Mat x;
-    if (!cv::solve(a, b, x, cv::DECOMP_SVD)) return false;
-    cx = -x.at<double>(0) / 2, cy = -x.at<double>(1) / 2;
-    const double r2 = cx * cx + cy * cy - x.at<double>(2);
-    if (!(r2 > 0)) return false;
-    r = std::sqrt(r2);
-    double sum = 0;
-    for (const cv::Point2d& p : points) sum += std::pow(std::hypot(p.x - cx, p.y - cy) - r, 2);
-    rms = std::sqrt(sum / points.size());
-    return true;
-}
 
 std::vector<cv::Point2f> Floats(const std::vector<cv::Point2d>& points) {
     std::vector<cv::Point2f> out;

@@ -21,6 +21,7 @@
 #include "libraries/hvvision/files/codec.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/matching/geometric_template.h"
+#include "libraries/hvvision/matching/matching_common.h"
 
 namespace hv {
 namespace {
@@ -58,16 +59,8 @@ class Out {
   public:
     ByteWriter bytes;
     void I32(int32_t v) { bytes.U32(static_cast<uint32_t>(v)); }
-    void F32(float v) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, 4);
-        bytes.U32(bits);
-    }
-    void F64(double v) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, 8);
-        bytes.U32(static_cast<uint32_t>(bits)), bytes.U32(static_cast<uint32_t>(bits >> 32));
-    }
+    void F32(float v) { PutF32(bytes, v); }
+    void F64(double v) { PutF64(bytes, v); }
     void Text(const std::string& text) {
         bytes.U32(static_cast<uint32_t>(text.size()));
         bytes.Append({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
@@ -79,21 +72,8 @@ class In {
     explicit In(std::span<const uint8_t> b) : bytes(b) {}
     ByteReader bytes;
     int32_t I32() { return static_cast<int32_t>(bytes.U32()); }
-    float F32() {
-        const uint32_t bits = bytes.U32();
-        float v = 0;
-        std::memcpy(&v, &bits, 4);
-        Require(std::isfinite(v), kTavoErrorFileCorrupt);
-        return v;
-    }
-    double F64() {
-        const uint64_t low = bytes.U32(), high = bytes.U32();
-        const uint64_t bits = low | high << 32;
-        double v = 0;
-        std::memcpy(&v, &bits, 8);
-        Require(std::isfinite(v), kTavoErrorFileCorrupt);
-        return v;
-    }
+    float F32() { return TakeF32(bytes); }
+    double F64() { return TakeF64(bytes); }
     std::string Text() {
         const auto text = bytes.Take(bytes.U32());
         return std::string(text.begin(), text.end());

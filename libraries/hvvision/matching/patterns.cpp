@@ -18,6 +18,7 @@
 #include "libraries/hvvision/files/vision_info_sections.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/matching/gray_template.h"
+#include "libraries/hvvision/matching/matching_common.h"
 
 namespace hv {
 
@@ -405,20 +406,10 @@ SearchSettings SettingsOf(const Priv_MatchPatternOptions* options, bool advanced
     s.minimumContrast = options->minimumContrast;
     s.subPixel = options->subPixelAccuracy != 0;
     if (options->matchFactor > 0) s.levels = options->matchFactor;
-    if (options->angleRanges != nullptr && options->angleRanges->count > 0) {
-        CheckHandle(*options->angleRanges);
-        Require(options->angleRanges->elementSize == sizeof(TavoRange), kTavoErrorInvalidParameter);
-        const auto* ranges = static_cast<const TavoRange*>(options->angleRanges->data);
-        for (int32_t i = 0; i < options->angleRanges->count; ++i) {
-            Require(std::isfinite(ranges[i].minimum) && std::isfinite(ranges[i].maximum) &&
-                        ranges[i].minimum <= ranges[i].maximum,
-                    kTavoErrorInvalidParameter);
-            s.ranges.push_back(ranges[i]);
-        }
-        // a range that covers a whole turn is every angle
-        for (const TavoRange& r : s.ranges)
-            if (r.maximum - r.minimum >= 360.0f) s.ranges.clear();
-    }
+    s.ranges = AngleRangesOf(options->angleRanges);
+    // a range that covers a whole turn is every angle
+    for (const TavoRange& r : s.ranges)
+        if (r.maximum - r.minimum >= 360.0f) s.ranges.clear();
     if (advanced && options->advanced != nullptr) {
         const Priv_MatchPatternAdvancedOptions& a = *options->advanced;
         Require(a.subPixelIterations >= 0 && a.subPixelTolerance >= 0.0 && a.initialMatchListLength >= 0 &&
