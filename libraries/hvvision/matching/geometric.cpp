@@ -430,6 +430,7 @@ class GeometricSearch {
         GeometricMatch m;
         m.x = p.x, m.y = p.y, m.angle = NormalAngle(p.angle), m.scale = p.scale * 100.0;
         m.learned = &learned_;
+        m.settings = &settings_;
         size_t matched = 0;
         double sumAgreement = 0, signedSum = 0;
         for (const ModelPoint& point : learned_.points) {
@@ -715,8 +716,7 @@ std::vector<GeometricMatch> FindGeometricMatches(const TavoImage& image, const c
     return GeometricSearch(image, roiMask, learned, settings).Run();
 }
 
-void WriteGeometricMatches(TavoHandle& report, const TavoImage& image, const std::vector<GeometricMatch>& matches,
-                           const GeometricSettings* settings) {
+void WriteGeometricMatches(TavoHandle& report, const TavoImage& image, const std::vector<GeometricMatch>& matches) {
     FreeMatchRecords(report);
     RefillReport(report, sizeof(Priv_GeometricPatternMatchReportItem2), static_cast<int32_t>(matches.size()),
                  {kPointsAt, kCalibratedPointsAt, kFeaturesAt});
@@ -724,6 +724,7 @@ void WriteGeometricMatches(TavoHandle& report, const TavoImage& image, const std
     for (size_t i = 0; i < matches.size(); ++i) {
         const GeometricMatch& m = matches[i];
         const GeometricTemplate& t = *m.learned;
+        const GeometricSettings* settings = m.settings;
         auto& r = static_cast<Priv_GeometricPatternMatchReportItem2*>(report.data)[i];
         tavoPrivHandleInit(&r.label);
         r.position = {static_cast<float>(m.x), static_cast<float>(m.y)};
@@ -898,7 +899,7 @@ int32_t HV_CALL tavoPrivMatchGeometricPattern(const TavoImage* image, const Tavo
         const GeometricTemplate& learned = LearnedOf(templateImage);
         const std::vector<GeometricMatch> matches =
             FindGeometricMatches(source, RoiMaskOf(source, roi), learned, settings);
-        WriteGeometricMatches(*report, source, matches, &settings);
+        WriteGeometricMatches(*report, source, matches);
         return 1;
     });
 }

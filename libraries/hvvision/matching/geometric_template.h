@@ -73,6 +73,7 @@ struct GeometricMatch {
     bool inverse = false;
     double occlusion = 0, templateCurveScore = 0, matchCurveScore = 0, correlation = 0;
     const GeometricTemplate* learned = nullptr;
+    const GeometricSettings* settings = nullptr;  // with which it was found
     std::string label;
 };
 
@@ -80,8 +81,7 @@ struct GeometricMatch {
 std::vector<GeometricMatch> FindGeometricMatches(const TavoImage& image, const cv::Mat& roiMask,
                                                  const GeometricTemplate& learned, const GeometricSettings& settings);
 // Writes matches into a report of Priv_GeometricPatternMatchReportItem2, freeing what it held.
-void WriteGeometricMatches(TavoHandle& report, const TavoImage& image, const std::vector<GeometricMatch>& matches,
-                           const GeometricSettings* settings);
+void WriteGeometricMatches(TavoHandle& report, const TavoImage& image, const std::vector<GeometricMatch>& matches);
 
 // ---- Features ----
 

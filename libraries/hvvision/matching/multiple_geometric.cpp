@@ -260,7 +260,7 @@ int32_t HV_CALL tavoPrivMatchMultipleGeometricPatterns(const TavoImage* image, c
         }
         std::stable_sort(matches.begin(), matches.end(),
                          [](const GeometricMatch& a, const GeometricMatch& b) { return a.score > b.score; });
-        WriteGeometricMatches(*report, source, matches, nullptr);
+        WriteGeometricMatches(*report, source, matches);
         return 1;
     });
 }
