@@ -266,6 +266,19 @@ TEST_F(Geometric, MultipleTemplatesKeepTheirLabelsThroughTheirFile) {
         EXPECT_LT(Call(vision.Get(), "ReadMultipleGeometricTemplateFile", {Variant(read.Get()), path.c_str()}).Long(),
                   0);
     }
+    // Bytes changed anywhere: read or refused, never more.
+    uint32_t state = 99;
+    ComPtr<IDispatch> scratch = Create("RkTavoMultipleGeometricTemplate");
+    for (int trial = 0; trial < 60; ++trial) {
+        std::string damaged = bytes;
+        for (int k = 0; k < 3; ++k) {
+            state = state * 1664525u + 1013904223u;
+            damaged[(state >> 8) % (trial < 30 ? 200 : damaged.size())] = static_cast<char>(state >> 24);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+        Call(vision.Get(), "ReadMultipleGeometricTemplateFile", {Variant(scratch.Get()), path.c_str()});
+    }
     ASSERT_EQ(Call(vision.Get(), "MatchMultipleGeometricPatterns",
                    {Variant(image.Get()), Variant(read.Get()), Variant(report.Get())})
                   .Long(),
@@ -591,4 +604,26 @@ TEST_F(Geometric, LearnedTemplatesTravelWithCopiesFilesAndFlattenedData) {
               0);
     ASSERT_EQ(Get(greyReport.Get(), "Count").Long(), 1);
     EXPECT_NEAR(Position(Item(greyReport.Get(), 1).Get()).first, 90, 0.5);
+}
+
+TEST_F(Geometric, FoundAtAnyAngleAndSizeWithinAQuarterPixelAndADegree) {
+    ComPtr<IDispatch> pattern = Learned();
+    ComPtr<IDispatch> options = MatchOptions(1 + 2, 1);
+    Put(options.Get(), "SubPixelAccuracy", true);
+    const struct {
+        double x, y, angle, scale;
+    } cases[] = {{80.3, 70.8, 0, 1.0},    {100.7, 90.2, 13, 0.9}, {90.5, 85.5, 90, 1.1},    {110.2, 75.6, 137, 0.82},
+                 {95.9, 88.1, 181, 1.18}, {87.4, 79.3, 244, 1.0}, {101.1, 84.4, 299, 0.95}, {92.6, 77.7, 351, 1.05}};
+    for (const auto& c : cases) {
+        ComPtr<IDispatch> image = MakeImage(0, 200, 170, Scene(200, 170, {{&Part, c.x, c.y, c.angle, c.scale}}));
+        ComPtr<IDispatch> report = Match(image.Get(), pattern.Get(), options.Get());
+        ASSERT_EQ(Get(report.Get(), "Count").Long(), 1) << c.angle;
+        ComPtr<IDispatch> found = Item(report.Get(), 1);
+        const auto at = Position(found.Get());
+        EXPECT_NEAR(at.first, c.x, 0.25) << c.angle;
+        EXPECT_NEAR(at.second, c.y, 0.25) << c.angle;
+        EXPECT_LT(AngleDifference(Get(found.Get(), "Angle").Double(), c.angle), 1.0) << c.angle;
+        EXPECT_NEAR(Get(found.Get(), "Scale").Double(), c.scale * 100, 1.0) << c.angle;
+        EXPECT_GT(Get(found.Get(), "Score").Double(), 900) << c.angle;
+    }
 }
