@@ -154,13 +154,16 @@ class GeometricSearch {
         const int side = std::min(learned.width, learned.height);
         const double least = settings.mode & kTavoGeometricMatchScaleInvariant ? settings.scale.minimum / 100.0 : 1.0;
         while (levels_ < kMostLevels && side * least / (2 << levels_) >= kLeastCoarseSide) ++levels_;
-        cv::Mat values = GreyValues(image), mask = roiMask;
+        raw_ = GreyValues(image);
+        cv::Mat values = raw_, mask = roiMask;
+        // the edges between uniform regions: the texture flattened first
+        if (curves.extractionMode == 1) cv::medianBlur(raw_, values, 5);
+        // the full image smoothed lightly for fine edges, twice as much for smoothed contours
+        double fullSigma = curves.filterSize == 0 ? 0.7 : 1.0;
+        if (settings.advanced.smoothContours) fullSigma = 2.0;
         for (int l = 0; l <= levels_; ++l) {
-            // smoothed contours: the full image smoothed twice as much, its fine texture gone
             // a reduced image's steps are spread over more of its pixels: its edges are weaker
-            pyramid_.push_back(EdgesOf(values, threshold_ / (1 + 0.5 * l), mask,
-                                       settings.advanced.smoothContours && l == 0 ? 2.0 : 1.0));
-            values_.push_back(values);
+            pyramid_.push_back(EdgesOf(values, threshold_ / (1 + 0.5 * l), mask, l == 0 ? fullSigma : 1.0));
             if (l == levels_) break;
             cv::Mat smaller;
             cv::pyrDown(values, smaller);
@@ -465,7 +468,7 @@ class GeometricSearch {
 
     // The template's pixels laid on the match: their normalised correlation with the image's.
     double Correlation(const Pose& p, bool inverse) const {
-        const cv::Mat& image = values_[0];
+        const cv::Mat& image = raw_;
         const double c = std::cos(Radians(p.angle)), s = std::sin(Radians(p.angle));
         double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
         for (int y = 0; y < learned_.height; y += 1)
@@ -561,7 +564,7 @@ class GeometricSearch {
     double least_ = 0.4;  // the least agreement of a candidate worth following
     int levels_ = 0;
     std::vector<EdgeLevel> pyramid_;
-    std::vector<cv::Mat> values_;
+    cv::Mat raw_;  // the image's grey values
     std::vector<std::vector<ModelPoint>> models_;
 };
 
