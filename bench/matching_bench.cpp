@@ -58,9 +58,14 @@ struct Matching {
     ComPtr<IDispatch> shiftOptions = test::Create("RkTavoMatchPatternOptions");
     ComPtr<IDispatch> turnOptions = test::Create("RkTavoMatchPatternOptions");
     ComPtr<IDispatch> report = test::Create("RkTavoPatternMatchReport");
+    ComPtr<IDispatch> geometricTemplate = ImageOf(part);
+    ComPtr<IDispatch> geometricOptions = test::Create("RkTavoMatchGeometricOptions");
+    ComPtr<IDispatch> geometricReport = test::Create("RkTavoGeometricPatternMatchReport");
     cv::Mat scores;
     Matching() {
         test::Call(control.Get(), "LearnPattern", {Variant(templateImage.Get()), 0L});
+        test::Call(control.Get(), "LearnGeometricPattern",
+                   {Variant(geometricTemplate.Get()), Variant(test::Create("RkTavoLearnGeometricOptions").Get())});
         test::Put(shiftOptions.Get(), "SubPixelAccuracy", true);
         test::Put(turnOptions.Get(), "SubPixelAccuracy", true);
         test::Put(turnOptions.Get(), "MatchMode", 2L);
@@ -69,10 +74,16 @@ struct Matching {
         test::Call(control.Get(), "MatchPattern2",
                    {Variant(image), Variant(templateImage.Get()), Variant(options), Variant(report.Get())});
     }
+    void MatchGeometric(IDispatch* image) {
+        test::Call(control.Get(), "MatchGeometricPattern",
+                   {Variant(image), Variant(geometricTemplate.Get()), Variant(geometricOptions.Get()),
+                    Variant(geometricReport.Get())});
+    }
     // The first match, or a failure line.
-    std::string Found(double angle) {
-        if (test::Get(report.Get(), "Count").Long() < 1) return "FAILED: no match";
-        ComPtr<IDispatch> item = test::AsObject(test::Call(report.Get(), "Item", {1L}));
+    std::string Found(double angle, IDispatch* matches = nullptr) {
+        if (!matches) matches = report.Get();
+        if (test::Get(matches, "Count").Long() < 1) return "FAILED: no match";
+        ComPtr<IDispatch> item = test::AsObject(test::Call(matches, "Item", {1L}));
         ComPtr<IDispatch> position = test::AsObject(test::Get(item.Get(), "Position"));
         const double x = test::Get(position.Get(), "X").Double(), y = test::Get(position.Get(), "Y").Double();
         const double a = test::Get(item.Get(), "Angle").Double();
@@ -107,5 +118,13 @@ const bench::Registration kTurned(bench::Figure{
         for (long i = 0; i < runs; ++i) m.Match(m.turnedImage.Get(), m.turnOptions.Get());
     },
     &Reference, 5, 7, [] { return Objects().Found(kAngle); }});
+
+const bench::Registration kGeometric(bench::Figure{
+    "MatchGeometricPattern rotation-invariant, 96 x 96 in 1280 x 1024, against one matchTemplate", 5.0,
+    [](long runs) {
+        Matching& m = Objects();
+        for (long i = 0; i < runs; ++i) m.MatchGeometric(m.turnedImage.Get());
+    },
+    &Reference, 3, 5, [] { return Objects().Found(kAngle, Objects().geometricReport.Get()); }});
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Circles and curves with their reports.
 #include <cstddef>
 
+#include "vision/analysis/curve_report.h"
 #include "vision/analysis/record_faces.h"
 #include "vision/core/control/create_method.h"
 #include "vision/core/shapes/shape_collections.h"
@@ -37,37 +38,6 @@ class COleRkTavoCirclesReport
         const TavoPoint& p = static_cast<CRkTavoCirclesReportItem*>(ItemAtIndex(face, index))->Center()->Data();
         return static_cast<long>(Y ? p.y : p.x);
     }
-};
-
-// ---- Curves: each item's points collection views its record's array of points ----
-
-class CRkTavoCurveReportItem : public CRkTavoObject<Priv_CurveReportItem, CRkObject> {
-    RK_DECLARE_CLASS(CRkTavoCurveReportItem)
-  public:
-    CRkTavoCurveReportItem() : m_points(NewRecordCollection<CRkTavoPoints>()) { AttachSubObjects(); }
-    ~CRkTavoCurveReportItem() override {
-        m_points->AttachData(nullptr);
-        m_points->Release();
-    }
-    void AttachSubObjects() override {
-        if (!GetData()) RaiseCantAccessItem();
-        m_points->AttachData(GetData()->points);
-    }
-    void DetachSubObjects() override { m_points->AttachData(nullptr); }
-    CRkTavoPoints* Points() const { return m_points; }
-
-  private:
-    CRkTavoPoints* m_points;
-};
-class CRkTavoCurveReport : public CRkTavoObjects<CRkTavoCurveReportItem, CRkTavoVisionObjectArray> {
-    RK_DECLARE_CLASS(CRkTavoCurveReport)
-};
-class COleRkTavoCurveReportItem : public COleRkTavoItemFace<COleRkTavoCurveReportItem, CRkTavoCurveReportItem> {
-    RK_DECLARE_CLASS(COleRkTavoCurveReportItem)
-};
-class COleRkTavoCurveReport
-    : public COleRkTavoReportFace<COleRkTavoCurveReport, CRkTavoCurveReport, COleRkTavoCurveReportItem> {
-    RK_DECLARE_CLASS(COleRkTavoCurveReport)
 };
 
 RK_IMPLEMENT_MODEL(CRkTavoCirclesReportItem, CRkObject, "CRkTavoCirclesReportItem")

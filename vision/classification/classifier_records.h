@@ -27,10 +27,6 @@ const RecordLayout& LayoutOf<Priv_ClassifierSample>();
 template <>
 const RecordLayout& LayoutOf<Priv_ParticlePreprocessingOptions>();
 
-// The characters of an in-place text array, and a text written into one (no terminating zero).
-std::string TextOf(const TavoHandle& text);
-void SetTextOf(TavoHandle& text, std::string_view value);
-
 class CRkTavoClassifier;
 
 class CRkTavoNearestNeighborEngineOptions : public CRkTavoObject<Priv_NearestNeighborOptions, CRkObject> {

@@ -92,22 +92,6 @@ const RecordLayout& LayoutOf<Priv_ParticlePreprocessingOptions>() {
     return layout;
 }
 
-std::string TextOf(const TavoHandle& text) {
-    int32_t count = 0;
-    void* data = nullptr;
-    tavoPrivHandleGetCount(&text, &count);
-    tavoPrivHandleGetData(&text, &data);
-    if (count <= 0 || !data) return {};
-    return std::string(static_cast<const char*>(data), static_cast<size_t>(count));
-}
-
-void SetTextOf(TavoHandle& text, std::string_view value) {
-    CheckHandleStatus(tavoPrivHandleResize(&text, 1, static_cast<int32_t>(value.size())));
-    void* data = nullptr;
-    tavoPrivHandleGetData(&text, &data);
-    if (!value.empty()) std::memcpy(data, value.data(), value.size());
-}
-
 IDispatch* COleRkTavoNearestNeighborEngineOptions::FindOrCreate(CRkModelHost* control, CRkObject* model,
                                                                 CRkObject* extra) {
     return COleDisp::FindOrCreate(control, model, RuntimeClassOf<COleRkTavoNearestNeighborEngineOptions>(),

@@ -7,15 +7,6 @@
 
 namespace code_fields {
 
-std::string TextOf(const TavoHandle& text) {
-    void* data = nullptr;
-    int32_t count = 0;
-    tavoPrivHandleGetData(&text, &data);
-    tavoPrivHandleGetCount(&text, &count);
-    if (!data || count <= 0) return {};
-    return std::string(static_cast<const char*>(data), static_cast<size_t>(count));
-}
-
 void AssignText(TavoHandle& handle, const std::string& text) {
     const std::string kept = text.substr(0, text.find('\0'));
     int32_t count = 0;

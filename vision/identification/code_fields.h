@@ -13,7 +13,7 @@
 
 namespace code_fields {
 
-std::string TextOf(const TavoHandle& text);
+using ::TextOf;  // the records' own
 // Replaces the characters by `text` up to its first zero character.
 void AssignText(TavoHandle& handle, const std::string& text);
 

@@ -41,6 +41,16 @@ RK_IMPLEMENT_MODEL(COleRkTavoEllipseMatchReport, COleRkTavoObjects, "COleRkTavoE
 RK_IMPLEMENT_MODEL(COleRkTavoLineMatchReport, COleRkTavoObjects, "COleRkTavoLineMatchReport")
 RK_IMPLEMENT_MODEL(COleRkTavoRectangleMatchReport, COleRkTavoObjects, "COleRkTavoRectangleMatchReport")
 
+// A new region descriptor of the optional regions, or null without them.
+TavoROI* RegionsROI(Optional regions) {
+    if (regions.IsMissing()) return nullptr;
+    if (!IsVariantDispatch(regions.Get())) ThrowOleException(DISP_E_TYPEMISMATCH);
+    return static_cast<COleRkTavoRegions*>(
+               ObjectFromVariantArg(regions.Get(), RuntimeClassOf<COleRkTavoRegions>(), "RkTavoRegions", TRUE))
+        ->Regions()
+        .BuildROI();
+}
+
 namespace {
 void DetectionDefaults(void* record) {
     auto* r = static_cast<Priv_ShapeDetectionOptions*>(record);
@@ -126,16 +136,6 @@ namespace {
 template <class Face>
 auto& ArgumentModel(IDispatch* argument, const char* progId) {
     return static_cast<Face*>(ObjectFromDispatchArg(argument, RuntimeClassOf<Face>(), progId, TRUE))->Model();
-}
-
-// A new region descriptor of the optional regions, or null without them.
-TavoROI* RegionsROI(Optional regions) {
-    if (regions.IsMissing()) return nullptr;
-    if (!IsVariantDispatch(regions.Get())) ThrowOleException(DISP_E_TYPEMISMATCH);
-    return static_cast<COleRkTavoRegions*>(
-               ObjectFromVariantArg(regions.Get(), RuntimeClassOf<COleRkTavoRegions>(), "RkTavoRegions", TRUE))
-        ->Regions()
-        .BuildROI();
 }
 
 // The one routine of the four methods: options, descriptor, report, regions, in this order.

@@ -178,6 +178,10 @@ using MatchCall =
 long MatchIntoReport(CTavoVisionCtrl& vision, IDispatch* searchImage, IDispatch* pattern, IDispatch* report,
                      Optional searchRectangle, const MatchCall& call);
 
+// A new region descriptor of a method's optional regions (a value that is no object is a type
+// mismatch), or null without them.
+TavoROI* RegionsROI(Optional regions);
+
 // A score, weight or tolerance: a number not below zero (not-a-number is refused too).
 template <class Face, auto Member>
 automation::Member RecordScore(DISPID dispid, const char* name, const char* help) {

@@ -107,6 +107,8 @@ void CloseGaps(std::vector<std::vector<cv::Point>>& chains, int gap) {
     }
 }
 
+}  // namespace
+
 float Bilinear(const cv::Mat& m, double x, double y) {
     x = std::clamp(x, 0.0, m.cols - 1.0), y = std::clamp(y, 0.0, m.rows - 1.0);
     const int x0 = std::min(static_cast<int>(x), m.cols - 2 < 0 ? 0 : m.cols - 2);
@@ -116,8 +118,6 @@ float Bilinear(const cv::Mat& m, double x, double y) {
     return static_cast<float>((1 - fy) * ((1 - fx) * m.at<float>(y0, x0) + fx * m.at<float>(y0, x1)) +
                               fy * ((1 - fx) * m.at<float>(y1, x0) + fx * m.at<float>(y1, x1)));
 }
-
-}  // namespace
 
 std::vector<ExtractedCurve> ExtractCurves(const cv::Mat& values, const cv::Mat& mask, const CurveExtractorOptions& o) {
     std::vector<ExtractedCurve> curves;

@@ -35,6 +35,9 @@ struct ExtractedCurve {
 std::vector<ExtractedCurve> ExtractCurves(const cv::Mat& values, const cv::Mat& mask,
                                           const CurveExtractorOptions& options);
 
+// The value of a CV_32F matrix between its pixels, from the nearest four; outside it, the nearest edge's.
+float Bilinear(const cv::Mat& m, double x, double y);
+
 // The extractor's options from a curve options record (raises for values it cannot take), and the
 // mask of a region descriptor's contours (empty without one: the whole image).
 CurveExtractorOptions ExtractorOptionsOf(const Priv_CurveOptions& options);

@@ -49,7 +49,18 @@ void GuardedVoid(Body&& body) noexcept {
 // Library blocks. Every block handed out is registered with its kind and its destroy function, so
 // that tavoPrivFreeObject and tavoDispose free any of them and a pointer that is none of them is
 // refused instead of freed.
-enum class BlockKind { Memory, Image, Handle, HandleData, Array2D, Contour, OwnedContour, ROI, Classifier };
+enum class BlockKind {
+    Memory,
+    Image,
+    Handle,
+    HandleData,
+    Array2D,
+    Contour,
+    OwnedContour,
+    ROI,
+    Classifier,
+    GeometricTemplates
+};
 using DestroyBlock = void (*)(void*);
 void RegisterBlock(void* block, BlockKind kind, DestroyBlock destroy);
 void ChangeBlockKind(void* block, BlockKind kind);

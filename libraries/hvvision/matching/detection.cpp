@@ -15,6 +15,7 @@
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/image/image.h"
+#include "libraries/hvvision/matching/matching_common.h"
 
 namespace hv {
 namespace {
@@ -33,15 +34,7 @@ struct Detection {
         : image(ImageArgument(source)), options(*o) {
         Require(o->curveOptions != nullptr && std::isfinite(o->minimumMatchScore) && o->minimumMatchScore >= 0,
                 kTavoErrorInvalidParameter);
-        if (o->angleRanges != nullptr && o->angleRanges->count > 0) {
-            CheckHandle(*o->angleRanges);
-            Require(o->angleRanges->elementSize == sizeof(TavoRange), kTavoErrorInvalidParameter);
-            const auto* r = static_cast<const TavoRange*>(o->angleRanges->data);
-            for (int32_t i = 0; i < o->angleRanges->count; ++i) {
-                Require(r[i].minimum <= r[i].maximum, kTavoErrorInvalidParameter);
-                ranges.push_back(r[i]);
-            }
-        }
+        ranges = AngleRangesOf(o->angleRanges);
         curves = ExtractCurves(GreyValues(image), RoiMaskOf(image, roi), ExtractorOptionsOf(*o->curveOptions));
     }
 
@@ -104,27 +97,6 @@ double Coverage(const std::vector<cv::Point2d>& points, double cx, double cy) {
 }
 
 // ---- Circles and ellipses ----
-
-bool FitCircle(const std::vector<cv::Point2d>& points, double& cx, double& cy, double& r, double& rms) {
-    if (points.size() < 6) return false;
-    // x^2 + y^2 + D x + E y + F = 0 by least squares
-    cv::Mat a(static_cast<int>(points.size()), 3, CV_64F), b(static_cast<int>(points.size()), 1, CV_64F);
-    for (int i = 0; i < a.rows; ++i) {
-        const cv::Point2d& p = points[i];
-        a.at<double>(i, 0) = p.x, a.at<double>(i, 1) = p.y, a.at<double>(i, 2) = 1;
-        b.at<double>(i) = -(p.x * p.x + p.y * p.y);
-    }
-    cv::Mat x;
-    if (!cv::solve(a, b, x, cv::DECOMP_SVD)) return false;
-    cx = -x.at<double>(0) / 2, cy = -x.at<double>(1) / 2;
-    const double r2 = cx * cx + cy * cy - x.at<double>(2);
-    if (!(r2 > 0)) return false;
-    r = std::sqrt(r2);
-    double sum = 0;
-    for (const cv::Point2d& p : points) sum += std::pow(std::hypot(p.x - cx, p.y - cy) - r, 2);
-    rms = std::sqrt(sum / points.size());
-    return true;
-}
 
 // The distance of a point from an ellipse, near enough for scoring: along the ray from the centre.
 double EllipseDistance(const cv::RotatedRect& e, const cv::Point2d& p) {

@@ -15,8 +15,10 @@
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/analysis/color_spectrum.h"
 #include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/files/vision_info_sections.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/matching/gray_template.h"
+#include "libraries/hvvision/matching/matching_common.h"
 
 namespace hv {
 
@@ -404,20 +406,10 @@ SearchSettings SettingsOf(const Priv_MatchPatternOptions* options, bool advanced
     s.minimumContrast = options->minimumContrast;
     s.subPixel = options->subPixelAccuracy != 0;
     if (options->matchFactor > 0) s.levels = options->matchFactor;
-    if (options->angleRanges != nullptr && options->angleRanges->count > 0) {
-        CheckHandle(*options->angleRanges);
-        Require(options->angleRanges->elementSize == sizeof(TavoRange), kTavoErrorInvalidParameter);
-        const auto* ranges = static_cast<const TavoRange*>(options->angleRanges->data);
-        for (int32_t i = 0; i < options->angleRanges->count; ++i) {
-            Require(std::isfinite(ranges[i].minimum) && std::isfinite(ranges[i].maximum) &&
-                        ranges[i].minimum <= ranges[i].maximum,
-                    kTavoErrorInvalidParameter);
-            s.ranges.push_back(ranges[i]);
-        }
-        // a range that covers a whole turn is every angle
-        for (const TavoRange& r : s.ranges)
-            if (r.maximum - r.minimum >= 360.0f) s.ranges.clear();
-    }
+    s.ranges = AngleRangesOf(options->angleRanges);
+    // a range that covers a whole turn is every angle
+    for (const TavoRange& r : s.ranges)
+        if (r.maximum - r.minimum >= 360.0f) s.ranges.clear();
     if (advanced && options->advanced != nullptr) {
         const Priv_MatchPatternAdvancedOptions& a = *options->advanced;
         Require(a.subPixelIterations >= 0 && a.subPixelTolerance >= 0.0 && a.initialMatchListLength >= 0 &&
@@ -754,6 +746,31 @@ std::unique_ptr<ColorTemplate> ReadColorTemplate(const uint8_t* bytes, size_t si
     std::memcpy(item->hsl.data, at, static_cast<size_t>(pixels));
     return item;
 }
+
+namespace {
+
+// The learned grayscale and colour templates as vision-information sections: their payloads are the
+// bytes of WriteGrayTemplate and WriteColorTemplate.
+template <class Item, std::unique_ptr<Item> (*Read)(const uint8_t*, size_t)>
+std::unique_ptr<VisionInfoItem> ReadTemplateSection(std::span<const uint8_t> payload, uint16_t) {
+    try {
+        return Read(payload.data(), payload.size());
+    } catch (const Failure&) {
+        Raise(kTavoErrorFileCorrupt);
+    }
+}
+std::vector<uint8_t> WriteGraySection(const VisionInfoItem& item) {
+    return WriteGrayTemplate(static_cast<const GrayTemplate&>(item));
+}
+std::vector<uint8_t> WriteColorSection(const VisionInfoItem& item) {
+    return WriteColorTemplate(static_cast<const ColorTemplate&>(item));
+}
+const VisionInfoSectionRegistration kGraySection({kTavoVisionInfoGrayscaleTemplate, 1, WriteGraySection,
+                                                  ReadTemplateSection<GrayTemplate, ReadGrayTemplate>});
+const VisionInfoSectionRegistration kColorSection({kTavoVisionInfoColorTemplate, 1, WriteColorSection,
+                                                   ReadTemplateSection<ColorTemplate, ReadColorTemplate>});
+
+}  // namespace
 
 }  // namespace hv
 

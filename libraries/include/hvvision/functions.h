@@ -1343,6 +1343,47 @@ HV_FUNCTION(HV_ORDINAL(333), Zero, int32_t, tavoPrivDetectRectangles,
              const Priv_ShapeDetectionOptions* options, const TavoROI* roi, TavoHandle* report),
             (image, descriptor, options, roi, report))
 
+/* Geometric patterns. Learning finds the template's edges (with the curve options) and its features
+ * and attaches them to the template image, the origin offset from its centre and inside the mask's
+ * nonzero pixels when a mask is given. Matching writes one Priv_GeometricPatternMatchReportItem2 per
+ * match, best first, searching only inside the ROI when one is given. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoLearnGeometricPattern,
+            (TavoImage * image, float originX, float originY, const Priv_CurveOptions* curveOptions,
+             const Priv_LearnGeometricPatternAdvancedOptions* advanced, const TavoImage* mask),
+            (image, originX, originY, curveOptions, advanced, mask))
+HV_FUNCTION(HV_ORDINAL(336), Zero, int32_t, tavoPrivMatchGeometricPattern,
+            (const TavoImage* image, const TavoImage* pattern, const Priv_MatchGeometricPatternOptions* options,
+             const TavoROI* roi, TavoHandle* report),
+            (image, pattern, options, roi, report))
+/* Multiple geometric templates (free them with tavoDispose): copies of learned templates under
+ * labels, each with match options of its own (the defaults until some are set). */
+HV_FUNCTION(HV_ORDINAL(337), Zero, void*, tavoPrivCreateMultipleGeometricTemplate, (void), ())
+HV_FUNCTION(HV_ORDINAL(338), Zero, int32_t, tavoPrivAddGeometricTemplate,
+            (void* templates, const TavoImage* image, const char* label), (templates, image, label))
+HV_FUNCTION(HV_ORDINAL(339), Zero, int32_t, tavoPrivSetGeometricTemplateMatchOptions,
+            (void* templates, const char* label, const Priv_MatchGeometricPatternOptions* options),
+            (templates, label, options))
+HV_FUNCTION(HV_ORDINAL(340), Zero, int32_t, tavoPrivLearnMultipleGeometricPatterns, (void* templates), (templates))
+/* *writable receives 1 when the templates have been learned since the last change, else 0. */
+HV_FUNCTION(HV_ORDINAL(341), Zero, int32_t, tavoPrivCheckMultipleGeometricTemplate,
+            (const void* templates, int32_t* writable), (templates, writable))
+HV_FUNCTION(HV_ORDINAL(342), Zero, int32_t, tavoPrivMatchMultipleGeometricPatterns,
+            (const TavoImage* image, const void* templates, const TavoROI* roi, TavoHandle* report),
+            (image, templates, roi, report))
+/* The features learned in a template image, and the features of the curves of a curve report
+ * (Priv_CurveReportItem) of the types selected (all without options). */
+HV_FUNCTION(HV_ORDINAL(343), Zero, int32_t, tavoPrivGetGeometricTemplateFeatureInfo,
+            (const TavoImage* image, TavoHandle* features), (image, features))
+HV_FUNCTION(HV_ORDINAL(344), Zero, int32_t, tavoPrivGetGeometricFeaturesFromCurves,
+            (const TavoHandle* curves, const Priv_GeometricFeatureTypeOptions* types, TavoHandle* features),
+            (curves, types, features))
+/* Multiple geometric template files; description: 256 bytes filled with the file's zero-terminated
+ * description on reading, a zero-terminated text or null on writing. */
+HV_FUNCTION(HV_NAMED, Zero, void*, tavoReadMultipleGeometricPatternFile, (const char* path, char* description),
+            (path, description))
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoWriteMultipleGeometricPatternFile,
+            (const void* templates, const char* path, const char* description), (templates, path, description))
+
 /* Classifier sessions (free them with tavoDispose). type: kTavoClassifierCustom or
  * kTavoClassifierParticle. A custom session takes feature vectors, a particle session images whose
  * largest particle it describes by shape. Names are zero-terminated; indexes are 0-based, -1 for all. */

@@ -158,7 +158,119 @@ typedef struct Priv_RectangleMatchReportItem {
     double width, height, score;
 } Priv_RectangleMatchReportItem;
 
+/* Geometric patterns. Match modes are bits: 0 shift only, 1 turned, 2 scaled, 4 partly hidden. */
+enum {
+    kTavoGeometricMatchShiftInvariant = 0,
+    kTavoGeometricMatchRotationInvariant = 1,
+    kTavoGeometricMatchScaleInvariant = 2,
+    kTavoGeometricMatchOcclusionInvariant = 4
+};
+enum {
+    kTavoNotFoundFeature = 0,
+    kTavoCircleFeature = 1,
+    kTavoEllipseFeature = 2,
+    kTavoConstCurveFeature = 3,
+    kTavoRectangleFeature = 4,
+    kTavoLegFeature = 5,
+    kTavoCornerFeature = 6,
+    kTavoParallelLinePairFeature = 7,
+    kTavoPairOfParallelLinePairsFeature = 8,
+    kTavoLineFeature = 9,
+    kTavoClosedCurveFeature = 10
+};
+
+/* An image without a learned geometric template, a label that a multiple template does not hold, and
+ * a multiple template that cannot be written. */
+#define kTavoErrorNoGeometricTemplate ((int32_t)0xBFF60601)
+#define kTavoErrorUnknownTemplateLabel ((int32_t)0xBFF60602)
+#define kTavoErrorTemplateNotWritable ((int32_t)0xBFF60600)
+
+typedef struct Priv_LearnGeometricPatternAdvancedOptions {
+    int32_t minimumRectangleLength;
+    double minimumRectangleAspectRatio;
+    int32_t minimumRadius;
+    int32_t minimumLineLength;
+    double minimumFeatureStrength; /* 0..1: the least share of a feature's points on strong edges */
+    int32_t maximumFeaturesUsed;
+    int32_t maximumPixelDistanceFromLine;
+} Priv_LearnGeometricPatternAdvancedOptions;
+
+typedef struct Priv_LearnGeometricPatternOptions {
+    TavoPoint originOffset; /* from the centre of the template image */
+    Priv_CurveOptions* curveOptions;
+    Priv_LearnGeometricPatternAdvancedOptions* advanced;
+} Priv_LearnGeometricPatternOptions;
+
+typedef struct Priv_MatchGeometricPatternAdvancedOptions {
+    int32_t minimumFeaturesUsed;
+    int32_t maximumFeaturesUsed;
+    int32_t subPixelIterations;
+    double subPixelTolerance;
+    int32_t initialMatchListLength;
+    int32_t matchTemplateCurveScore; /* boolean: compute it */
+    int32_t correlationScore;        /* boolean: compute it */
+    double minimumMatchSeparationDistance;
+    double minimumMatchSeparationAngle;
+    double minimumMatchSeparationScale;
+    double maximumMatchOverlap; /* per cent */
+    int32_t coarseResult;
+    int32_t smoothContours;
+    int32_t enableCalibrationSupport;
+} Priv_MatchGeometricPatternAdvancedOptions;
+
+typedef struct Priv_MatchGeometricPatternOptions {
+    int32_t matchMode;
+    int32_t subPixelAccuracy;
+    TavoHandle* angleRanges;  /* TavoRange, degrees; none means every angle */
+    TavoRange scaleRange;     /* per cent */
+    TavoRange occlusionRange; /* per cent */
+    int32_t numMatchesRequested;
+    float minimumMatchScore; /* 0..1000 */
+    Priv_CurveOptions* curveOptions;
+    Priv_MatchGeometricPatternAdvancedOptions* advanced;
+    int32_t useLearnCurveOptions;
+} Priv_MatchGeometricPatternOptions;
+
+typedef struct Priv_GeometricFeatureReportItem {
+    int32_t type;     /* kTavo...Feature */
+    TavoHandle* data; /* double: the feature's numbers, laid out by type */
+} Priv_GeometricFeatureReportItem;
+
+/* Ten booleans: circles, ellipses, constant curves, corners, rectangles, legs, parallel line pairs,
+ * pairs of parallel line pairs, lines, closed curves. */
+typedef struct Priv_GeometricFeatureTypeOptions {
+    int32_t circles, ellipses, constCurves, corners, rectangles, legs, parallelLinePairs, pairsOfParallelLinePairs,
+        lines, closedCurves;
+} Priv_GeometricFeatureTypeOptions;
+
+typedef struct Priv_GeometricPatternMatchReportItem2 {
+    TavoPoint position; /* the template's origin where it was found */
+    float angle;        /* degrees counter-clockwise */
+    float scale;        /* per cent */
+    float score;        /* 0..1000 */
+    TavoHandle* boundingPoints;
+    int32_t inverse; /* the match is the template with its contrast reversed */
+    float occlusion; /* per cent of the template's edges not found */
+    float templateMatchCurveScore;
+    float matchTemplateCurveScore;
+    float correlationScore;
+    TavoPoint calibratedPosition;
+    float calibratedAngle;
+    TavoHandle* calibratedBoundingPoints;
+    TavoHandle* features; /* Priv_GeometricFeatureReportItem */
+    TavoHandle label;     /* in place: characters, no terminating zero */
+} Priv_GeometricPatternMatchReportItem2;
+
 #pragma pack(pop)
+
+#if defined(__cplusplus) && defined(__i386__)
+static_assert(sizeof(Priv_LearnGeometricPatternAdvancedOptions) == 36 &&
+              sizeof(Priv_LearnGeometricPatternOptions) == 16);
+static_assert(sizeof(Priv_MatchGeometricPatternAdvancedOptions) == 76 &&
+              sizeof(Priv_MatchGeometricPatternOptions) == 48);
+static_assert(sizeof(Priv_GeometricFeatureReportItem) == 8 && sizeof(Priv_GeometricFeatureTypeOptions) == 40);
+static_assert(sizeof(Priv_GeometricPatternMatchReportItem2) == 84);
+#endif
 
 #ifdef __cplusplus
 }

@@ -185,3 +185,19 @@ LentLibraryArray::LentLibraryArray(void* elements, int32_t elementSize, int32_t 
 }
 
 LentLibraryArray::~LentLibraryArray() { tavoPrivHandleSetExternalData(m_array.Get(), nullptr, 0, 1); }
+
+std::string TextOf(const TavoHandle& text) {
+    int32_t count = 0;
+    void* data = nullptr;
+    tavoPrivHandleGetCount(&text, &count);
+    tavoPrivHandleGetData(&text, &data);
+    if (count <= 0 || !data) return {};
+    return std::string(static_cast<const char*>(data), static_cast<size_t>(count));
+}
+
+void SetTextOf(TavoHandle& text, std::string_view value) {
+    CheckHandleStatus(tavoPrivHandleResize(&text, 1, static_cast<int32_t>(value.size())));
+    void* data = nullptr;
+    tavoPrivHandleGetData(&text, &data);
+    if (!value.empty()) std::memcpy(data, value.data(), value.size());
+}

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "hvvision/types.h"
@@ -90,3 +92,7 @@ class LentLibraryArray {
 
 // Raises a nonzero status of the handle family as a library error.
 void CheckHandleStatus(int32_t status);
+
+// The characters of an in-place text array, and a text written into one (no terminating zero).
+std::string TextOf(const TavoHandle& text);
+void SetTextOf(TavoHandle& text, std::string_view value);
