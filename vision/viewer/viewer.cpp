@@ -616,10 +616,16 @@ CRkTavoViewer::~CRkTavoViewer() {
         if (!IsRunTime() && m_cookie) m_image->DetachViewer(m_cookie);
         m_image->Release();
     }
+    // A client may hold the palette or the regions longer: they must not call back into this viewer.
+    DisownChildren();
     for (CRkObject* child : {static_cast<CRkObject*>(m_regions), static_cast<CRkObject*>(m_palette),
                              static_cast<CRkObject*>(m_mapping), static_cast<CRkObject*>(m_background)})
         if (child) child->Release();
+}
+
+void CRkTavoViewer::DisownChildren() {
     if (m_palette) m_palette->SetOwner(nullptr);
+    if (m_regions) m_regions->SetViewer(nullptr);
 }
 
 void CRkTavoViewer::GetDefaultColor(OLE_COLOR* out, int index) {
@@ -629,6 +635,7 @@ void CRkTavoViewer::GetDefaultColor(OLE_COLOR* out, int index) {
 CTavoViewerCtrl* CRkTavoViewer::Control() { return dynamic_cast<CTavoViewerCtrl*>(GetControl()); }
 
 void CRkTavoViewer::CreateChildren() {
+    DisownChildren();
     auto replace = [this](auto*& member, auto* made) {
         if (member) member->Release();
         member = made;
@@ -691,6 +698,7 @@ void CRkTavoViewer::Exchange(CPropExchange* exchange, CPersistContext* context) 
     const bool loading = context->IsLoading();
     CRkGuiObject::Exchange(exchange, context);
     if (loading) CreateChildren();
+    if (loading) DisownChildren();  // what loading replaces goes without its owner
     context->ExchangeObject("Palette", &m_palette, RuntimeClassOf<CRkTavoPalette>());
     if (m_palette) m_palette->SetOwner(this);
     m_window.ExchangeSettings(context);

@@ -202,6 +202,8 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
 
   private:
     void CreateChildren();
+    // The palette and the regions stop calling back into this viewer (before they are let go).
+    void DisownChildren();
 
     CRkTavoPalette* m_palette = nullptr;
     CRkTavoViewerRegions* m_regions = nullptr;

@@ -361,3 +361,81 @@ TEST_F(Viewer, SettingsSurviveAPropertyBagOfText) {
     EXPECT_EQ(Get(background.Get(), "FillStyle").Long(), 0);
     EXPECT_EQ(Get(background.Get(), "FillColor").Long(), 0x00FF00);
 }
+
+namespace {
+BOOL CALLBACK CountWindow(HWND window, LPARAM count) {
+    ++*reinterpret_cast<size_t*>(count);
+    return TRUE;
+}
+
+BOOL CALLBACK CountWindowAndChildren(HWND window, LPARAM count) {
+    CountWindow(window, count);
+    EnumChildWindows(window, &CountWindow, count);
+    return TRUE;
+}
+
+// The windows of this thread, top-level ones and their descendants.
+size_t ThreadWindowCount() {
+    size_t count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &CountWindowAndChildren, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+bool HeapsAreSound() {
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    for (DWORD i = 0; i < count && i < 64; ++i)
+        if (!HeapValidate(heaps[i], 0, nullptr)) return false;
+    return true;
+}
+}  // namespace
+
+// Viewers made and let go one after the other, each with an image, regions drawn and added, faces
+// taken and a paint, leave no window, GDI or USER object behind and the heaps sound.
+TEST_F(Viewer, ManyViewersOneAfterTheOtherLeaveNothingBehind) {
+    Call(View(), "Attach", {Variant(MakeImage(0, 40, 30, std::vector<double>(1200, 90)).Get())});
+    ScreenPixel(5, 5);
+    size_t windows = 0;
+    DWORD gdi = 0, user = 0;
+    for (int round = 0; round < 25; ++round) {
+        {
+            Container other;
+            other.position = {0, 0, 200, 160};
+            other.Embed("RkTavoControlsLib.RkTavoViewer.1");
+            other.Activate();
+            PumpMessages();
+            IDispatch* view = other.Dispatch();
+            ComPtr<IDispatch> image = MakeImage(0, 40, 30, std::vector<double>(1200, 100 + round));
+            Call(view, "Attach", {Variant(image.Get())});
+            ComPtr<IDispatch> palette = AsObject(Get(view, "Palette"));
+            Put(palette.Get(), "Type", 16384L);
+            ComPtr<IDispatch> regions = AsObject(Get(view, "Regions"));
+            ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {2.0, 2.0, 10.0, 10.0}));
+            Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+            Put(view, "Tool", 32L);
+            HWND display = FindWindowExA(other.ControlWindow(), nullptr, "RkTavoDisplayWindow", nullptr);
+            ASSERT_TRUE(display);
+            SendMessageA(display, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 12));
+            SendMessageA(display, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 20));
+            SendMessageA(display, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+            EXPECT_EQ(Get(regions.Get(), "Count").Long(), 2);
+            RedrawWindow(other.ControlWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            PumpMessages();
+            // A region and the collection outlive their viewer.
+            ComPtr<IDispatch> kept = AsObject(Call(regions.Get(), "Item", {1L}));
+            other.Close();
+            Try(kept.Get(), "Move", {1L, 1L});
+            Try(regions.Get(), "RemoveAll");
+        }
+        PumpMessages();
+        ASSERT_TRUE(HeapsAreSound()) << round;
+        if (round == 4) {
+            windows = ThreadWindowCount();
+            gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+            user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+        }
+    }
+    EXPECT_EQ(ThreadWindowCount(), windows);
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi + 4);
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
+}
