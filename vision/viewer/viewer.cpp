@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "framework/automation/control_state_lock.h"
 #include "framework/errors/errors.h"
 #include "framework/persistence/persist_context.h"
+#include "platform/automation/fpu_guard.h"
 #include "rksrc/rkuicore/drawable.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/errors/vision_errors.h"
@@ -19,13 +21,15 @@ RK_IMPLEMENT_MODEL(CRkTavoViewerRegions, CRkTavoRegions, "CRkTavoViewerRegions")
 RK_IMPLEMENT_MODEL(CRkTavoViewerRegionsEditor, CRkTavoRegionsEditor, "CRkTavoViewerRegionsEditor")
 RK_IMPLEMENT_MODEL(CTavoViewerCtrl, CRkGuiOleControl, "CTavoViewerCtrl")
 
+// {1D4DC117-60CB-4CC6-A594-2C54358E6232}
+const IID IID_IRkTavoViewerDisplay = {0x1D4DC117, 0x60CB, 0x4CC6, {0xA5, 0x94, 0x2C, 0x54, 0x35, 0x8E, 0x62, 0x32}};
+
 namespace {
 
 // {0FD3AD03-0824-11D1-B582-00A024D63828}, its dispatch and event interfaces 01 and 02.
 const CLSID kViewerClsid = {0x0FD3AD03, 0x0824, 0x11D1, {0xB5, 0x82, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 const IID kViewerIid = {0x0FD3AD01, 0x0824, 0x11D1, {0xB5, 0x82, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 const IID kViewerEventsIid = {0x0FD3AD02, 0x0824, 0x11D1, {0xB5, 0x82, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
-// {1D4DC117-60CB-4CC6-A594-2C54358E6232}
 constexpr const char* kRootName = "TavoViewer";
 constexpr DWORD kMiscStatus = 0x20191;
 constexpr UINT kToolboxBitmap = 203;
@@ -1012,19 +1016,41 @@ LRESULT CTavoViewerCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void* CTavoViewerCtrl::GetInterface(REFIID iid) {
-    if (iid == IID_IRkTavoViewer) return &m_xViewer;
+    if (iid == IID_IRkTavoViewer || iid == IID_IRkTavoViewerRefresh) return &m_xViewer;
+    if (iid == IID_IRkTavoViewerDisplay) return &m_xViewerDisplay;
     return CRkGuiOleControl::GetInterface(iid);
 }
 
+template <class Body>
+HRESULT CTavoViewerCtrl::CustomInterfaceCall(Body&& body) {
+    return CatchAtComBoundary([&] {
+        CheckThread();
+        CFpuGuard fpu;
+        CRedrawNowLock redraw(static_cast<CRkModelHost*>(this));
+        body(Viewer());
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CTavoViewerCtrl::XViewer::ImageChanged() { return RefreshImage(FALSE); }
+
 STDMETHODIMP CTavoViewerCtrl::XViewer::RefreshImage(BOOL overlayOnly) {
-    try {
+    return CatchAtComBoundary([&] {
         auto* control = static_cast<CTavoViewerCtrl*>(Owner());
         if (auto* viewer = dynamic_cast<CRkTavoViewer*>(control->GetRootObject(FALSE)))
             viewer->RefreshImage(overlayOnly);
         return S_OK;
-    } catch (...) {
-        return E_FAIL;
-    }
+    });
+}
+
+STDMETHODIMP CTavoViewerCtrl::XViewerDisplay::DisplayImage(TavoImage* image) {
+    return static_cast<CTavoViewerCtrl*>(Owner())->CustomInterfaceCall(
+        [&](CRkTavoViewer& viewer) { viewer.DisplayLibraryImage(image); });
+}
+
+STDMETHODIMP CTavoViewerCtrl::XViewerDisplay::SetPaletteEntries(long count, const unsigned char* rgb) {
+    return static_cast<CTavoViewerCtrl*>(Owner())->CustomInterfaceCall(
+        [&](CRkTavoViewer& viewer) { viewer.SetUserPaletteEntries(count, rgb); });
 }
 
 void CTavoViewerCtrl::FireLongEvent(DISPID dispid, long value) {

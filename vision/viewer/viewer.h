@@ -16,6 +16,17 @@
 class CRkTavoViewer;
 class CTavoViewerCtrl;
 
+// The viewer's second custom interface, for programs that hold a library image of their own. Its
+// methods return failures and never throw.
+struct IRkTavoViewerDisplay : IUnknown {
+    // Shows a copy of the library image in the viewer's image.
+    STDMETHOD(DisplayImage)(TavoImage* image) = 0;
+    // The palette becomes user-defined with `count` entries of red, green and blue (the rest grey);
+    // a count below 1 or no entries change nothing.
+    STDMETHOD(SetPaletteEntries)(long count, const unsigned char* rgb) = 0;
+};
+extern const IID IID_IRkTavoViewerDisplay;
+
 // The window over the library's display window: keeps every setting (so that settings may come
 // before the library window exists), sends them on, and turns the library's notifications into calls
 // on the viewer.
@@ -291,9 +302,20 @@ class CTavoViewerCtrl : public CRkGuiOleControl {
     void RefreshViewer() { Viewer().RefreshNow(); }
 
   private:
-    struct XViewer : CNestedInterface<IRkTavoViewer> {
+    // Runs a method of a custom interface on the creating thread, under the control's guards.
+    template <class Body>
+    HRESULT CustomInterfaceCall(Body&& body);
+
+    struct XViewer : CNestedInterface<IRkTavoViewerRefresh> {
         using CNestedInterface::CNestedInterface;
+        STDMETHODIMP ImageChanged() override;
         STDMETHODIMP RefreshImage(BOOL overlayOnly) override;
     };
+    struct XViewerDisplay : CNestedInterface<IRkTavoViewerDisplay> {
+        using CNestedInterface::CNestedInterface;
+        STDMETHODIMP DisplayImage(TavoImage* image) override;
+        STDMETHODIMP SetPaletteEntries(long count, const unsigned char* rgb) override;
+    };
     XViewer m_xViewer{this};
+    XViewerDisplay m_xViewerDisplay{this};
 };

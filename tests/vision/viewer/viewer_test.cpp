@@ -2,6 +2,8 @@
 // that draw regions, zoom and pan, with the events a client hears.
 #include <windows.h>
 
+#include <thread>
+
 #include "tests/support/container.h"
 #include "tests/support/property_bag.h"
 #include "tests/vision/core/vision_fixture.h"
@@ -438,4 +440,93 @@ TEST_F(Viewer, ManyViewersOneAfterTheOtherLeaveNothingBehind) {
     EXPECT_EQ(ThreadWindowCount(), windows);
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi + 4);
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
+}
+
+// The viewer's custom interfaces as another program declares them. Not in an unnamed namespace: an
+// interface that no class of its unit implements would let the compiler take every call through it
+// for unreachable, and emit a jump to nowhere.
+namespace viewer_client {
+struct IViewerOfImages : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE ImageChanged() = 0;
+};
+struct IViewerDisplay : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE DisplayImage(void* libraryImage) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetPaletteEntries(long count, const unsigned char* rgb) = 0;
+};
+}  // namespace viewer_client
+using viewer_client::IViewerDisplay;
+using viewer_client::IViewerOfImages;
+
+namespace {
+const IID kViewerOfImagesIid = {0xA9A3E821, 0xF885, 0x11D0, {0xB5, 0x66, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const IID kViewerDisplayIid = {0x1D4DC117, 0x60CB, 0x4CC6, {0xA5, 0x94, 0x2C, 0x54, 0x35, 0x8E, 0x62, 0x32}};
+
+// A library image of the vision library, made and freed through its exports.
+class LibraryImage {
+  public:
+    LibraryImage(long width, long height, float grey) {
+        HMODULE library = GetModuleHandleW(L"hvvision.dll");
+        auto create = reinterpret_cast<void*(__cdecl*)(int32_t, int32_t)>(GetProcAddress(library, "tavoCreateImage"));
+        auto size =
+            reinterpret_cast<int32_t(__cdecl*)(void*, int32_t, int32_t)>(GetProcAddress(library, "tavoSetImageSize"));
+        struct PixelValue {  // the library's pixel value, of eight bytes, with a grey value first
+            float grey;
+            uint32_t rest;
+        };
+        auto fill = reinterpret_cast<int32_t(__cdecl*)(void*, PixelValue, const void*)>(
+            GetProcAddress(library, "tavoFillImage"));
+        m_dispose = reinterpret_cast<int32_t(__cdecl*)(void*)>(GetProcAddress(library, "tavoDispose"));
+        m_image = create(0, 0);
+        size(m_image, width, height);
+        fill(m_image, PixelValue{grey, 0}, nullptr);
+    }
+    ~LibraryImage() { m_dispose(m_image); }
+    void* Get() const { return m_image; }
+
+  private:
+    void* m_image;
+    int32_t(__cdecl* m_dispose)(void*);
+};
+}  // namespace
+
+TEST_F(Viewer, BothCustomInterfacesAnswerThroughTheirVtables) {
+    ComPtr<IViewerOfImages> viewer = container.Query<IViewerOfImages>(kViewerOfImagesIid);
+    ComPtr<IViewerDisplay> display = container.Query<IViewerDisplay>(kViewerDisplayIid);
+    ASSERT_TRUE(viewer && display);
+    Put(View(), "ImmediateUpdates", true);
+    ComPtr<IDispatch> image = MakeImage(0, 20, 20, std::vector<double>(400, 10));
+    Call(View(), "Attach", {Variant(image.Get())});
+    // Many calls in a row: a stack that a wrong convention unbalances would not survive them.
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(viewer->ImageChanged(), S_OK);
+    EXPECT_EQ(ScreenPixel(5, 5), RGB(10, 10, 10));
+
+    {
+        LibraryImage shown(40, 30, 77);
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(display->DisplayImage(shown.Get()), S_OK);
+    }
+    EXPECT_EQ(Get(image.Get(), "Width").Long(), 40);
+    EXPECT_EQ(ScreenPixel(35, 25), RGB(77, 77, 77));
+    // A copy that fails is a failure, not an exception and not success.
+    EXPECT_TRUE(FAILED(display->DisplayImage(nullptr)));
+    EXPECT_EQ(Get(image.Get(), "Width").Long(), 40);
+
+    const unsigned char rgb[] = {255, 0, 0, 0, 255, 0};
+    ASSERT_EQ(display->SetPaletteEntries(2, rgb), S_OK);
+    ComPtr<IDispatch> palette = AsObject(Get(View(), "Palette"));
+    EXPECT_EQ(Get(palette.Get(), "Type").Long(), 65536);
+    std::vector<double> entries = Elements(Get(palette.Get(), "Entries"));
+    ASSERT_EQ(entries.size(), 256u);
+    EXPECT_EQ(entries[0], 0xFF);
+    EXPECT_EQ(entries[1], 0xFF00);
+    EXPECT_EQ(entries[2], 0x020202);
+    // A count below 1 names no entries: nothing is written, nothing fails.
+    const unsigned char blue[] = {0, 0, 255};
+    for (long count : {0L, -1L, -100000L}) EXPECT_EQ(display->SetPaletteEntries(count, blue), S_OK);
+    EXPECT_EQ(Elements(Get(palette.Get(), "Entries")), entries);
+
+    // From another thread: refused with the control's own error.
+    HRESULT other = S_OK;
+    std::thread([&] { other = display->SetPaletteEntries(1, blue); }).join();
+    EXPECT_EQ(other, static_cast<HRESULT>(0x800A0005));
+    EXPECT_EQ(Elements(Get(palette.Get(), "Entries")), entries);
 }
