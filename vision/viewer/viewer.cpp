@@ -176,11 +176,15 @@ void CChildDisplayWnd::GetCenter(long* x, long* y) {
     *x = m_center[0], *y = m_center[1];
 }
 
-#define RK_WINDOW_FLAG(Setter, member, function, notify)         \
-    void CChildDisplayWnd::Setter(BOOL on) {                     \
-        member = on ? TRUE : FALSE;                              \
-        if (m_hWnd) function(m_hWnd, member);                    \
-        if ((notify) && m_viewer) m_viewer->NotifyChanged(TRUE); \
+// The flags of the panel below the window change its size: the viewer lays itself out again.
+#define RK_WINDOW_FLAG(Setter, member, function, notify) \
+    void CChildDisplayWnd::Setter(BOOL on) {             \
+        member = on ? TRUE : FALSE;                      \
+        if (m_hWnd) function(m_hWnd, member);            \
+        if ((notify) && m_viewer) {                      \
+            m_viewer->NotifyChanged(TRUE);               \
+            m_viewer->Layout();                          \
+        }                                                \
     }
 RK_WINDOW_FLAG(SetAutoDelete, m_autoDelete, tavoPrivSetAutoDelete, false)
 RK_WINDOW_FLAG(SetShowToolInfo, m_showToolInfo, tavoPrivShowToolInfo, true)
@@ -224,7 +228,10 @@ void CChildDisplayWnd::SetToolMask(long menuItems) {
         table[i] = (menuItems & bit) && (kToolMask & bit) && item ? item->toolIndex : -1;
     }
     tavoPrivSetToolMask(m_hWnd, table, 31);
-    if (m_viewer) m_viewer->NotifyChanged(TRUE);
+    if (m_viewer) {
+        m_viewer->NotifyChanged(TRUE);
+        m_viewer->Layout();  // the toolbar offers other tools
+    }
 }
 
 void CChildDisplayWnd::SetFrameColor(OLE_COLOR color) {
@@ -273,6 +280,17 @@ void CChildDisplayWnd::Place(const RECT& rect) {
     if (m_hWnd)
         SetWindowPos(m_hWnd, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CChildDisplayWnd::SetToolsLayout(long height, long offset) {
+    m_toolsHeight = height, m_toolsOffset = offset;
+    if (m_hWnd) tavoPrivSetToolsDialogLayout(m_hWnd, height, offset);
+}
+
+void CChildDisplayWnd::GetToolsPanelSize(long width, long* w, long* h) {
+    int32_t size[2] = {0, 0};
+    if (!m_hWnd || !tavoPrivGetDisplayExtent(m_hWnd, static_cast<int32_t>(width), size)) size[0] = size[1] = 0;
+    *w = size[0], *h = size[1];
 }
 
 void CChildDisplayWnd::RefreshImageNow() {
@@ -767,10 +785,23 @@ void CRkTavoViewer::Layout() {
     GetClientRect(control->GetSafeHwnd(), &r);
     const long inset = m_frameWidth > 0 ? m_frameWidth - 1 : 0;
     r.left += inset, r.top += inset, r.right -= inset, r.bottom -= inset;
+    // The toolbar and status panel lies below the image area: in the frame when it fits there, else
+    // the image area gives up room for it.
+    long w = 0, h = 0, panel = 0, offset = 3;
+    m_window.GetToolsPanelSize(r.right - r.left, &w, &h);
+    if (w && h && r.right - r.left > w && r.bottom - r.top > h) {
+        panel = h;
+        if (static_cast<unsigned long>(h + 6) > static_cast<unsigned long>(inset))
+            r.bottom += inset - h - 6;
+        else
+            offset = (inset - h) / 2;
+    }
+    m_displayFrameRect = r;
     if (m_frameWidth != 0) r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     m_window.Place(r);
+    m_window.SetToolsLayout(panel, offset);
 }
 
 void CRkTavoViewer::SetRect(int left, int top, int right, int bottom) {

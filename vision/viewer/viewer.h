@@ -76,6 +76,10 @@ class CChildDisplayWnd : public CWnd {
     void ApplyDisplayMapping(const Priv_DisplayMapping* mapping);
     void ApplyBackground();
     void Place(const RECT& rect);
+    void SetToolsLayout(long height, long offset);
+    void ResendToolsLayout() { SetToolsLayout(m_toolsHeight, m_toolsOffset); }
+    // The size that the toolbar and status panel needs below a window of that width; (0, 0) for none.
+    void GetToolsPanelSize(long width, long* w, long* h);
     void RefreshImageNow();
     void UpdateNow();
     void RedrawNow();
@@ -228,6 +232,7 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     IRkTavoViewer* m_cookie = nullptr;
     BOOL m_updatePending = FALSE;
     BOOL m_refreshPending = FALSE;
+    RECT m_displayFrameRect{};  // the image area with its frame line, in the control window's pixels
     CChildDisplayWnd m_window;
     RkTavoMenu m_menu;
 };

@@ -530,3 +530,70 @@ TEST_F(Viewer, BothCustomInterfacesAnswerThroughTheirVtables) {
     EXPECT_EQ(other, static_cast<HRESULT>(0x800A0005));
     EXPECT_EQ(Elements(Get(palette.Get(), "Entries")), entries);
 }
+
+TEST_F(Viewer, TheToolbarAndStatusPanelLieBelowTheImageAndTheirButtonsChooseTools) {
+    // Wide enough for the thirteen tools' buttons.
+    const RECT wide{0, 0, 400, 260};
+    container.Query<IOleInPlaceObject>(IID_IOleInPlaceObject)->SetObjectRects(&wide, &wide);
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, std::vector<double>(2400, 50));
+    Call(View(), "Attach", {Variant(image.Get())});
+    auto rectOf = [&](HWND window) {
+        RECT r;
+        GetWindowRect(window, &r);
+        MapWindowPoints(nullptr, container.ControlWindow(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    HWND panel = FindWindowExA(container.ControlWindow(), nullptr, "RkTavoDisplayPanel", nullptr);
+    ASSERT_TRUE(panel);
+    const RECT alone = rectOf(Display());
+    EXPECT_FALSE(IsWindowVisible(panel));
+    struct Case {
+        const char* flag;
+        LONG height;
+    };
+    for (Case c : {Case{"ShowToolbar", 26}, Case{"ShowImageInfo", 44}, Case{"ShowToolInfo", 44}}) {
+        Put(View(), c.flag, true);
+        PumpMessages();
+        ASSERT_TRUE(IsWindowVisible(panel)) << c.flag;
+        const RECT display = rectOf(Display()), below = rectOf(panel);
+        EXPECT_EQ(below.bottom - below.top, c.height) << c.flag;
+        EXPECT_GT(below.top, display.bottom) << c.flag;
+        EXPECT_LE(below.bottom, 260) << c.flag;  // inside the control
+        EXPECT_EQ(below.left, display.left) << c.flag;
+        EXPECT_LT(display.bottom, alone.bottom) << c.flag;  // the image area made room
+    }
+    // The third button is the point tool's: it sends the menu command, which picks the tool.
+    const size_t changes = sink.Count(kToolChanged);
+    SendMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 + 2 * 24 + 10, 12));
+    EXPECT_EQ(Get(View(), "Tool").Long(), 8);
+    EXPECT_EQ(sink.Count(kToolChanged), changes + 1);
+    // Without the tool bits in the menu items, the toolbar offers none.
+    Put(View(), "MenuItems", 0x1F800L);
+    SendMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 12));
+    EXPECT_EQ(Get(View(), "Tool").Long(), 8);
+    for (const char* flag : {"ShowToolbar", "ShowImageInfo", "ShowToolInfo"}) Put(View(), flag, false);
+    PumpMessages();
+    EXPECT_FALSE(IsWindowVisible(panel));
+    EXPECT_EQ(rectOf(Display()).bottom, alone.bottom);
+}
+
+TEST_F(Viewer, ScrollBarsShowTheViewAndPanIt) {
+    ComPtr<IDispatch> image = MakeImage(0, 400, 300, std::vector<double>(120000, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    Put(View(), "ShowScrollbars", true);
+    PumpMessages();
+    const LONG_PTR style = GetWindowLongPtrA(Display(), GWL_STYLE);
+    EXPECT_TRUE((style & WS_HSCROLL) && (style & WS_VSCROLL));
+    SCROLLINFO info{sizeof info, SIF_ALL};
+    ASSERT_TRUE(GetScrollInfo(Display(), SB_HORZ, &info));
+    EXPECT_EQ(info.nMax, 399);
+    EXPECT_GT(info.nPage, 100u);
+    const size_t pans = sink.Count(kPanned);
+    SendMessageA(Display(), WM_HSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(sink.Count(kPanned), pans + 1);
+    EXPECT_EQ(Get(View(), "OriginX").Long(), static_cast<long>(info.nPage));
+    SendMessageA(Display(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Get(View(), "OriginY").Long(), 8);
+    Put(View(), "ShowScrollbars", false);
+    EXPECT_FALSE(GetWindowLongPtrA(Display(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+}
