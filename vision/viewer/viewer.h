@@ -7,6 +7,7 @@
 #include "framework/controls/gui_control.h"
 #include "framework/objects/gui_object.h"
 #include "platform/window/wnd.h"
+#include "rksrc/rkuicore/draw_object.h"
 #include "vision/core/images/image_interfaces.h"
 #include "vision/core/palette/palette.h"
 #include "vision/core/regions/regions.h"
@@ -84,6 +85,9 @@ class CChildDisplayWnd : public CWnd {
     void UpdateNow();
     void RedrawNow();
     void PushAllSettings();
+    // Draws the library window into a drawing surface: on screen it only moves and repaints; off screen
+    // (a picture, a print) the library renders it into the surface.
+    void Draw(CDrawable* drawable, const RECT& logical);
     void CopySettings(const CChildDisplayWnd& source);
     void ExchangeSettings(CPersistContext* context);
     HWND LibraryWindow() const { return m_hWnd; }
@@ -180,6 +184,7 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     void SetRect(int left, int top, int right, int bottom) override;
     void SetColor(int index, OLE_COLOR color) override;
     void GetDefaultColor(OLE_COLOR* out, int index) override;
+    void GetBackColor(COLORREF* out) override;
     void PaletteChanged(long libraryIndex, const uint8_t* table, long type, BOOL typeChanged) override;
 
     CTavoViewerCtrl* Control();
@@ -214,12 +219,23 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
 
     // Places the display window inside the frame of the control's window.
     void Layout();
+    CRkDrawObj* ViewerFrame() const { return m_viewerFrame; }
+    CRkDrawObj* DisplayFrame() const { return m_displayFrame; }
+    // The image area inside the frames, in the viewer's logical units.
+    const RECT& DisplayRect() const { return m_displayRect; }
 
   private:
-    void CreateChildren();
+    // The children anew; with `keepColors` the viewer's colours stay, else the frames' defaults come.
+    void CreateChildren(BOOL keepColors);
+    // The frames take their images and colours: the viewer frame its style's, the display frame a line.
+    void SetupFrame(CRkDrawObj* frame);
+    // Within `bounds`: the display frame's rectangle and the tools panel's height and offset.
+    void ComputeLayout(RECT bounds, RECT* displayFrame, long* panel, long* offset);
     // The palette and the regions stop calling back into this viewer (before they are let go).
     void DisownChildren();
 
+    CRkDrawObj* m_viewerFrame = nullptr;
+    CRkDrawObj* m_displayFrame = nullptr;
     CRkTavoPalette* m_palette = nullptr;
     CRkTavoViewerRegions* m_regions = nullptr;
     CRkTavoDisplayMapping* m_mapping = nullptr;
@@ -232,7 +248,8 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     IRkTavoViewer* m_cookie = nullptr;
     BOOL m_updatePending = FALSE;
     BOOL m_refreshPending = FALSE;
-    RECT m_displayFrameRect{};  // the image area with its frame line, in the control window's pixels
+    RECT m_displayRect{};  // logical, as the two below
+    RECT m_plateMiddle{};  // the flat middle of the shaded frame
     CChildDisplayWnd m_window;
     RkTavoMenu m_menu;
 };

@@ -597,3 +597,46 @@ TEST_F(Viewer, ScrollBarsShowTheViewAndPanIt) {
     Put(View(), "ShowScrollbars", false);
     EXPECT_FALSE(GetWindowLongPtrA(Display(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
 }
+
+// The default frame: the shaded plate in the frame colour, lighter at the top left than at the bottom
+// right on screen; the control's metafile picture holds the frame and the rendered image area.
+TEST_F(Viewer, TheDefaultFrameIsShadedInItsColour) {
+    const RECT large{0, 0, 1000, 600};
+    SetWindowPos(container.Host(), nullptr, 0, 0, 1100, 700, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    container.Query<IOleInPlaceObject>(IID_IOleInPlaceObject)->SetObjectRects(&large, &large);
+    EXPECT_EQ(Get(View(), "ViewerFrameStyle").Long(), 1);
+    Put(View(), "FrameColor", 0xC08040L);  // blue above all
+    HWND window = container.ControlWindow();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages();
+    HDC dc = GetDC(window);
+    auto brightness = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+    auto blueish = [](COLORREF c) { return GetBValue(c) > GetGValue(c) && GetGValue(c) > GetRValue(c); };
+    for (int y : {100, 300, 500}) {
+        const COLORREF left = GetPixel(dc, 3, y), right = GetPixel(dc, 996, y);
+        EXPECT_TRUE(blueish(left) && blueish(right)) << std::hex << left << " " << right;
+        EXPECT_GT(brightness(left), brightness(right)) << y;
+    }
+    EXPECT_GT(brightness(GetPixel(dc, 500, 0)), brightness(GetPixel(dc, 500, 599)));
+    ReleaseDC(window, dc);
+    // The picture of the control shows the frame too.
+    ComPtr<IPicture> picture;
+    ComPtr<IDispatch> made = AsObject(Call(View(), "ControlImage"));
+    ASSERT_TRUE(made);
+    made->QueryInterface(IID_IPicture, reinterpret_cast<void**>(picture.Put()));
+    OLE_HANDLE handle = 0;
+    ASSERT_EQ(picture->get_Handle(&handle), S_OK);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1000, 600);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const RECT all{0, 0, 1000, 600};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PlayEnhMetaFile(memory, reinterpret_cast<HENHMETAFILE>(static_cast<UINT_PTR>(handle)), &all);
+    EXPECT_TRUE(blueish(GetPixel(memory, 3, 300))) << std::hex << GetPixel(memory, 3, 300);
+    EXPECT_EQ(GetPixel(memory, 500, 300), RGB(0x66, 0x66, 0x66));  // the image area, rendered into it
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
