@@ -683,8 +683,9 @@ CRkTavoViewer::~CRkTavoViewer() {
     }
     // A client may hold the palette or the regions longer: they must not call back into this viewer.
     DisownChildren();
-    for (CRkObject* child : {static_cast<CRkObject*>(m_regions), static_cast<CRkObject*>(m_palette),
-                             static_cast<CRkObject*>(m_mapping), static_cast<CRkObject*>(m_background)})
+    for (CRkObject* child :
+         {static_cast<CRkObject*>(m_regions), static_cast<CRkObject*>(m_palette), static_cast<CRkObject*>(m_overlay),
+          static_cast<CRkObject*>(m_mapping), static_cast<CRkObject*>(m_background)})
         if (child) child->Release();
 }
 
@@ -729,6 +730,7 @@ void CRkTavoViewer::CreateChildren(BOOL keepColors) {
     m_regions->m_maxContours = m_maxContours;
     replace(m_mapping, CreateChild<CRkTavoDisplayMapping>(this));
     replace(m_background, CreateChild<CRkTavoViewerBackgroundOptions>(this));
+    replace(m_overlay, static_cast<CRkTavoOverlay*>(CreateObjectOfClass(RuntimeClassOf<CRkTavoOverlay>())));
     if (keepColors)
         for (int index : {0, 1}) SetColor(index, kept[index]);
 }
@@ -788,6 +790,8 @@ void CRkTavoViewer::Exchange(CPropExchange* exchange, CPersistContext* context) 
     context->ExchangeObject("DisplayFrame", &m_displayFrame, RuntimeClassOf<CRkDrawObj>());
     context->ExchangeObject("Palette", &m_palette, RuntimeClassOf<CRkTavoPalette>());
     if (m_palette) m_palette->SetOwner(this);
+    if (!context->IsVersionBelow(kVersionLayout5) && context->IsVersionBelow(kVersionLayout6))
+        context->ExchangeObject("Overlay", &m_overlay, RuntimeClassOf<CRkTavoOverlay>());
     m_window.ExchangeSettings(context);
     if (loading) {
         CTavoViewerCtrl* control = Control();
@@ -803,7 +807,9 @@ void CRkTavoViewer::Exchange(CPropExchange* exchange, CPersistContext* context) 
         context->PX_Long("TOOL", tool, kToolPan);
         if (loading && !IsToolBit(tool)) ThrowArchiveException(0);
         context->PX_Long("FrameWidth", m_frameWidth, 10);
-        context->ExchangeObject("Regions", &m_regions, RuntimeClassOf<CRkTavoViewerRegions>());
+        // These layouts name the viewer's regions as plain regions.
+        context->ExchangeObject("Regions", reinterpret_cast<CRkObject**>(&m_regions),
+                                RuntimeClassOf<CRkTavoViewerRegions>(), "CRkTavoRegions", "CRkTavoViewerRegions");
         context->PX_Long("ZoomScale", zoom, 0);
         if (loading) {
             m_window.SetTool(tool);
@@ -811,6 +817,7 @@ void CRkTavoViewer::Exchange(CPropExchange* exchange, CPersistContext* context) 
             OLE_COLOR regionColor;
             GetColor(&regionColor, 2);
             if (m_regions) m_regions->m_defaultRegionColor = regionColor;
+            m_window.UpdateDefaultRegionColor();
         }
     } else {
         context->PX_Long("FrameWidth", m_frameWidth, 10);

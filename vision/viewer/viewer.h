@@ -9,6 +9,7 @@
 #include "platform/window/wnd.h"
 #include "rksrc/rkuicore/draw_object.h"
 #include "vision/core/images/image_interfaces.h"
+#include "vision/core/overlays/overlays.h"
 #include "vision/core/palette/palette.h"
 #include "vision/core/regions/regions.h"
 #include "vision/viewer/menu_items.h"
@@ -240,6 +241,7 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     CRkTavoViewerRegions* m_regions = nullptr;
     CRkTavoDisplayMapping* m_mapping = nullptr;
     CRkTavoViewerBackgroundOptions* m_background = nullptr;
+    CRkTavoOverlay* m_overlay = nullptr;  // stored only by the layouts from 0x50000 to 0x60000
     long m_frameStyle = 1;
     long m_menuItems = kAllMenuItems;
     long m_frameWidth = 10;

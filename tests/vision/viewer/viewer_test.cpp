@@ -2,6 +2,7 @@
 // that draw regions, zoom and pan, with the events a client hears.
 #include <windows.h>
 
+#include <optional>
 #include <thread>
 
 #include "tests/support/container.h"
@@ -639,4 +640,81 @@ TEST_F(Viewer, TheDefaultFrameIsShadedInItsColour) {
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+}
+
+namespace {
+// The viewer's state in a bag of texts, as a layout of `version` holds it: what that layout does not
+// know is left out, what it knows otherwise is in `changes` (a value, or no value to leave it out).
+PropertyBag* OlderLayout(Container& container, long version,
+                         std::vector<std::pair<std::wstring, std::optional<std::wstring>>> changes) {
+    ComPtr<IPersistPropertyBag> persist = container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    auto* bag = new PropertyBag(true);
+    EXPECT_EQ(persist->Save(bag, TRUE, TRUE), S_OK);
+    changes.push_back({L"_Version", std::to_wstring(version)});
+    // The frames' built-in images as these layouts keep them: flags of their own.
+    for (const wchar_t* image : {L"3", L"5"}) {
+        changes.push_back({std::wstring(L"Bltin_") + image, L"-1"});
+        changes.push_back({std::wstring(L"Stretch_") + image, L"0"});
+    }
+    for (auto& [name, value] : changes) {
+        if (value)
+            bag->Values()[name] = Variant(*value);
+        else
+            bag->Values().erase(name);
+    }
+    return bag;
+}
+
+HRESULT LoadInto(IDispatch* viewer, PropertyBag* bag) {
+    ComPtr<IPersistPropertyBag> loader;
+    viewer->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(loader.Put()));
+    const HRESULT result = loader->Load(bag, nullptr);
+    bag->Release();
+    return result;
+}
+}  // namespace
+
+TEST_F(Viewer, OlderLayoutsLoad) {
+    Put(View(), "MaxContours", 4L);
+    Put(View(), "ShowToolbar", false);
+    Call(AsObject(Get(View(), "BackgroundOptions")).Get(), "SolidBackground", {0xFFL});
+    // 0x60000: no frame style, no contour limit, no background options, no toolbar flag yet.
+    {
+        ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+        ASSERT_EQ(LoadInto(copy.Get(), OlderLayout(container, 0x60000, {{L"ShowToolbar_1", L"-1"}})), S_OK);
+        EXPECT_EQ(Get(copy.Get(), "ViewerFrameStyle").Long(), 0);
+        EXPECT_EQ(Get(copy.Get(), "MaxContours").Long(), -1);
+        EXPECT_FALSE(Get(copy.Get(), "ShowToolbar").Bool());
+        EXPECT_EQ(Get(AsObject(Get(copy.Get(), "BackgroundOptions")).Get(), "FillStyle").Long(), 3);
+    }
+    // 0x70010 knows the contour limit, 0x60010 the frame style and the toolbar.
+    {
+        ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+        ASSERT_EQ(LoadInto(copy.Get(), OlderLayout(container, 0x70010, {{L"ShowToolbar_1", L"-1"}})), S_OK);
+        EXPECT_EQ(Get(copy.Get(), "MaxContours").Long(), 4);
+        EXPECT_EQ(Get(copy.Get(), "ViewerFrameStyle").Long(), 1);
+        EXPECT_TRUE(Get(copy.Get(), "ShowToolbar").Bool());
+        EXPECT_EQ(Get(AsObject(Get(copy.Get(), "BackgroundOptions")).Get(), "FillStyle").Long(), 3);
+    }
+    // Below 0x50000 the tool and the zoom are the viewer's own "TOOL" and "ZoomScale", and the regions
+    // are stored as plain regions.
+    const std::vector<std::pair<std::wstring, std::optional<std::wstring>>> old = {
+        {L"ClassName_7", L"CRkTavoRegions"}, {L"ZoomScale_1", L"2"}, {L"VisionTool_1", L"8"}};
+    {
+        auto changes = old;
+        changes.push_back({L"TOOL_1", L"4"});
+        ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+        ASSERT_EQ(LoadInto(copy.Get(), OlderLayout(container, 0x40000, changes)), S_OK);
+        EXPECT_EQ(Get(copy.Get(), "Tool").Long(), 4);
+        EXPECT_EQ(Get(copy.Get(), "ZoomScale").Long(), 2);
+        EXPECT_EQ(Get(AsObject(Get(copy.Get(), "Regions")).Get(), "Count").Long(), 0);
+    }
+    {
+        auto changes = old;
+        changes.push_back({L"TOOL_1", L"6"});  // two tools at once: the load fails, the viewer starts anew
+        ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+        LoadInto(copy.Get(), OlderLayout(container, 0x40000, changes));
+        EXPECT_EQ(Get(copy.Get(), "Tool").Long(), 2);
+        EXPECT_EQ(Get(copy.Get(), "ZoomScale").Long(), 0);
+    }
 }
