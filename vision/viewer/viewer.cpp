@@ -574,6 +574,10 @@ CRkTavoViewerRegions::CRkTavoViewerRegions() { SetItemClass(RuntimeClassOf<CRkTa
 
 const TavoImage* CRkTavoViewerRegions::ViewerImage() { return m_viewer ? m_viewer->LibraryImage() : nullptr; }
 
+void CRkTavoViewerRegions::CheckModifiable() {
+    if (m_editing) RaiseVisionError(kErrorRegionsBeingEdited);
+}
+
 CRkTavoViewerRegion* CRkTavoViewerRegions::FindByDisplayId(long id, long* index) {
     for (long i = 0; i < GetCount(); ++i) {
         auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i));

@@ -154,6 +154,7 @@ class CRkTavoViewerRegions : public CRkTavoRegions {
     CRkTavoViewerRegions();
     BOOL IsViewerRegions() override { return TRUE; }
     const TavoImage* ViewerImage() override;
+    void CheckModifiable() override;
     CRkTavoViewer* Viewer() const { return m_viewer; }
     BOOL IsApplying() const { return m_applying; }
 

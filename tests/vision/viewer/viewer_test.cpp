@@ -718,3 +718,47 @@ TEST_F(Viewer, OlderLayoutsLoad) {
         EXPECT_EQ(Get(copy.Get(), "ZoomScale").Long(), 0);
     }
 }
+
+TEST_F(Viewer, TheViewersRegionsTakeTheProfileOfTheViewersImage) {
+    std::vector<double> values(40 * 30);
+    for (long y = 0; y < 30; ++y)
+        for (long x = 0; x < 40; ++x) values[size_t(y * 40 + x)] = x + 3 * y;
+    ComPtr<IDispatch> image = MakeImage(0, 40, 30, values);
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {5.0, 4.0, 10.0, 6.0}));
+    Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+    ComPtr<IDispatch> report = Create("RkTavoProfileReport");
+    VARIANT outputs[3];
+    Variant references[3];
+    for (int i = 0; i < 3; ++i) {
+        VariantInit(&outputs[i]);
+        references[i].Get()->vt = VT_VARIANT | VT_BYREF;
+        references[i].Get()->pvarVal = &outputs[i];
+    }
+    Call(regions.Get(), "RegionsProfile", {references[0], Variant(report.Get()), references[1], references[2]});
+    const std::vector<double> profile = Elements(Variant(outputs[0])), xs = Elements(Variant(outputs[1])),
+                              ys = Elements(Variant(outputs[2]));
+    ASSERT_FALSE(profile.empty());
+    ASSERT_EQ(xs.size(), profile.size());
+    ASSERT_EQ(ys.size(), profile.size());
+    for (size_t i = 0; i < profile.size(); ++i) {
+        // Every point lies on the rectangle's outline, and the profile holds the pixel there.
+        EXPECT_TRUE(xs[i] == 5 || xs[i] == 14 || ys[i] == 4 || ys[i] == 9) << xs[i] << ", " << ys[i];
+        EXPECT_EQ(profile[i], xs[i] + 3 * ys[i]) << i;
+    }
+    EXPECT_EQ(Get(report.Get(), "Count").Long(), 1);
+    for (VARIANT& v : outputs) VariantClear(&v);
+    // A library failure is raised: a colour image has no profile of grey values.
+    ComPtr<IDispatch> colour = MakeImage(4, 40, 30, std::vector<double>(1200, 0x102030));
+    Call(View(), "Attach", {Variant(colour.Get())});
+    EXPECT_NE(Try(regions.Get(), "RegionsProfile", {references[0], Variant(report.Get()), references[1], references[2]})
+                  .scode,
+              0);
+    for (VARIANT& v : outputs) VariantClear(&v);
+    // The profile of regions that no viewer shows is refused.
+    ComPtr<IDispatch> own = Create("RkTavoRegions");
+    EXPECT_NE(
+        Try(own.Get(), "RegionsProfile", {references[0], Variant(report.Get()), references[1], references[2]}).scode,
+        0);
+}
