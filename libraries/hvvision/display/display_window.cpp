@@ -54,7 +54,15 @@ struct DisplayContour {
 };
 
 // The ways a mouse drag goes on.
-enum class Drag { None, Pan, Draw, Clicks, Move };
+enum class Drag { None, Pan, Draw, Clicks, Move, Reshape };
+
+// A handle of the selected shape: a vertex or corner, or what turns or sizes it.
+enum class HandleKind { Vertex, Corner, Rotate, OuterRadius, InnerRadius, StartAngle, EndAngle };
+struct Handle {
+    HandleKind kind;
+    int index;    // the vertex or corner
+    double x, y;  // image coordinates
+};
 
 struct DisplayState {
     HWND window = nullptr;
@@ -85,6 +93,7 @@ struct DisplayState {
     TavoIntegerPoint anchor{};  // image pixels
     TavoIntegerPoint lastImagePoint{};
     TavoContour rubber;    // the shape being drawn
+    Handle handle{};       // the one being dragged
     HWND panel = nullptr;  // the toolbar and status panel, a sibling below the window
 };
 
@@ -285,6 +294,131 @@ POINT ToClient(const DisplayState& s, double x, double y) {
             static_cast<LONG>(std::lround((y - s.originY) * s.zoom))};
 }
 
+// ---- Handles of the selected shape ----------------------------------------------------------------------
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kHandleReach = 4;       // screen pixels around a handle that take it
+constexpr double kRotateOffset = 16;  // screen pixels from the rotated rectangle's top edge to its turning handle
+
+// A point of a rotated rectangle's own frame (from its centre, y down) in image coordinates.
+void TurnedPoint(const TavoContour& c, double x, double y, double* outX, double* outY) {
+    const double radians = c.angle * kPi / 180, cx = c.points[0].x + c.width / 2.0, cy = c.points[0].y + c.height / 2.0;
+    // Counter-clockwise on screen: y grows downwards.
+    *outX = cx + x * std::cos(radians) + y * std::sin(radians);
+    *outY = cy - x * std::sin(radians) + y * std::cos(radians);
+}
+
+std::vector<Handle> HandlesOf(const TavoContour& c, float zoom) {
+    std::vector<Handle> handles;
+    if (c.points.empty()) return handles;
+    switch (c.kind) {
+        case kTavoContourRect:
+        case kTavoContourOval: {
+            if (c.points.size() < 2) break;
+            const double x0 = c.points[0].x, y0 = c.points[0].y, x1 = c.points[1].x, y1 = c.points[1].y;
+            const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+            for (int i = 0; i < 4; ++i) handles.push_back({HandleKind::Corner, i, corners[i][0], corners[i][1]});
+            break;
+        }
+        case kTavoContourRotatedRect: {
+            const double dx[4] = {-1, 1, 1, -1}, dy[4] = {-1, -1, 1, 1};
+            for (int i = 0; i < 4; ++i) {
+                double x, y;
+                TurnedPoint(c, dx[i] * c.width / 2.0, dy[i] * c.height / 2.0, &x, &y);
+                handles.push_back({HandleKind::Corner, i, x, y});
+            }
+            double x, y;
+            TurnedPoint(c, 0, -c.height / 2.0 - kRotateOffset / zoom, &x, &y);
+            handles.push_back({HandleKind::Rotate, 0, x, y});
+            break;
+        }
+        case kTavoContourAnnulus: {
+            const double cx = c.points[0].x + 0.5, cy = c.points[0].y + 0.5;
+            auto at = [&](HandleKind kind, double radius, double degrees) {
+                const double radians = degrees * kPi / 180;
+                handles.push_back({kind, 0, cx + radius * std::cos(radians), cy - radius * std::sin(radians)});
+            };
+            const double middle = (c.startAngle + c.endAngle) / 2, ring = (c.innerRadius + c.outerRadius) / 2.0;
+            at(HandleKind::OuterRadius, c.outerRadius, middle);
+            at(HandleKind::InnerRadius, c.innerRadius, middle);
+            at(HandleKind::StartAngle, ring, c.startAngle);
+            at(HandleKind::EndAngle, ring, c.endAngle);
+            break;
+        }
+        default:
+            for (size_t i = 0; i < c.points.size(); ++i)
+                handles.push_back({HandleKind::Vertex, static_cast<int>(i), c.points[i].x + 0.5, c.points[i].y + 0.5});
+    }
+    return handles;
+}
+
+// The angle in degrees, counter-clockwise on screen, of a point seen from a centre.
+double AngleOf(double cx, double cy, double x, double y) {
+    const double degrees = std::atan2(cy - y, x - cx) * 180 / kPi;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+// Moves a handle to an image point (x, y); the shape keeps its kind.
+void Reshape(TavoContour& c, const Handle& h, double x, double y) {
+    const auto whole = [](double v) { return static_cast<int32_t>(std::lround(v)); };
+    switch (h.kind) {
+        case HandleKind::Vertex:
+            c.points[h.index] = {static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))};
+            break;
+        case HandleKind::Corner:
+            if (c.kind == kTavoContourRotatedRect) {
+                // Sized about its centre: the dragged corner goes to the point.
+                const double radians = c.angle * kPi / 180, cx = c.points[0].x + c.width / 2.0,
+                             cy = c.points[0].y + c.height / 2.0;
+                const double lx = (x - cx) * std::cos(radians) - (y - cy) * std::sin(radians);
+                const double ly = (x - cx) * std::sin(radians) + (y - cy) * std::cos(radians);
+                c.width = std::max(1, whole(2 * std::abs(lx)));
+                c.height = std::max(1, whole(2 * std::abs(ly)));
+                c.points[0] = {whole(cx - c.width / 2.0), whole(cy - c.height / 2.0)};
+            } else {
+                int32_t x0 = c.points[0].x, y0 = c.points[0].y, x1 = c.points[1].x, y1 = c.points[1].y;
+                (h.index == 0 || h.index == 3 ? x0 : x1) = whole(x);
+                (h.index == 0 || h.index == 1 ? y0 : y1) = whole(y);
+                if (x1 < x0) std::swap(x0, x1);
+                if (y1 < y0) std::swap(y0, y1);
+                c.points = {{x0, y0}, {std::max(x1, x0 + 1), std::max(y1, y0 + 1)}};
+            }
+            break;
+        case HandleKind::Rotate: {
+            const double cx = c.points[0].x + c.width / 2.0, cy = c.points[0].y + c.height / 2.0;
+            // The handle stands above the centre when the rectangle is not turned.
+            c.angle = std::fmod(AngleOf(cx, cy, x, y) - 90 + 360, 360);
+            break;
+        }
+        case HandleKind::OuterRadius:
+        case HandleKind::InnerRadius: {
+            const int32_t radius = whole(std::hypot(x - (c.points[0].x + 0.5), y - (c.points[0].y + 0.5)));
+            if (h.kind == HandleKind::OuterRadius)
+                c.outerRadius = std::max(radius, c.innerRadius + 1);
+            else
+                c.innerRadius = std::clamp(radius, 0, std::max(0, c.outerRadius - 1));
+            break;
+        }
+        case HandleKind::StartAngle:
+        case HandleKind::EndAngle: {
+            const double degrees = AngleOf(c.points[0].x + 0.5, c.points[0].y + 0.5, x, y);
+            if (h.kind == HandleKind::StartAngle)
+                c.startAngle = degrees;
+            else
+                c.endAngle = degrees <= c.startAngle ? degrees + 360 : degrees;
+            break;
+        }
+    }
+}
+
+bool SameShape(const TavoContour& a, const TavoContour& b) {
+    return a.points.size() == b.points.size() &&
+           std::equal(a.points.begin(), a.points.end(), b.points.begin(),
+                      [](TavoIntegerPoint p, TavoIntegerPoint q) { return p.x == q.x && p.y == q.y; }) &&
+           a.width == b.width && a.height == b.height && a.angle == b.angle && a.innerRadius == b.innerRadius &&
+           a.outerRadius == b.outerRadius && a.startAngle == b.startAngle && a.endAngle == b.endAngle;
+}
+
 void SetOriginChecked(DisplayState& s, double x, double y) {
     // The origin stays where some of the image is still on screen.
     s.originX = std::clamp(x, -1.0 * std::max(1, s.width), static_cast<double>(std::max(1, s.width)));
@@ -467,6 +601,13 @@ void PaintInto(DisplayState& s, HDC dc, int width, int height) {
         if (!c.visible) continue;
         const uint32_t color = c.contour.color == 0x1000000u ? s.defaultRegionColor : c.contour.color;
         DrawOneContour(s, dc, c.contour, Swap(color), c.id == s.selected);
+        if (c.id != s.selected || s.tool != kSelection) continue;
+        for (const Handle& h : HandlesOf(c.contour, s.zoom)) {
+            const POINT p = ToClient(s, h.x, h.y);
+            const RECT box{p.x - 2, p.y - 2, p.x + 3, p.y + 3};
+            FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
     }
     if (s.drag == Drag::Draw || s.drag == Drag::Clicks)
         DrawOneContour(s, dc, s.rubber, Swap(s.defaultRegionColor), true);
@@ -708,6 +849,18 @@ void OnButtonDown(DisplayState& s, WPARAM keys, int x, int y, bool doubleClick) 
             SetCapture(s.window);
             return;
         case kSelection: {
+            // A handle of the selected shape reshapes it.
+            if (DisplayContour* c = FindContour(s, s.selected); c && c->visible) {
+                for (const Handle& h : HandlesOf(c->contour, s.zoom)) {
+                    const POINT at = ToClient(s, h.x, h.y);
+                    if (std::abs(at.x - x) > kHandleReach || std::abs(at.y - y) > kHandleReach) continue;
+                    s.drag = Drag::Reshape;
+                    s.handle = h;
+                    SetCapture(s.window);
+                    BeginEdit(s, s.selected);
+                    return;
+                }
+            }
             s.selected = HitContour(s, p);
             Invalidate(s);
             if (!s.selected) return;
@@ -753,6 +906,16 @@ void OnMouseMove(DisplayState& s, int x, int y) {
         case Drag::Clicks:
             DragShape(s, p);
             break;
+        case Drag::Reshape:
+            if (DisplayContour* c = FindContour(s, s.selected)) {
+                const TavoContour before = c->contour;
+                Reshape(c->contour, s.handle, s.originX + x / s.zoom, s.originY + y / s.zoom);
+                if (!SameShape(before, c->contour)) {
+                    Invalidate(s);
+                    SendMessageA(s.window, kChanged, static_cast<WPARAM>(c->id), 0);
+                }
+            }
+            break;
         case Drag::Move:
             if (DisplayContour* c = FindContour(s, s.selected); c && (p.x != s.anchor.x || p.y != s.anchor.y)) {
                 MoveContour(c->contour, p.x - s.anchor.x, p.y - s.anchor.y);
@@ -770,7 +933,7 @@ void OnButtonUp(DisplayState& s) {
     if (s.drag == Drag::Draw) {
         if (GetCapture() == s.window) ReleaseCapture();
         FinishShape(s);
-    } else if (s.drag == Drag::Pan || s.drag == Drag::Move) {
+    } else if (s.drag == Drag::Pan || s.drag == Drag::Move || s.drag == Drag::Reshape) {
         EndDrag(s);
     }
 }
@@ -1225,7 +1388,7 @@ LRESULT CALLBACK DisplayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
                 if (reinterpret_cast<HWND>(lParam) == window) return 0;
                 if (s.drag == Drag::Draw)
                     FinishShape(s);
-                else if (s.drag == Drag::Pan || s.drag == Drag::Move)
+                else if (s.drag == Drag::Pan || s.drag == Drag::Move || s.drag == Drag::Reshape)
                     EndDrag(s);
                 return 0;
             case WM_KEYDOWN:

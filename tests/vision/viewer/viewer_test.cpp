@@ -762,3 +762,53 @@ TEST_F(Viewer, TheViewersRegionsTakeTheProfileOfTheViewersImage) {
         Try(own.Get(), "RegionsProfile", {references[0], Variant(report.Get()), references[1], references[2]}).scode,
         0);
 }
+
+namespace {
+// The bounding rectangle of a region: left, top, width, height.
+std::vector<long> BoundsOf(IDispatch* region) {
+    std::vector<long> values(4, -1);
+    std::vector<Variant> references(4);
+    for (int i = 0; i < 4; ++i) {
+        references[i].Get()->vt = VT_I4 | VT_BYREF;
+        references[i].Get()->plVal = &values[i];
+    }
+    Call(region, "GetBoundingRect", references);
+    return values;
+}
+}  // namespace
+
+TEST_F(Viewer, TheSelectionToolReshapesByHandlesTurnsAndSizesRings) {
+    ComPtr<IDispatch> image = MakeImage(0, 100, 80, std::vector<double>(8000, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    auto drawAndSelect = [&](long tool, int x0, int y0, int x1, int y1, int inside) {
+        Call(regions.Get(), "RemoveAll");
+        Put(View(), "Tool", tool);
+        Drag(x0, y0, x1, y1);
+        Put(View(), "Tool", 0x20000L);
+        Mouse(WM_LBUTTONDOWN, inside, inside, MK_LBUTTON);  // selects it
+        Mouse(WM_LBUTTONUP, inside, inside);
+        return AsObject(Call(regions.Get(), "Item", {1L}));
+    };
+    // A rectangle's far corner, dragged: one edit, told once.
+    ComPtr<IDispatch> box = drawAndSelect(32, 10, 5, 20, 12, 15);
+    size_t before = sink.Count(kRegionsChanged);
+    Drag(21, 13, 30, 20);
+    EXPECT_EQ(sink.Count(kRegionsChanged), before + 1);
+    EXPECT_EQ(BoundsOf(box.Get()), (std::vector<long>{10, 5, 20, 15}));
+    EXPECT_EQ(Mask(100, 80), Box(100, 80, 10, 5, 29, 19));
+    // A ring drawn from its centre (30, 30) out to radius 10: its outer radius handle lies left of the
+    // centre, half-way round; dragged outwards the ring grows.
+    ComPtr<IDispatch> ring = drawAndSelect(0x40000, 30, 30, 40, 30, 30);
+    EXPECT_EQ(BoundsOf(ring.Get())[2], 21);  // the centre pixel and ten on either side
+    Drag(20, 30, 14, 30);                    // 16.5 pixels from the centre's middle
+    EXPECT_EQ(BoundsOf(ring.Get())[2], 35);
+    // A rotated rectangle's turning handle stands above it: dragged to its right, the rectangle stands
+    // upright.
+    ComPtr<IDispatch> turned = drawAndSelect(0x80000, 40, 40, 60, 50, 50);
+    EXPECT_EQ(BoundsOf(turned.Get())[2], 20);
+    Drag(50, 24, 80, 45);
+    const std::vector<long> upright = BoundsOf(turned.Get());
+    EXPECT_EQ(upright[2], 10);
+    EXPECT_EQ(upright[3], 20);
+}
