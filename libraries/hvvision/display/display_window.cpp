@@ -482,10 +482,30 @@ void FillBackground(const DisplayState& s, HDC dc, const RECT& area) {
     DeleteObject(brush);
 }
 
+// A pen of one pixel and no brush in a context for a scope: outlines.
+class OutlinePen {
+  public:
+    OutlinePen(HDC dc, int style, COLORREF color)
+        : m_dc(dc),
+          m_pen(CreatePen(style, 1, color)),
+          m_oldPen(SelectObject(dc, m_pen)),
+          m_oldBrush(SelectObject(dc, GetStockObject(NULL_BRUSH))) {}
+    ~OutlinePen() {
+        SelectObject(m_dc, m_oldBrush);
+        SelectObject(m_dc, m_oldPen);
+        DeleteObject(m_pen);
+    }
+    OutlinePen(const OutlinePen&) = delete;
+    OutlinePen& operator=(const OutlinePen&) = delete;
+
+  private:
+    HDC m_dc;
+    HPEN m_pen;
+    HGDIOBJ m_oldPen, m_oldBrush;
+};
+
 void DrawOneContour(const DisplayState& s, HDC dc, const TavoContour& c, COLORREF color, bool selected) {
-    HPEN pen = CreatePen(selected ? PS_DOT : PS_SOLID, 1, color);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const OutlinePen pen(dc, selected ? PS_DOT : PS_SOLID, color);
     SetBkMode(dc, TRANSPARENT);
     std::vector<POINT> points;
     for (const TavoIntegerPoint& p : c.points) points.push_back(ToClient(s, p.x + 0.5, p.y + 0.5));
@@ -528,15 +548,12 @@ void DrawOneContour(const DisplayState& s, HDC dc, const TavoContour& c, COLORRE
             break;
         case kTavoContourRotatedRect:
             if (!c.points.empty()) {
-                const double radians = c.angle * 3.14159265358979323846 / 180;
-                const double cx = c.points[0].x + c.width / 2.0, cy = c.points[0].y + c.height / 2.0;
                 POINT corners[4];
                 const double dx[4] = {-1, 1, 1, -1}, dy[4] = {-1, -1, 1, 1};
                 for (int i = 0; i < 4; ++i) {
-                    const double x = dx[i] * c.width / 2.0, y = dy[i] * c.height / 2.0;
-                    // Counter-clockwise on screen: y grows downwards.
-                    corners[i] = ToClient(s, cx + x * std::cos(radians) + y * std::sin(radians),
-                                          cy - x * std::sin(radians) + y * std::cos(radians));
+                    double x, y;
+                    TurnedPoint(c, dx[i] * c.width / 2.0, dy[i] * c.height / 2.0, &x, &y);
+                    corners[i] = ToClient(s, x, y);
                 }
                 Polygon(dc, corners, 4);
             }
@@ -544,9 +561,6 @@ void DrawOneContour(const DisplayState& s, HDC dc, const TavoContour& c, COLORRE
         default:
             break;
     }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 }
 
 // Paints the whole client area of width x height into dc: background, image, overlay, contours.
@@ -997,9 +1011,7 @@ void PlacePanel(DisplayState& s) {
 void DrawToolGlyph(HDC dc, int32_t tool, const RECT& r, COLORREF color) {
     const int x0 = r.left + (r.right - r.left - 16) / 2, y0 = r.top + (r.bottom - r.top - 16) / 2;
     auto at = [&](int x, int y) { return POINT{x0 + x, y0 + y}; };
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const OutlinePen pen(dc, PS_SOLID, color);
     auto line = [&](std::initializer_list<POINT> points) {
         std::vector<POINT> v;
         for (POINT p : points) v.push_back(at(p.x, p.y));
@@ -1065,32 +1077,35 @@ void DrawToolGlyph(HDC dc, int32_t tool, const RECT& r, COLORREF color) {
         default:
             break;
     }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 }
 
-const char* ImageTypeName(int32_t type) {
-    switch (type) {
-        case kTavoImageU8:
-            return "8-bit";
-        case kTavoImageI16:
-            return "16-bit signed";
-        case kTavoImageU16:
-            return "16-bit unsigned";
-        case kTavoImageSGL:
-            return "float";
-        case kTavoImageComplex:
-            return "complex";
-        case kTavoImageRGB32:
-            return "RGB";
-        case kTavoImageHSL32:
-            return "HSL";
-        case kTavoImageRGBU64:
-            return "RGB 64-bit";
-        default:
-            return "";
-    }
+struct Name {
+    int32_t value;
+    const char* text;
+};
+constexpr Name kImageTypeNames[] = {
+    {kTavoImageU8, "8-bit"},  {kTavoImageI16, "16-bit signed"}, {kTavoImageU16, "16-bit unsigned"},
+    {kTavoImageSGL, "float"}, {kTavoImageComplex, "complex"},   {kTavoImageRGB32, "RGB"},
+    {kTavoImageHSL32, "HSL"}, {kTavoImageRGBU64, "RGB 64-bit"},
+};
+constexpr Name kContourNames[] = {
+    {kTavoContourPoint, "Point"},
+    {kTavoContourLine, "Line"},
+    {kTavoContourRect, "Rectangle"},
+    {kTavoContourOval, "Oval"},
+    {kTavoContourPolygon, "Polygon"},
+    {kTavoContourFreeRegion, "Freehand region"},
+    {kTavoContourAnnulus, "Annulus"},
+    {kTavoContourBrokenLine, "Broken line"},
+    {kTavoContourFreeLine, "Freehand line"},
+    {kTavoContourRotatedRect, "Rotated rectangle"},
+};
+
+template <size_t N>
+const char* NameOf(const Name (&names)[N], int32_t value) {
+    for (const Name& name : names)
+        if (name.value == value) return name.text;
+    return "";
 }
 
 // The value of the shown copy at an image pixel, as text; empty outside the image.
@@ -1100,17 +1115,15 @@ std::string PixelText(const DisplayState& s, TavoIntegerPoint p) {
     char text[96];
     switch (s.copy->type) {
         case kTavoImageU8:
-            std::snprintf(text, sizeof text, "%d", view.at<uint8_t>(p.y, p.x));
-            break;
         case kTavoImageI16:
-            std::snprintf(text, sizeof text, "%d", view.at<int16_t>(p.y, p.x));
-            break;
         case kTavoImageU16:
-            std::snprintf(text, sizeof text, "%d", view.at<uint16_t>(p.y, p.x));
+        case kTavoImageSGL: {
+            // One grey value: the 1x1 view's only element, as a double.
+            cv::Mat value;
+            view(cv::Rect(p.x, p.y, 1, 1)).convertTo(value, CV_64F);
+            std::snprintf(text, sizeof text, "%g", value.at<double>(0, 0));
             break;
-        case kTavoImageSGL:
-            std::snprintf(text, sizeof text, "%g", view.at<float>(p.y, p.x));
-            break;
+        }
         case kTavoImageComplex: {
             const cv::Vec2f c = view.at<cv::Vec2f>(p.y, p.x);
             std::snprintf(text, sizeof text, "%g %+gi", c[0], c[1]);
@@ -1137,33 +1150,6 @@ std::string PixelText(const DisplayState& s, TavoIntegerPoint p) {
     return text;
 }
 
-const char* ContourName(int32_t kind) {
-    switch (kind) {
-        case kTavoContourPoint:
-            return "Point";
-        case kTavoContourLine:
-            return "Line";
-        case kTavoContourRect:
-            return "Rectangle";
-        case kTavoContourOval:
-            return "Oval";
-        case kTavoContourPolygon:
-            return "Polygon";
-        case kTavoContourFreeRegion:
-            return "Freehand region";
-        case kTavoContourAnnulus:
-            return "Annulus";
-        case kTavoContourBrokenLine:
-            return "Broken line";
-        case kTavoContourFreeLine:
-            return "Freehand line";
-        case kTavoContourRotatedRect:
-            return "Rotated rectangle";
-        default:
-            return "";
-    }
-}
-
 std::string StatusText(const DisplayState& s) {
     std::string text;
     char part[160];
@@ -1171,10 +1157,10 @@ std::string StatusText(const DisplayState& s) {
         const float zoom = s.zoom;
         if (zoom >= 1)
             std::snprintf(part, sizeof part, "%d x %d %s  %g:1  ", s.width, s.height,
-                          ImageTypeName(s.copy ? s.copy->type : -1), zoom);
+                          NameOf(kImageTypeNames, s.copy ? s.copy->type : -1), zoom);
         else
             std::snprintf(part, sizeof part, "%d x %d %s  1:%g  ", s.width, s.height,
-                          ImageTypeName(s.copy ? s.copy->type : -1), 1 / zoom);
+                          NameOf(kImageTypeNames, s.copy ? s.copy->type : -1), 1 / zoom);
         text += s.copy ? part : "No image  ";
         const std::string value = PixelText(s, s.lastImagePoint);
         if (!value.empty()) {
@@ -1191,14 +1177,14 @@ std::string StatusText(const DisplayState& s) {
         if (shape && !shape->points.empty()) {
             const cv::Rect box = hv::ContourBounds(*shape);
             if (shape->kind == kTavoContourAnnulus)
-                std::snprintf(part, sizeof part, "%s at %d, %d radii %d, %d", ContourName(shape->kind),
+                std::snprintf(part, sizeof part, "%s at %d, %d radii %d, %d", NameOf(kContourNames, shape->kind),
                               shape->points[0].x, shape->points[0].y, shape->innerRadius, shape->outerRadius);
             else if (shape->kind == kTavoContourRotatedRect)
-                std::snprintf(part, sizeof part, "%s %d, %d %d x %d at %g degrees", ContourName(shape->kind),
+                std::snprintf(part, sizeof part, "%s %d, %d %d x %d at %g degrees", NameOf(kContourNames, shape->kind),
                               shape->points[0].x, shape->points[0].y, shape->width, shape->height, shape->angle);
             else
-                std::snprintf(part, sizeof part, "%s %d, %d %d x %d", ContourName(shape->kind), box.x, box.y, box.width,
-                              box.height);
+                std::snprintf(part, sizeof part, "%s %d, %d %d x %d", NameOf(kContourNames, shape->kind), box.x, box.y,
+                              box.width, box.height);
             text += part;
         }
     }
@@ -1579,31 +1565,23 @@ int32_t HV_CALL tavoPrivGetDisplayCenter(void* window, int32_t* center) {
     });
 }
 
-#define RK_DISPLAY_FLAG(function, member)                \
+// A flag of the window; then the window is drawn afresh, or the panel's rows change (they show once
+// the owner has made room for them, tavoPrivSetToolsDialogLayout).
+#define RK_DISPLAY_FLAG(function, member, then)          \
     int32_t HV_CALL function(void* window, int32_t on) { \
         return WithWindow(window, [&](DisplayState& s) { \
             s.member = on != 0;                          \
-            Invalidate(s);                               \
+            then(s);                                     \
         });                                              \
     }
-RK_DISPLAY_FLAG(tavoPrivShowScrollbars, showScrollbars)
-RK_DISPLAY_FLAG(tavoPrivSetContextSensitiveTools, contextTools)
-RK_DISPLAY_FLAG(tavoPrivSetAutoDelete, autoDelete)
-RK_DISPLAY_FLAG(tavoPrivSetNonTearing, nonTearing)
+RK_DISPLAY_FLAG(tavoPrivShowScrollbars, showScrollbars, Invalidate)
+RK_DISPLAY_FLAG(tavoPrivSetContextSensitiveTools, contextTools, Invalidate)
+RK_DISPLAY_FLAG(tavoPrivSetAutoDelete, autoDelete, Invalidate)
+RK_DISPLAY_FLAG(tavoPrivSetNonTearing, nonTearing, Invalidate)
+RK_DISPLAY_FLAG(tavoPrivShowToolInfo, showToolInfo, PlacePanel)
+RK_DISPLAY_FLAG(tavoPrivShowImageInfo, showImageInfo, PlacePanel)
+RK_DISPLAY_FLAG(tavoPrivShowToolbar, toolbar, PlacePanel)
 #undef RK_DISPLAY_FLAG
-
-// The panel's rows: shown once the owner has made room for them (tavoPrivSetToolsDialogLayout).
-#define RK_PANEL_FLAG(function, member)                  \
-    int32_t HV_CALL function(void* window, int32_t on) { \
-        return WithWindow(window, [&](DisplayState& s) { \
-            s.member = on != 0;                          \
-            PlacePanel(s);                               \
-        });                                              \
-    }
-RK_PANEL_FLAG(tavoPrivShowToolInfo, showToolInfo)
-RK_PANEL_FLAG(tavoPrivShowImageInfo, showImageInfo)
-RK_PANEL_FLAG(tavoPrivShowToolbar, toolbar)
-#undef RK_PANEL_FLAG
 
 int32_t HV_CALL tavoPrivEnableDisplayWindow(void* window, int32_t enable) {
     return WithWindow(window, [&](DisplayState& s) {
