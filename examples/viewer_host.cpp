@@ -167,6 +167,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     SetWindowTextA(frame, "Viewer");
+    // The control's size is the window's: it draws at one to one.
+    IOleObject* object = nullptr;
+    if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)))) {
+        RECT client;
+        GetClientRect(frame, &client);
+        HDC screen = GetDC(nullptr);
+        SIZEL extent{MulDiv(client.right, 2540, GetDeviceCaps(screen, LOGPIXELSX)),
+                     MulDiv(client.bottom, 2540, GetDeviceCaps(screen, LOGPIXELSY))};
+        ReleaseDC(nullptr, screen);
+        object->SetExtent(DVASPECT_CONTENT, &extent);
+        object->Release();
+    }
 
     CLSID visionClass;
     CLSIDFromProgID(L"RkTavoControlsLib.RkTavoVision.1", &visionClass);

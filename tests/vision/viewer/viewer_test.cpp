@@ -600,10 +600,13 @@ TEST_F(Viewer, ScrollBarsShowTheViewAndPanIt) {
 }
 
 // The default frame: the shaded plate in the frame colour, lighter at the top left than at the bottom
-// right on screen; the control's metafile picture holds the frame and the rendered image area.
+// right and without a seam on screen at the control's own size; the control's metafile picture holds
+// the frame and the rendered image area.
 TEST_F(Viewer, TheDefaultFrameIsShadedInItsColour) {
     const RECT large{0, 0, 1000, 600};
     SetWindowPos(container.Host(), nullptr, 0, 0, 1100, 700, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    SIZEL extent{26458, 15875};  // 1000 x 600 pixels at 96 dots per inch, in HIMETRIC
+    container.Object()->SetExtent(DVASPECT_CONTENT, &extent);
     container.Query<IOleInPlaceObject>(IID_IOleInPlaceObject)->SetObjectRects(&large, &large);
     EXPECT_EQ(Get(View(), "ViewerFrameStyle").Long(), 1);
     Put(View(), "FrameColor", 0xC08040L);  // blue above all
@@ -619,6 +622,11 @@ TEST_F(Viewer, TheDefaultFrameIsShadedInItsColour) {
         EXPECT_GT(brightness(left), brightness(right)) << y;
     }
     EXPECT_GT(brightness(GetPixel(dc, 500, 0)), brightness(GetPixel(dc, 500, 599)));
+    // No seam: along the middle of each band the shading changes smoothly, tile joints included.
+    for (int x = 31; x < 970; ++x)
+        ASSERT_LE(std::abs(brightness(GetPixel(dc, x, 4)) - brightness(GetPixel(dc, x - 1, 4))), 6) << x;
+    for (int y = 31; y < 570; ++y)
+        ASSERT_LE(std::abs(brightness(GetPixel(dc, 4, y)) - brightness(GetPixel(dc, 4, y - 1))), 6) << y;
     ReleaseDC(window, dc);
     // The picture of the control shows the frame too.
     ComPtr<IPicture> picture;
