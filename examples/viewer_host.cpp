@@ -1,8 +1,10 @@
 // A small program that hosts the image viewer in a window of its own, through the system's control
-// hosting window (AtlAxWin of atl.dll), and shows a picture with a palette, two regions and an overlay.
+// hosting window (AtlAxWin of atl.dll), and shows a picture with a palette, two regions and an overlay,
+// with the viewer's toolbar and status panel.
 //
 //   viewer_host                  shows the window until it is closed
-//   viewer_host picture.bmp      shows it, writes what the window shows to picture.bmp and ends
+//   viewer_host picture.bmp      shows it, writes what the window shows to picture.bmp and ends (with
+//                                a rectangle being drawn, so that the status panel tells of it)
 #include <windows.h>
 
 #include <cmath>
@@ -92,20 +94,22 @@ VARIANT Picture(long width, long height) {
     return v;
 }
 
-// Writes what a window shows to a 24-bit BMP file.
+// Writes what a window's client area shows on screen, its child windows included, to a 24-bit BMP file.
 bool WriteWindow(HWND window, const char* path) {
     RECT client;
     GetClientRect(window, &client);
     const int width = client.right, height = client.bottom;
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    HDC screen = GetDC(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
     GdiFlush();
     const DWORD stride = (width * 3 + 3) & ~3u, size = stride * height;
     BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0, 0,
@@ -120,7 +124,7 @@ bool WriteWindow(HWND window, const char* path) {
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(window, screen);
+    ReleaseDC(nullptr, screen);
     return written;
 }
 
@@ -154,7 +158,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     HWND frame = CreateWindowExA(0, "AtlAxWin", "RkTavoControlsLib.RkTavoViewer.1", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                 40, 40, 380, 320, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                 40, 40, 400, 380, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     IUnknown* control = nullptr;
     IDispatch* viewer = nullptr;
     if (!frame || FAILED(getControl(frame, &control)) ||
@@ -163,16 +167,32 @@ int main(int argc, char** argv) {
         return 1;
     }
     SetWindowTextA(frame, "Viewer");
+    // The control's size is the window's: it draws at one to one.
+    IOleObject* object = nullptr;
+    if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)))) {
+        RECT client;
+        GetClientRect(frame, &client);
+        HDC screen = GetDC(nullptr);
+        SIZEL extent{MulDiv(client.right, 2540, GetDeviceCaps(screen, LOGPIXELSX)),
+                     MulDiv(client.bottom, 2540, GetDeviceCaps(screen, LOGPIXELSY))};
+        ReleaseDC(nullptr, screen);
+        object->SetExtent(DVASPECT_CONTENT, &extent);
+        object->Release();
+    }
 
     CLSID visionClass;
     CLSIDFromProgID(L"RkTavoControlsLib.RkTavoVision.1", &visionClass);
     IDispatch* vision = nullptr;
     CoCreateInstance(visionClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&vision));
 
-    // The picture, in the rainbow palette, with a frame of 4 pixels.
+    // The picture, in the rainbow palette, with the toolbar and the status panel below it.
     IDispatch* image = AsObject(Call(viewer, L"Image"));
     Call(image, L"ArrayToImage", {Picture(320, 240)});
-    Put(viewer, L"FrameWidth", Long(4));
+    VARIANT on;
+    VariantInit(&on);
+    on.vt = VT_BOOL;
+    on.boolVal = VARIANT_TRUE;
+    for (const wchar_t* panel : {L"ShowToolbar", L"ShowImageInfo", L"ShowToolInfo"}) Put(viewer, panel, on);
     IDispatch* palette = AsObject(Call(viewer, L"Palette"));
     Put(palette, L"Type", Long(16384));
 
@@ -200,10 +220,20 @@ int main(int argc, char** argv) {
             Pump();
             Sleep(20);
         }
-        // The picture the viewer's display window shows.
+        // A rectangle being drawn with the mouse, from (230, 150) in the image.
         HWND display = nullptr;
         EnumChildWindows(frame, &FindDisplayWindow, reinterpret_cast<LPARAM>(&display));
-        const bool written = display && WriteWindow(display, argv[1]);
+        Put(viewer, L"Tool", Long(32));
+        if (display) {
+            SendMessageA(display, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(230, 150));
+            SendMessageA(display, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(290, 200));
+        }
+        for (int i = 0; i < 10; ++i) {
+            Pump();
+            Sleep(20);
+        }
+        // What the window shows: the frame, the picture, the toolbar and the status panel.
+        const bool written = display && WriteWindow(frame, argv[1]);
         DestroyWindow(frame);
         Pump();
         viewer->Release();

@@ -259,7 +259,7 @@ class Watchdog {
             .count();
     }
     void Watch() {
-        constexpr long long kLongestCall = 20000;
+        constexpr long long kLongestCall = 10000;
         while (!m_stop) {
             Sleep(200);
             const long long started = m_started;

@@ -346,8 +346,16 @@ Container::~Container() {
 void Container::Embed(const char* progId, bool initialise) {
     CLSID clsid;
     ASSERT_EQ(S_OK, CLSIDFromProgID(WideFromAnsi(progId).c_str(), &clsid));
+    ComPtr<IOleObject> object;
     ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                     reinterpret_cast<void**>(m_object.Put())));
+                                     reinterpret_cast<void**>(object.Put())));
+    Embed(object.Get(), initialise);
+}
+
+void Container::Embed(IOleObject* object, bool initialise) {
+    object->AddRef();
+    m_object.Reset();
+    *m_object.Put() = object;
     ASSERT_EQ(S_OK, m_object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(m_dispatch.Put())));
     ASSERT_EQ(S_OK, m_object->SetClientSite(static_cast<IOleClientSite*>(m_site)));
     ComPtr<IViewObject> view = Query<IViewObject>(IID_IViewObject);

@@ -58,6 +58,8 @@ class Container {
 
     // Creates the control, gives it the site and initialises it (InitNew) unless `initialise` is false.
     void Embed(const char* progId, bool initialise = true);
+    // The same with an object made elsewhere (by a module's own class factory, say).
+    void Embed(IOleObject* object, bool initialise = true);
     void Activate(LONG verb = OLEIVERB_INPLACEACTIVATE);
     // Deactivates and closes the control, and lets it go.
     void Close();

@@ -206,22 +206,19 @@ long LineProfile2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* li
     return vision.HandleError(ComputeLineProfile(sourceImage, start.x, start.y, end.x, end.y, report));
 }
 
-long RegionsProfile(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* regions, IDispatch* profileReport) {
-    auto& regionsFace = *static_cast<COleRkTavoRegions*>(
-        ObjectFromDispatchArg(regions, RuntimeClassOf<COleRkTavoRegions>(), "RkTavoRegions", TRUE));
-    CRkTavoProfileReport& report = ProfileReportArgument(profileReport);
-    RkTavoBufferPtr source(sourceImage);
-    const TavoImage* image = source.OpenForReading();
+// The profile along the boundaries of the active regions into the report's one record: 0 when it was
+// taken, else the error.
+long ComputeRegionsProfile(const TavoImage* image, CRkTavoRegions& regions, CRkTavoProfileReport& report) {
     {
         ArrayDataAccess access(&report);
         SingleRecord(access.Get(), LayoutOf<Priv_LineProfileReport>());
     }
     auto* item = report.ItemAt(0);
     auto* record = static_cast<Priv_LineProfileReport*>(report.RecordAt(0));
-    ScopedROI roi(regionsFace.Regions().BuildROI());
+    ScopedROI roi(regions.BuildROI());
     const long status = WithArray(
         item->Coordinates(), [&](TavoHandle* points) { return tavoPrivROIProfile(image, record, points, roi.Get()); });
-    if (status) return vision.HandleError(status);
+    if (status) return status;
     // The region profile's samples are handed out as they are, single precision.
     CDataBuffer& buffer = item->Profile();
     const long count = std::min<long>(record->pixelCount, CountOf(record->samples));
@@ -235,6 +232,48 @@ long RegionsProfile(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* 
     return 0;
 }
 
+long RegionsProfile(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* regions, IDispatch* profileReport) {
+    auto& regionsFace = *static_cast<COleRkTavoRegions*>(
+        ObjectFromDispatchArg(regions, RuntimeClassOf<COleRkTavoRegions>(), "RkTavoRegions", TRUE));
+    CRkTavoProfileReport& report = ProfileReportArgument(profileReport);
+    RkTavoBufferPtr source(sourceImage);
+    const TavoImage* image = source.OpenForReading();
+    return vision.HandleError(ComputeRegionsProfile(image, regionsFace.Regions(), report));
+}
+
+// The viewer's regions' own form: the profile of the viewer's image, the points as two arrays of
+// whole pixels. A library failure is raised.
+void ViewerRegionsProfile(COleRkTavoRegions& face, VARIANT* profileArray, IDispatch* profileReport, VARIANT* x,
+                          VARIANT* y) {
+    CRkTavoRegions& regions = face.Regions();
+    if (!regions.IsViewerRegions()) face.ViewerOnly();
+    if (!profileArray || !x || !y) RaiseIllegal();
+    for (VARIANT* v : {profileArray, x, y}) ResetVariantType(v, VT_EMPTY);
+    CRkTavoProfileReport& report = ProfileReportArgument(profileReport);
+    regions.CheckModifiable();
+    const TavoImage* image = regions.ViewerImage();
+    if (!image) RaiseError(kScodeInvalidArgument, kStrInvalidImage);
+    if (const long status = ComputeRegionsProfile(image, regions, report)) RaiseVisionError(status);
+    auto* item = report.ItemAt(0);
+    const auto* record = static_cast<const Priv_LineProfileReport*>(report.RecordAt(0));
+    CRkTavoRecordArray* coordinates = item->Coordinates();
+    const long count =
+        std::min(coordinates->RecordCount(), static_cast<long>(std::max<int32_t>(0, record->pixelCount)));
+    std::vector<TavoPoint> points;
+    for (long i = 0; i < count; ++i) points.push_back(*static_cast<const TavoPoint*>(coordinates->RecordAt(i)));
+    const auto n = static_cast<ULONG>(points.size());
+    for (auto [out, component] : {std::pair{x, &TavoPoint::x}, std::pair{y, &TavoPoint::y}}) {
+        SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, n);
+        if (!array) ThrowMemoryException();
+        for (LONG i = 0; i < static_cast<LONG>(n); ++i) {
+            LONG value = static_cast<LONG>(std::trunc(points[i].*component));
+            SafeArrayPutElement(array, &i, &value);
+        }
+        out->vt = VT_ARRAY | VT_I4;
+        out->parray = array;
+    }
+    *profileArray = item->Profile().GetVariantCopy();
+}
 long Centroid(CTavoVisionCtrl& vision, IDispatch* sourceImage, float* x, float* y, Optional maskImage) {
     if (!x || !y) RaiseIllegal();
     RkTavoBufferPtr source(sourceImage), mask;
@@ -368,6 +407,11 @@ const automation::Enumeration kLinearAveragesMethods("RkTavoLinearAveragesMethod
                                                       {"rktavoLinearAveragesMethodFallingDiagonalAverages", 8},
                                                       {"rktavoLinearAveragesMethodAllAverages", 15}},
                                                      "Which linear averages to compute; the values combine.");
+
+const automation::MemberContribution kViewerRegionsProfile(
+    "RkTavoRegions",
+    {Method(6, "RegionsProfile", &ViewerRegionsProfile, "ProfileArray, ProfileReport, XCoordinates, YCoordinates",
+            "Calculates the profile of the pixels along the boundary of a region of interest.")});
 
 const automation::MemberContribution kProfileMethods(
     kVisionControlName,

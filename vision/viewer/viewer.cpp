@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include "framework/automation/control_state_lock.h"
 #include "framework/errors/errors.h"
 #include "framework/persistence/persist_context.h"
+#include "platform/automation/fpu_guard.h"
+#include "rksrc/rkuicore/dc_drawable.h"
 #include "rksrc/rkuicore/drawable.h"
+#include "rksrc/rkuicore/images.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/errors/vision_errors.h"
 #include "vision/core/images/image_face.h"
@@ -19,13 +23,15 @@ RK_IMPLEMENT_MODEL(CRkTavoViewerRegions, CRkTavoRegions, "CRkTavoViewerRegions")
 RK_IMPLEMENT_MODEL(CRkTavoViewerRegionsEditor, CRkTavoRegionsEditor, "CRkTavoViewerRegionsEditor")
 RK_IMPLEMENT_MODEL(CTavoViewerCtrl, CRkGuiOleControl, "CTavoViewerCtrl")
 
+// {1D4DC117-60CB-4CC6-A594-2C54358E6232}
+const IID IID_IRkTavoViewerDisplay = {0x1D4DC117, 0x60CB, 0x4CC6, {0xA5, 0x94, 0x2C, 0x54, 0x35, 0x8E, 0x62, 0x32}};
+
 namespace {
 
 // {0FD3AD03-0824-11D1-B582-00A024D63828}, its dispatch and event interfaces 01 and 02.
 const CLSID kViewerClsid = {0x0FD3AD03, 0x0824, 0x11D1, {0xB5, 0x82, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 const IID kViewerIid = {0x0FD3AD01, 0x0824, 0x11D1, {0xB5, 0x82, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 const IID kViewerEventsIid = {0x0FD3AD02, 0x0824, 0x11D1, {0xB5, 0x82, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
-// {1D4DC117-60CB-4CC6-A594-2C54358E6232}
 constexpr const char* kRootName = "TavoViewer";
 constexpr DWORD kMiscStatus = 0x20191;
 constexpr UINT kToolboxBitmap = 203;
@@ -34,6 +40,10 @@ constexpr long kVersionLayout5 = 0x50000, kVersionLayout6 = 0x60000, kVersionFra
 constexpr long kErrorDisplayWindow = static_cast<long>(0xBFF604C9);
 constexpr long kErrorRegionsBeingEdited = -30224;
 constexpr OLE_COLOR kDefaultFrameColor = 0xC0C0C0, kDefaultImageAreaColor = 0x666666;
+// The built-in images of the frames: the classic and the shaded viewer frame, the display frame's line.
+constexpr long kClassicFrameImage = 0, k3DFrameImage = 450, kDisplayFrameImage = 1;
+// A viewer frame with this option set paints all of its rectangle itself.
+constexpr unsigned long kOptionFrameOpaque = 4;
 constexpr UINT kZoomed = WM_USER + 4, kPanned = WM_USER + 5, kFirstRegionMessage = WM_USER + 8,
                kLastRegionMessage = WM_USER + 12, kAllRemoved = WM_USER + 16, kMouse = WM_USER + 13,
                kMapRect = WM_USER + 15;
@@ -172,11 +182,15 @@ void CChildDisplayWnd::GetCenter(long* x, long* y) {
     *x = m_center[0], *y = m_center[1];
 }
 
-#define RK_WINDOW_FLAG(Setter, member, function, notify)         \
-    void CChildDisplayWnd::Setter(BOOL on) {                     \
-        member = on ? TRUE : FALSE;                              \
-        if (m_hWnd) function(m_hWnd, member);                    \
-        if ((notify) && m_viewer) m_viewer->NotifyChanged(TRUE); \
+// The flags of the panel below the window change its size: the viewer lays itself out again.
+#define RK_WINDOW_FLAG(Setter, member, function, notify) \
+    void CChildDisplayWnd::Setter(BOOL on) {             \
+        member = on ? TRUE : FALSE;                      \
+        if (m_hWnd) function(m_hWnd, member);            \
+        if ((notify) && m_viewer) {                      \
+            m_viewer->NotifyChanged(TRUE);               \
+            m_viewer->Layout();                          \
+        }                                                \
     }
 RK_WINDOW_FLAG(SetAutoDelete, m_autoDelete, tavoPrivSetAutoDelete, false)
 RK_WINDOW_FLAG(SetShowToolInfo, m_showToolInfo, tavoPrivShowToolInfo, true)
@@ -220,7 +234,10 @@ void CChildDisplayWnd::SetToolMask(long menuItems) {
         table[i] = (menuItems & bit) && (kToolMask & bit) && item ? item->toolIndex : -1;
     }
     tavoPrivSetToolMask(m_hWnd, table, 31);
-    if (m_viewer) m_viewer->NotifyChanged(TRUE);
+    if (m_viewer) {
+        m_viewer->NotifyChanged(TRUE);
+        m_viewer->Layout();  // the toolbar offers other tools
+    }
 }
 
 void CChildDisplayWnd::SetFrameColor(OLE_COLOR color) {
@@ -271,6 +288,17 @@ void CChildDisplayWnd::Place(const RECT& rect) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void CChildDisplayWnd::SetToolsLayout(long height, long offset) {
+    m_toolsHeight = height, m_toolsOffset = offset;
+    if (m_hWnd) tavoPrivSetToolsDialogLayout(m_hWnd, height, offset);
+}
+
+void CChildDisplayWnd::GetToolsPanelSize(long width, long* w, long* h) {
+    int32_t size[2] = {0, 0};
+    if (!m_hWnd || !tavoPrivGetDisplayExtent(m_hWnd, static_cast<int32_t>(width), size)) size[0] = size[1] = 0;
+    *w = size[0], *h = size[1];
+}
+
 void CChildDisplayWnd::RefreshImageNow() {
     if (m_hWnd) tavoPrivRefreshDisplayImage(m_hWnd);
 }
@@ -281,6 +309,41 @@ void CChildDisplayWnd::UpdateNow() {
 
 void CChildDisplayWnd::RedrawNow() {
     if (m_hWnd) RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
+}
+
+void CChildDisplayWnd::Draw(CDrawable* drawable, const RECT& logical) {
+    if (!m_hWnd || !m_embedded) return;
+    CDCDrawable* surface = drawable->AsDCDrawable();
+    HDC target = surface ? surface->GetHdc() : nullptr;
+    if (!target) return;
+    CTavoViewerCtrl* control = m_viewer ? m_viewer->Control() : nullptr;
+    const bool offscreen = drawable->IsMemoryDC() || CDC(target).IsMetafile() ||
+                           GetDeviceCaps(target, TECHNOLOGY) == DT_RASPRINTER || !control || !control->GetSafeHwnd();
+    if (!offscreen) {
+        // On screen the library window shows itself: it is only brought up to date.
+        if (IsWindowVisible(m_hWnd)) RedrawNow();
+        return;
+    }
+    // Off screen: the library renders the window into a bitmap of its size, stretched onto the place of
+    // the image area in the surface.
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    if (client.right <= 0 || client.bottom <= 0) return;
+    RECT device = logical;
+    drawable->LPtoDP(&device);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SetStretchBltMode(target, COLORONCOLOR);
+    tavoPrivRenderDisplayWindow(m_hWnd, memory, target, drawable);
+    StretchBlt(target, device.left, device.top, device.right - device.left, device.bottom - device.top, memory, 0, 0,
+               client.right, client.bottom, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    tavoClearError();
 }
 
 void CChildDisplayWnd::PushAllSettings() {
@@ -511,6 +574,10 @@ CRkTavoViewerRegions::CRkTavoViewerRegions() { SetItemClass(RuntimeClassOf<CRkTa
 
 const TavoImage* CRkTavoViewerRegions::ViewerImage() { return m_viewer ? m_viewer->LibraryImage() : nullptr; }
 
+void CRkTavoViewerRegions::CheckModifiable() {
+    if (m_editing) RaiseVisionError(kErrorRegionsBeingEdited);
+}
+
 CRkTavoViewerRegion* CRkTavoViewerRegions::FindByDisplayId(long id, long* index) {
     for (long i = 0; i < GetCount(); ++i) {
         auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i));
@@ -612,14 +679,30 @@ CRkTavoViewer::CRkTavoViewer() : CRkGuiObject(3) {
 }
 
 CRkTavoViewer::~CRkTavoViewer() {
+    for (CRkDrawObj* frame : {m_viewerFrame, m_displayFrame})
+        if (frame) frame->Release();
     if (m_image) {
         if (!IsRunTime() && m_cookie) m_image->DetachViewer(m_cookie);
         m_image->Release();
     }
-    for (CRkObject* child : {static_cast<CRkObject*>(m_regions), static_cast<CRkObject*>(m_palette),
-                             static_cast<CRkObject*>(m_mapping), static_cast<CRkObject*>(m_background)})
+    // A client may hold the palette or the regions longer: they must not call back into this viewer.
+    DisownChildren();
+    for (CRkObject* child :
+         {static_cast<CRkObject*>(m_regions), static_cast<CRkObject*>(m_palette), static_cast<CRkObject*>(m_overlay),
+          static_cast<CRkObject*>(m_mapping), static_cast<CRkObject*>(m_background)})
         if (child) child->Release();
+}
+
+void CRkTavoViewer::DisownChildren() {
     if (m_palette) m_palette->SetOwner(nullptr);
+    if (m_regions) m_regions->SetViewer(nullptr);
+}
+
+void CRkTavoViewer::GetBackColor(COLORREF* out) {
+    // What shows through the shaded frame's rounded edges is the frame colour.
+    OLE_COLOR frame;
+    GetColor(&frame, 0);
+    *out = Resolve(frame);
 }
 
 void CRkTavoViewer::GetDefaultColor(OLE_COLOR* out, int index) {
@@ -628,11 +711,20 @@ void CRkTavoViewer::GetDefaultColor(OLE_COLOR* out, int index) {
 
 CTavoViewerCtrl* CRkTavoViewer::Control() { return dynamic_cast<CTavoViewerCtrl*>(GetControl()); }
 
-void CRkTavoViewer::CreateChildren() {
+void CRkTavoViewer::CreateChildren(BOOL keepColors) {
+    OLE_COLOR kept[2];
+    GetColor(&kept[0], 0);
+    GetColor(&kept[1], 1);
+    DisownChildren();
     auto replace = [this](auto*& member, auto* made) {
         if (member) member->Release();
         member = made;
     };
+    // The display frame first: its colour becomes the image area colour.
+    replace(m_displayFrame, CreateChild<CRkDrawObj>(this));
+    SetupFrame(m_displayFrame);
+    replace(m_viewerFrame, CreateChild<CRkDrawObj>(this));
+    SetupFrame(m_viewerFrame);
     replace(m_palette, CreateChild<CRkTavoPalette>(this));
     m_palette->SetOwner(this);
     replace(m_regions,
@@ -642,10 +734,13 @@ void CRkTavoViewer::CreateChildren() {
     m_regions->m_maxContours = m_maxContours;
     replace(m_mapping, CreateChild<CRkTavoDisplayMapping>(this));
     replace(m_background, CreateChild<CRkTavoViewerBackgroundOptions>(this));
+    replace(m_overlay, static_cast<CRkTavoOverlay*>(CreateObjectOfClass(RuntimeClassOf<CRkTavoOverlay>())));
+    if (keepColors)
+        for (int index : {0, 1}) SetColor(index, kept[index]);
 }
 
 void CRkTavoViewer::OnDefaultModelCreated() {
-    CreateChildren();
+    CreateChildren(FALSE);
     if (!m_window.Create()) RaiseVisionError(kErrorDisplayWindow);
     CTavoViewerCtrl* control = Control();
     m_window.SetRunMode(control ? control->AmbientUserMode() : TRUE);
@@ -662,7 +757,10 @@ void CRkTavoViewer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyConte
     CRkGuiObject::CopyFrom(source, reference, context);
     auto* other = dynamic_cast<CRkTavoViewer*>(source);
     if (!other) return;
-    CreateChildren();
+    CreateChildren(TRUE);
+    for (auto [mine, theirs] :
+         {std::pair{m_viewerFrame, other->m_viewerFrame}, {m_displayFrame, other->m_displayFrame}})
+        if (theirs) mine->CopyFrom(theirs, nullptr, context);
     if (other->m_palette) {
         // The user palette's colours travel with the copy, not only its type.
         std::copy(other->m_palette->Table(), other->m_palette->Table() + 768, m_palette->Table());
@@ -690,9 +788,14 @@ void CRkTavoViewer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyConte
 void CRkTavoViewer::Exchange(CPropExchange* exchange, CPersistContext* context) {
     const bool loading = context->IsLoading();
     CRkGuiObject::Exchange(exchange, context);
-    if (loading) CreateChildren();
+    if (loading) CreateChildren(TRUE);
+    if (loading) DisownChildren();  // what loading replaces goes without its owner
+    context->ExchangeObject("ViewerFrame", &m_viewerFrame, RuntimeClassOf<CRkDrawObj>());
+    context->ExchangeObject("DisplayFrame", &m_displayFrame, RuntimeClassOf<CRkDrawObj>());
     context->ExchangeObject("Palette", &m_palette, RuntimeClassOf<CRkTavoPalette>());
     if (m_palette) m_palette->SetOwner(this);
+    if (!context->IsVersionBelow(kVersionLayout5) && context->IsVersionBelow(kVersionLayout6))
+        context->ExchangeObject("Overlay", &m_overlay, RuntimeClassOf<CRkTavoOverlay>());
     m_window.ExchangeSettings(context);
     if (loading) {
         CTavoViewerCtrl* control = Control();
@@ -708,7 +811,9 @@ void CRkTavoViewer::Exchange(CPropExchange* exchange, CPersistContext* context) 
         context->PX_Long("TOOL", tool, kToolPan);
         if (loading && !IsToolBit(tool)) ThrowArchiveException(0);
         context->PX_Long("FrameWidth", m_frameWidth, 10);
-        context->ExchangeObject("Regions", &m_regions, RuntimeClassOf<CRkTavoViewerRegions>());
+        // These layouts name the viewer's regions as plain regions.
+        context->ExchangeObject("Regions", reinterpret_cast<CRkObject**>(&m_regions),
+                                RuntimeClassOf<CRkTavoViewerRegions>(), "CRkTavoRegions", "CRkTavoViewerRegions");
         context->PX_Long("ZoomScale", zoom, 0);
         if (loading) {
             m_window.SetTool(tool);
@@ -716,6 +821,7 @@ void CRkTavoViewer::Exchange(CPropExchange* exchange, CPersistContext* context) 
             OLE_COLOR regionColor;
             GetColor(&regionColor, 2);
             if (m_regions) m_regions->m_defaultRegionColor = regionColor;
+            m_window.UpdateDefaultRegionColor();
         }
     } else {
         context->PX_Long("FrameWidth", m_frameWidth, 10);
@@ -746,19 +852,65 @@ void CRkTavoViewer::Exchange(CPropExchange* exchange, CPersistContext* context) 
     }
 }
 
-void CRkTavoViewer::Layout() {
-    // The display window lies in the control's window, in its pixels: the logical rectangle of the
-    // drawing may be of another scale (a picture or a print of the control).
-    CTavoViewerCtrl* control = Control();
-    if (!control || !control->GetSafeHwnd()) return;
-    RECT r;
-    GetClientRect(control->GetSafeHwnd(), &r);
+void CRkTavoViewer::ComputeLayout(RECT r, RECT* displayFrame, long* panel, long* offset) {
     const long inset = m_frameWidth > 0 ? m_frameWidth - 1 : 0;
     r.left += inset, r.top += inset, r.right -= inset, r.bottom -= inset;
-    if (m_frameWidth != 0) r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
+    // The toolbar and status panel lies below the image area: in the frame when it fits there, else
+    // the image area gives up room for it.
+    long w = 0, h = 0;
+    *panel = 0, *offset = 3;
+    m_window.GetToolsPanelSize(r.right - r.left, &w, &h);
+    if (w && h && r.right - r.left > w && r.bottom - r.top > h) {
+        *panel = h;
+        if (static_cast<unsigned long>(h + 6) > static_cast<unsigned long>(inset))
+            r.bottom += inset - h - 6;
+        else
+            *offset = (inset - h) / 2;
+    }
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
-    m_window.Place(r);
+    *displayFrame = r;
+}
+
+namespace {
+RECT InsideFrameLine(RECT r, long frameWidth) {
+    if (frameWidth != 0) r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+}  // namespace
+
+void CRkTavoViewer::Layout() {
+    // The frames are measured in the pixels of the control's window, where the display window lies,
+    // and kept in the viewer's logical units, which a drawing maps to its surface (a picture or a print
+    // of the control has another scale).
+    RECT bounds;
+    GetRect(&bounds);
+    CTavoViewerCtrl* control = Control();
+    RECT client = bounds;
+    if (control && control->GetSafeHwnd()) GetClientRect(control->GetSafeHwnd(), &client);
+    const auto toLogical = [&](RECT r) {
+        const long cw = std::max<long>(1, client.right - client.left),
+                   ch = std::max<long>(1, client.bottom - client.top);
+        const long bw = bounds.right - bounds.left, bh = bounds.bottom - bounds.top;
+        return RECT{bounds.left + MulDiv(r.left - client.left, bw, cw), bounds.top + MulDiv(r.top - client.top, bh, ch),
+                    bounds.left + MulDiv(r.right - client.left, bw, cw),
+                    bounds.top + MulDiv(r.bottom - client.top, bh, ch)};
+    };
+    RECT frame;
+    long panel = 0, offset = 3;
+    ComputeLayout(client, &frame, &panel, &offset);
+    const RECT display = InsideFrameLine(frame, m_frameWidth);
+    if (m_viewerFrame) m_viewerFrame->SetRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    const RECT frameLogical = toLogical(frame);
+    if (m_displayFrame)
+        m_displayFrame->SetRect(frameLogical.left, frameLogical.top, frameLogical.right, frameLogical.bottom);
+    m_displayRect = toLogical(display);
+    m_plateMiddle = toLogical(RECT{client.left + 13, client.top + 2, client.right - 13, client.bottom - 2});
+    if (!control || !control->GetSafeHwnd()) return;
+    m_window.Place(display);
+    m_window.SetToolsLayout(panel, offset);
 }
 
 void CRkTavoViewer::SetRect(int left, int top, int right, int bottom) {
@@ -766,18 +918,46 @@ void CRkTavoViewer::SetRect(int left, int top, int right, int bottom) {
     Layout();
 }
 
+namespace {
+// The picture type of a frame's image: -1000 for a built-in image, else the picture's type.
+long PictureTypeOf(CRkDrawObj* frame) {
+    CRkImage* image = frame ? frame->GetImage() : nullptr;
+    return image ? image->GetType() : CRkImage::kTypeNoPicture;
+}
+bool IsFlatPicture(long type) { return type == 2 || type == 0 || type == CRkImage::kTypeNoPicture; }
+}  // namespace
+
 void CRkTavoViewer::Draw(CDrawable* drawable) {
     if (m_refreshPending) {
         m_refreshPending = FALSE;
         m_window.RefreshImageNow();
     }
-    OLE_COLOR frame;
+    OLE_COLOR frame, area;
     GetColor(&frame, 0);
-    drawable->SetPenColor(frame, 0);
+    GetColor(&area, 1);
     RECT bounds;
     GetRect(&bounds);
-    drawable->FillRect(bounds);
-    m_window.RedrawNow();
+    const long viewerType = PictureTypeOf(m_viewerFrame), displayType = PictureTypeOf(m_displayFrame);
+    if (!m_viewerFrame || IsFlatPicture(viewerType) || !(m_viewerFrame->GetOptions() & kOptionFrameOpaque)) {
+        drawable->SetPenColor(frame, frame);
+        drawable->FillRect(bounds);
+    }
+    if (m_viewerFrame && (m_frameWidth > 0 || m_window.GetShowToolbar())) {
+        m_viewerFrame->Draw(drawable);
+        if (m_frameStyle == 1) {
+            // The shaded plate's middle is flat, in the frame colour.
+            drawable->SetPenColor(frame, frame);
+            drawable->FillRect(m_plateMiddle);
+        }
+    }
+    if (m_displayFrame && (m_frameWidth < 1 || displayType == 2)) {
+        RECT displayFrame;
+        m_displayFrame->GetRect(&displayFrame);
+        drawable->SetPenColor(area, area);
+        drawable->FillRect(displayFrame);
+    }
+    if (m_displayFrame && m_frameWidth > 0) m_displayFrame->Draw(drawable);
+    m_window.Draw(drawable, m_displayRect);
     if (m_updatePending) {
         m_updatePending = FALSE;
         m_window.UpdateNow();
@@ -786,6 +966,12 @@ void CRkTavoViewer::Draw(CDrawable* drawable) {
 
 void CRkTavoViewer::SetColor(int index, OLE_COLOR color) {
     CRkGuiObject::SetColor(index, color);
+    if (index == 0 && m_viewerFrame) {
+        m_viewerFrame->SetColor(CRkDrawObj::kForeColor, color);
+        m_viewerFrame->SetColor(CRkDrawObj::kBackColor, color);
+        if (m_displayFrame) m_displayFrame->SetColor(CRkDrawObj::kForeColor, color);
+    }
+    if (index == 1 && m_displayFrame) m_displayFrame->SetColor(CRkDrawObj::kBackColor, color);
     if (index == 0) m_window.SetFrameColor(color);
     if (index == 1) m_window.SetImageAreaColor(color);
 }
@@ -904,7 +1090,25 @@ void CRkTavoViewer::SetFrameWidth(long width) {
     if (SetLongProp(&m_frameWidth, width)) Layout();
 }
 
-void CRkTavoViewer::SetViewerFrameStyle(long style) { SetLongInRange(&m_frameStyle, style, 0, 1); }
+void CRkTavoViewer::SetViewerFrameStyle(long style) {
+    if (SetLongInRange(&m_frameStyle, style, 0, 1) && m_viewerFrame) {
+        SetupFrame(m_viewerFrame);
+        InvalidateAll();
+    }
+}
+
+void CRkTavoViewer::SetupFrame(CRkDrawObj* frame) {
+    if (frame && frame == m_viewerFrame) {
+        if (m_frameStyle == 0) frame->SetBuiltinImage(kClassicFrameImage);
+        if (m_frameStyle == 1) frame->SetBuiltinImage(k3DFrameImage);
+        OLE_COLOR color;
+        frame->GetColor(&color, 0);
+        SetColor(0, color);
+    } else if (frame && frame == m_displayFrame) {
+        frame->SetBuiltinImage(kDisplayFrameImage);
+        SetColor(1, kDefaultImageAreaColor);
+    }
+}
 
 void CRkTavoViewer::OnImageZoomed(long scale) {
     if (CTavoViewerCtrl* control = Control(); control && control->CanFireEvents())
@@ -1004,19 +1208,41 @@ LRESULT CTavoViewerCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void* CTavoViewerCtrl::GetInterface(REFIID iid) {
-    if (iid == IID_IRkTavoViewer) return &m_xViewer;
+    if (iid == IID_IRkTavoViewer || iid == IID_IRkTavoViewerRefresh) return &m_xViewer;
+    if (iid == IID_IRkTavoViewerDisplay) return &m_xViewerDisplay;
     return CRkGuiOleControl::GetInterface(iid);
 }
 
+template <class Body>
+HRESULT CTavoViewerCtrl::CustomInterfaceCall(Body&& body) {
+    return CatchAtComBoundary([&] {
+        CheckThread();
+        CFpuGuard fpu;
+        CRedrawNowLock redraw(static_cast<CRkModelHost*>(this));
+        body(Viewer());
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CTavoViewerCtrl::XViewer::ImageChanged() { return RefreshImage(FALSE); }
+
 STDMETHODIMP CTavoViewerCtrl::XViewer::RefreshImage(BOOL overlayOnly) {
-    try {
+    return CatchAtComBoundary([&] {
         auto* control = static_cast<CTavoViewerCtrl*>(Owner());
         if (auto* viewer = dynamic_cast<CRkTavoViewer*>(control->GetRootObject(FALSE)))
             viewer->RefreshImage(overlayOnly);
         return S_OK;
-    } catch (...) {
-        return E_FAIL;
-    }
+    });
+}
+
+STDMETHODIMP CTavoViewerCtrl::XViewerDisplay::DisplayImage(TavoImage* image) {
+    return static_cast<CTavoViewerCtrl*>(Owner())->CustomInterfaceCall(
+        [&](CRkTavoViewer& viewer) { viewer.DisplayLibraryImage(image); });
+}
+
+STDMETHODIMP CTavoViewerCtrl::XViewerDisplay::SetPaletteEntries(long count, const unsigned char* rgb) {
+    return static_cast<CTavoViewerCtrl*>(Owner())->CustomInterfaceCall(
+        [&](CRkTavoViewer& viewer) { viewer.SetUserPaletteEntries(count, rgb); });
 }
 
 void CTavoViewerCtrl::FireLongEvent(DISPID dispid, long value) {

@@ -7,7 +7,9 @@
 #include "framework/controls/gui_control.h"
 #include "framework/objects/gui_object.h"
 #include "platform/window/wnd.h"
+#include "rksrc/rkuicore/draw_object.h"
 #include "vision/core/images/image_interfaces.h"
+#include "vision/core/overlays/overlays.h"
 #include "vision/core/palette/palette.h"
 #include "vision/core/regions/regions.h"
 #include "vision/viewer/menu_items.h"
@@ -15,6 +17,17 @@
 
 class CRkTavoViewer;
 class CTavoViewerCtrl;
+
+// The viewer's second custom interface, for programs that hold a library image of their own. Its
+// methods return failures and never throw.
+struct IRkTavoViewerDisplay : IUnknown {
+    // Shows a copy of the library image in the viewer's image.
+    STDMETHOD(DisplayImage)(TavoImage* image) = 0;
+    // The palette becomes user-defined with `count` entries of red, green and blue (the rest grey);
+    // a count below 1 or no entries change nothing.
+    STDMETHOD(SetPaletteEntries)(long count, const unsigned char* rgb) = 0;
+};
+extern const IID IID_IRkTavoViewerDisplay;
 
 // The window over the library's display window: keeps every setting (so that settings may come
 // before the library window exists), sends them on, and turns the library's notifications into calls
@@ -65,10 +78,17 @@ class CChildDisplayWnd : public CWnd {
     void ApplyDisplayMapping(const Priv_DisplayMapping* mapping);
     void ApplyBackground();
     void Place(const RECT& rect);
+    void SetToolsLayout(long height, long offset);
+    void ResendToolsLayout() { SetToolsLayout(m_toolsHeight, m_toolsOffset); }
+    // The size that the toolbar and status panel needs below a window of that width; (0, 0) for none.
+    void GetToolsPanelSize(long width, long* w, long* h);
     void RefreshImageNow();
     void UpdateNow();
     void RedrawNow();
     void PushAllSettings();
+    // Draws the library window into a drawing surface: on screen it only moves and repaints; off screen
+    // (a picture, a print) the library renders it into the surface.
+    void Draw(CDrawable* drawable, const RECT& logical);
     void CopySettings(const CChildDisplayWnd& source);
     void ExchangeSettings(CPersistContext* context);
     HWND LibraryWindow() const { return m_hWnd; }
@@ -134,6 +154,7 @@ class CRkTavoViewerRegions : public CRkTavoRegions {
     CRkTavoViewerRegions();
     BOOL IsViewerRegions() override { return TRUE; }
     const TavoImage* ViewerImage() override;
+    void CheckModifiable() override;
     CRkTavoViewer* Viewer() const { return m_viewer; }
     BOOL IsApplying() const { return m_applying; }
 
@@ -165,6 +186,7 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     void SetRect(int left, int top, int right, int bottom) override;
     void SetColor(int index, OLE_COLOR color) override;
     void GetDefaultColor(OLE_COLOR* out, int index) override;
+    void GetBackColor(COLORREF* out) override;
     void PaletteChanged(long libraryIndex, const uint8_t* table, long type, BOOL typeChanged) override;
 
     CTavoViewerCtrl* Control();
@@ -199,14 +221,28 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
 
     // Places the display window inside the frame of the control's window.
     void Layout();
+    CRkDrawObj* ViewerFrame() const { return m_viewerFrame; }
+    CRkDrawObj* DisplayFrame() const { return m_displayFrame; }
+    // The image area inside the frames, in the viewer's logical units.
+    const RECT& DisplayRect() const { return m_displayRect; }
 
   private:
-    void CreateChildren();
+    // The children anew; with `keepColors` the viewer's colours stay, else the frames' defaults come.
+    void CreateChildren(BOOL keepColors);
+    // The frames take their images and colours: the viewer frame its style's, the display frame a line.
+    void SetupFrame(CRkDrawObj* frame);
+    // Within `bounds`: the display frame's rectangle and the tools panel's height and offset.
+    void ComputeLayout(RECT bounds, RECT* displayFrame, long* panel, long* offset);
+    // The palette and the regions stop calling back into this viewer (before they are let go).
+    void DisownChildren();
 
+    CRkDrawObj* m_viewerFrame = nullptr;
+    CRkDrawObj* m_displayFrame = nullptr;
     CRkTavoPalette* m_palette = nullptr;
     CRkTavoViewerRegions* m_regions = nullptr;
     CRkTavoDisplayMapping* m_mapping = nullptr;
     CRkTavoViewerBackgroundOptions* m_background = nullptr;
+    CRkTavoOverlay* m_overlay = nullptr;  // stored only by the layouts from 0x50000 to 0x60000
     long m_frameStyle = 1;
     long m_menuItems = kAllMenuItems;
     long m_frameWidth = 10;
@@ -215,6 +251,8 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     IRkTavoViewer* m_cookie = nullptr;
     BOOL m_updatePending = FALSE;
     BOOL m_refreshPending = FALSE;
+    RECT m_displayRect{};  // logical, as the two below
+    RECT m_plateMiddle{};  // the flat middle of the shaded frame
     CChildDisplayWnd m_window;
     RkTavoMenu m_menu;
 };
@@ -289,9 +327,20 @@ class CTavoViewerCtrl : public CRkGuiOleControl {
     void RefreshViewer() { Viewer().RefreshNow(); }
 
   private:
-    struct XViewer : CNestedInterface<IRkTavoViewer> {
+    // Runs a method of a custom interface on the creating thread, under the control's guards.
+    template <class Body>
+    HRESULT CustomInterfaceCall(Body&& body);
+
+    struct XViewer : CNestedInterface<IRkTavoViewerRefresh> {
         using CNestedInterface::CNestedInterface;
+        STDMETHODIMP ImageChanged() override;
         STDMETHODIMP RefreshImage(BOOL overlayOnly) override;
     };
+    struct XViewerDisplay : CNestedInterface<IRkTavoViewerDisplay> {
+        using CNestedInterface::CNestedInterface;
+        STDMETHODIMP DisplayImage(TavoImage* image) override;
+        STDMETHODIMP SetPaletteEntries(long count, const unsigned char* rgb) override;
+    };
     XViewer m_xViewer{this};
+    XViewerDisplay m_xViewerDisplay{this};
 };

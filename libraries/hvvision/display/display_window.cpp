@@ -8,9 +8,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "hvvision/hvvision.h"
@@ -52,7 +54,15 @@ struct DisplayContour {
 };
 
 // The ways a mouse drag goes on.
-enum class Drag { None, Pan, Draw, Clicks, Move };
+enum class Drag { None, Pan, Draw, Clicks, Move, Reshape };
+
+// A handle of the selected shape: a vertex or corner, or what turns or sizes it.
+enum class HandleKind { Vertex, Corner, Rotate, OuterRadius, InnerRadius, StartAngle, EndAngle };
+struct Handle {
+    HandleKind kind;
+    int index;    // the vertex or corner
+    double x, y;  // image coordinates
+};
 
 struct DisplayState {
     HWND window = nullptr;
@@ -82,7 +92,9 @@ struct DisplayState {
     double dragOriginX = 0, dragOriginY = 0;
     TavoIntegerPoint anchor{};  // image pixels
     TavoIntegerPoint lastImagePoint{};
-    TavoContour rubber;  // the shape being drawn
+    TavoContour rubber;    // the shape being drawn
+    Handle handle{};       // the one being dragged
+    HWND panel = nullptr;  // the toolbar and status panel, a sibling below the window
 };
 
 std::atomic<int32_t> g_nextId{1};
@@ -282,13 +294,175 @@ POINT ToClient(const DisplayState& s, double x, double y) {
             static_cast<LONG>(std::lround((y - s.originY) * s.zoom))};
 }
 
+// ---- Handles of the selected shape ----------------------------------------------------------------------
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kHandleReach = 4;       // screen pixels around a handle that take it
+constexpr double kRotateOffset = 16;  // screen pixels from the rotated rectangle's top edge to its turning handle
+
+// A point of a rotated rectangle's own frame (from its centre, y down) in image coordinates.
+void TurnedPoint(const TavoContour& c, double x, double y, double* outX, double* outY) {
+    const double radians = c.angle * kPi / 180, cx = c.points[0].x + c.width / 2.0, cy = c.points[0].y + c.height / 2.0;
+    // Counter-clockwise on screen: y grows downwards.
+    *outX = cx + x * std::cos(radians) + y * std::sin(radians);
+    *outY = cy - x * std::sin(radians) + y * std::cos(radians);
+}
+
+std::vector<Handle> HandlesOf(const TavoContour& c, float zoom) {
+    std::vector<Handle> handles;
+    if (c.points.empty()) return handles;
+    switch (c.kind) {
+        case kTavoContourRect:
+        case kTavoContourOval: {
+            if (c.points.size() < 2) break;
+            const double x0 = c.points[0].x, y0 = c.points[0].y, x1 = c.points[1].x, y1 = c.points[1].y;
+            const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+            for (int i = 0; i < 4; ++i) handles.push_back({HandleKind::Corner, i, corners[i][0], corners[i][1]});
+            break;
+        }
+        case kTavoContourRotatedRect: {
+            const double dx[4] = {-1, 1, 1, -1}, dy[4] = {-1, -1, 1, 1};
+            for (int i = 0; i < 4; ++i) {
+                double x, y;
+                TurnedPoint(c, dx[i] * c.width / 2.0, dy[i] * c.height / 2.0, &x, &y);
+                handles.push_back({HandleKind::Corner, i, x, y});
+            }
+            double x, y;
+            TurnedPoint(c, 0, -c.height / 2.0 - kRotateOffset / zoom, &x, &y);
+            handles.push_back({HandleKind::Rotate, 0, x, y});
+            break;
+        }
+        case kTavoContourAnnulus: {
+            const double cx = c.points[0].x + 0.5, cy = c.points[0].y + 0.5;
+            auto at = [&](HandleKind kind, double radius, double degrees) {
+                const double radians = degrees * kPi / 180;
+                handles.push_back({kind, 0, cx + radius * std::cos(radians), cy - radius * std::sin(radians)});
+            };
+            const double middle = (c.startAngle + c.endAngle) / 2, ring = (c.innerRadius + c.outerRadius) / 2.0;
+            at(HandleKind::OuterRadius, c.outerRadius, middle);
+            at(HandleKind::InnerRadius, c.innerRadius, middle);
+            at(HandleKind::StartAngle, ring, c.startAngle);
+            at(HandleKind::EndAngle, ring, c.endAngle);
+            break;
+        }
+        default:
+            for (size_t i = 0; i < c.points.size(); ++i)
+                handles.push_back({HandleKind::Vertex, static_cast<int>(i), c.points[i].x + 0.5, c.points[i].y + 0.5});
+    }
+    return handles;
+}
+
+// The angle in degrees, counter-clockwise on screen, of a point seen from a centre.
+double AngleOf(double cx, double cy, double x, double y) {
+    const double degrees = std::atan2(cy - y, x - cx) * 180 / kPi;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+// Moves a handle to an image point (x, y); the shape keeps its kind.
+void Reshape(TavoContour& c, const Handle& h, double x, double y) {
+    const auto whole = [](double v) { return static_cast<int32_t>(std::lround(v)); };
+    switch (h.kind) {
+        case HandleKind::Vertex:
+            c.points[h.index] = {static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))};
+            break;
+        case HandleKind::Corner:
+            if (c.kind == kTavoContourRotatedRect) {
+                // Sized about its centre: the dragged corner goes to the point.
+                const double radians = c.angle * kPi / 180, cx = c.points[0].x + c.width / 2.0,
+                             cy = c.points[0].y + c.height / 2.0;
+                const double lx = (x - cx) * std::cos(radians) - (y - cy) * std::sin(radians);
+                const double ly = (x - cx) * std::sin(radians) + (y - cy) * std::cos(radians);
+                c.width = std::max(1, whole(2 * std::abs(lx)));
+                c.height = std::max(1, whole(2 * std::abs(ly)));
+                c.points[0] = {whole(cx - c.width / 2.0), whole(cy - c.height / 2.0)};
+            } else {
+                int32_t x0 = c.points[0].x, y0 = c.points[0].y, x1 = c.points[1].x, y1 = c.points[1].y;
+                (h.index == 0 || h.index == 3 ? x0 : x1) = whole(x);
+                (h.index == 0 || h.index == 1 ? y0 : y1) = whole(y);
+                if (x1 < x0) std::swap(x0, x1);
+                if (y1 < y0) std::swap(y0, y1);
+                c.points = {{x0, y0}, {std::max(x1, x0 + 1), std::max(y1, y0 + 1)}};
+            }
+            break;
+        case HandleKind::Rotate: {
+            const double cx = c.points[0].x + c.width / 2.0, cy = c.points[0].y + c.height / 2.0;
+            // The handle stands above the centre when the rectangle is not turned.
+            c.angle = std::fmod(AngleOf(cx, cy, x, y) - 90 + 360, 360);
+            break;
+        }
+        case HandleKind::OuterRadius:
+        case HandleKind::InnerRadius: {
+            const int32_t radius = whole(std::hypot(x - (c.points[0].x + 0.5), y - (c.points[0].y + 0.5)));
+            if (h.kind == HandleKind::OuterRadius)
+                c.outerRadius = std::max(radius, c.innerRadius + 1);
+            else
+                c.innerRadius = std::clamp(radius, 0, std::max(0, c.outerRadius - 1));
+            break;
+        }
+        case HandleKind::StartAngle:
+        case HandleKind::EndAngle: {
+            const double degrees = AngleOf(c.points[0].x + 0.5, c.points[0].y + 0.5, x, y);
+            if (h.kind == HandleKind::StartAngle)
+                c.startAngle = degrees;
+            else
+                c.endAngle = degrees <= c.startAngle ? degrees + 360 : degrees;
+            break;
+        }
+    }
+}
+
+bool SameShape(const TavoContour& a, const TavoContour& b) {
+    return a.points.size() == b.points.size() &&
+           std::equal(a.points.begin(), a.points.end(), b.points.begin(),
+                      [](TavoIntegerPoint p, TavoIntegerPoint q) { return p.x == q.x && p.y == q.y; }) &&
+           a.width == b.width && a.height == b.height && a.angle == b.angle && a.innerRadius == b.innerRadius &&
+           a.outerRadius == b.outerRadius && a.startAngle == b.startAngle && a.endAngle == b.endAngle;
+}
+
 void SetOriginChecked(DisplayState& s, double x, double y) {
     // The origin stays where some of the image is still on screen.
     s.originX = std::clamp(x, -1.0 * std::max(1, s.width), static_cast<double>(std::max(1, s.width)));
     s.originY = std::clamp(y, -1.0 * std::max(1, s.height), static_cast<double>(std::max(1, s.height)));
 }
 
-void Invalidate(DisplayState& s) { InvalidateRect(s.window, nullptr, FALSE); }
+void UpdateScrollbars(DisplayState& s);
+
+void Invalidate(DisplayState& s) {
+    InvalidateRect(s.window, nullptr, FALSE);
+    if (s.panel) InvalidateRect(s.panel, nullptr, FALSE);
+    UpdateScrollbars(s);
+}
+
+// ---- Scroll bars -----------------------------------------------------------------------------------------
+
+// The bars show the image's extent at the zoom and the visible part of it; dragging them pans.
+void UpdateScrollbars(DisplayState& s) {
+    const LONG_PTR style = GetWindowLongPtrA(s.window, GWL_STYLE);
+    const LONG_PTR wanted = s.showScrollbars ? (style | WS_HSCROLL | WS_VSCROLL) : (style & ~(WS_HSCROLL | WS_VSCROLL));
+    if (wanted != style) {
+        SetWindowLongPtrA(s.window, GWL_STYLE, wanted);
+        SetWindowPos(s.window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    if (!s.showScrollbars) return;
+    RECT client;
+    GetClientRect(s.window, &client);
+    const double origin[2] = {s.originX, s.originY};
+    const int extent[2] = {s.width, s.height};
+    const LONG visible[2] = {client.right, client.bottom};
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+        const int image = static_cast<int>(std::ceil(std::max(0, extent[bar]) * s.zoom));
+        const int position = static_cast<int>(std::lround(origin[bar] * s.zoom));
+        info.nMin = std::min(0, position);
+        info.nMax = std::max(image, position + static_cast<int>(visible[bar])) - 1;
+        info.nPage = static_cast<UINT>(std::max<LONG>(0, visible[bar]));
+        info.nPos = position;
+        SetScrollInfo(s.window, bar, &info, TRUE);
+    }
+}
 
 // ---- Painting --------------------------------------------------------------------------------------------
 
@@ -308,10 +482,30 @@ void FillBackground(const DisplayState& s, HDC dc, const RECT& area) {
     DeleteObject(brush);
 }
 
+// A pen of one pixel and no brush in a context for a scope: outlines.
+class OutlinePen {
+  public:
+    OutlinePen(HDC dc, int style, COLORREF color)
+        : m_dc(dc),
+          m_pen(CreatePen(style, 1, color)),
+          m_oldPen(SelectObject(dc, m_pen)),
+          m_oldBrush(SelectObject(dc, GetStockObject(NULL_BRUSH))) {}
+    ~OutlinePen() {
+        SelectObject(m_dc, m_oldBrush);
+        SelectObject(m_dc, m_oldPen);
+        DeleteObject(m_pen);
+    }
+    OutlinePen(const OutlinePen&) = delete;
+    OutlinePen& operator=(const OutlinePen&) = delete;
+
+  private:
+    HDC m_dc;
+    HPEN m_pen;
+    HGDIOBJ m_oldPen, m_oldBrush;
+};
+
 void DrawOneContour(const DisplayState& s, HDC dc, const TavoContour& c, COLORREF color, bool selected) {
-    HPEN pen = CreatePen(selected ? PS_DOT : PS_SOLID, 1, color);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const OutlinePen pen(dc, selected ? PS_DOT : PS_SOLID, color);
     SetBkMode(dc, TRANSPARENT);
     std::vector<POINT> points;
     for (const TavoIntegerPoint& p : c.points) points.push_back(ToClient(s, p.x + 0.5, p.y + 0.5));
@@ -354,15 +548,12 @@ void DrawOneContour(const DisplayState& s, HDC dc, const TavoContour& c, COLORRE
             break;
         case kTavoContourRotatedRect:
             if (!c.points.empty()) {
-                const double radians = c.angle * 3.14159265358979323846 / 180;
-                const double cx = c.points[0].x + c.width / 2.0, cy = c.points[0].y + c.height / 2.0;
                 POINT corners[4];
                 const double dx[4] = {-1, 1, 1, -1}, dy[4] = {-1, -1, 1, 1};
                 for (int i = 0; i < 4; ++i) {
-                    const double x = dx[i] * c.width / 2.0, y = dy[i] * c.height / 2.0;
-                    // Counter-clockwise on screen: y grows downwards.
-                    corners[i] = ToClient(s, cx + x * std::cos(radians) + y * std::sin(radians),
-                                          cy - x * std::sin(radians) + y * std::cos(radians));
+                    double x, y;
+                    TurnedPoint(c, dx[i] * c.width / 2.0, dy[i] * c.height / 2.0, &x, &y);
+                    corners[i] = ToClient(s, x, y);
                 }
                 Polygon(dc, corners, 4);
             }
@@ -370,9 +561,6 @@ void DrawOneContour(const DisplayState& s, HDC dc, const TavoContour& c, COLORRE
         default:
             break;
     }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 }
 
 // Paints the whole client area of width x height into dc: background, image, overlay, contours.
@@ -427,6 +615,13 @@ void PaintInto(DisplayState& s, HDC dc, int width, int height) {
         if (!c.visible) continue;
         const uint32_t color = c.contour.color == 0x1000000u ? s.defaultRegionColor : c.contour.color;
         DrawOneContour(s, dc, c.contour, Swap(color), c.id == s.selected);
+        if (c.id != s.selected || s.tool != kSelection) continue;
+        for (const Handle& h : HandlesOf(c.contour, s.zoom)) {
+            const POINT p = ToClient(s, h.x, h.y);
+            const RECT box{p.x - 2, p.y - 2, p.x + 3, p.y + 3};
+            FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
     }
     if (s.drag == Drag::Draw || s.drag == Drag::Clicks)
         DrawOneContour(s, dc, s.rubber, Swap(s.defaultRegionColor), true);
@@ -620,6 +815,7 @@ HCURSOR CursorOf(const DisplayState& s) {
 void ReportMouse(DisplayState& s, UINT message, WPARAM keys, LPARAM lParam) {
     const TavoIntegerPoint p = ToImage(s, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
     s.lastImagePoint = p;
+    if (s.panel) InvalidateRect(s.panel, nullptr, FALSE);
     int32_t data[3] = {static_cast<int32_t>(keys), p.x, p.y};
     SendMessageA(s.window, kMouse, message, reinterpret_cast<LPARAM>(data));
 }
@@ -667,6 +863,18 @@ void OnButtonDown(DisplayState& s, WPARAM keys, int x, int y, bool doubleClick) 
             SetCapture(s.window);
             return;
         case kSelection: {
+            // A handle of the selected shape reshapes it.
+            if (DisplayContour* c = FindContour(s, s.selected); c && c->visible) {
+                for (const Handle& h : HandlesOf(c->contour, s.zoom)) {
+                    const POINT at = ToClient(s, h.x, h.y);
+                    if (std::abs(at.x - x) > kHandleReach || std::abs(at.y - y) > kHandleReach) continue;
+                    s.drag = Drag::Reshape;
+                    s.handle = h;
+                    SetCapture(s.window);
+                    BeginEdit(s, s.selected);
+                    return;
+                }
+            }
             s.selected = HitContour(s, p);
             Invalidate(s);
             if (!s.selected) return;
@@ -712,6 +920,16 @@ void OnMouseMove(DisplayState& s, int x, int y) {
         case Drag::Clicks:
             DragShape(s, p);
             break;
+        case Drag::Reshape:
+            if (DisplayContour* c = FindContour(s, s.selected)) {
+                const TavoContour before = c->contour;
+                Reshape(c->contour, s.handle, s.originX + x / s.zoom, s.originY + y / s.zoom);
+                if (!SameShape(before, c->contour)) {
+                    Invalidate(s);
+                    SendMessageA(s.window, kChanged, static_cast<WPARAM>(c->id), 0);
+                }
+            }
+            break;
         case Drag::Move:
             if (DisplayContour* c = FindContour(s, s.selected); c && (p.x != s.anchor.x || p.y != s.anchor.y)) {
                 MoveContour(c->contour, p.x - s.anchor.x, p.y - s.anchor.y);
@@ -729,8 +947,313 @@ void OnButtonUp(DisplayState& s) {
     if (s.drag == Drag::Draw) {
         if (GetCapture() == s.window) ReleaseCapture();
         FinishShape(s);
-    } else if (s.drag == Drag::Pan || s.drag == Drag::Move) {
+    } else if (s.drag == Drag::Pan || s.drag == Drag::Move || s.drag == Drag::Reshape) {
         EndDrag(s);
+    }
+}
+
+// ---- The toolbar and status panel ------------------------------------------------------------------------
+
+// A sibling of the display window that lies below it and follows it: a row of tool buttons and a row
+// of status text. A button tells no tool of its own: it sends the display window the tool's menu
+// command, which the owner handles as a choice in its menu.
+constexpr const char* kPanelClassName = "RkTavoDisplayPanel";
+constexpr int kButtonSize = 22, kButtonStep = 24, kToolbarHeight = 26, kStatusHeight = 18, kStatusMinWidth = 160;
+
+// The menu command of the tool of mask bit n: the owner's menu numbers its tools 32776 to 32786 for
+// bits 0 to 10 and 32787 to 32789 for bits 17 to 19.
+UINT ToolCommand(int bit) { return static_cast<UINT>(bit <= 10 ? 32776 + bit : 32770 + bit); }
+
+struct PanelButton {
+    int bit;
+    int32_t tool;
+    RECT rect;
+};
+
+std::vector<PanelButton> PanelButtons(const DisplayState& s) {
+    std::vector<PanelButton> buttons;
+    if (!s.toolbar) return buttons;
+    int x = 2;
+    for (int bit = 0; bit < 31; ++bit) {
+        const int32_t tool = s.toolMask[bit];
+        if (tool < 0 || tool >= kToolCount || (bit > 10 && (bit < 17 || bit > 19))) continue;
+        buttons.push_back({bit, tool, {x, 2, x + kButtonSize, 2 + kButtonSize}});
+        x += kButtonStep;
+    }
+    return buttons;
+}
+
+bool HasStatus(const DisplayState& s) { return s.showImageInfo || s.showToolInfo; }
+
+int PanelHeight(const DisplayState& s) { return (s.toolbar ? kToolbarHeight : 0) + (HasStatus(s) ? kStatusHeight : 0); }
+
+int PanelMinWidth(const DisplayState& s) {
+    const int buttons = static_cast<int>(PanelButtons(s).size());
+    return std::max(s.toolbar ? 4 + buttons * kButtonStep : 0, HasStatus(s) ? kStatusMinWidth : 0);
+}
+
+void PlacePanel(DisplayState& s) {
+    if (!s.panel) return;
+    const bool shown = PanelHeight(s) > 0 && s.toolsHeight > 0 && IsWindowVisible(s.window);
+    if (!shown) {
+        ShowWindow(s.panel, SW_HIDE);
+        return;
+    }
+    RECT r;
+    GetWindowRect(s.window, &r);
+    MapWindowPoints(nullptr, GetParent(s.window), reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(s.panel, nullptr, r.left, r.bottom + s.toolsOffset, r.right - r.left, s.toolsHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(s.panel, nullptr, FALSE);
+}
+
+// A tool's icon in a button: outlines on a 16 x 16 grid.
+void DrawToolGlyph(HDC dc, int32_t tool, const RECT& r, COLORREF color) {
+    const int x0 = r.left + (r.right - r.left - 16) / 2, y0 = r.top + (r.bottom - r.top - 16) / 2;
+    auto at = [&](int x, int y) { return POINT{x0 + x, y0 + y}; };
+    const OutlinePen pen(dc, PS_SOLID, color);
+    auto line = [&](std::initializer_list<POINT> points) {
+        std::vector<POINT> v;
+        for (POINT p : points) v.push_back(at(p.x, p.y));
+        Polyline(dc, v.data(), static_cast<int>(v.size()));
+    };
+    switch (tool) {
+        case kSelection: {
+            const POINT arrow[] = {at(4, 1), at(4, 14), at(7, 11), at(9, 15), at(11, 14), at(9, 10), at(13, 10)};
+            HBRUSH fill = CreateSolidBrush(color);
+            SelectObject(dc, fill);
+            Polygon(dc, arrow, 7);
+            SelectObject(dc, GetStockObject(NULL_BRUSH));
+            DeleteObject(fill);
+            break;
+        }
+        case kPoint:
+            line({{3, 8}, {14, 8}});
+            line({{8, 3}, {8, 14}});
+            break;
+        case kLine:
+            line({{2, 14}, {14, 2}});
+            break;
+        case kRect:
+            Rectangle(dc, x0 + 2, y0 + 4, x0 + 15, y0 + 13);
+            break;
+        case kOval:
+            Ellipse(dc, x0 + 1, y0 + 4, x0 + 16, y0 + 13);
+            break;
+        case kPolygon:
+            line({{8, 1}, {15, 6}, {12, 14}, {4, 14}, {1, 6}, {8, 1}});
+            break;
+        case kFreeRegion:
+            line({{3, 3}, {7, 1}, {12, 3}, {14, 8}, {11, 13}, {6, 14}, {2, 11}, {4, 7}, {3, 3}});
+            break;
+        case kAnnulus:
+            Ellipse(dc, x0 + 1, y0 + 1, x0 + 16, y0 + 16);
+            Ellipse(dc, x0 + 5, y0 + 5, x0 + 12, y0 + 12);
+            break;
+        case kZoomTool:
+            Ellipse(dc, x0 + 1, y0 + 1, x0 + 11, y0 + 11);
+            line({{9, 9}, {15, 15}});
+            line({{10, 9}, {15, 14}});
+            break;
+        case kPanTool:
+            line({{8, 1}, {8, 15}});
+            line({{1, 8}, {15, 8}});
+            line({{5, 4}, {8, 1}, {11, 4}});
+            line({{5, 12}, {8, 15}, {11, 12}});
+            line({{4, 5}, {1, 8}, {4, 11}});
+            line({{12, 5}, {15, 8}, {12, 11}});
+            break;
+        case kBrokenLine:
+            line({{1, 13}, {5, 4}, {10, 11}, {15, 2}});
+            break;
+        case kFreeLine: {
+            const POINT curve[] = {at(1, 12), at(4, 0), at(8, 18), at(11, 6), at(13, 0), at(15, 4), at(15, 4)};
+            PolyBezier(dc, curve, 7);
+            break;
+        }
+        case kRotatedRect:
+            line({{6, 1}, {15, 6}, {10, 15}, {1, 10}, {6, 1}});
+            break;
+        default:
+            break;
+    }
+}
+
+struct Name {
+    int32_t value;
+    const char* text;
+};
+constexpr Name kImageTypeNames[] = {
+    {kTavoImageU8, "8-bit"},  {kTavoImageI16, "16-bit signed"}, {kTavoImageU16, "16-bit unsigned"},
+    {kTavoImageSGL, "float"}, {kTavoImageComplex, "complex"},   {kTavoImageRGB32, "RGB"},
+    {kTavoImageHSL32, "HSL"}, {kTavoImageRGBU64, "RGB 64-bit"},
+};
+constexpr Name kContourNames[] = {
+    {kTavoContourPoint, "Point"},
+    {kTavoContourLine, "Line"},
+    {kTavoContourRect, "Rectangle"},
+    {kTavoContourOval, "Oval"},
+    {kTavoContourPolygon, "Polygon"},
+    {kTavoContourFreeRegion, "Freehand region"},
+    {kTavoContourAnnulus, "Annulus"},
+    {kTavoContourBrokenLine, "Broken line"},
+    {kTavoContourFreeLine, "Freehand line"},
+    {kTavoContourRotatedRect, "Rotated rectangle"},
+};
+
+template <size_t N>
+const char* NameOf(const Name (&names)[N], int32_t value) {
+    for (const Name& name : names)
+        if (name.value == value) return name.text;
+    return "";
+}
+
+// The value of the shown copy at an image pixel, as text; empty outside the image.
+std::string PixelText(const DisplayState& s, TavoIntegerPoint p) {
+    if (!s.copy || p.x < 0 || p.y < 0 || p.x >= s.width || p.y >= s.height) return "";
+    const cv::Mat view = s.copy->View();
+    char text[96];
+    switch (s.copy->type) {
+        case kTavoImageU8:
+        case kTavoImageI16:
+        case kTavoImageU16:
+        case kTavoImageSGL: {
+            // One grey value: the 1x1 view's only element, as a double.
+            cv::Mat value;
+            view(cv::Rect(p.x, p.y, 1, 1)).convertTo(value, CV_64F);
+            std::snprintf(text, sizeof text, "%g", value.at<double>(0, 0));
+            break;
+        }
+        case kTavoImageComplex: {
+            const cv::Vec2f c = view.at<cv::Vec2f>(p.y, p.x);
+            std::snprintf(text, sizeof text, "%g %+gi", c[0], c[1]);
+            break;
+        }
+        case kTavoImageRGB32: {
+            const TavoRGBValue c = view.at<TavoRGBValue>(p.y, p.x);
+            std::snprintf(text, sizeof text, "%d, %d, %d", c.red, c.green, c.blue);
+            break;
+        }
+        case kTavoImageHSL32: {
+            const uint8_t* c = view.ptr<uint8_t>(p.y) + 4 * p.x;  // lightness, saturation, hue
+            std::snprintf(text, sizeof text, "H %d S %d L %d", c[2], c[1], c[0]);
+            break;
+        }
+        case kTavoImageRGBU64: {
+            const uint16_t* c = view.ptr<uint16_t>(p.y) + 4 * p.x;  // blue, green, red, alpha
+            std::snprintf(text, sizeof text, "%d, %d, %d", c[2], c[1], c[0]);
+            break;
+        }
+        default:
+            return "";
+    }
+    return text;
+}
+
+std::string StatusText(const DisplayState& s) {
+    std::string text;
+    char part[160];
+    if (s.showImageInfo) {
+        const float zoom = s.zoom;
+        if (zoom >= 1)
+            std::snprintf(part, sizeof part, "%d x %d %s  %g:1  ", s.width, s.height,
+                          NameOf(kImageTypeNames, s.copy ? s.copy->type : -1), zoom);
+        else
+            std::snprintf(part, sizeof part, "%d x %d %s  1:%g  ", s.width, s.height,
+                          NameOf(kImageTypeNames, s.copy ? s.copy->type : -1), 1 / zoom);
+        text += s.copy ? part : "No image  ";
+        const std::string value = PixelText(s, s.lastImagePoint);
+        if (!value.empty()) {
+            std::snprintf(part, sizeof part, "(%d, %d) %s  ", s.lastImagePoint.x, s.lastImagePoint.y, value.c_str());
+            text += part;
+        }
+    }
+    if (s.showToolInfo) {
+        const DisplayContour* selected = nullptr;
+        for (const DisplayContour& c : s.contours)
+            if (c.id == s.selected) selected = &c;
+        const bool drawing = s.drag == Drag::Draw || s.drag == Drag::Clicks;
+        const TavoContour* shape = drawing ? &s.rubber : selected ? &selected->contour : nullptr;
+        if (shape && !shape->points.empty()) {
+            const cv::Rect box = hv::ContourBounds(*shape);
+            if (shape->kind == kTavoContourAnnulus)
+                std::snprintf(part, sizeof part, "%s at %d, %d radii %d, %d", NameOf(kContourNames, shape->kind),
+                              shape->points[0].x, shape->points[0].y, shape->innerRadius, shape->outerRadius);
+            else if (shape->kind == kTavoContourRotatedRect)
+                std::snprintf(part, sizeof part, "%s %d, %d %d x %d at %g degrees", NameOf(kContourNames, shape->kind),
+                              shape->points[0].x, shape->points[0].y, shape->width, shape->height, shape->angle);
+            else
+                std::snprintf(part, sizeof part, "%s %d, %d %d x %d", NameOf(kContourNames, shape->kind), box.x, box.y,
+                              box.width, box.height);
+            text += part;
+        }
+    }
+    return text;
+}
+
+void PaintPanel(DisplayState& s, HWND panel) {
+    PAINTSTRUCT paint;
+    HDC target = BeginPaint(panel, &paint);
+    RECT client;
+    GetClientRect(panel, &client);
+    HDC dc = CreateCompatibleDC(target);
+    HBITMAP bitmap = CreateCompatibleBitmap(target, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HBRUSH face = CreateSolidBrush(s.frameColor);
+    FillRect(dc, &client, face);
+    DeleteObject(face);
+    const COLORREF ink = s.statusTextColor;
+    for (const PanelButton& b : PanelButtons(s)) {
+        RECT r = b.rect;
+        DrawEdge(dc, &r, b.tool == s.tool ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        DrawToolGlyph(dc, b.tool, r, ink);
+    }
+    if (HasStatus(s)) {
+        RECT line{4, s.toolbar ? kToolbarHeight : 0, client.right - 4,
+                  (s.toolbar ? kToolbarHeight : 0) + kStatusHeight};
+        HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ink);
+        const std::string text = StatusText(s);
+        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &line,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        SelectObject(dc, oldFont);
+    }
+    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    EndPaint(panel, &paint);
+}
+
+LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* state = reinterpret_cast<DisplayState*>(GetWindowLongPtrA(panel, GWLP_USERDATA));
+    if (!state) return DefWindowProcA(panel, message, wParam, lParam);
+    try {
+        switch (message) {
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_PAINT:
+                PaintPanel(*state, panel);
+                return 0;
+            case WM_MOUSEMOVE:
+                SetCursor(LoadCursor(nullptr, IDC_ARROW));
+                return 0;
+            case WM_LBUTTONDOWN: {
+                if (!state->enabled) return 0;
+                const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+                for (const PanelButton& b : PanelButtons(*state))
+                    if (PtInRect(&b.rect, p))
+                        SendMessageA(state->window, WM_COMMAND, MAKEWPARAM(ToolCommand(b.bit), BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(panel));
+                return 0;
+            }
+            default:
+                return DefWindowProcA(panel, message, wParam, lParam);
+        }
+    } catch (...) {
+        hv::SetErrorFromCurrentException();
+        return 0;
     }
 }
 
@@ -747,6 +1270,47 @@ void DeleteSelected(DisplayState& s) {
     EndEdit(s);
 }
 
+// A scroll bar moved: the view pans, and the owner hears of it as of a pan by the mouse.
+void OnScroll(DisplayState& s, int bar, WORD request) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(s.window, bar, &info);
+    const int line = std::max(1, static_cast<int>(std::lround(8 * s.zoom)));
+    int position = info.nPos;
+    switch (request) {
+        case SB_LINEUP:
+            position -= line;
+            break;
+        case SB_LINEDOWN:
+            position += line;
+            break;
+        case SB_PAGEUP:
+            position -= static_cast<int>(info.nPage);
+            break;
+        case SB_PAGEDOWN:
+            position += static_cast<int>(info.nPage);
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            position = info.nTrackPos;
+            break;
+        default:
+            return;
+    }
+    const int32_t before[2] = {static_cast<int32_t>(std::floor(s.originX)),
+                               static_cast<int32_t>(std::floor(s.originY))};
+    if (bar == SB_HORZ)
+        SetOriginChecked(s, position / s.zoom, s.originY);
+    else
+        SetOriginChecked(s, s.originX, position / s.zoom);
+    int32_t origin[2] = {static_cast<int32_t>(std::floor(s.originX)), static_cast<int32_t>(std::floor(s.originY))};
+    int32_t delta[2] = {origin[0] - before[0], origin[1] - before[1]};
+    Invalidate(s);
+    if (delta[0] || delta[1])
+        SendMessageA(s.window, kPanned, reinterpret_cast<WPARAM>(origin), reinterpret_cast<LPARAM>(delta));
+}
+
 LRESULT CALLBACK DisplayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DisplayState* state = StateOf(window);
     if (!state) return DefWindowProcA(window, message, wParam, lParam);
@@ -759,6 +1323,19 @@ LRESULT CALLBACK DisplayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
                 delete state;
                 return DefWindowProcA(window, message, wParam, lParam);
             }
+            case WM_DESTROY:
+                if (s.panel) DestroyWindow(std::exchange(s.panel, nullptr));
+                return DefWindowProcA(window, message, wParam, lParam);
+            case WM_WINDOWPOSCHANGED:
+            case WM_SHOWWINDOW: {
+                const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+                PlacePanel(s);
+                return result;
+            }
+            case WM_HSCROLL:
+            case WM_VSCROLL:
+                OnScroll(s, message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+                return 0;
             case WM_ERASEBKGND:
                 return 1;
             case WM_PAINT:
@@ -797,7 +1374,7 @@ LRESULT CALLBACK DisplayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
                 if (reinterpret_cast<HWND>(lParam) == window) return 0;
                 if (s.drag == Drag::Draw)
                     FinishShape(s);
-                else if (s.drag == Drag::Pan || s.drag == Drag::Move)
+                else if (s.drag == Drag::Pan || s.drag == Drag::Move || s.drag == Drag::Reshape)
                     EndDrag(s);
                 return 0;
             case WM_KEYDOWN:
@@ -833,6 +1410,9 @@ void RegisterWindowClass() {
         windowClass.hInstance = LibraryInstance();
         windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
         windowClass.lpszClassName = kClassName;
+        RegisterClassA(&windowClass);
+        windowClass.lpfnWndProc = PanelProc;
+        windowClass.lpszClassName = kPanelClassName;
         RegisterClassA(&windowClass);
     });
 }
@@ -874,6 +1454,11 @@ void* HV_CALL tavoPrivCreateDisplayWindow(void* parent) {
         tavoPrivGetPaletteTable(0, state->palette.data());
         state->toolMask.fill(-1);
         SetPropA(window, kStateProperty, state);
+        if (parent) {
+            state->panel = CreateWindowExA(0, kPanelClassName, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                                           static_cast<HWND>(parent), nullptr, LibraryInstance(), nullptr);
+            if (state->panel) SetWindowLongPtrA(state->panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+        }
         return window;
     });
 }
@@ -884,6 +1469,8 @@ int32_t HV_CALL tavoPrivEmbedDisplayWindow(void* window, void* parent) {
         const LONG_PTR style = GetWindowLongPtrA(s.window, GWL_STYLE);
         SetWindowLongPtrA(s.window, GWL_STYLE, (style & ~WS_POPUP) | WS_CHILD);
         SetParent(s.window, static_cast<HWND>(parent));
+        if (s.panel) SetParent(s.panel, static_cast<HWND>(parent));
+        PlacePanel(s);
     });
 }
 
@@ -926,6 +1513,7 @@ int32_t HV_CALL tavoPrivSetDisplayTool(void* window, int32_t tool) {
         if (s.tool == tool) return;
         EndDrag(s);
         s.tool = tool;
+        if (s.panel) InvalidateRect(s.panel, nullptr, FALSE);
     });
 }
 
@@ -934,6 +1522,7 @@ int32_t HV_CALL tavoPrivSetToolMask(void* window, const int32_t* table, int32_t 
         hv::Require(table != nullptr && count >= 0, kTavoErrorInvalidParameter);
         s.toolMask.fill(-1);
         for (int32_t i = 0; i < std::min<int32_t>(count, 31); ++i) s.toolMask[i] = table[i];
+        PlacePanel(s);
     });
 }
 
@@ -976,20 +1565,22 @@ int32_t HV_CALL tavoPrivGetDisplayCenter(void* window, int32_t* center) {
     });
 }
 
-#define RK_DISPLAY_FLAG(function, member)                \
+// A flag of the window; then the window is drawn afresh, or the panel's rows change (they show once
+// the owner has made room for them, tavoPrivSetToolsDialogLayout).
+#define RK_DISPLAY_FLAG(function, member, then)          \
     int32_t HV_CALL function(void* window, int32_t on) { \
         return WithWindow(window, [&](DisplayState& s) { \
             s.member = on != 0;                          \
-            Invalidate(s);                               \
+            then(s);                                     \
         });                                              \
     }
-RK_DISPLAY_FLAG(tavoPrivShowToolInfo, showToolInfo)
-RK_DISPLAY_FLAG(tavoPrivShowImageInfo, showImageInfo)
-RK_DISPLAY_FLAG(tavoPrivShowScrollbars, showScrollbars)
-RK_DISPLAY_FLAG(tavoPrivSetContextSensitiveTools, contextTools)
-RK_DISPLAY_FLAG(tavoPrivShowToolbar, toolbar)
-RK_DISPLAY_FLAG(tavoPrivSetAutoDelete, autoDelete)
-RK_DISPLAY_FLAG(tavoPrivSetNonTearing, nonTearing)
+RK_DISPLAY_FLAG(tavoPrivShowScrollbars, showScrollbars, Invalidate)
+RK_DISPLAY_FLAG(tavoPrivSetContextSensitiveTools, contextTools, Invalidate)
+RK_DISPLAY_FLAG(tavoPrivSetAutoDelete, autoDelete, Invalidate)
+RK_DISPLAY_FLAG(tavoPrivSetNonTearing, nonTearing, Invalidate)
+RK_DISPLAY_FLAG(tavoPrivShowToolInfo, showToolInfo, PlacePanel)
+RK_DISPLAY_FLAG(tavoPrivShowImageInfo, showImageInfo, PlacePanel)
+RK_DISPLAY_FLAG(tavoPrivShowToolbar, toolbar, PlacePanel)
 #undef RK_DISPLAY_FLAG
 
 int32_t HV_CALL tavoPrivEnableDisplayWindow(void* window, int32_t enable) {
@@ -1013,24 +1604,33 @@ int32_t HV_CALL tavoPrivZoomToFit(void* window, int32_t* flag, int32_t set) {
 }
 
 int32_t HV_CALL tavoPrivSetToolsDialogLayout(void* window, int32_t height, int32_t offset) {
-    return WithWindow(window, [&](DisplayState& s) { s.toolsHeight = height, s.toolsOffset = offset; });
+    return WithWindow(window, [&](DisplayState& s) {
+        s.toolsHeight = height, s.toolsOffset = offset;
+        PlacePanel(s);
+    });
 }
 
 int32_t HV_CALL tavoPrivGetDisplayExtent(void* window, int32_t width, int32_t* size) {
     return WithWindow(window, [&](DisplayState& s) {
         hv::Require(size != nullptr, kTavoErrorInvalidParameter);
-        (void)width;
-        (void)s;
-        size[0] = size[1] = 0;  // the window keeps no tools panel of its own
+        const int height = PanelHeight(s);
+        size[0] = height > 0 ? std::min(width, PanelMinWidth(s)) : 0;
+        size[1] = height;
     });
 }
 
 int32_t HV_CALL tavoPrivSetFrameColor(void* window, uint32_t color) {
-    return WithWindow(window, [&](DisplayState& s) { s.frameColor = color; });
+    return WithWindow(window, [&](DisplayState& s) {
+        s.frameColor = color;
+        Invalidate(s);
+    });
 }
 
 int32_t HV_CALL tavoPrivSetStatusBarTextColor(void* window, uint32_t color) {
-    return WithWindow(window, [&](DisplayState& s) { s.statusTextColor = color; });
+    return WithWindow(window, [&](DisplayState& s) {
+        s.statusTextColor = color;
+        Invalidate(s);
+    });
 }
 
 int32_t HV_CALL tavoPrivSetImageAreaColor(void* window, uint32_t color) {

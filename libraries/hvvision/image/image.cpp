@@ -112,6 +112,10 @@ void TavoImage::Reshape(int32_t newType, int32_t newWidth, int32_t newHeight, in
     const std::size_t rowBytes = CheckedSize(int64_t{newWidth} + 2 * int64_t{newBorder}, bytes);
     const std::size_t newStride = (rowBytes + 15) / 16 * 16;
     const std::size_t total = CheckedSize(int64_t{newHeight} + 2 * int64_t{newBorder}, newStride);
+    // Pixels beyond a gigabyte are refused as memory that cannot be had: a 32-bit process has no room for
+    // them, and in 64 bits merely clearing them would take the caller's thread for minutes.
+    constexpr std::size_t kLargestImageBytes = std::size_t{1} << 30;
+    Require(total <= kLargestImageBytes, kTavoErrorMemoryFull);
     const bool sameLayout = pixels != nullptr && newStride == stride && newHeight == height && newBorder == border &&
                             bytes == BytesPerPixel();
     if (sameLayout && newWidth == width) {

@@ -368,7 +368,8 @@ int32_t HV_CALL tavoCannyEdgeFilter(TavoImage* destination, const TavoImage* sou
         hv::RequireGrey(from);
         hv::Require(options != nullptr, kTavoErrorInvalidParameter);
         const TavoCannyOptions o = *options;
-        hv::Require(std::isfinite(o.sigma) && o.sigma > 0 && o.windowSize >= 1 && o.windowSize % 2 == 1,
+        hv::Require(std::isfinite(o.sigma) && o.sigma > 0 && o.windowSize >= 1 && o.windowSize % 2 == 1 &&
+                        o.windowSize <= hv::kLargestFilterSide,
                     kTavoErrorInvalidParameter);
         hv::Require(std::isfinite(o.lowThreshold) && std::isfinite(o.highThreshold) && o.lowThreshold >= 0 &&
                         o.highThreshold >= 0 && o.lowThreshold <= 1 && o.highThreshold <= 1,

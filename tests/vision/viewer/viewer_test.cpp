@@ -2,6 +2,9 @@
 // that draw regions, zoom and pan, with the events a client hears.
 #include <windows.h>
 
+#include <optional>
+#include <thread>
+
 #include "tests/support/container.h"
 #include "tests/support/property_bag.h"
 #include "tests/vision/core/vision_fixture.h"
@@ -360,4 +363,460 @@ TEST_F(Viewer, SettingsSurviveAPropertyBagOfText) {
     ComPtr<IDispatch> background = AsObject(Get(copy.Get(), "BackgroundOptions"));
     EXPECT_EQ(Get(background.Get(), "FillStyle").Long(), 0);
     EXPECT_EQ(Get(background.Get(), "FillColor").Long(), 0x00FF00);
+}
+
+namespace {
+BOOL CALLBACK CountWindow(HWND window, LPARAM count) {
+    ++*reinterpret_cast<size_t*>(count);
+    return TRUE;
+}
+
+BOOL CALLBACK CountWindowAndChildren(HWND window, LPARAM count) {
+    CountWindow(window, count);
+    EnumChildWindows(window, &CountWindow, count);
+    return TRUE;
+}
+
+// The windows of this thread, top-level ones and their descendants.
+size_t ThreadWindowCount() {
+    size_t count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &CountWindowAndChildren, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+bool HeapsAreSound() {
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    for (DWORD i = 0; i < count && i < 64; ++i)
+        if (!HeapValidate(heaps[i], 0, nullptr)) return false;
+    return true;
+}
+}  // namespace
+
+// Viewers made and let go one after the other, each with an image, regions drawn and added, faces
+// taken and a paint, leave no window, GDI or USER object behind and the heaps sound.
+TEST_F(Viewer, ManyViewersOneAfterTheOtherLeaveNothingBehind) {
+    Call(View(), "Attach", {Variant(MakeImage(0, 40, 30, std::vector<double>(1200, 90)).Get())});
+    ScreenPixel(5, 5);
+    size_t windows = 0;
+    DWORD gdi = 0, user = 0;
+    for (int round = 0; round < 25; ++round) {
+        {
+            Container other;
+            other.position = {0, 0, 200, 160};
+            other.Embed("RkTavoControlsLib.RkTavoViewer.1");
+            other.Activate();
+            PumpMessages();
+            IDispatch* view = other.Dispatch();
+            ComPtr<IDispatch> image = MakeImage(0, 40, 30, std::vector<double>(1200, 100 + round));
+            Call(view, "Attach", {Variant(image.Get())});
+            ComPtr<IDispatch> palette = AsObject(Get(view, "Palette"));
+            Put(palette.Get(), "Type", 16384L);
+            ComPtr<IDispatch> regions = AsObject(Get(view, "Regions"));
+            ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {2.0, 2.0, 10.0, 10.0}));
+            Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+            Put(view, "Tool", 32L);
+            HWND display = FindWindowExA(other.ControlWindow(), nullptr, "RkTavoDisplayWindow", nullptr);
+            ASSERT_TRUE(display);
+            SendMessageA(display, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 12));
+            SendMessageA(display, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 20));
+            SendMessageA(display, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+            EXPECT_EQ(Get(regions.Get(), "Count").Long(), 2);
+            RedrawWindow(other.ControlWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            PumpMessages();
+            // A region and the collection outlive their viewer.
+            ComPtr<IDispatch> kept = AsObject(Call(regions.Get(), "Item", {1L}));
+            other.Close();
+            Try(kept.Get(), "Move", {1L, 1L});
+            Try(regions.Get(), "RemoveAll");
+        }
+        PumpMessages();
+        ASSERT_TRUE(HeapsAreSound()) << round;
+        if (round == 4) {
+            windows = ThreadWindowCount();
+            gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+            user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+        }
+    }
+    EXPECT_EQ(ThreadWindowCount(), windows);
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi + 4);
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
+}
+
+// The viewer's custom interfaces as another program declares them. Not in an unnamed namespace: an
+// interface that no class of its unit implements would let the compiler take every call through it
+// for unreachable, and emit a jump to nowhere.
+namespace viewer_client {
+struct IViewerOfImages : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE ImageChanged() = 0;
+};
+struct IViewerDisplay : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE DisplayImage(void* libraryImage) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetPaletteEntries(long count, const unsigned char* rgb) = 0;
+};
+}  // namespace viewer_client
+using viewer_client::IViewerDisplay;
+using viewer_client::IViewerOfImages;
+
+namespace {
+const IID kViewerOfImagesIid = {0xA9A3E821, 0xF885, 0x11D0, {0xB5, 0x66, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const IID kViewerDisplayIid = {0x1D4DC117, 0x60CB, 0x4CC6, {0xA5, 0x94, 0x2C, 0x54, 0x35, 0x8E, 0x62, 0x32}};
+
+// A library image of the vision library, made and freed through its exports.
+class LibraryImage {
+  public:
+    LibraryImage(long width, long height, float grey) {
+        HMODULE library = GetModuleHandleW(L"hvvision.dll");
+        auto create = reinterpret_cast<void*(__cdecl*)(int32_t, int32_t)>(GetProcAddress(library, "tavoCreateImage"));
+        auto size =
+            reinterpret_cast<int32_t(__cdecl*)(void*, int32_t, int32_t)>(GetProcAddress(library, "tavoSetImageSize"));
+        struct PixelValue {  // the library's pixel value, of eight bytes, with a grey value first
+            float grey;
+            uint32_t rest;
+        };
+        auto fill = reinterpret_cast<int32_t(__cdecl*)(void*, PixelValue, const void*)>(
+            GetProcAddress(library, "tavoFillImage"));
+        m_dispose = reinterpret_cast<int32_t(__cdecl*)(void*)>(GetProcAddress(library, "tavoDispose"));
+        m_image = create(0, 0);
+        size(m_image, width, height);
+        fill(m_image, PixelValue{grey, 0}, nullptr);
+    }
+    ~LibraryImage() { m_dispose(m_image); }
+    void* Get() const { return m_image; }
+
+  private:
+    void* m_image;
+    int32_t(__cdecl* m_dispose)(void*);
+};
+}  // namespace
+
+TEST_F(Viewer, BothCustomInterfacesAnswerThroughTheirVtables) {
+    ComPtr<IViewerOfImages> viewer = container.Query<IViewerOfImages>(kViewerOfImagesIid);
+    ComPtr<IViewerDisplay> display = container.Query<IViewerDisplay>(kViewerDisplayIid);
+    ASSERT_TRUE(viewer && display);
+    Put(View(), "ImmediateUpdates", true);
+    ComPtr<IDispatch> image = MakeImage(0, 20, 20, std::vector<double>(400, 10));
+    Call(View(), "Attach", {Variant(image.Get())});
+    // Many calls in a row: a stack that a wrong convention unbalances would not survive them.
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(viewer->ImageChanged(), S_OK);
+    EXPECT_EQ(ScreenPixel(5, 5), RGB(10, 10, 10));
+
+    {
+        LibraryImage shown(40, 30, 77);
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(display->DisplayImage(shown.Get()), S_OK);
+    }
+    EXPECT_EQ(Get(image.Get(), "Width").Long(), 40);
+    EXPECT_EQ(ScreenPixel(35, 25), RGB(77, 77, 77));
+    // A copy that fails is a failure, not an exception and not success.
+    EXPECT_TRUE(FAILED(display->DisplayImage(nullptr)));
+    EXPECT_EQ(Get(image.Get(), "Width").Long(), 40);
+
+    const unsigned char rgb[] = {255, 0, 0, 0, 255, 0};
+    ASSERT_EQ(display->SetPaletteEntries(2, rgb), S_OK);
+    ComPtr<IDispatch> palette = AsObject(Get(View(), "Palette"));
+    EXPECT_EQ(Get(palette.Get(), "Type").Long(), 65536);
+    std::vector<double> entries = Elements(Get(palette.Get(), "Entries"));
+    ASSERT_EQ(entries.size(), 256u);
+    EXPECT_EQ(entries[0], 0xFF);
+    EXPECT_EQ(entries[1], 0xFF00);
+    EXPECT_EQ(entries[2], 0x020202);
+    // A count below 1 names no entries: nothing is written, nothing fails.
+    const unsigned char blue[] = {0, 0, 255};
+    for (long count : {0L, -1L, -100000L}) EXPECT_EQ(display->SetPaletteEntries(count, blue), S_OK);
+    EXPECT_EQ(Elements(Get(palette.Get(), "Entries")), entries);
+
+    // From another thread: refused with the control's own error.
+    HRESULT other = S_OK;
+    std::thread([&] { other = display->SetPaletteEntries(1, blue); }).join();
+    EXPECT_EQ(other, static_cast<HRESULT>(0x800A0005));
+    EXPECT_EQ(Elements(Get(palette.Get(), "Entries")), entries);
+}
+
+TEST_F(Viewer, TheToolbarAndStatusPanelLieBelowTheImageAndTheirButtonsChooseTools) {
+    // Wide enough for the thirteen tools' buttons.
+    const RECT wide{0, 0, 400, 260};
+    container.Query<IOleInPlaceObject>(IID_IOleInPlaceObject)->SetObjectRects(&wide, &wide);
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, std::vector<double>(2400, 50));
+    Call(View(), "Attach", {Variant(image.Get())});
+    auto rectOf = [&](HWND window) {
+        RECT r;
+        GetWindowRect(window, &r);
+        MapWindowPoints(nullptr, container.ControlWindow(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    HWND panel = FindWindowExA(container.ControlWindow(), nullptr, "RkTavoDisplayPanel", nullptr);
+    ASSERT_TRUE(panel);
+    const RECT alone = rectOf(Display());
+    EXPECT_FALSE(IsWindowVisible(panel));
+    struct Case {
+        const char* flag;
+        LONG height;
+    };
+    for (Case c : {Case{"ShowToolbar", 26}, Case{"ShowImageInfo", 44}, Case{"ShowToolInfo", 44}}) {
+        Put(View(), c.flag, true);
+        PumpMessages();
+        ASSERT_TRUE(IsWindowVisible(panel)) << c.flag;
+        const RECT display = rectOf(Display()), below = rectOf(panel);
+        EXPECT_EQ(below.bottom - below.top, c.height) << c.flag;
+        EXPECT_GT(below.top, display.bottom) << c.flag;
+        EXPECT_LE(below.bottom, 260) << c.flag;  // inside the control
+        EXPECT_EQ(below.left, display.left) << c.flag;
+        EXPECT_LT(display.bottom, alone.bottom) << c.flag;  // the image area made room
+    }
+    // The third button is the point tool's: it sends the menu command, which picks the tool.
+    const size_t changes = sink.Count(kToolChanged);
+    SendMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 + 2 * 24 + 10, 12));
+    EXPECT_EQ(Get(View(), "Tool").Long(), 8);
+    EXPECT_EQ(sink.Count(kToolChanged), changes + 1);
+    // Without the tool bits in the menu items, the toolbar offers none.
+    Put(View(), "MenuItems", 0x1F800L);
+    SendMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 12));
+    EXPECT_EQ(Get(View(), "Tool").Long(), 8);
+    for (const char* flag : {"ShowToolbar", "ShowImageInfo", "ShowToolInfo"}) Put(View(), flag, false);
+    PumpMessages();
+    EXPECT_FALSE(IsWindowVisible(panel));
+    EXPECT_EQ(rectOf(Display()).bottom, alone.bottom);
+}
+
+TEST_F(Viewer, ScrollBarsShowTheViewAndPanIt) {
+    ComPtr<IDispatch> image = MakeImage(0, 400, 300, std::vector<double>(120000, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    Put(View(), "ShowScrollbars", true);
+    PumpMessages();
+    const LONG_PTR style = GetWindowLongPtrA(Display(), GWL_STYLE);
+    EXPECT_TRUE((style & WS_HSCROLL) && (style & WS_VSCROLL));
+    SCROLLINFO info{sizeof info, SIF_ALL};
+    ASSERT_TRUE(GetScrollInfo(Display(), SB_HORZ, &info));
+    EXPECT_EQ(info.nMax, 399);
+    EXPECT_GT(info.nPage, 100u);
+    const size_t pans = sink.Count(kPanned);
+    SendMessageA(Display(), WM_HSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(sink.Count(kPanned), pans + 1);
+    EXPECT_EQ(Get(View(), "OriginX").Long(), static_cast<long>(info.nPage));
+    SendMessageA(Display(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Get(View(), "OriginY").Long(), 8);
+    Put(View(), "ShowScrollbars", false);
+    EXPECT_FALSE(GetWindowLongPtrA(Display(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+}
+
+// The default frame: the shaded plate in the frame colour, lighter at the top left than at the bottom
+// right and without a seam on screen at the control's own size; the control's metafile picture holds
+// the frame and the rendered image area.
+TEST_F(Viewer, TheDefaultFrameIsShadedInItsColour) {
+    const RECT large{0, 0, 1000, 600};
+    SetWindowPos(container.Host(), nullptr, 0, 0, 1100, 700, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    SIZEL extent{26458, 15875};  // 1000 x 600 pixels at 96 dots per inch, in HIMETRIC
+    container.Object()->SetExtent(DVASPECT_CONTENT, &extent);
+    container.Query<IOleInPlaceObject>(IID_IOleInPlaceObject)->SetObjectRects(&large, &large);
+    EXPECT_EQ(Get(View(), "ViewerFrameStyle").Long(), 1);
+    Put(View(), "FrameColor", 0xC08040L);  // blue above all
+    HWND window = container.ControlWindow();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages();
+    HDC dc = GetDC(window);
+    auto brightness = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+    auto blueish = [](COLORREF c) { return GetBValue(c) > GetGValue(c) && GetGValue(c) > GetRValue(c); };
+    for (int y : {100, 300, 500}) {
+        const COLORREF left = GetPixel(dc, 3, y), right = GetPixel(dc, 996, y);
+        EXPECT_TRUE(blueish(left) && blueish(right)) << std::hex << left << " " << right;
+        EXPECT_GT(brightness(left), brightness(right)) << y;
+    }
+    EXPECT_GT(brightness(GetPixel(dc, 500, 0)), brightness(GetPixel(dc, 500, 599)));
+    // No seam: along the middle of each band the shading changes smoothly, tile joints included.
+    for (int x = 31; x < 970; ++x)
+        ASSERT_LE(std::abs(brightness(GetPixel(dc, x, 4)) - brightness(GetPixel(dc, x - 1, 4))), 6) << x;
+    for (int y = 31; y < 570; ++y)
+        ASSERT_LE(std::abs(brightness(GetPixel(dc, 4, y)) - brightness(GetPixel(dc, 4, y - 1))), 6) << y;
+    ReleaseDC(window, dc);
+    // The picture of the control shows the frame too.
+    ComPtr<IPicture> picture;
+    ComPtr<IDispatch> made = AsObject(Call(View(), "ControlImage"));
+    ASSERT_TRUE(made);
+    made->QueryInterface(IID_IPicture, reinterpret_cast<void**>(picture.Put()));
+    OLE_HANDLE handle = 0;
+    ASSERT_EQ(picture->get_Handle(&handle), S_OK);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1000, 600);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const RECT all{0, 0, 1000, 600};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PlayEnhMetaFile(memory, reinterpret_cast<HENHMETAFILE>(static_cast<UINT_PTR>(handle)), &all);
+    EXPECT_TRUE(blueish(GetPixel(memory, 3, 300))) << std::hex << GetPixel(memory, 3, 300);
+    EXPECT_EQ(GetPixel(memory, 500, 300), RGB(0x66, 0x66, 0x66));  // the image area, rendered into it
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+namespace {
+// The viewer's state in a bag of texts, as a layout of `version` holds it: what that layout does not
+// know is left out, what it knows otherwise is in `changes` (a value, or no value to leave it out).
+PropertyBag* OlderLayout(Container& container, long version,
+                         std::vector<std::pair<std::wstring, std::optional<std::wstring>>> changes) {
+    ComPtr<IPersistPropertyBag> persist = container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    auto* bag = new PropertyBag(true);
+    EXPECT_EQ(persist->Save(bag, TRUE, TRUE), S_OK);
+    changes.push_back({L"_Version", std::to_wstring(version)});
+    // The frames' built-in images as these layouts keep them: flags of their own.
+    for (const wchar_t* image : {L"3", L"5"}) {
+        changes.push_back({std::wstring(L"Bltin_") + image, L"-1"});
+        changes.push_back({std::wstring(L"Stretch_") + image, L"0"});
+    }
+    for (auto& [name, value] : changes) {
+        if (value)
+            bag->Values()[name] = Variant(*value);
+        else
+            bag->Values().erase(name);
+    }
+    return bag;
+}
+
+HRESULT LoadInto(IDispatch* viewer, PropertyBag* bag) {
+    ComPtr<IPersistPropertyBag> loader;
+    viewer->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(loader.Put()));
+    const HRESULT result = loader->Load(bag, nullptr);
+    bag->Release();
+    return result;
+}
+}  // namespace
+
+TEST_F(Viewer, OlderLayoutsLoad) {
+    Put(View(), "MaxContours", 4L);
+    Put(View(), "ShowToolbar", false);
+    Call(AsObject(Get(View(), "BackgroundOptions")).Get(), "SolidBackground", {0xFFL});
+    // 0x60000: no frame style, no contour limit, no background options, no toolbar flag yet.
+    {
+        ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+        ASSERT_EQ(LoadInto(copy.Get(), OlderLayout(container, 0x60000, {{L"ShowToolbar_1", L"-1"}})), S_OK);
+        EXPECT_EQ(Get(copy.Get(), "ViewerFrameStyle").Long(), 0);
+        EXPECT_EQ(Get(copy.Get(), "MaxContours").Long(), -1);
+        EXPECT_FALSE(Get(copy.Get(), "ShowToolbar").Bool());
+        EXPECT_EQ(Get(AsObject(Get(copy.Get(), "BackgroundOptions")).Get(), "FillStyle").Long(), 3);
+    }
+    // 0x70010 knows the contour limit, 0x60010 the frame style and the toolbar.
+    {
+        ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+        ASSERT_EQ(LoadInto(copy.Get(), OlderLayout(container, 0x70010, {{L"ShowToolbar_1", L"-1"}})), S_OK);
+        EXPECT_EQ(Get(copy.Get(), "MaxContours").Long(), 4);
+        EXPECT_EQ(Get(copy.Get(), "ViewerFrameStyle").Long(), 1);
+        EXPECT_TRUE(Get(copy.Get(), "ShowToolbar").Bool());
+        EXPECT_EQ(Get(AsObject(Get(copy.Get(), "BackgroundOptions")).Get(), "FillStyle").Long(), 3);
+    }
+    // Below 0x50000 the tool and the zoom are the viewer's own "TOOL" and "ZoomScale", and the regions
+    // are stored as plain regions.
+    const std::vector<std::pair<std::wstring, std::optional<std::wstring>>> old = {
+        {L"ClassName_7", L"CRkTavoRegions"}, {L"ZoomScale_1", L"2"}, {L"VisionTool_1", L"8"}};
+    {
+        auto changes = old;
+        changes.push_back({L"TOOL_1", L"4"});
+        ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+        ASSERT_EQ(LoadInto(copy.Get(), OlderLayout(container, 0x40000, changes)), S_OK);
+        EXPECT_EQ(Get(copy.Get(), "Tool").Long(), 4);
+        EXPECT_EQ(Get(copy.Get(), "ZoomScale").Long(), 2);
+        EXPECT_EQ(Get(AsObject(Get(copy.Get(), "Regions")).Get(), "Count").Long(), 0);
+    }
+    {
+        auto changes = old;
+        changes.push_back({L"TOOL_1", L"6"});  // two tools at once: the load fails, the viewer starts anew
+        ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+        LoadInto(copy.Get(), OlderLayout(container, 0x40000, changes));
+        EXPECT_EQ(Get(copy.Get(), "Tool").Long(), 2);
+        EXPECT_EQ(Get(copy.Get(), "ZoomScale").Long(), 0);
+    }
+}
+
+TEST_F(Viewer, TheViewersRegionsTakeTheProfileOfTheViewersImage) {
+    std::vector<double> values(40 * 30);
+    for (long y = 0; y < 30; ++y)
+        for (long x = 0; x < 40; ++x) values[size_t(y * 40 + x)] = x + 3 * y;
+    ComPtr<IDispatch> image = MakeImage(0, 40, 30, values);
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {5.0, 4.0, 10.0, 6.0}));
+    Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+    ComPtr<IDispatch> report = Create("RkTavoProfileReport");
+    VARIANT outputs[3];
+    Variant references[3];
+    for (int i = 0; i < 3; ++i) {
+        VariantInit(&outputs[i]);
+        references[i].Get()->vt = VT_VARIANT | VT_BYREF;
+        references[i].Get()->pvarVal = &outputs[i];
+    }
+    Call(regions.Get(), "RegionsProfile", {references[0], Variant(report.Get()), references[1], references[2]});
+    const std::vector<double> profile = Elements(Variant(outputs[0])), xs = Elements(Variant(outputs[1])),
+                              ys = Elements(Variant(outputs[2]));
+    ASSERT_FALSE(profile.empty());
+    ASSERT_EQ(xs.size(), profile.size());
+    ASSERT_EQ(ys.size(), profile.size());
+    for (size_t i = 0; i < profile.size(); ++i) {
+        // Every point lies on the rectangle's outline, and the profile holds the pixel there.
+        EXPECT_TRUE(xs[i] == 5 || xs[i] == 14 || ys[i] == 4 || ys[i] == 9) << xs[i] << ", " << ys[i];
+        EXPECT_EQ(profile[i], xs[i] + 3 * ys[i]) << i;
+    }
+    EXPECT_EQ(Get(report.Get(), "Count").Long(), 1);
+    for (VARIANT& v : outputs) VariantClear(&v);
+    // A library failure is raised: a colour image has no profile of grey values.
+    ComPtr<IDispatch> colour = MakeImage(4, 40, 30, std::vector<double>(1200, 0x102030));
+    Call(View(), "Attach", {Variant(colour.Get())});
+    EXPECT_NE(Try(regions.Get(), "RegionsProfile", {references[0], Variant(report.Get()), references[1], references[2]})
+                  .scode,
+              0);
+    for (VARIANT& v : outputs) VariantClear(&v);
+    // The profile of regions that no viewer shows is refused.
+    ComPtr<IDispatch> own = Create("RkTavoRegions");
+    EXPECT_NE(
+        Try(own.Get(), "RegionsProfile", {references[0], Variant(report.Get()), references[1], references[2]}).scode,
+        0);
+}
+
+namespace {
+// The bounding rectangle of a region: left, top, width, height.
+std::vector<long> BoundsOf(IDispatch* region) {
+    std::vector<long> values(4, -1);
+    std::vector<Variant> references(4);
+    for (int i = 0; i < 4; ++i) {
+        references[i].Get()->vt = VT_I4 | VT_BYREF;
+        references[i].Get()->plVal = &values[i];
+    }
+    Call(region, "GetBoundingRect", references);
+    return values;
+}
+}  // namespace
+
+TEST_F(Viewer, TheSelectionToolReshapesByHandlesTurnsAndSizesRings) {
+    ComPtr<IDispatch> image = MakeImage(0, 100, 80, std::vector<double>(8000, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    auto drawAndSelect = [&](long tool, int x0, int y0, int x1, int y1, int inside) {
+        Call(regions.Get(), "RemoveAll");
+        Put(View(), "Tool", tool);
+        Drag(x0, y0, x1, y1);
+        Put(View(), "Tool", 0x20000L);
+        Mouse(WM_LBUTTONDOWN, inside, inside, MK_LBUTTON);  // selects it
+        Mouse(WM_LBUTTONUP, inside, inside);
+        return AsObject(Call(regions.Get(), "Item", {1L}));
+    };
+    // A rectangle's far corner, dragged: one edit, told once.
+    ComPtr<IDispatch> box = drawAndSelect(32, 10, 5, 20, 12, 15);
+    size_t before = sink.Count(kRegionsChanged);
+    Drag(21, 13, 30, 20);
+    EXPECT_EQ(sink.Count(kRegionsChanged), before + 1);
+    EXPECT_EQ(BoundsOf(box.Get()), (std::vector<long>{10, 5, 20, 15}));
+    EXPECT_EQ(Mask(100, 80), Box(100, 80, 10, 5, 29, 19));
+    // A ring drawn from its centre (30, 30) out to radius 10: its outer radius handle lies left of the
+    // centre, half-way round; dragged outwards the ring grows.
+    ComPtr<IDispatch> ring = drawAndSelect(0x40000, 30, 30, 40, 30, 30);
+    EXPECT_EQ(BoundsOf(ring.Get())[2], 21);  // the centre pixel and ten on either side
+    Drag(20, 30, 14, 30);                    // 16.5 pixels from the centre's middle
+    EXPECT_EQ(BoundsOf(ring.Get())[2], 35);
+    // A rotated rectangle's turning handle stands above it: dragged to its right, the rectangle stands
+    // upright.
+    ComPtr<IDispatch> turned = drawAndSelect(0x80000, 40, 40, 60, 50, 50);
+    EXPECT_EQ(BoundsOf(turned.Get())[2], 20);
+    Drag(50, 24, 80, 45);
+    const std::vector<long> upright = BoundsOf(turned.Get());
+    EXPECT_EQ(upright[2], 10);
+    EXPECT_EQ(upright[3], 20);
 }

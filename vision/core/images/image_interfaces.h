@@ -9,11 +9,18 @@ class CRkTavoBuffer;
 class CRkObject;
 
 // A viewer that shows an image; the viewer control implements it and attaches itself to the image.
+// Other programs may call it too, so its one method is as published.
 struct IRkTavoViewer : IUnknown {
-    // The image changed: redraw, and unless `overlayOnly` take the image's data afresh.
-    virtual HRESULT STDMETHODCALLTYPE RefreshImage(BOOL overlayOnly) = 0;
+    // The image's pixels changed: take them afresh and redraw.
+    STDMETHOD(ImageChanged)() = 0;
 };
 extern const IID IID_IRkTavoViewer;
+
+// The module's own viewers also tell a change of the overlay alone, which needs only a redraw.
+struct IRkTavoViewerRefresh : IRkTavoViewer {
+    STDMETHOD(RefreshImage)(BOOL overlayOnly) = 0;
+};
+extern const IID IID_IRkTavoViewerRefresh;
 
 // Every method returns S_OK or throws the module's dispatch exception, which reaches the automation
 // method of this module that called it. So the methods are not declared nothrow (not STDMETHOD).

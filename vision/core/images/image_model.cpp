@@ -13,6 +13,8 @@ RK_IMPLEMENT_MODEL(CRkTavoBuffer, CRkControlObject, "CRkTavoBuffer")
 
 // {A9A3E821-F885-11D0-B566-00A024D63828}
 const IID IID_IRkTavoViewer = {0xA9A3E821, 0xF885, 0x11D0, {0xB5, 0x66, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+// {5C1E86A4-3F0B-4D7E-9A61-2B7F0C4D8E15}
+const IID IID_IRkTavoViewerRefresh = {0x5C1E86A4, 0x3F0B, 0x4D7E, {0x9A, 0x61, 0x2B, 0x7F, 0x0C, 0x4D, 0x8E, 0x15}};
 
 CRkTavoBuffer::CRkTavoBuffer()
     : m_image(tavoCreateImage(kTavoImageU8, kDefaultBorderSize)),
@@ -165,8 +167,13 @@ void CRkTavoBuffer::SetBitDepth(long depth) {
 void CRkTavoBuffer::NotifyViewers(BOOL changed, BOOL overlayOnly) {
     std::lock_guard lock(m_lock);
     // A viewer may detach itself while it redraws: walk a copy.
-    const std::vector<IRkTavoViewer*> viewers = m_viewers;
-    for (IRkTavoViewer* viewer : viewers) viewer->RefreshImage(overlayOnly);
+    const std::vector<AttachedViewer> viewers = m_viewers;
+    for (const AttachedViewer& viewer : viewers) {
+        if (viewer.refresh)
+            viewer.refresh->RefreshImage(overlayOnly);
+        else
+            viewer.viewer->ImageChanged();
+    }
     if (m_holder && changed) m_holder->HolderNotifyChanged();
 }
 
@@ -175,15 +182,19 @@ IRkTavoViewer* CRkTavoBuffer::AttachViewer(IUnknown* viewer) {
     const HRESULT hr =
         viewer ? viewer->QueryInterface(IID_IRkTavoViewer, reinterpret_cast<void**>(&attached)) : E_POINTER;
     if (FAILED(hr)) ThrowDispatchException(hr, nullptr, -1);
-    attached->Release();  // the viewer detaches itself before it goes away
+    IRkTavoViewerRefresh* refresh = nullptr;
+    if (FAILED(viewer->QueryInterface(IID_IRkTavoViewerRefresh, reinterpret_cast<void**>(&refresh)))) refresh = nullptr;
+    // Not counted: the viewer detaches itself before it goes away.
+    attached->Release();
+    if (refresh) refresh->Release();
     std::lock_guard lock(m_lock);
-    m_viewers.push_back(attached);
+    m_viewers.push_back({attached, refresh});
     return attached;
 }
 
 void CRkTavoBuffer::DetachViewer(IRkTavoViewer* viewer) {
     std::lock_guard lock(m_lock);
-    std::erase(m_viewers, viewer);
+    std::erase_if(m_viewers, [&](const AttachedViewer& v) { return v.viewer == viewer; });
 }
 
 size_t CRkTavoBuffer::ViewerCount() {

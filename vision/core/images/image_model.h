@@ -107,5 +107,9 @@ class CRkTavoBuffer : public CRkControlObject {
     TavoImage* m_image;
     CRkTavoMaskOffsetPoint* m_maskOffsetPoint;  // owned
     CRkTavoOverlays* m_overlays;                // owned
-    std::vector<IRkTavoViewer*> m_viewers;      // not counted: a viewer detaches itself before it goes
+    struct AttachedViewer {
+        IRkTavoViewer* viewer;
+        IRkTavoViewerRefresh* refresh;  // null for a viewer of another program
+    };
+    std::vector<AttachedViewer> m_viewers;  // not counted: a viewer detaches itself before it goes
 };

@@ -629,6 +629,7 @@ IDispatch* AddFreeregion(COleRkTavoRegions& r, IDispatch* s) {
 void RegionsToMaskObsolete(COleRkTavoRegions& r, IDispatch* destImage, Optional useModelImage, Optional fillValue) {
     CRkTavoRegions& regions = r.Regions();
     if (!regions.IsViewerRegions()) r.ViewerOnly();
+    regions.CheckModifiable();
     RkTavoDestBufferPtr dest(destImage);
     TavoImage* mask = dest.OpenForWriting();
     const TavoImage* like = useModelImage.GetBool(false) ? regions.ViewerImage() : nullptr;
@@ -638,6 +639,7 @@ void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch* sourceImage, automat
                            Optional externalEdgesOnly, Optional maxPoints) {
     CRkTavoRegions& regions = r.Regions();
     if (!regions.IsViewerRegions()) r.ViewerOnly();
+    regions.CheckModifiable();
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* image = source.OpenForReading();
     if (!static_cast<VARIANT_BOOL*>(maxPointsExceeded)) RaiseError(kScodeInvalidArgument, kStrValueIsIllegal, -1);
@@ -645,7 +647,6 @@ void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch* sourceImage, automat
                           maxPoints.GetLong(2500)))
         RaiseLastVisionError();
 }
-void RegionsProfileObsolete(COleRkTavoRegions& r, VARIANT*, IDispatch*, VARIANT*, VARIANT*) { r.ViewerOnly(); }
 
 const automation::MemberContribution kRegionMethods(
     kVisionControlName,
@@ -730,8 +731,6 @@ const automation::AutomationClass kRegionsClass = automation::Creatable<COleRkTa
                "Transforms an image mask into regions of interest."),
         Method(5, "TransformRegions", &COleRkTavoRegions::TransformRegions, "X1, Y1, Angle1, X2, Y2, Angle2",
                "Rotates and translates regions in the Regions collection."),
-        Method(6, "RegionsProfile", &RegionsProfileObsolete, "ProfileArray, ProfileReport, XCoordinates, YCoordinates",
-               "Calculates the profile of the pixels along the boundary of a region of interest."),
         Method(7, "CopyTo", &COleRkTavoRegions::CopyTo, "DestRegions As RkTavoRegions",
                "Copies one regions collection into another."),
         Method(8, "AddAnnulus", &AddAnnulus, "Annulus As RkTavoAnnulus",

@@ -80,6 +80,8 @@ class CRkTavoRegions : public CRkTypedArray<CRkTavoRegion> {
     // A viewer's collection answers TRUE, and gives the image its viewer shows (null for none).
     virtual BOOL IsViewerRegions() { return FALSE; }
     virtual const TavoImage* ViewerImage() { return nullptr; }
+    // Raises when programs may not change the collection now (a viewer's while the user edits it).
+    virtual void CheckModifiable() {}
     // A new region descriptor of the active regions, in order.
     TavoROI* BuildROI();
     void SetFromROI(const TavoROI* roi);
