@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "framework/errors/errors.h"
+#include "framework/pages/about.h"
 #include "framework/persistence/persist_context.h"
 #include "rksrc/rkuicore/drawable.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/errors/vision_errors.h"
 #include "vision/core/images/image_face.h"
+#include "vision/viewer/pages/viewer_pages.h"
 
 using automation::Method;
 using automation::Property;
@@ -1155,6 +1157,11 @@ const automation::Enumeration kHatchStyles("RkTavoViewerBackgroundHatchStyles",
                                             {"rktavoHatchCross", 4},
                                             {"rktavoHatchDiagonalCross", 5}},
                                            "The hatch patterns of the viewer's background.");
+
+std::vector<CLSID> CTavoViewerCtrl::GetPropPageIDs() {
+    return {kViewerGeneralPageClsid, kViewerMenuPageClsid, kDisplayMappingPageClsid, kStatusBarPageClsid,
+            kAboutPageClsid};
+}
 
 using V = CTavoViewerCtrl;
 const automation::AutomationClass kViewerClass = automation::Creatable<CTavoViewerCtrl>(
