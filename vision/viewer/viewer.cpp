@@ -665,6 +665,14 @@ void CRkTavoViewer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyConte
     auto* other = dynamic_cast<CRkTavoViewer*>(source);
     if (!other) return;
     CreateChildren();
+    // The children are copies of the source's: faces that a client holds on them follow them through a
+    // property page's run-time copy and back.
+    if (context) {
+        if (other->m_palette) context->Add(other->m_palette, m_palette);
+        if (other->m_regions) context->Add(other->m_regions, m_regions);
+        if (other->m_mapping) context->Add(other->m_mapping, m_mapping);
+        if (other->m_background) context->Add(other->m_background, m_background);
+    }
     if (other->m_palette) {
         // The user palette's colours travel with the copy, not only its type.
         std::copy(other->m_palette->Table(), other->m_palette->Table() + 768, m_palette->Table());
@@ -682,7 +690,22 @@ void CRkTavoViewer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyConte
     m_window.CopySettings(other->m_window);
     SetMenuItems(m_menuItems);
     m_updatePending = other->m_updatePending, m_refreshPending = other->m_refreshPending;
-    // The attached image is shown by the copy too.
+    // The attached image is the copy's too; a design model made from a page's copy (an apply) is
+    // known to the image as its viewer, so that it is told of the image's changes.
+    if (other->m_image && other->m_image != m_image) {
+        if (m_image) {
+            if (m_cookie) m_image->DetachViewer(m_cookie);
+            m_image->Release();
+            m_cookie = nullptr;
+        }
+        m_image = other->m_image;
+        m_image->AddRef();
+        if (!IsRunTime()) {
+            CTavoViewerCtrl* control = Control();
+            IUnknown* self = control ? static_cast<IUnknown*>(control->GetIDispatch(FALSE)) : nullptr;
+            m_image->AttachViewer(self, &m_cookie);
+        }
+    }
     if (other->m_image) {
         TavoImage* image = nullptr;
         if (SUCCEEDED(other->m_image->GetImageReadOnly(&image))) m_window.SetImage(image);

@@ -80,6 +80,29 @@ TEST_F(ViewerPages, TextThatIsNoNumberCountsAsZeroAndZoomShowsWhatTheWindowKept)
     EXPECT_EQ(Get(View(), "ZoomScale").Long(), 0);
 }
 
+TEST_F(ViewerPages, AnAttachedImageAndItsRegionsSurviveApply) {
+    ComPtr<IDispatch> image = MakeImage(0, 40, 30, std::vector<double>(1200, 7));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ASSERT_EQ(Get(AsObject(Get(View(), "Image")).Get(), "Width").Long(), 40);
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "CreateRkTavoRectangle"));
+    Put(rectangle.Get(), "Width", 10L);
+    Put(rectangle.Get(), "Height", 8L);
+    Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+    ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1);
+    {
+        PageHost page(kGeneralPage, {Object()});
+        page.SetText(kFrameWidth, "4");
+        EXPECT_EQ(page.Apply(), S_OK);
+    }
+    EXPECT_EQ(Get(View(), "FrameWidth").Long(), 4);
+    ComPtr<IDispatch> shown = AsObject(Get(View(), "Image"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Get(shown.Get(), "Width").Long(), 40);
+    EXPECT_EQ(Get(AsObject(Get(View(), "Regions")).Get(), "Count").Long(), 1);
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 1) << "the client's collection is the viewer's still";
+}
+
 TEST_F(ViewerPages, StatusBarPageAppliesItsChecks) {
     PageHost page(kStatusPage, {Object()});
     EXPECT_FALSE(page.IsChecked(kToolInfo));
@@ -93,6 +116,7 @@ TEST_F(ViewerPages, StatusBarPageAppliesItsChecks) {
 }
 
 TEST_F(ViewerPages, DisplayMappingRemembersEachRangeAndAppliesAtOnce) {
+    ComPtr<IDispatch> mapping = AsObject(Get(View(), "DisplayMapping"));
     PageHost page(kMappingPage, {Object()});
     EXPECT_FALSE(IsWindowEnabled(page.Item(kMin)));
     page.SelectByText(kPolicy, "Map Given Range");
@@ -111,6 +135,7 @@ TEST_F(ViewerPages, DisplayMappingRemembersEachRangeAndAppliesAtOnce) {
     EXPECT_EQ(page.Text(kMax), "4000");
     EXPECT_EQ(page.Apply(), S_OK);
     EXPECT_EQ(Get(AsObject(Get(View(), "DisplayMapping")).Get(), "Policy").Long(), 2);
+    EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 2) << "a face held before the page follows the apply";
 }
 
 // Steps run by a thread timer while a modal frame stands: each finds the frame and acts on it.
