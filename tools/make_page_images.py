@@ -48,15 +48,7 @@ def icon32(size, pixel, hotspot=None):
 
 # A 5 by 7 pixel font for the words on the logo, a string of five columns a row.
 GLYPHS = {
-    "w": ["00000", "00000", "10001", "10001", "10101", "10101", "01010"],
-    ".": ["00000", "00000", "00000", "00000", "00000", "01100", "01100"],
-    "e": ["00000", "00000", "01110", "10001", "11111", "10000", "01110"],
-    "x": ["00000", "00000", "10001", "01010", "00100", "01010", "10001"],
     "a": ["00000", "00000", "01110", "00001", "01111", "10001", "01111"],
-    "m": ["00000", "00000", "11010", "10101", "10101", "10001", "10001"],
-    "p": ["00000", "00000", "11110", "10001", "11110", "10000", "10000"],
-    "l": ["01100", "00100", "00100", "00100", "00100", "00100", "01110"],
-    "c": ["00000", "00000", "01110", "10000", "10000", "10001", "01110"],
     "o": ["00000", "00000", "01110", "10001", "10001", "10001", "01110"],
     "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
     "k": ["10000", "10000", "10010", "10100", "11000", "10100", "10010"],
@@ -79,14 +71,12 @@ def text_pixel(text, left, top, scale, x, y):
 BLUE = (16, 40, 110)
 TEAL = (0, 150, 160)
 WHITE = (255, 255, 255)
-LINK = (0, 0, 255)
 
 
 def logo(x, y):
     # 375 x 185: a white field under a deep blue band that lightens towards the right, with the product
-    # name; a teal rule under the band; the address of the suite's home page at the place where the
-    # About box takes clicks for it (9, 129 to 112, 144); a lens of rings at the bottom right. Magenta
-    # is the transparent colour and is not used.
+    # name; a teal rule under the band and along the bottom; a lens of rings at the right. Magenta is the
+    # transparent colour and is not used.
     if text_pixel("RkTavo", 12, 4, 3, x, y):
         return WHITE
     if y < 29:
@@ -94,9 +84,7 @@ def logo(x, y):
         return (int(16 + 40 * t), int(40 + 70 * t), int(110 + 90 * t))
     if y < 32:
         return TEAL
-    if text_pixel("www.example.com", 12, 132, 1, x, y) or (y == 141 and 12 <= x < 101):
-        return LINK
-    d = math.hypot(x - 332, y - 148)
+    d = math.hypot(x - 338, y - 150)
     for radius, colour in ((7, BLUE), (13, WHITE), (22, TEAL), (28, WHITE), (34, BLUE)):
         if d <= radius:
             return colour

@@ -107,6 +107,12 @@ void CRkAbout::OnLinkMouseMove(HWND dialog, POINT point) {
         InvalidateRect(m_hotLink, nullptr, FALSE);
     else if (previous)
         InvalidateRect(previous, nullptr, FALSE);
+    // The home page's address follows the fixed area.
+    const BOOL overHome = m_overLink && !m_hotLink;
+    if (overHome != m_overHome) {
+        m_overHome = overHome;
+        if (HWND home = GetDlgItem(dialog, static_cast<int>(kHomeLinkItem))) InvalidateRect(home, nullptr, FALSE);
+    }
 }
 
 BOOL CRkAbout::OnLinkSetCursor(HWND dialog, HWND window, UINT hitTest) {
@@ -132,10 +138,12 @@ HBRUSH CRkAbout::OnLinkCtlColor(HDC dc, HWND control, HBRUSH defaultBrush) {
             SetBkColor(dc, kWhite);
             return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
         case kProductLinkItem:
-        case kPatentLinkItem: {
+        case kPatentLinkItem:
+        case kHomeLinkItem: {
             SetBkMode(dc, OPAQUE);
             SetBkColor(dc, kWhite);
-            SetTextColor(dc, control == m_hotLink ? kHotLinkColor : kLinkColor);
+            const BOOL hot = control == m_hotLink || (GetDlgCtrlID(control) == kHomeLinkItem && m_overLink && !m_hotLink);
+            SetTextColor(dc, hot ? kHotLinkColor : kLinkColor);
             if (!m_linkFont) {
                 LOGFONTA font{};
                 HFONT current = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));

@@ -10,6 +10,8 @@ class CRkSimpleOleControl;
 class CRkAbout {
   public:
     static constexpr UINT kVersionItem = 8025, kSupportItem = 8092, kProductLinkItem = 8093, kPatentLinkItem = 8094;
+    // The address of the suite's home page, shown where the fixed link area takes its clicks.
+    static constexpr UINT kHomeLinkItem = 8095;
     static constexpr RECT kHomeLinkRect{9, 129, 112, 144};
 
     // "Version: 8.6.0 (1)" into the version line.
@@ -40,6 +42,7 @@ class CRkAbout {
     HCURSOR m_savedCursor = nullptr;
     BOOL m_overLink = FALSE;
     HWND m_hotLink = nullptr;
+    BOOL m_overHome = FALSE;
     HFONT m_linkFont = nullptr;
 };
 

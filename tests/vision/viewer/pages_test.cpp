@@ -29,6 +29,11 @@ class ViewerPages : public vision_test::VisionTest {
     ViewerPages() {
         container.position = {0, 0, 220, 180};
         container.Embed("RkTavoControlsLib.RkTavoViewer.1");
+        // A form designer gives the control its extent as well as its place.
+        HDC screen = GetDC(nullptr);
+        SIZEL extent{MulDiv(220, 2540, GetDeviceCaps(screen, LOGPIXELSX)), MulDiv(180, 2540, GetDeviceCaps(screen, LOGPIXELSY))};
+        ReleaseDC(nullptr, screen);
+        container.Object()->SetExtent(DVASPECT_CONTENT, &extent);
         container.Activate();
         PumpMessages();
     }
@@ -101,6 +106,38 @@ TEST_F(ViewerPages, AnAttachedImageAndItsRegionsSurviveApply) {
     EXPECT_EQ(Get(shown.Get(), "Width").Long(), 40);
     EXPECT_EQ(Get(AsObject(Get(View(), "Regions")).Get(), "Count").Long(), 1);
     EXPECT_EQ(Get(regions.Get(), "Count").Long(), 1) << "the client's collection is the viewer's still";
+}
+
+// The preview beside a shown page: a pop-up of this thread without items.
+HWND FindPreview() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM value) -> BOOL {
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (std::string(name) == "#32770" && IsWindowVisible(window) && !GetWindow(window, GW_CHILD)) {
+                *reinterpret_cast<HWND*>(value) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(ViewerPages, ThePreviewHasTheControlsSizeAndGoesWithThePage) {
+    PageHost page(kStatusPage, {Object()});
+    HWND preview = FindPreview();
+    ASSERT_NE(preview, nullptr);
+    RECT client;
+    GetClientRect(preview, &client);
+    EXPECT_EQ(client.right, 224);
+    EXPECT_EQ(client.bottom, 184);
+    // Clicks into the preview leave the focus where it is.
+    EXPECT_EQ(SendMessageA(preview, WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)), MA_NOACTIVATE);
+    page.Show(false);
+    EXPECT_FALSE(IsWindowVisible(preview));
 }
 
 TEST_F(ViewerPages, StatusBarPageAppliesItsChecks) {
@@ -257,6 +294,57 @@ TEST_F(ViewerPages, ColourButtonFollowsThePickerLiveAndKeepsTheAcceptedColour) {
     ASSERT_NE(picker, nullptr) << "the colour picker did not open";
     EXPECT_EQ(static_cast<unsigned long>(Get(View(), "FrameColor").Long()), 0x00C0C0C0u);
     EXPECT_EQ(page.Apply(), S_OK);
+}
+
+// The colours of a window's pixels that are neither white nor grey: what its text is drawn in.
+std::vector<COLORREF> TextColours(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    RECT rect;
+    GetClientRect(window, &rect);
+    HDC dc = GetDC(window);
+    std::vector<COLORREF> colours;
+    for (int y = 0; y < rect.bottom; ++y)
+        for (int x = 0; x < rect.right; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c)) colours.push_back(c);
+        }
+    ReleaseDC(window, dc);
+    return colours;
+}
+
+TEST_F(ViewerPages, AboutBoxShowsTheVersionAndALinkTurnsRedUnderTheMouse) {
+    static std::string version;
+    static std::vector<COLORREF> before, over;
+    version.clear();
+    before.clear();
+    over.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND box = FrameScript::FindDialog(true);
+        if (!box) return;
+        KillTimer(nullptr, id);
+        char text[64] = {};
+        GetDlgItemTextA(box, 8025, text, sizeof text);
+        version = text;
+        HWND link = GetDlgItem(box, 8093);
+        before = TextColours(link);
+        RECT rect;
+        GetWindowRect(link, &rect);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rect), 2);
+        SendMessageA(box, WM_MOUSEMOVE, 0, MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+        over = TextColours(link);
+        SaveScreenshot(box, "about_box");
+        SendMessageA(box, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+        PostMessageA(box, WM_CLOSE, 0, 0);
+    });
+    Call(View(), "AboutBox");
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(version, "Version: 8.6.0 (1)");
+    // Most of the text's pixels have its colour (the edges of the letters are blended).
+    auto mostly = [](const std::vector<COLORREF>& colours, COLORREF wanted) {
+        return std::count(colours.begin(), colours.end(), wanted) * 2 > static_cast<long>(colours.size());
+    };
+    EXPECT_TRUE(mostly(before, RGB(0, 0, 255))) << "a link is blue";
+    EXPECT_TRUE(mostly(over, RGB(255, 0, 0))) << "and red under the mouse";
 }
 
 TEST_F(ViewerPages, AllPagesOpenInTheSystemPropertyFrameAndThroughTheVerb) {
