@@ -1,6 +1,5 @@
 #include "framework/pages/about.h"
 
-
 #include "framework/controls/simple_control.h"
 #include "platform/automation/module_state.h"
 #include "rksrc/rkuicore/transparent_bitmap.h"
@@ -8,8 +7,7 @@
 RK_IMPLEMENT_ABSTRACT(CPropPageAbout, CRkOlePropPage, "CPropPageAbout")
 RK_IMPLEMENT_ABSTRACT(CSimplePropPageAbout, COlePropertyPage, "CSimplePropPageAbout")
 RK_IMPLEMENT_CLASS(CRkTavoControlsLibAboutPropPage, CPropPageAbout, "CRkTavoControlsLibAboutPropPage")
-RK_IMPLEMENT_CLASS(CRkTavoControlsLibSimpleAboutPropPage, CSimplePropPageAbout,
-                   "CRkTavoControlsLibSimpleAboutPropPage")
+RK_IMPLEMENT_CLASS(CRkTavoControlsLibSimpleAboutPropPage, CSimplePropPageAbout, "CRkTavoControlsLibSimpleAboutPropPage")
 
 const CLSID kAboutPageClsid = {0x08A7C3C2, 0xD860, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 const CLSID kSimpleAboutPageClsid = {0x08A7C3C3, 0xD860, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
@@ -142,7 +140,8 @@ HBRUSH CRkAbout::OnLinkCtlColor(HDC dc, HWND control, HBRUSH defaultBrush) {
         case kHomeLinkItem: {
             SetBkMode(dc, OPAQUE);
             SetBkColor(dc, kWhite);
-            const BOOL hot = control == m_hotLink || (GetDlgCtrlID(control) == kHomeLinkItem && m_overLink && !m_hotLink);
+            const BOOL hot =
+                control == m_hotLink || (GetDlgCtrlID(control) == kHomeLinkItem && m_overLink && !m_hotLink);
             SetTextColor(dc, hot ? kHotLinkColor : kLinkColor);
             if (!m_linkFont) {
                 LOGFONTA font{};
@@ -166,9 +165,9 @@ BOOL CRkAbout::HandleLinkMessage(HWND dialog, UINT message, WPARAM wParam, LPARA
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORDLG:
-            *result = reinterpret_cast<LRESULT>(OnLinkCtlColor(reinterpret_cast<HDC>(wParam),
-                                                               reinterpret_cast<HWND>(lParam),
-                                                               reinterpret_cast<HBRUSH>(defaultResult)));
+            *result =
+                reinterpret_cast<LRESULT>(OnLinkCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
+                                                         reinterpret_cast<HBRUSH>(defaultResult)));
             return TRUE;
         case WM_SETCURSOR:
             if (!OnLinkSetCursor(dialog, reinterpret_cast<HWND>(wParam), LOWORD(lParam))) return FALSE;

@@ -1,6 +1,5 @@
 #include "framework/pages/color_picker.h"
 
-
 #include <cmath>
 
 #include "rksrc/rkuicore/dc_drawable.h"
@@ -235,7 +234,8 @@ BOOL CColorPickerDlg::OnInitDialog() {
     ::MoveWindow(m_hWnd, p.x, p.y, width, height, FALSE);
     m_systemColors.Attach(GetDlgItem(kSystemColorsId));
     m_systemColors.ResetContent();
-    for (const SystemColorEntry& entry : kSystemColorList) m_systemColors.AddItemsWithData({{entry.stringId, entry.color}});
+    for (const SystemColorEntry& entry : kSystemColorList)
+        m_systemColors.AddItemsWithData({{entry.stringId, entry.color}});
     m_grid.InitForDevice();
     m_grid.Layout(&m_paletteRect);
     m_grid.SetOwner(this);

@@ -57,8 +57,9 @@ using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
 HtmlHelpFunction HtmlHelpEntry() {
     static const HtmlHelpFunction entry = [] {
         HMODULE library = LoadLibraryA("hhctrl.ocx");
-        return library ? reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(GetProcAddress(library, "HtmlHelpA")))
-                       : nullptr;
+        return library
+                   ? reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(GetProcAddress(library, "HtmlHelpA")))
+                   : nullptr;
     }();
     return entry;
 }
@@ -152,7 +153,8 @@ void CRkPropPage::EnableDialogControls(CStdWnd* page, BOOL enable, std::initiali
         if (HWND item = page->GetDlgItem(static_cast<int>(id))) ::EnableWindow(item, enable);
 }
 
-void CRkPropPage::AttachDialogControls(CStdWnd* page, BOOL attach, std::initializer_list<std::pair<CWnd*, UINT>> items) {
+void CRkPropPage::AttachDialogControls(CStdWnd* page, BOOL attach,
+                                       std::initializer_list<std::pair<CWnd*, UINT>> items) {
     for (const auto& [window, id] : items) {
         if (attach) {
             if (!window->GetSafeHwnd()) window->Attach(page->GetDlgItem(static_cast<int>(id)));
@@ -458,7 +460,8 @@ LRESULT CRkOlePropPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-            m_helpTarget = info && info->iContextType == HELPINFO_WINDOW ? static_cast<HWND>(info->hItemHandle) : nullptr;
+            m_helpTarget =
+                info && info->iContextType == HELPINFO_WINDOW ? static_cast<HWND>(info->hItemHandle) : nullptr;
             ShowPopupHelp();
             return TRUE;
         }
@@ -467,8 +470,8 @@ LRESULT CRkOlePropPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (m_helpTarget && m_helpTarget != m_hWnd) {
                 if (HMENU menu = LoadMenuA(module::Instance(), MAKEINTRESOURCEA(kWhatsThisMenu))) {
                     // Signed: a monitor left of or above the primary one has negative coordinates.
-                    TrackPopupMenu(GetSubMenu(menu, 0), 0, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), 0, m_hWnd,
-                                   nullptr);
+                    TrackPopupMenu(GetSubMenu(menu, 0), 0, static_cast<short>(LOWORD(lParam)),
+                                   static_cast<short>(HIWORD(lParam)), 0, m_hWnd, nullptr);
                     DestroyMenu(menu);
                 }
             }

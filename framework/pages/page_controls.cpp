@@ -90,23 +90,42 @@ std::vector<BYTE> CRkValueEdit::ParseBytes(const std::string& text) {
         if (++i >= text.size()) break;  // a backslash at the end is dropped
         const char e = text[i];
         switch (e) {
-            case 'a': bytes.push_back(7); continue;
-            case 'b': bytes.push_back(8); continue;
-            case 'f': bytes.push_back(12); continue;
-            case 'n': bytes.push_back(10); continue;
-            case 'r': bytes.push_back(13); continue;
-            case 't': bytes.push_back(9); continue;
-            case 'v': bytes.push_back(11); continue;
-            case '\\': bytes.push_back(92); continue;
-            default: break;
+            case 'a':
+                bytes.push_back(7);
+                continue;
+            case 'b':
+                bytes.push_back(8);
+                continue;
+            case 'f':
+                bytes.push_back(12);
+                continue;
+            case 'n':
+                bytes.push_back(10);
+                continue;
+            case 'r':
+                bytes.push_back(13);
+                continue;
+            case 't':
+                bytes.push_back(9);
+                continue;
+            case 'v':
+                bytes.push_back(11);
+                continue;
+            case '\\':
+                bytes.push_back(92);
+                continue;
+            default:
+                break;
         }
         if (e == 'x') {
             int value = 0;
-            for (int n = 0; n < 2 && i + 1 < text.size() && IsHexDigit(text[i + 1]); ++n) value = value * 16 + HexValue(text[++i]);
+            for (int n = 0; n < 2 && i + 1 < text.size() && IsHexDigit(text[i + 1]); ++n)
+                value = value * 16 + HexValue(text[++i]);
             bytes.push_back(static_cast<BYTE>(value));
         } else if (std::isdigit(static_cast<unsigned char>(e))) {
             int value = e - '0';
-            for (int n = 1; n < 3 && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])); ++n) {
+            for (int n = 1; n < 3 && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]));
+                 ++n) {
                 const int next = value * 10 + (text[i + 1] - '0');
                 if (next > 255) break;
                 value = next;
@@ -294,8 +313,8 @@ void DrawBevel(BOOL pressed, BOOL outerFrame, CDrawable* d, RECT r) {
 // ---- CRkArrowButton ----
 
 CRkArrowButton::CRkArrowButton(BOOL up) : m_up(up) {
-    static constexpr POINT kUp[] = {{0, -6}, {4, -10}, {8, -6}, {5, -6}, {5, 0},  {3, 0},  {3, -6}, {0, -6},
-                                    {2, -7}, {6, -7},  {5, -8}, {3, -8}, {4, -9}, {4, 0},  {4, -6}};
+    static constexpr POINT kUp[] = {{0, -6}, {4, -10}, {8, -6}, {5, -6}, {5, 0},  {3, 0}, {3, -6}, {0, -6},
+                                    {2, -7}, {6, -7},  {5, -8}, {3, -8}, {4, -9}, {4, 0}, {4, -6}};
     const int sign = up ? 1 : -1;
     m_glyph.AddPoint(kUp[0].x, sign * kUp[0].y);
     for (size_t i = 1; i < std::size(kUp); ++i)
@@ -320,7 +339,8 @@ void CRkArrowButton::DrawItem(const DRAWITEMSTRUCT* item) {
     auto drawGlyph = [&](int dx, int dy, OLE_COLOR color) {
         CPath moved;
         const POINT* points = m_glyph.Points();
-        for (long i = 0; i < m_glyph.Count(); ++i) moved.AddPoint(points[i].x + origin.x + dx, points[i].y + origin.y + dy);
+        for (long i = 0; i < m_glyph.Count(); ++i)
+            moved.AddPoint(points[i].x + origin.x + dx, points[i].y + origin.y + dy);
         d->SetPenColor(color, color);
         moved.Draw(d);
     };

@@ -63,7 +63,9 @@ BOOL CDlgFrame::OnInitDialog() {
     return FALSE;  // the focus stays where it is
 }
 
-void CDlgFrame::TimerCallback(uintptr_t, uintptr_t userValue) { reinterpret_cast<CDlgFrame*>(userValue)->OnTimerStep(); }
+void CDlgFrame::TimerCallback(uintptr_t, uintptr_t userValue) {
+    reinterpret_cast<CDlgFrame*>(userValue)->OnTimerStep();
+}
 
 void CDlgFrame::OnTimerStep() {
     if (!m_hWnd || !m_showWanted) return;

@@ -85,7 +85,8 @@ COlePropertyPage::~COlePropertyPage() {
 }
 
 void* COlePropertyPage::GetInterface(REFIID iid) {
-    if (iid == IID_IPropertyPage || iid == IID_IPropertyPage2) return static_cast<IPropertyPage2*>(m_xPropertyPage.get());
+    if (iid == IID_IPropertyPage || iid == IID_IPropertyPage2)
+        return static_cast<IPropertyPage2*>(m_xPropertyPage.get());
     return CCmdTarget::GetInterface(iid);
 }
 

@@ -37,7 +37,6 @@ class CWnd {
     // Offers a parent's message to the child object it concerns; TRUE when the child handled it.
     static BOOL ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-
     // Handles one message; the default passes it on (to the subclassed procedure or DefWindowProc).
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);

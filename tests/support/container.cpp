@@ -504,7 +504,8 @@ void PageHost::Click(int id) {
     ASSERT_NE(item, nullptr) << "no item " << id;
     const LONG_PTR style = GetWindowLongPtrA(item, GWL_STYLE) & BS_TYPEMASK;
     if (style == BS_AUTOCHECKBOX)
-        SendMessageA(item, BM_SETCHECK, SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+        SendMessageA(item, BM_SETCHECK,
+                     SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
     Command(item, BN_CLICKED);
     PumpMessages();
 }
@@ -524,7 +525,8 @@ void PageHost::LeaveEdit(int id) {
 void PageHost::SelectByText(int id, const char* text) {
     HWND item = Item(id);
     ASSERT_NE(item, nullptr) << "no item " << id;
-    const LRESULT index = SendMessageA(item, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    const LRESULT index =
+        SendMessageA(item, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
     ASSERT_GE(index, 0) << "no entry " << text;
     SendMessageA(item, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     Command(item, CBN_SELCHANGE);

@@ -134,8 +134,8 @@ class PageHost {
     void Deactivate();
     // Commands and notifications as the user's changes send them to the page.
     void Click(int id);
-    void SetText(int id, const char* text);  // sends EN_CHANGE as typing does
-    void LeaveEdit(int id);                  // EN_KILLFOCUS
+    void SetText(int id, const char* text);       // sends EN_CHANGE as typing does
+    void LeaveEdit(int id);                       // EN_KILLFOCUS
     void SelectByText(int id, const char* text);  // CBN_SELCHANGE
     bool IsChecked(int id) const { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     std::string Text(int id) const;

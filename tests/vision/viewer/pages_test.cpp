@@ -31,7 +31,8 @@ class ViewerPages : public vision_test::VisionTest {
         container.Embed("RkTavoControlsLib.RkTavoViewer.1");
         // A form designer gives the control its extent as well as its place.
         HDC screen = GetDC(nullptr);
-        SIZEL extent{MulDiv(220, 2540, GetDeviceCaps(screen, LOGPIXELSX)), MulDiv(180, 2540, GetDeviceCaps(screen, LOGPIXELSY))};
+        SIZEL extent{MulDiv(220, 2540, GetDeviceCaps(screen, LOGPIXELSX)),
+                     MulDiv(180, 2540, GetDeviceCaps(screen, LOGPIXELSY))};
         ReleaseDC(nullptr, screen);
         container.Object()->SetExtent(DVASPECT_CONTENT, &extent);
         container.Activate();
@@ -138,6 +139,41 @@ TEST_F(ViewerPages, ThePreviewHasTheControlsSizeAndGoesWithThePage) {
     EXPECT_EQ(SendMessageA(preview, WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)), MA_NOACTIVATE);
     page.Show(false);
     EXPECT_FALSE(IsWindowVisible(preview));
+}
+
+TEST_F(ViewerPages, ApplyGoesToEverySelectedViewerAndLeavesOtherControlsAlone) {
+    Container second;
+    second.position = {230, 0, 330, 60};
+    second.Embed("RkTavoControlsLib.RkTavoViewer.1");
+    second.Activate();
+    ComPtr<IDispatch> other = Create("RkTavoControlsLib.RkTavoVision.1");
+    {
+        PageHost page(kGeneralPage, {Object(), second.Object(), other.Get()});
+        page.SetText(kFrameWidth, "6");
+        EXPECT_EQ(page.Apply(), S_OK);
+    }
+    EXPECT_EQ(Get(View(), "FrameWidth").Long(), 6);
+    EXPECT_EQ(Get(second.Dispatch(), "FrameWidth").Long(), 6);
+    second.Close();
+}
+
+TEST_F(ViewerPages, WhatsThisMenuStandsWhereTheMouseIsLeftOfThePrimaryScreen) {
+    PageHost page(kGeneralPage, {Object()});
+    static RECT menu;
+    SetRectEmpty(&menu);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND popup = FindWindowA("#32768", nullptr);
+        if (!popup || !IsWindowVisible(popup)) return;
+        KillTimer(nullptr, id);
+        GetWindowRect(popup, &menu);
+        EndMenu();
+    });
+    // A point on a monitor to the left: x is negative. Read unsigned it would lie far to the right.
+    SendMessageA(page.Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page.Item(kFrameWidth)),
+                 MAKELPARAM(static_cast<WORD>(-200), 100));
+    KillTimer(nullptr, timer);
+    ASSERT_FALSE(IsRectEmpty(&menu)) << "no menu";
+    EXPECT_LT(menu.left, GetSystemMetrics(SM_CXSCREEN) / 2);
 }
 
 TEST_F(ViewerPages, StatusBarPageAppliesItsChecks) {
@@ -251,7 +287,8 @@ void ScriptPageTour(int pages, const char* prefix) {
             return waited >= 10;
         }
         SaveScreenshot(frame, (std::string(prefix) + "_picker").c_str());
-        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(7022, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, 7022)));
+        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(7022, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(picker, 7022)));
         return true;
     });
     FrameScript::steps.push_back([](HWND frame) {

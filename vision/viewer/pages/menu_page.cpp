@@ -9,8 +9,16 @@ RK_IMPLEMENT_CLASS(CTavoViewerMenuPropPage, CRkOlePropPage, "CTavoViewerMenuProp
 
 namespace {
 enum : UINT {
-    kTreeId = 265, kShowItemId = 269, kShowToolbarId = 270, kSetDefaultId = 271, kGroupId = 272,
-    kMenuDialog = 105, kMenuCaption = 182, kMenuDescription = 181, kTreeBitmap = 209, kStrMakeDefault = 183,
+    kTreeId = 265,
+    kShowItemId = 269,
+    kShowToolbarId = 270,
+    kSetDefaultId = 271,
+    kGroupId = 272,
+    kMenuDialog = 105,
+    kMenuCaption = 182,
+    kMenuDescription = 181,
+    kTreeBitmap = 209,
+    kStrMakeDefault = 183,
 };
 constexpr DWORD kMenuHelp = 5107;
 constexpr int kTreeImageWidth = 14;
@@ -189,8 +197,8 @@ void CTavoViewerMenuPropPage::AttachControls(BOOL attach) {
 void CTavoViewerMenuPropPage::SetupPage() {
     CTavoViewerPageBase::SetupPage();
     if (!m_images)
-        m_images = ImageList_LoadImageA(module::Instance(), MAKEINTRESOURCEA(kTreeBitmap), kTreeImageWidth, 1,
-                                        CLR_NONE, IMAGE_BITMAP, 0);
+        m_images = ImageList_LoadImageA(module::Instance(), MAKEINTRESOURCEA(kTreeBitmap), kTreeImageWidth, 1, CLR_NONE,
+                                        IMAGE_BITMAP, 0);
     m_tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_images));
     m_tree.DeleteAllItems();
     m_filling = TRUE;

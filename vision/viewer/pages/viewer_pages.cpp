@@ -19,18 +19,39 @@ const CLSID kStatusBarPageClsid = {0x2566E7B0, 0x785C, 0x11D3, {0xB0, 0x38, 0x00
 namespace {
 enum : UINT {
     // General page.
-    kFrameColorId = 244, kImageAreaColorId = 245, kRegionColorId = 246, kFrameWidthId = 249, kZoomScaleId = 250,
-    kImmediateId = 251, kContextToolsId = 252, kFrame3DId = 253, kScrollbarsId = 328,
+    kFrameColorId = 244,
+    kImageAreaColorId = 245,
+    kRegionColorId = 246,
+    kFrameWidthId = 249,
+    kZoomScaleId = 250,
+    kImmediateId = 251,
+    kContextToolsId = 252,
+    kFrame3DId = 253,
+    kScrollbarsId = 328,
     // Status-bar page.
-    kToolInfoId = 285, kImageInfoId = 286, kTextColorId = 287,
+    kToolInfoId = 285,
+    kImageInfoId = 286,
+    kTextColorId = 287,
     // Display-mapping page.
-    kMinId = 339, kMaxId = 341, kPolicyId = 342, kShiftsId = 343, kRangeGroupId = 344,
+    kMinId = 339,
+    kMaxId = 341,
+    kPolicyId = 342,
+    kShiftsId = 343,
+    kRangeGroupId = 344,
 };
 enum : UINT {
-    kGeneralDialog = 104, kGeneralCaption = 179, kGeneralDescription = 178,
-    kStatusDialog = 214, kStatusCaption = 215, kStatusDescription = 216,
-    kMappingDialog = 221, kMappingCaption = 219, kMappingDescription = 220,
-    kStrRange = 279, kStrPercentRange = 280, kStrFirstShift = 265,
+    kGeneralDialog = 104,
+    kGeneralCaption = 179,
+    kGeneralDescription = 178,
+    kStatusDialog = 214,
+    kStatusCaption = 215,
+    kStatusDescription = 216,
+    kMappingDialog = 221,
+    kMappingCaption = 219,
+    kMappingDescription = 220,
+    kStrRange = 279,
+    kStrPercentRange = 280,
+    kStrFirstShift = 265,
 };
 constexpr DWORD kGeneralHelp = 5106, kStatusHelp = 5120, kMappingHelp = 5127;
 constexpr long kShiftCounts = 9;
@@ -251,7 +272,9 @@ void CTavoDisplayMappingPropPage::LoadFromObject() {
     ShowLong(m_max, static_cast<long>(data.maximum));
     m_shifts.SetCurSel(data.shiftCount);
     m_givenRange[0] = m_givenRange[1] = m_percentRange[0] = m_percentRange[1] = 0;
-    long* remembered = data.policy == kPolicyGiven ? m_givenRange : data.policy == kPolicyPercent ? m_percentRange : nullptr;
+    long* remembered = data.policy == kPolicyGiven     ? m_givenRange
+                       : data.policy == kPolicyPercent ? m_percentRange
+                                                       : nullptr;
     if (remembered) {
         remembered[0] = static_cast<long>(data.minimum);
         remembered[1] = static_cast<long>(data.maximum);

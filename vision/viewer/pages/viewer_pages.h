@@ -92,8 +92,8 @@ class CTavoViewerMenuPropPage : public CTavoViewerPageBase {
   public:
     // One category of the tree, in tree order.
     struct Category {
-        int type;        // the menu-item type
-        UINT title;      // the category node's text
+        int type;    // the menu-item type
+        UINT title;  // the category node's text
         long CTavoViewerMenuPropPage::*defaultMember;
         UINT buttonText;
         long mask;
