@@ -12,13 +12,14 @@ extern const CLSID kTavoGeneralPageClsid;
 extern const CLSID kTavoSizePageClsid;
 extern const CLSID kTavoAcquisitionPageClsid;
 extern const CLSID kTavoDevicePageClsid;
+extern const CLSID kTavoAttributesPageClsid;
+
+class CRkTavoColor;
 
 class CTavoPageBase : public CRkOlePropPage {
   public:
     using CRkOlePropPage::CRkOlePropPage;
     CRkTavoTask* Task() const;
-    static void ShowLong(CRkValueEdit& edit, long value);
-    static long ReadLong(CRkValueEdit& edit) { return std::atol(edit.GetWindowText().c_str()); }
 };
 
 class CTavoPropPage : public CTavoPageBase {
@@ -92,4 +93,50 @@ class CTavoDevicePropPage : public CTavoPageBase {
 
   private:
     void AddRow(const std::string& name, const std::string& value);
+};
+
+// The decoder's luma, chroma, coring, hue and setup settings, edited on copies of their values.
+class CTavoAdvancedColorDialog : public CDialog {
+  public:
+    static constexpr UINT kTemplateId = 219;
+    static constexpr int kLists = 9;
+    explicit CTavoAdvancedColorDialog(HWND parent) : CDialog(kTemplateId, parent) {}
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void CopyFrom(const CRkTavoColor& color);
+    void CopyTo(CRkTavoColor* color) const;
+
+    // Luma bandwidth, luma comb, chroma trap, peaking, chroma process, chroma bandwidth, chroma comb,
+    // RGB coring, setup: the index of each list.
+    long m_lists[kLists] = {};
+    long m_hslCoring = 0, m_coringReplace = 0;
+    double m_chromaPhase = 0, m_hueOffset = 0;
+
+  private:
+    void ShowAngle(UINT editId, double degrees);
+    void OnAngleEdited(UINT editId, UINT sliderId);
+    BOOL m_setting = FALSE;
+};
+
+class CTavoAttrPropPage : public CTavoPageBase {
+    RK_DECLARE_CLASS(CTavoAttrPropPage)
+  public:
+    CTavoAttrPropPage();
+    void SetupPage() override;
+    void GetClassID(CLSID* out) override { *out = kTavoAttributesPageClsid; }
+    void UpdateControls() override;
+    void LoadFromObject() override;
+    void SaveToObject() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void AttachControls(BOOL attach) override;
+
+    CRkComboBox m_imageRep;
+    CRkValueEdit m_brightness, m_contrast, m_saturation, m_averageCount;
+    CButton m_none, m_composite, m_rgb;
+    BOOL m_colorBoard = FALSE, m_snapColorBoard = FALSE;
+    std::string m_lastInterface;
+
+  private:
+    void OnAdvanced();
 };

@@ -373,16 +373,9 @@ BOOL CRkColorButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, L
 }
 
 void CRkColorButton::DrawItem(const DRAWITEMSTRUCT* item) {
-    const RECT area = item->rcItem;
-    CDCDrawable* d = CDrawableThreadState::Get().GetForDC(item->hDC, nullptr, &area, nullptr);
-    if (!d) return;
-    d->BeginOffscreen(area);
-    d->SetPenColor(kFaceColor, kFaceColor);
-    d->FillRect(area);
-    const BOOL pressed = (item->itemState & ODS_SELECTED) != 0;
-    DrawBevel(pressed, (item->itemState & ODS_FOCUS) != 0, d, area);
     RECT swatch;
-    GetBevelSwatchRect(&swatch, pressed, area);
+    CDCDrawable* d = BeginButtonFace(item, &swatch);
+    if (!d) return;
     InflateRect(&swatch, -2, -1);
     swatch.right -= 10;
     const BOOL enabled = !(item->itemState & ODS_DISABLED);

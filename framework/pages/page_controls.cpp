@@ -43,6 +43,12 @@ void CRkValueEdit::SetValue(const CVariantHolder& value, const char* format, int
     m_setting = FALSE;
 }
 
+void CRkValueEdit::ShowLong(long value) {
+    CVariantHolder holder;
+    holder.SetLong(value);
+    SetValue(holder, 0);
+}
+
 void CRkValueEdit::Clear() {
     SetWindowText("");
     SetSel(0, 0);
@@ -321,18 +327,24 @@ CRkArrowButton::CRkArrowButton(BOOL up) : m_up(up) {
         m_glyph.AddRelativePoint(kUp[i].x - kUp[i - 1].x, sign * (kUp[i].y - kUp[i - 1].y));
 }
 
-void CRkArrowButton::DrawItem(const DRAWITEMSTRUCT* item) {
-    constexpr int kBoxWidth = 8, kBoxHeight = 11;
+CDCDrawable* BeginButtonFace(const DRAWITEMSTRUCT* item, RECT* swatch) {
     const RECT area = item->rcItem;
     CDCDrawable* d = CDrawableThreadState::Get().GetForDC(item->hDC, nullptr, &area, nullptr);
-    if (!d) return;
+    if (!d) return nullptr;
     d->BeginOffscreen(area);
     d->SetPenColor(kFaceColor, kFaceColor);
     d->FillRect(area);
     const BOOL pressed = (item->itemState & ODS_SELECTED) != 0;
     DrawBevel(pressed, (item->itemState & ODS_FOCUS) != 0, d, area);
+    GetBevelSwatchRect(swatch, pressed, area);
+    return d;
+}
+
+void CRkArrowButton::DrawItem(const DRAWITEMSTRUCT* item) {
+    constexpr int kBoxWidth = 8, kBoxHeight = 11;
     RECT swatch;
-    GetBevelSwatchRect(&swatch, pressed, area);
+    CDCDrawable* d = BeginButtonFace(item, &swatch);
+    if (!d) return;
     RECT box{0, 0, kBoxWidth, kBoxHeight};
     CenterRect(&box, swatch.left, swatch.top, swatch.right, swatch.bottom);
     const POINT origin{box.left, m_up ? box.bottom : box.top};

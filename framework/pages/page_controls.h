@@ -3,6 +3,7 @@
 // arrow buttons of the array editors; and the bevel of the framework's owner-drawn buttons.
 #pragma once
 
+#include <cstdlib>
 #include <vector>
 
 #include "framework/module/registry.h"
@@ -30,6 +31,10 @@ class CRkValueEdit : public CEdit {
     virtual double GetDouble(int selection);
     virtual long GetLong(int selection);
     virtual int GetByteCount() { return static_cast<int>(m_bytes.size()); }
+    // A whole number shown as the pages show numbers, and the text read back with atol (text that is no
+    // number counts as 0).
+    void ShowLong(long value);
+    long TextAsLong() const { return std::atol(GetWindowText().c_str()); }
     BOOL IsSetting() const { return m_setting; }
 
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -104,3 +109,8 @@ class CRkArrowButton : public CButton {
 void DrawBevel(BOOL pressed, BOOL outerFrame, CDrawable* drawable, RECT rect);
 // The area inside such a bevel.
 void GetBevelSwatchRect(RECT* out, BOOL pressed, RECT rect);
+// Begins drawing an owner-drawn button: an offscreen pass over the item on the thread's drawable, the
+// face filled and the bevel drawn as the item's state says; `swatch` receives the area inside it. Null
+// when there is no drawable; otherwise end the pass and release the drawable.
+class CDCDrawable;
+CDCDrawable* BeginButtonFace(const DRAWITEMSTRUCT* item, RECT* swatch);

@@ -20,6 +20,8 @@ enum : int { kNoDevice = 338 };
 const CLSID kTavoGeneralPageClsid = {0x8655EE94, 0xD864, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 const CLSID kTavoSizePageClsid = {0xAD7CB3F0, 0x4A20, 0x11D1, {0xB6, 0x06, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 const CLSID kTavoAcquisitionPageClsid = {0x549E2950, 0x7721, 0x11D1, {0xB6, 0x2F, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const CLSID kTavoAttributesPageClsid = {0x1116E510, 0x4B16, 0x11D1, {0xB6, 0x06, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+enum : int { kSnapNone = 280, kSnapComposite = 282, kBrightness = 227, kAverageCount = 226, kAdvanced = 294 };
 const CLSID kTavoDevicePageClsid = {0x8D9F2887, 0x42D9, 0x44AB, {0xBB, 0xB8, 0xA6, 0xB1, 0xB6, 0xC8, 0x5F, 0x6C}};
 
 class AcquisitionPages : public AcquisitionTest {};
@@ -43,7 +45,6 @@ TEST_F(AcquisitionPages, SizePageAppliesTheRegionAndTheCaptureMode) {
     page.SetText(kTop, "12");
     page.SetText(kLeft, "x");  // no number: 0
     page.Click(kFieldMode);
-    SendMessageA(page.Item(kFrameMode), BM_SETCHECK, BST_UNCHECKED, 0);
     EXPECT_TRUE(page.IsDirty());
     EXPECT_EQ(Get(control(), "ROITop").Long(), 0);
     EXPECT_EQ(page.Apply(), S_OK);
@@ -113,6 +114,55 @@ TEST_F(AcquisitionPages, DevicePageDescribesEachBoardAndSaysWhenThereIsNone) {
     }
 }
 
+TEST_F(AcquisitionPages, AttributesFollowWhatTheBoardCanDo) {
+    {
+        // A monochrome board without snap colour.
+        PageHost page(kTavoAttributesPageClsid, {container.Object()});
+        EXPECT_TRUE(page.IsChecked(kSnapNone));
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kAverageCount)));
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kBrightness)));
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kAdvanced)));
+    }
+    Put(control(), "Interface", "img2");
+    PageHost page(kTavoAttributesPageClsid, {container.Object()});
+    EXPECT_TRUE(IsWindowEnabled(page.Item(kAverageCount)));
+    EXPECT_FALSE(IsWindowEnabled(page.Item(kBrightness)));
+    page.Click(kSnapComposite);
+    EXPECT_TRUE(IsWindowEnabled(page.Item(kBrightness)));
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_EQ(Get(control(), "SnapColorMode").Long(), 2);
+}
+
+TEST_F(AcquisitionPages, AdvancedColourDialogClampsTheHueAndKeepsHalfDegrees) {
+    Put(control(), "Interface", "img1");
+    PageHost page(kTavoAttributesPageClsid, {container.Object()});
+    static long slider;
+    static std::string shown;
+    slider = 0;
+    shown.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND dialog = FindWindowA("#32770", "Advanced Color ");
+        if (!dialog) return;
+        KillTimer(nullptr, id);
+        SetDlgItemTextA(dialog, 1304, "200");
+        slider = static_cast<long>(SendDlgItemMessageA(dialog, 1303, TBM_GETPOS, 0, 0));
+        char text[32] = {};
+        GetDlgItemTextA(dialog, 1304, text, sizeof text);
+        shown = text;
+        SaveScreenshot(dialog, "advanced_color");
+        SetDlgItemTextA(dialog, 1304, "12.5");
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    SendMessageA(page.Item(kAdvanced), BM_CLICK, 0, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(slider, 360);
+    EXPECT_EQ(shown, "180.0");
+    // The dialog's OK changes the page's colour object: it is the page's apply that hands it on.
+    EXPECT_TRUE(page.IsDirty());
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_DOUBLE_EQ(Get(AsObject(Get(control(), "Color")).Get(), "HueOffsetAngle").Double(), 12.5);
+}
+
 // The frame of the Properties verb: each page is shown in turn and its picture taken, then the frame is
 // cancelled.
 TEST_F(AcquisitionPages, ThePropertiesVerbShowsEveryPageInTheSystemFrame) {
@@ -160,7 +210,7 @@ TEST_F(AcquisitionPages, ThePropertiesVerbShowsEveryPageInTheSystemFrame) {
     RECT rect{0, 0, 32, 32};
     EXPECT_EQ(container.Object()->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, container.Host(), &rect), S_OK);
     KillTimer(nullptr, timer);
-    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Acquisition", "Size", "Device", "About"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Acquisition", "Size", "Attributes", "Device", "About"}));
 }
 
 }  // namespace

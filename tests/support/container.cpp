@@ -502,11 +502,7 @@ void Command(HWND item, UINT code) {
 void PageHost::Click(int id) {
     HWND item = Item(id);
     ASSERT_NE(item, nullptr) << "no item " << id;
-    const LONG_PTR style = GetWindowLongPtrA(item, GWL_STYLE) & BS_TYPEMASK;
-    if (style == BS_AUTOCHECKBOX)
-        SendMessageA(item, BM_SETCHECK,
-                     SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
-    Command(item, BN_CLICKED);
+    SendMessageA(item, BM_CLICK, 0, 0);  // checks an automatic box or radio button, as a click does
     PumpMessages();
 }
 

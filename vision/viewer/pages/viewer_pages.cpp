@@ -72,17 +72,6 @@ UINT CommandCode(WPARAM wParam) { return HIWORD(wParam); }
 
 CRkTavoViewer* CTavoViewerPageBase::Viewer() const { return dynamic_cast<CRkTavoViewer*>(GetControlObject()); }
 
-void CTavoViewerPageBase::ShowLong(CRkValueEdit& edit, long value) {
-    CVariantHolder holder;
-    holder.SetLong(value);
-    edit.SetValue(holder, 0);
-}
-
-long CTavoViewerPageBase::ReadLong(CRkValueEdit& edit) {
-    // Text that is no number counts as 0.
-    return std::atol(edit.GetWindowText().c_str());
-}
-
 // ---- General page ----
 
 CTavoViewerPropPage::CTavoViewerPropPage() : CTavoViewerPageBase(kGeneralDialog, kGeneralCaption) {
@@ -111,8 +100,8 @@ void CTavoViewerPropPage::LoadFromObject() {
     viewer->GetColor(&color, 1);
     m_imageAreaColor.SetColor(color);
     m_regionColor.SetColor(viewer->Regions()->m_defaultRegionColor);
-    ShowLong(m_frameWidth, viewer->GetFrameWidth());
-    ShowLong(m_zoomScale, viewer->Window().GetZoomScale());
+    m_frameWidth.ShowLong(viewer->GetFrameWidth());
+    m_zoomScale.ShowLong(viewer->Window().GetZoomScale());
     SetCheck(m_immediate, (viewer->GetOptions() & CRkTavoViewer::kOptionImmediateUpdates) != 0);
     SetCheck(m_scrollbars, viewer->Window().GetShowScrollbars());
     SetCheck(m_contextTools, viewer->Window().GetContextSensitiveTools());
@@ -132,8 +121,8 @@ void CTavoViewerPropPage::SaveToObject() {
     Quietly([&] { viewer->SetColor(0, m_frameColor.GetColor()); });
     Quietly([&] { viewer->SetColor(1, m_imageAreaColor.GetColor()); });
     Quietly([&] { ApplyRegionColor(viewer, m_regionColor.GetColor()); });
-    Quietly([&] { viewer->SetFrameWidth(ReadLong(m_frameWidth)); });
-    Quietly([&] { viewer->Window().SetZoomScale(ReadLong(m_zoomScale)); });
+    Quietly([&] { viewer->SetFrameWidth(m_frameWidth.TextAsLong()); });
+    Quietly([&] { viewer->Window().SetZoomScale(m_zoomScale.TextAsLong()); });
     Quietly([&] { viewer->SetOption(CRkTavoViewer::kOptionImmediateUpdates, IsChecked(m_immediate)); });
     Quietly([&] { viewer->Window().SetShowScrollbars(IsChecked(m_scrollbars)); });
     Quietly([&] { viewer->Window().SetContextSensitiveTools(IsChecked(m_contextTools)); });
@@ -156,13 +145,13 @@ BOOL CTavoViewerPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
             Quietly([&] { ApplyRegionColor(viewer, m_regionColor.GetColor()); });
             return TRUE;
         case kFrameWidthId:
-            if (code == EN_CHANGE) Quietly([&] { viewer->SetFrameWidth(ReadLong(m_frameWidth)); });
+            if (code == EN_CHANGE) Quietly([&] { viewer->SetFrameWidth(m_frameWidth.TextAsLong()); });
             return TRUE;
         case kZoomScaleId:
             if (code == EN_KILLFOCUS) {
-                Quietly([&] { viewer->Window().SetZoomScale(ReadLong(m_zoomScale)); });
+                Quietly([&] { viewer->Window().SetZoomScale(m_zoomScale.TextAsLong()); });
                 const BOOL updating = SetUpdating(TRUE);
-                ShowLong(m_zoomScale, viewer->Window().GetZoomScale());
+                m_zoomScale.ShowLong(viewer->Window().GetZoomScale());
                 SetUpdating(updating);
                 RefreshControls();
             }
@@ -268,8 +257,8 @@ void CTavoDisplayMappingPropPage::LoadFromObject() {
     if (!mapping) RaiseError(kScodeInvalidArgument, kStrCantAccessItem, -1);
     const Priv_DisplayMapping& data = mapping->Data();
     m_policy.SelectByData(static_cast<DWORD_PTR>(data.policy));
-    ShowLong(m_min, static_cast<long>(data.minimum));
-    ShowLong(m_max, static_cast<long>(data.maximum));
+    m_min.ShowLong(static_cast<long>(data.minimum));
+    m_max.ShowLong(static_cast<long>(data.maximum));
     m_shifts.SetCurSel(data.shiftCount);
     m_givenRange[0] = m_givenRange[1] = m_percentRange[0] = m_percentRange[1] = 0;
     long* remembered = data.policy == kPolicyGiven     ? m_givenRange
@@ -305,7 +294,7 @@ void CTavoDisplayMappingPropPage::SaveToObject() {
             break;
         case kPolicyGiven:
         case kPolicyPercent:
-            Apply(policy, ReadLong(m_min), ReadLong(m_max), 0);
+            Apply(policy, m_min.TextAsLong(), m_max.TextAsLong(), 0);
             break;
         default:
             Apply(policy, 0, 0, 0);
@@ -320,8 +309,8 @@ void CTavoDisplayMappingPropPage::OnPolicySelected() {
     const BOOL updating = SetUpdating(TRUE);
     if (policy == kPolicyGiven || policy == kPolicyPercent) {
         const long* pair = policy == kPolicyGiven ? m_givenRange : m_percentRange;
-        ShowLong(m_min, pair[0]);
-        ShowLong(m_max, pair[1]);
+        m_min.ShowLong(pair[0]);
+        m_max.ShowLong(pair[1]);
     }
     m_rangeGroup.SetWindowText(module::LoadResString(policy == kPolicyPercent ? kStrPercentRange : kStrRange));
     SetUpdating(updating);
@@ -331,7 +320,7 @@ void CTavoDisplayMappingPropPage::OnPolicySelected() {
 void CTavoDisplayMappingPropPage::OnRangeEditLeft() {
     CRkTavoViewer* viewer = Viewer();
     if (!viewer || !viewer->DisplayMapping()) return;
-    const long low = ReadLong(m_min), high = ReadLong(m_max);
+    const long low = m_min.TextAsLong(), high = m_max.TextAsLong();
     const Priv_DisplayMapping& data = viewer->DisplayMapping()->Data();
     if (static_cast<float>(low) == data.minimum && static_cast<float>(high) == data.maximum) return;
     const long policy = static_cast<long>(m_policy.GetSelectedData());
@@ -343,8 +332,8 @@ void CTavoDisplayMappingPropPage::OnRangeEditLeft() {
     }
     // A refused range shows the values still in force.
     const BOOL updating = SetUpdating(TRUE);
-    ShowLong(m_min, static_cast<long>(data.minimum));
-    ShowLong(m_max, static_cast<long>(data.maximum));
+    m_min.ShowLong(static_cast<long>(data.minimum));
+    m_max.ShowLong(static_cast<long>(data.maximum));
     SetUpdating(updating);
     SetModified(TRUE);
     RefreshControls();

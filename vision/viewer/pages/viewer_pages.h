@@ -30,8 +30,6 @@ class CTavoViewerPageBase : public CRkOlePropPage {
     }
     static void SetCheck(CButton& box, BOOL on) { box.SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
     static BOOL IsChecked(const CButton& box) { return box.GetCheck() == BST_CHECKED; }
-    static void ShowLong(CRkValueEdit& edit, long value);
-    static long ReadLong(CRkValueEdit& edit);
 };
 
 class CTavoViewerPropPage : public CTavoViewerPageBase {
