@@ -171,20 +171,7 @@ TEST_F(AcquisitionPages, ThePropertiesVerbShowsEveryPageInTheSystemFrame) {
     step = 0;
     titles.clear();
     const UINT_PTR timer = SetTimer(nullptr, 0, 400, [](HWND, UINT, UINT_PTR, DWORD) {
-        HWND frame = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM value) -> BOOL {
-                char name[64] = {};
-                GetClassNameA(window, name, sizeof name);
-                if (IsWindowVisible(window) && std::string(name) == "#32770" && GetWindow(window, GW_CHILD) &&
-                    SendMessageA(window, PSM_GETTABCONTROL, 0, 0)) {
-                    *reinterpret_cast<HWND*>(value) = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&frame));
+        HWND frame = FindThreadDialog([](HWND window) { return SendMessageA(window, PSM_GETTABCONTROL, 0, 0) != 0; });
         if (!frame) return;
         HWND tabs = reinterpret_cast<HWND>(SendMessageA(frame, PSM_GETTABCONTROL, 0, 0));
         const int pages = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));

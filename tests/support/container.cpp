@@ -419,6 +419,25 @@ COLORREF DrawnPixel(IUnknown* control, int width, int height, int x, int y) {
 
 // ---- Property pages ----
 
+HWND FindThreadDialog(const std::function<bool(HWND)>& match) {
+    struct Search {
+        const std::function<bool(HWND)>* match;
+        HWND found;
+    } search{&match, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM value) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(value);
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (!IsWindowVisible(window) || std::string(name) != "#32770" || !(*s->match)(window)) return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 STDMETHODIMP PageSite::QueryInterface(REFIID iid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;

@@ -94,6 +94,10 @@ class Container {
     OLE_COLOR m_backColor = 0x00FFFFFF;
 };
 
+// The first visible dialog window of this thread that `match` accepts, or null: a property frame, a
+// preview or a picker, found while it runs modally.
+HWND FindThreadDialog(const std::function<bool(HWND)>& match);
+
 // The site that a property frame gives a page: it records the page's status changes.
 class PageSite : public IPropertyPageSite {
   public:

@@ -111,20 +111,7 @@ TEST_F(ViewerPages, AnAttachedImageAndItsRegionsSurviveApply) {
 
 // The preview beside a shown page: a pop-up of this thread without items.
 HWND FindPreview() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM value) -> BOOL {
-            char name[64] = {};
-            GetClassNameA(window, name, sizeof name);
-            if (std::string(name) == "#32770" && IsWindowVisible(window) && !GetWindow(window, GW_CHILD)) {
-                *reinterpret_cast<HWND*>(value) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+    return FindThreadDialog([](HWND window) { return !GetWindow(window, GW_CHILD); });
 }
 
 TEST_F(ViewerPages, ThePreviewHasTheControlsSizeAndGoesWithThePage) {
@@ -217,27 +204,10 @@ struct FrameScript {
     static inline size_t next = 0;
     static inline std::vector<std::string> titles;
     static HWND FindDialog(bool withCaption) {
-        HWND found = nullptr;
-        struct Search {
-            bool caption;
-            HWND* found;
-        } search{withCaption, &found};
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM value) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(value);
-                char name[64] = {};
-                GetClassNameA(window, name, sizeof name);
-                const bool caption = (GetWindowLongPtrA(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
-                if (IsWindowVisible(window) && std::string(name) == "#32770" && caption == s->caption &&
-                    GetWindow(window, GW_CHILD) && (caption || IsWindowEnabled(window))) {
-                    *s->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return found;
+        return FindThreadDialog([withCaption](HWND window) {
+            const bool caption = (GetWindowLongPtrA(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+            return caption == withCaption && GetWindow(window, GW_CHILD) && (caption || IsWindowEnabled(window));
+        });
     }
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
         if (next >= steps.size()) return;
