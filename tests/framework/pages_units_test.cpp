@@ -2,6 +2,7 @@
 // an edit's text, the colour palette's layout and hit test, and the arrow buttons' glyphs.
 #include <gtest/gtest.h>
 
+#include "framework/pages/array_manager.h"
 #include "framework/pages/color_picker.h"
 #include "framework/pages/page_controls.h"
 #include "rksrc/rkuicore/dc_drawable.h"
@@ -85,6 +86,54 @@ TEST(ColorGrid, ADragSelectsOnlyWhenItStartsOnACell) {
     EXPECT_EQ(grid.GetSelected(), 2);
     grid.OnMouse(WM_LBUTTONUP, 0, 44 + 5, 5);
     EXPECT_FALSE(grid.IsTracking());
+}
+
+}  // namespace
+
+namespace {
+
+// A list box with its four buttons in a window of their own, as a page lays them out.
+class ArrayManagerTest : public ::testing::Test {
+  protected:
+    ArrayManagerTest() {
+        m_parent.CreateEx(0, "STATIC", "", WS_POPUP, CRect(0, 0, 200, 200), nullptr, 0);
+        auto child = [&](const char* cls, DWORD style, int id) {
+            CreateWindowExA(0, cls, "", WS_CHILD | style, 0, 0, 50, 50, m_parent.GetSafeHwnd(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        };
+        child("LISTBOX", LBS_NOTIFY, kList);
+        for (int id : {kInsert, kRemove}) child("BUTTON", BS_PUSHBUTTON, id);
+        for (int id : {kUp, kDown}) child("BUTTON", BS_OWNERDRAW, id);
+        m_manager.Init(kList, kInsert, kRemove, kUp, kDown, &m_parent);
+    }
+    ~ArrayManagerTest() override { m_parent.DestroyWindow(); }
+    bool Enabled(int id) { return IsWindowEnabled(m_parent.GetDlgItem(id)) != 0; }
+    static constexpr int kList = 10, kInsert = 11, kRemove = 12, kUp = 13, kDown = 14;
+    CStdWnd m_parent;
+    CArrayManager m_manager;
+};
+
+TEST_F(ArrayManagerTest, TheArrowsAndTheListFollowInsertsAndRemovals) {
+    for (int i = 0; i < 3; ++i) m_manager.OnInsert();  // no selection: appended at the end
+    ASSERT_EQ(m_manager.List().GetCount(), 3);
+    m_manager.List().SetCurSel(0);
+    m_manager.OnCommand(WM_COMMAND, MAKEWPARAM(kList, LBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(m_manager.List().GetSafeHwnd()));
+    EXPECT_FALSE(Enabled(kUp));
+    EXPECT_TRUE(Enabled(kDown));
+    m_manager.List().SetCurSel(2);
+    m_manager.OnCommand(WM_COMMAND, MAKEWPARAM(kList, LBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(m_manager.List().GetSafeHwnd()));
+    EXPECT_TRUE(Enabled(kUp));
+    EXPECT_FALSE(Enabled(kDown));
+    // Removing the last line selects the new last line; removing the only one leaves no selection.
+    m_manager.OnRemove();
+    EXPECT_EQ(m_manager.List().GetCount(), 2);
+    EXPECT_EQ(m_manager.GetCurSel(), 1);
+    m_manager.OnRemove();
+    m_manager.OnRemove();
+    EXPECT_EQ(m_manager.List().GetCount(), 0);
+    EXPECT_EQ(m_manager.GetCurSel(), LB_ERR);
 }
 
 }  // namespace
