@@ -5,9 +5,11 @@
 #include "acquisition/color.h"
 #include "acquisition/encoder.h"
 #include "acquisition/lookup_tables.h"
+#include "acquisition/pages/acquisition_pages.h"
 #include "acquisition/pulses.h"
 #include "acquisition/session.h"
 #include "acquisition/signals.h"
+#include "framework/pages/about.h"
 #include "framework/errors/errors.h"
 #include "framework/persistence/persist_context.h"
 #include "vision/core/errors/vision_errors.h"
@@ -70,6 +72,11 @@ BOOL CTavoCtrl::OnProperties(LPMSG message, HWND parent, LPCRECT rect) {
     if (task && task->Images() && task->Images()->HasPendingError()) return FALSE;
     if (task) task->BeginModify();
     return CRkOleControl::OnProperties(message, parent, rect);
+}
+
+std::vector<CLSID> CTavoCtrl::GetPropPageIDs() {
+    return {kTavoGeneralPageClsid,    kTavoAcquisitionPageClsid, kTavoSizePageClsid,
+            kTavoAttributesPageClsid, kTavoDevicePageClsid,      kAboutPageClsid};
 }
 
 CRkTavoTask& CTavoCtrl::Task() {

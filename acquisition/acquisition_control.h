@@ -14,6 +14,7 @@ class CTavoCtrl : public CRkOleControl, public CTavoTaskHost {
     RK_DECLARE_CLASS(CTavoCtrl)
   public:
     CTavoCtrl();
+    std::vector<CLSID> GetPropPageIDs() override;
 
     BOOL ExchangeModel(CPropExchange* exchange, CPersistContext* context, CRkObject** model) override;
     CRkObject* CreateDefaultModel() override;

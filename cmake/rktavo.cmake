@@ -5,7 +5,7 @@ add_library(rk_pch OBJECT ${CMAKE_SOURCE_DIR}/platform/pch.cpp)
 target_include_directories(rk_pch PUBLIC ${CMAKE_SOURCE_DIR})
 target_precompile_headers(rk_pch PRIVATE ${CMAKE_SOURCE_DIR}/platform/windows_headers.h)
 
-set(RK_SYSTEM_LIBRARIES ole32 oleaut32 uuid user32 gdi32 msimg32 advapi32 shlwapi version comdlg32 urlmon)
+set(RK_SYSTEM_LIBRARIES ole32 oleaut32 uuid user32 gdi32 msimg32 advapi32 shlwapi version comdlg32 urlmon comctl32 shell32)
 
 # rk_object_library(NAME SOURCE...): objects with the module's headers and flags. Object libraries keep
 # the objects that only register themselves (a static library would drop them).

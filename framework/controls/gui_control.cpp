@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/objects/gui_object.h"
+#include "framework/pages/preview.h"
 #include "platform/automation/fpu_guard.h"
 #include "rksrc/rkuicore/dc_drawable.h"
 
@@ -366,6 +367,8 @@ BOOL CRkGuiOleControl::OnProperties(LPMSG message, HWND parent, LPCRECT rect) {
     InvalidateArea(nullptr);
     return result;
 }
+
+CPPPreview* CRkGuiOleControl::CreatePopupFrame() { return new CDlgFrame; }
 
 void CRkGuiOleControl::OnModelChanged(BOOL persistent, long value) {
     if (persistent && value) {

@@ -53,6 +53,7 @@ class CRkGuiOleControl : public CRkOleControl {
     DWORD GetControlFlags() override;
     void OnModelChanged(BOOL persistent, long value) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CPPPreview* CreatePopupFrame() override;
 
     CRkGuiObject* GetGuiRoot();
 

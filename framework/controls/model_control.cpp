@@ -9,6 +9,8 @@
 #include "framework/binding/binding_face.h"
 #include "framework/controls/data_path.h"
 #include "framework/errors/errors.h"
+#include "framework/pages/preview.h"
+#include "platform/control/property_page.h"
 #include "framework/module/registry.h"
 #include "framework/persistence/persist_context.h"
 #include "platform/automation/fpu_guard.h"
@@ -78,7 +80,9 @@ CRkOleControl::CRkOleControl() : m_xPersistHistory(std::make_unique<XPersistHist
 
 CRkOleControl::~CRkOleControl() {
     m_destroying = TRUE;
+    if (m_popupAnchor) std::exchange(m_popupAnchor, nullptr)->DetachFromControl();
     if (m_runtime) DropRuntimeCopy();
+    DestroyPopupFrame();
     SetRootObject(nullptr);
     // Faces that clients keep refuse every use from now on, and let go of their objects; enumerators
     // let go of their arrays.
@@ -152,6 +156,7 @@ void CRkOleControl::DropRuntimeCopy() {
             copy->BeginAccess();
     }
     SetObjectRef(&m_runtime, static_cast<CRkObject*>(nullptr));
+    DestroyPopupFrame();
 }
 
 void CRkOleControl::ApplyRuntimeToDesign(CRkObject* given) {
@@ -188,7 +193,67 @@ void CRkOleControl::OnPersistentModelChange(BOOL changed) {
 
 void CRkOleControl::OnRuntimeModelChange(BOOL changed) {
     m_runtimeModified = TRUE;
+    if (m_popupAnchor) m_popupAnchor->NotifyControlModified();
     OnModelChanged(FALSE, changed);
+}
+
+void CRkOleControl::OnModelChanged(BOOL persistent, long) {
+    if (!persistent && m_popupFrame) m_popupFrame->Refresh(FALSE);
+}
+
+// ---- The popup frame ----
+
+void CRkOleControl::DestroyPopupFrame() {
+    CPPPreview* frame = std::exchange(m_popupFrame, nullptr);
+    if (!frame) return;
+    if (frame->GetSafeHwnd()) ::DestroyWindow(frame->GetSafeHwnd());
+    delete frame;
+}
+
+void CRkOleControl::SetPopupAnchor(CRkPageAnchor* page) {
+    if (!m_popupAnchor && m_popupFrame) DestroyPopupFrame();
+    m_popupAnchor = page;
+    if (!m_popupFrame && page) {
+        m_popupFrame = CreatePopupFrame();
+        if (m_popupFrame) {
+            m_popupFrame->SetObject(GetRuntimeRootObject(FALSE));
+            HWND pageWindow = page->AnchorWindow();
+            m_popupFrame->CreatePopup(pageWindow);
+            RECT pageRect{}, frameRect{};
+            ::GetWindowRect(pageWindow, &pageRect);
+            ::GetWindowRect(m_popupFrame->GetSafeHwnd(), &frameRect);
+            const long width = frameRect.right - frameRect.left, height = frameRect.bottom - frameRect.top;
+            const long screenWidth = GetSystemMetrics(SM_CXSCREEN);
+            // Beside the page, on the side where there is room: to its left when the frame fits there
+            // or when there is more room to the left than to the right.
+            long left = pageRect.left - width;
+            if (!(left > 0 || pageRect.left > screenWidth - pageRect.right)) left = pageRect.right;
+            ::MoveWindow(m_popupFrame->GetSafeHwnd(), left, pageRect.top, width, height, TRUE);
+        }
+    }
+    if (m_popupFrame) m_popupFrame->SetAnchor(page);
+    if (page) {
+        ShowPopup(page);
+    } else if (m_popupFrame && m_popupFrame->GetSafeHwnd()) {
+        m_popupFrame->Show(FALSE);
+    }
+}
+
+void CRkOleControl::ShowPopup(CRkPageAnchor*) {
+    if (!m_popupFrame || !IsWindow(m_popupFrame->GetSafeHwnd())) return;
+    m_popupFrame->SizeToContent();
+    m_popupFrame->Show(TRUE);
+    ::EnableWindow(m_popupFrame->GetSafeHwnd(), TRUE);
+}
+
+BOOL CRkOleControl::OwnsPropertyPage(COlePropertyPage* page) {
+    auto* ours = dynamic_cast<CRkPageAnchor*>(page);
+    if (!ours) return FALSE;
+    CLSID id{};
+    ours->GetClassID(&id);
+    for (const CLSID& listed : GetPropPageIDs())
+        if (listed == id) return TRUE;
+    return FALSE;
 }
 
 void CRkOleControl::OnObjectReleased(CRkControlObject* object) {
@@ -393,6 +458,7 @@ void CRkOleControl::DoPropExchange(CPropExchange* exchange) {
                 m_runtime->CopyFrom(model, model, &context);
             }
             context.Reset();
+            if (m_popupAnchor) m_popupAnchor->ReloadFromControl();
             BoundPropertyChanged(DISPID_UNKNOWN);
         } else {
             SetRootObject(model);
@@ -412,7 +478,7 @@ void CRkOleControl::OnAmbientPropertyChange(DISPID dispid) {
 }
 
 BOOL CRkOleControl::OnEdit(LPMSG message, HWND parent, LPCRECT rect) {
-    if (m_runtime) return FALSE;
+    if (m_runtime || m_popupAnchor) return FALSE;
     return CRkSimpleOleControl::OnEdit(message, parent, rect);
 }
 

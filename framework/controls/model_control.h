@@ -11,6 +11,24 @@
 
 class CPersistContext;
 class CRkDataPath;
+class CPPPreview;
+
+// What a control needs of the property page beside which its popup frame stands.
+class CRkPageAnchor {
+  public:
+    virtual HWND AnchorWindow() = 0;
+    // The control's run-time copy changed.
+    virtual void NotifyControlModified() = 0;
+    // The control goes away.
+    virtual void DetachFromControl() = 0;
+    // A style was loaded into the run-time copy: the page shows it and counts as modified.
+    virtual void ReloadFromControl() = 0;
+    // The page's class id, which the control looks for among its pages.
+    virtual void GetClassID(CLSID* out) = 0;
+
+  protected:
+    ~CRkPageAnchor() = default;
+};
 
 // The description that controls with a model name as their base: ImportStyle and ExportStyle.
 extern const automation::AutomationClass kModelControlClass;
@@ -38,7 +56,16 @@ class CRkOleControl : public CRkSimpleOleControl, public CRkModelHost {
     virtual DWORD GetControlPropsVersion() { return kControlPropsVersion; }
     virtual DWORD GetStockPropMask(DWORD version);
     virtual BOOL ExchangeControlState(CPropExchange* exchange, CRkObject** model);
-    virtual void OnModelChanged(BOOL persistent, long value) {}
+    virtual void OnModelChanged(BOOL persistent, long value);
+
+    // ---- The popup frame beside a property page ----
+    void SetPopupAnchor(CRkPageAnchor* page);
+    CRkPageAnchor* GetPopupAnchor() const { return m_popupAnchor; }
+    void ShowPopup(CRkPageAnchor* page);
+    CPPPreview* GetPopupFrame() const { return m_popupFrame; }
+    virtual CPPPreview* CreatePopupFrame() { return nullptr; }
+    // TRUE when the page is one of this control's pages (by the page's class id).
+    BOOL OwnsPropertyPage(COlePropertyPage* page) override;
 
     // ---- CRkModelHost ----
     void OnPersistentModelChange(BOOL changed) override;
@@ -111,6 +138,7 @@ class CRkOleControl : public CRkSimpleOleControl, public CRkModelHost {
   private:
     struct XPersistHistory;
     void ReportStyleError(const std::string& text, BOOL raise);
+    void DestroyPopupFrame();
 
     CRkObject* m_root = nullptr;
     CRkObject* m_runtime = nullptr;
@@ -124,4 +152,6 @@ class CRkOleControl : public CRkSimpleOleControl, public CRkModelHost {
     std::unique_ptr<XPersistHistory> m_xPersistHistory;
     std::vector<CRkDataPath*> m_dataPaths;  // owned
     CRkMsgWindow m_messageWindow;
+    CPPPreview* m_popupFrame = nullptr;
+    CRkPageAnchor* m_popupAnchor = nullptr;
 };

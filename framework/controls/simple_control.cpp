@@ -3,6 +3,7 @@
 #include "framework/errors/errors.h"
 #include "framework/module/registry.h"
 #include "framework/objects/rk_object.h"
+#include "framework/pages/about.h"
 #include "platform/automation/module_state.h"
 
 RK_IMPLEMENT_ABSTRACT_MODEL(CRkSimpleOleControl, COleControl, "CRkSimpleOleControl")
@@ -13,6 +14,7 @@ const automation::AutomationClass kSimpleControlClass = automation::Interface<CR
     "RkSimpleControl", {.hidden = true},
     {
         automation::Method(279, "GetRkDispatch", &CRkSimpleOleControl::GetRkDispatch).NotInTypeLib(),
+        automation::Method(-552, "AboutBox", &CRkSimpleOleControl::AboutBox, "", "Shows the About box."),
     });
 
 namespace {
@@ -52,6 +54,11 @@ void CRkSimpleOleControl::OnFreezeEvents(BOOL freeze) {
 }
 
 void CRkSimpleOleControl::OnAmbientPropertyChange(DISPID dispid) { COleControl::OnAmbientPropertyChange(dispid); }
+
+void CRkSimpleOleControl::AboutBox() {
+    CRkAboutDlg box(this, nullptr);
+    box.DoModal();
+}
 
 BOOL CRkSimpleOleControl::OnProperties(LPMSG message, HWND parent, LPCRECT rect) {
     const BOOL result = COleControl::OnProperties(message, parent, rect);

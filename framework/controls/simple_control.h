@@ -50,6 +50,8 @@ class CRkSimpleOleControl : public COleControl {
 
     // The control's own IDispatch, with a reference: reached by number through a container's wrapper.
     IDispatch* GetRkDispatch() { return GetIDispatch(true); }
+    // The modal About box of the control.
+    void AboutBox();
     BOOL OnHelpVerb(LPMSG message, HWND parent, LPCRECT rect);
     BOOL OnPropertiesVerb(LPMSG message, HWND parent, LPCRECT rect) { return OnProperties(message, parent, rect); }
     // Error events of all controls go out one at a time.

@@ -16,7 +16,9 @@ std::mutex& ClassLock() {
 }  // namespace
 
 CWnd::~CWnd() {
-    if (m_hWnd) {
+    if (m_attached) {
+        Detach();
+    } else if (m_hWnd) {
         // The object dies before its window: the window must not call into it any more.
         if (m_previous)
             UnsubclassWindow();
@@ -36,6 +38,65 @@ void CWnd::Unbind() {
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) { return hwnd ? static_cast<CWnd*>(GetPropA(hwnd, kObjectProperty)) : nullptr; }
+
+BOOL CWnd::Attach(HWND hwnd) {
+    if (m_hWnd || !hwnd || FromHandle(hwnd)) return FALSE;
+    Bind(hwnd);
+    m_attached = TRUE;
+    return TRUE;
+}
+
+HWND CWnd::Detach() {
+    if (!m_attached) return nullptr;
+    HWND hwnd = m_hWnd;
+    if (FromHandle(hwnd) == this) Unbind();
+    m_hWnd = nullptr;
+    m_attached = FALSE;
+    return hwnd;
+}
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+
+BOOL CWnd::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    HWND child = nullptr;
+    switch (message) {
+        case WM_COMMAND:
+            child = reinterpret_cast<HWND>(lParam);
+            break;
+        case WM_NOTIFY:
+            child = lParam ? reinterpret_cast<const NMHDR*>(lParam)->hwndFrom : nullptr;
+            break;
+        case WM_DRAWITEM:
+            child = lParam ? reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem : nullptr;
+            break;
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORLISTBOX:
+            child = reinterpret_cast<HWND>(lParam);
+            break;
+        default:
+            return FALSE;
+    }
+    CWnd* wnd = child ? FromHandle(child) : nullptr;
+    if (!wnd) return FALSE;
+    LRESULT childResult = 0;
+    if (!wnd->OnChildNotify(message, wParam, lParam, &childResult)) return FALSE;
+    if (result) *result = childResult;
+    return TRUE;
+}
+
+LRESULT CStdWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return ::SendMessageA(m_hWnd, message, wParam, lParam);
+}
+
+std::string CStdWnd::GetWindowText() const {
+    const int length = ::GetWindowTextLengthA(m_hWnd);
+    std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    const int copied = ::GetWindowTextA(m_hWnd, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+    return text;
+}
 
 namespace {
 // Binds the window being created to its object before its first message is handled.

@@ -2,6 +2,8 @@
 // owner, whose messages go through the virtual WindowProc. No exception leaves the window procedure.
 #pragma once
 
+#include <string>
+
 #include "platform/windows_headers.h"
 
 class CWnd {
@@ -22,6 +24,18 @@ class CWnd {
     HWND UnsubclassWindow();
     BOOL DestroyWindow();
     static CWnd* FromHandle(HWND hwnd);  // the object bound to the window, or null
+    // Binds this object to a window without taking its messages (a wrapper of a dialog item): it is
+    // found by FromHandle, so that its parent reflects notifications to it. Detach unbinds it; an
+    // attached window outlives its object.
+    BOOL Attach(HWND hwnd);
+    HWND Detach();
+    BOOL IsAttached() const { return m_attached; }
+
+    // A notification that the parent reflects back to the child it concerns (WM_COMMAND, WM_NOTIFY,
+    // WM_DRAWITEM and WM_CTLCOLOR...). TRUE: handled, the parent's result is *result.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Offers a parent's message to the child object it concerns; TRUE when the child handled it.
+    static BOOL ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     // Handles one message; the default passes it on (to the subclassed procedure or DefWindowProc).
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -41,6 +55,30 @@ class CWnd {
     void Bind(HWND hwnd);
     void Unbind();
     WNDPROC m_previous = nullptr;  // the subclassed window's own procedure
+    BOOL m_attached = FALSE;
+};
+
+// A window with the usual conveniences over the window functions: the base of dialogs and of the
+// wrappers of dialog items. (They are not members of CWnd itself, whose subclasses call the Windows
+// functions of the same names.)
+class CStdWnd : public CWnd {
+  public:
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
+    int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+    HWND GetParent() const { return ::GetParent(m_hWnd); }
+    BOOL EnableWindow(BOOL enable) const { return ::EnableWindow(m_hWnd, enable); }
+    BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+    BOOL ShowWindow(int command) const { return ::ShowWindow(m_hWnd, command); }
+    BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+    void SetWindowText(const std::string& text) const { ::SetWindowTextA(m_hWnd, text.c_str()); }
+    std::string GetWindowText() const;
+    void Invalidate(BOOL erase = TRUE) const { ::InvalidateRect(m_hWnd, nullptr, erase); }
+    void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
+    void GetWindowRect(RECT* rect) const { ::GetWindowRect(m_hWnd, rect); }
+    BOOL MoveWindow(const RECT& rect, BOOL repaint = TRUE) const {
+        return ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
+    }
 };
 
 // The name of a window class registered with the given style, cursor, brush and icon (registered once).

@@ -425,4 +425,141 @@ COLORREF DrawnPixel(IUnknown* control, int width, int height, int x, int y) {
     return pixel;
 }
 
+// ---- Property pages ----
+
+HWND FindThreadDialog(const std::function<bool(HWND)>& match) {
+    struct Search {
+        const std::function<bool(HWND)>* match;
+        HWND found;
+    } search{&match, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM value) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(value);
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (!IsWindowVisible(window) || std::string(name) != "#32770" || !(*s->match)(window)) return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+STDMETHODIMP PageSite::QueryInterface(REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IPropertyPageSite) return E_NOINTERFACE;
+    *object = static_cast<IPropertyPageSite*>(this);
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP_(ULONG) PageSite::Release() {
+    const ULONG refs = --m_refs;
+    if (!refs) delete this;
+    return refs;
+}
+
+STDMETHODIMP PageSite::GetLocaleID(LCID* locale) {
+    if (!locale) return E_POINTER;
+    *locale = GetUserDefaultLCID();
+    return S_OK;
+}
+
+STDMETHODIMP PageSite::GetPageContainer(IUnknown** container) {
+    if (container) *container = nullptr;
+    return E_NOTIMPL;
+}
+
+PageHost::PageHost(REFCLSID page, std::vector<IUnknown*> objects) : m_site(new PageSite) {
+    HRESULT hr = CoCreateInstance(page, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage2,
+                                  reinterpret_cast<void**>(m_page.Put()));
+    EXPECT_EQ(hr, S_OK) << "the page is not registered";
+    if (!m_page) return;
+    PROPPAGEINFO info{sizeof info};
+    EXPECT_EQ(m_page->GetPageInfo(&info), S_OK);
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+    EXPECT_EQ(m_page->SetPageSite(m_site), S_OK);
+    EXPECT_EQ(m_page->SetObjects(static_cast<ULONG>(objects.size()), objects.data()), S_OK);
+    m_parent = SharedHost();
+    RECT rect{0, 0, info.size.cx, info.size.cy};
+    EXPECT_EQ(m_page->Activate(m_parent, &rect, FALSE), S_OK);
+    m_active = true;
+    m_page->Show(SW_SHOW);
+    PumpMessages();
+}
+
+PageHost::~PageHost() {
+    Deactivate();
+    if (m_page) {
+        m_page->SetObjects(0, nullptr);
+        m_page->SetPageSite(nullptr);
+        m_page.Reset();
+    }
+    m_site->Release();
+    PumpMessages();
+}
+
+HWND PageHost::Window() const {
+    // The page's dialog is the host's child that the page made.
+    return m_parent ? FindWindowExA(m_parent, nullptr, "#32770", nullptr) : nullptr;
+}
+
+void PageHost::Show(bool show) {
+    m_page->Show(show ? SW_SHOW : SW_HIDE);
+    PumpMessages();
+}
+
+void PageHost::Deactivate() {
+    if (!m_active) return;
+    m_active = false;
+    m_page->Deactivate();
+    PumpMessages();
+}
+
+namespace {
+void Command(HWND item, UINT code) {
+    SendMessageA(GetParent(item), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(item), code), reinterpret_cast<LPARAM>(item));
+}
+}  // namespace
+
+void PageHost::Click(int id) {
+    HWND item = Item(id);
+    ASSERT_NE(item, nullptr) << "no item " << id;
+    SendMessageA(item, BM_CLICK, 0, 0);  // checks an automatic box or radio button, as a click does
+    PumpMessages();
+}
+
+void PageHost::SetText(int id, const char* text) {
+    HWND item = Item(id);
+    ASSERT_NE(item, nullptr) << "no item " << id;
+    SetWindowTextA(item, text);  // an edit sends EN_CHANGE itself
+    PumpMessages();
+}
+
+void PageHost::LeaveEdit(int id) {
+    Command(Item(id), EN_KILLFOCUS);
+    PumpMessages();
+}
+
+void PageHost::SelectByText(int id, const char* text) {
+    HWND item = Item(id);
+    ASSERT_NE(item, nullptr) << "no item " << id;
+    const LRESULT index =
+        SendMessageA(item, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    ASSERT_GE(index, 0) << "no entry " << text;
+    SendMessageA(item, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    Command(item, CBN_SELCHANGE);
+    PumpMessages();
+}
+
+std::string PageHost::Text(int id) const {
+    char text[256] = {};
+    GetWindowTextA(Item(id), text, sizeof text);
+    return text;
+}
+
 }  // namespace test

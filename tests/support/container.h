@@ -96,6 +96,63 @@ class Container {
     OLE_COLOR m_backColor = 0x00FFFFFF;
 };
 
+// The first visible dialog window of this thread that `match` accepts, or null: a property frame, a
+// preview or a picker, found while it runs modally.
+HWND FindThreadDialog(const std::function<bool(HWND)>& match);
+
+// The site that a property frame gives a page: it records the page's status changes.
+class PageSite : public IPropertyPageSite {
+  public:
+    virtual ~PageSite() = default;
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override;
+    STDMETHODIMP OnStatusChange(DWORD flags) override {
+        statusChanges.push_back(flags);
+        return S_OK;
+    }
+    STDMETHODIMP GetLocaleID(LCID* locale) override;
+    STDMETHODIMP GetPageContainer(IUnknown** container) override;
+    STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+    std::vector<DWORD> statusChanges;
+
+  private:
+    ULONG m_refs = 1;
+};
+
+// One property page made by its class id, given its objects and shown in a window of the test, as a
+// property frame shows it. The page is deactivated and let go at the end.
+class PageHost {
+  public:
+    PageHost(REFCLSID page, std::vector<IUnknown*> objects);
+    ~PageHost();
+    PageHost(const PageHost&) = delete;
+    PageHost& operator=(const PageHost&) = delete;
+
+    IPropertyPage2* Page() const { return m_page.Get(); }
+    PageSite& Site() { return *m_site; }
+    HWND Window() const;  // the page's dialog
+    HWND Item(int id) const { return GetDlgItem(Window(), id); }
+    bool IsDirty() const { return m_page->IsPageDirty() == S_OK; }
+    HRESULT Apply() { return m_page->Apply(); }
+    // Hides the page as a frame does when another page is chosen, and shows it again.
+    void Show(bool show);
+    void Deactivate();
+    // Commands and notifications as the user's changes send them to the page.
+    void Click(int id);
+    void SetText(int id, const char* text);       // sends EN_CHANGE as typing does
+    void LeaveEdit(int id);                       // EN_KILLFOCUS
+    void SelectByText(int id, const char* text);  // CBN_SELCHANGE
+    bool IsChecked(int id) const { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    std::string Text(int id) const;
+
+  private:
+    ComPtr<IPropertyPage2> m_page;
+    PageSite* m_site;
+    HWND m_parent = nullptr;
+    bool m_active = false;
+};
+
 // The colour of a pixel of a picture that the control draws through IViewObject::Draw into a
 // 32-bit bitmap of the given size.
 COLORREF DrawnPixel(IUnknown* control, int width, int height, int x, int y);

@@ -4,6 +4,7 @@
 
 #include "framework/automation/control_state_lock.h"
 #include "framework/errors/errors.h"
+#include "framework/pages/about.h"
 #include "framework/persistence/persist_context.h"
 #include "platform/automation/fpu_guard.h"
 #include "rksrc/rkuicore/dc_drawable.h"
@@ -12,6 +13,7 @@
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/errors/vision_errors.h"
 #include "vision/core/images/image_face.h"
+#include "vision/viewer/pages/viewer_pages.h"
 
 using automation::Method;
 using automation::Property;
@@ -761,6 +763,14 @@ void CRkTavoViewer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyConte
     for (auto [mine, theirs] :
          {std::pair{m_viewerFrame, other->m_viewerFrame}, {m_displayFrame, other->m_displayFrame}})
         if (theirs) mine->CopyFrom(theirs, nullptr, context);
+    // The children are copies of the source's: faces that a client holds on them follow them through a
+    // property page's run-time copy and back.
+    if (context) {
+        if (other->m_palette) context->Add(other->m_palette, m_palette);
+        if (other->m_regions) context->Add(other->m_regions, m_regions);
+        if (other->m_mapping) context->Add(other->m_mapping, m_mapping);
+        if (other->m_background) context->Add(other->m_background, m_background);
+    }
     if (other->m_palette) {
         // The user palette's colours travel with the copy, not only its type.
         std::copy(other->m_palette->Table(), other->m_palette->Table() + 768, m_palette->Table());
@@ -778,7 +788,22 @@ void CRkTavoViewer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyConte
     m_window.CopySettings(other->m_window);
     SetMenuItems(m_menuItems);
     m_updatePending = other->m_updatePending, m_refreshPending = other->m_refreshPending;
-    // The attached image is shown by the copy too.
+    // The attached image is the copy's too; a design model made from a page's copy (an apply) is
+    // known to the image as its viewer, so that it is told of the image's changes.
+    if (other->m_image && other->m_image != m_image) {
+        if (m_image) {
+            if (m_cookie) m_image->DetachViewer(m_cookie);
+            m_image->Release();
+            m_cookie = nullptr;
+        }
+        m_image = other->m_image;
+        m_image->AddRef();
+        if (!IsRunTime()) {
+            CTavoViewerCtrl* control = Control();
+            IUnknown* self = control ? static_cast<IUnknown*>(control->GetIDispatch(FALSE)) : nullptr;
+            m_image->AttachViewer(self, &m_cookie);
+        }
+    }
     if (other->m_image) {
         TavoImage* image = nullptr;
         if (SUCCEEDED(other->m_image->GetImageReadOnly(&image))) m_window.SetImage(image);
@@ -1381,6 +1406,11 @@ const automation::Enumeration kHatchStyles("RkTavoViewerBackgroundHatchStyles",
                                             {"rktavoHatchCross", 4},
                                             {"rktavoHatchDiagonalCross", 5}},
                                            "The hatch patterns of the viewer's background.");
+
+std::vector<CLSID> CTavoViewerCtrl::GetPropPageIDs() {
+    return {kViewerGeneralPageClsid, kViewerMenuPageClsid, kDisplayMappingPageClsid, kStatusBarPageClsid,
+            kAboutPageClsid};
+}
 
 using V = CTavoViewerCtrl;
 const automation::AutomationClass kViewerClass = automation::Creatable<CTavoViewerCtrl>(

@@ -265,6 +265,7 @@ class CTavoViewerCtrl : public CRkGuiOleControl {
     CRkObject* CreateDefaultModel() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void* GetInterface(REFIID iid) override;
+    std::vector<CLSID> GetPropPageIDs() override;
 
     CRkTavoViewer& Viewer();
     void FireLongEvent(DISPID dispid, long value);

@@ -2,6 +2,7 @@
 
 #include "framework/errors/errors.h"
 #include "framework/objects/rk_object.h"
+#include "framework/pages/about.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/errors/vision_errors.h"
 
@@ -19,6 +20,8 @@ constexpr UINT kDesignTimeBitmap = 227;
 constexpr int32_t kMulticoreRead = 0;
 constexpr int32_t kMulticoreSet = 1;
 }  // namespace
+
+std::vector<CLSID> CTavoVisionCtrl::GetPropPageIDs() { return {kSimpleAboutPageClsid}; }
 
 CTavoVisionCtrl::CTavoVisionCtrl() {
     InitializeIIDs(&kVisionIid, &kVisionEventsIid);

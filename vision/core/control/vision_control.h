@@ -12,6 +12,8 @@ class CTavoVisionCtrl : public CRkSimpleOleControl {
     RK_DECLARE_CLASS(CTavoVisionCtrl)
   public:
     CTavoVisionCtrl();
+    // The one page: the framework's simple About page.
+    std::vector<CLSID> GetPropPageIDs() override;
 
     // The single error exit of every vision method: raises a library failure when ExceptionOnError
     // is TRUE, and returns the status in the module's own numbering.

@@ -1,0 +1,623 @@
+#include "acquisition/pages/acquisition_pages.h"
+
+#include <cstdio>
+#include <ctime>
+#include <tuple>
+
+#include "acquisition/board_registry.h"
+#include "acquisition/color.h"
+#include "acquisition/task.h"
+#include "framework/automation/variant.h"
+#include "platform/automation/module_state.h"
+
+RK_IMPLEMENT_CLASS(CTavoPropPage, CRkOlePropPage, "CTavoPropPage")
+RK_IMPLEMENT_CLASS(CTavoSizePropPage, CRkOlePropPage, "CTavoSizePropPage")
+RK_IMPLEMENT_CLASS(CTavoAcqPropPage, CRkOlePropPage, "CTavoAcqPropPage")
+RK_IMPLEMENT_CLASS(CTavoDevicePropPage, CRkOlePropPage, "CTavoDevicePropPage")
+RK_IMPLEMENT_CLASS(CTavoAttrPropPage, CRkOlePropPage, "CTavoAttrPropPage")
+
+const CLSID kTavoGeneralPageClsid = {0x8655EE94, 0xD864, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const CLSID kTavoSizePageClsid = {0xAD7CB3F0, 0x4A20, 0x11D1, {0xB6, 0x06, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const CLSID kTavoAcquisitionPageClsid = {0x549E2950, 0x7721, 0x11D1, {0xB6, 0x2F, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const CLSID kTavoAttributesPageClsid = {0x1116E510, 0x4B16, 0x11D1, {0xB6, 0x06, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const CLSID kTavoDevicePageClsid = {0x8D9F2887, 0x42D9, 0x44AB, {0xBB, 0xB8, 0xA6, 0xB1, 0xB6, 0xC8, 0x5F, 0x6C}};
+
+namespace {
+enum : UINT {
+    kGeneralDialog = 100,
+    kGeneralCaption = 100,
+    kSizeDialog = 101,
+    kSizeCaption = 101,
+    kAcqDialog = 103,
+    kAcqCaption = 163,
+    kDeviceDialog = 220,
+    kDeviceCaption = 192,
+    kStrNoDevice = 193,
+};
+enum : UINT { kInterfaceId = 209, kChannelId = 210, kDefaultsId = 243 };
+enum : UINT {
+    kTopId = 215,
+    kLeftId = 216,
+    kHeightId = 217,
+    kWidthId = 218,
+    kHScaleId = 219,
+    kVScaleId = 220,
+    kFrameModeId = 221,
+    kFieldModeId = 222
+};
+enum : UINT {
+    kEventId = 211,
+    kIntervalId = 212,
+    kIntervalLabelId = 213,
+    kUnitId = 241,
+    kImageCountId = 242,
+    kTimeoutId = 281,
+    kTypeId = 292,
+    kAcquireToId = 293
+};
+enum : UINT { kNoDeviceId = 338 };
+constexpr UINT kRowNameIds[] = {333, 341, 343, 346, 349, 351, 353};
+constexpr UINT kRowValueIds[] = {340, 342, 344, 345, 348, 350, 352};
+constexpr DWORD kGeneralHelp = 5108, kSizeHelp = 5104, kAcqHelp = 5103, kDeviceHelp = 5119;
+constexpr size_t kInterfaceNameLimit = 256;
+
+const COlePropertyPageFactory s_generalFactory(kTavoGeneralPageClsid, RuntimeClassOf<CTavoPropPage>(),
+                                               "RkTavoControlsLib.TavoPropPage.1", kGeneralCaption);
+const COlePropertyPageFactory s_sizeFactory(kTavoSizePageClsid, RuntimeClassOf<CTavoSizePropPage>(),
+                                            "RkTavoControlsLib.TavoSizePropPage.1", kSizeCaption);
+const COlePropertyPageFactory s_acqFactory(kTavoAcquisitionPageClsid, RuntimeClassOf<CTavoAcqPropPage>(),
+                                           "RkTavoControlsLib.TavoAcqPropPage.1", kAcqCaption);
+const COlePropertyPageFactory s_attributesFactory(kTavoAttributesPageClsid, RuntimeClassOf<CTavoAttrPropPage>(),
+                                                  "RkTavoControlsLib.TavoAttrPropPage.1", 106);
+const COlePropertyPageFactory s_deviceFactory(kTavoDevicePageClsid, RuntimeClassOf<CTavoDevicePropPage>(),
+                                              "RkTavoControlsLib.TavoDevicePropPage.1", kDeviceCaption);
+
+std::string Format(const char* format, long value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+}  // namespace
+
+// ---- Shared ----
+
+CRkTavoTask* CTavoPageBase::Task() const { return dynamic_cast<CRkTavoTask*>(GetControlObject()); }
+
+// ---- General page ----
+
+CTavoPropPage::CTavoPropPage() : CTavoPageBase(kGeneralDialog, kGeneralCaption) { SetHelpTopic(kGeneralHelp); }
+
+void CTavoPropPage::AttachControls(BOOL attach) {
+    AttachDialogControls(this, attach, {{&m_interface, kInterfaceId}, {&m_channel, kChannelId}});
+}
+
+void CTavoPropPage::SetupPage() {
+    CTavoPageBase::SetupPage();
+    std::vector<std::string> names;
+    ListInterfaceNames(names);
+    for (size_t i = 0; i < names.size(); ++i) m_interface.SetItemData(m_interface.AddString(names[i]), i);
+}
+
+void CTavoPropPage::LoadFromObject() {
+    CRkTavoTask* task = Task();
+    if (!task) return;
+    m_interface.SetWindowText(task->m_interface);
+    m_channel.ShowLong(task->m_channel);
+}
+
+void CTavoPropPage::SaveToObject() {
+    CRkTavoTask* task = Task();
+    if (!task) return;
+    std::string name = m_interface.GetWindowText();
+    if (name.size() > kInterfaceNameLimit) name.resize(kInterfaceNameLimit);
+    task->SetInterface(name);
+    if (m_defaultsRequested) task->LoadInterfaceDefaultsMethod();
+    task->SetLongInRange(&task->m_channel, m_channel.TextAsLong(), 0, LONG_MAX, 0);
+    m_defaultsRequested = FALSE;
+}
+
+BOOL CTavoPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) != kDefaultsId || HIWORD(wParam) != BN_CLICKED) return CTavoPageBase::OnCommand(wParam, lParam);
+    m_defaultsRequested = TRUE;
+    // The channel that the interface itself starts on.
+    TavoInterfaceId interfaceId = 0;
+    if (imgInterfaceOpen(m_interface.GetWindowText().c_str(), &interfaceId) == 0) {
+        TavoSessionId session = 0;
+        if (imgSessionOpen(interfaceId, &session) == 0) {
+            uint32_t channel = 0;
+            if (imgGetAttribute(session, kTavoAttrChannel, &channel) == 0) {
+                const BOOL updating = SetUpdating(TRUE);
+                m_channel.ShowLong(static_cast<long>(channel));
+                SetUpdating(updating);
+            }
+            imgClose(session, TRUE);
+        }
+        imgClose(interfaceId, TRUE);
+    }
+    RefreshControls();
+    return TRUE;
+}
+
+// ---- Size page ----
+
+CTavoSizePropPage::CTavoSizePropPage() : CTavoPageBase(kSizeDialog, kSizeCaption) { SetHelpTopic(kSizeHelp); }
+
+void CTavoSizePropPage::AttachControls(BOOL attach) {
+    AttachDialogControls(this, attach,
+                         {{&m_left, kLeftId},
+                          {&m_top, kTopId},
+                          {&m_width, kWidthId},
+                          {&m_height, kHeightId},
+                          {&m_hScale, kHScaleId},
+                          {&m_vScale, kVScaleId},
+                          {&m_frameMode, kFrameModeId},
+                          {&m_fieldMode, kFieldModeId}});
+}
+
+void CTavoSizePropPage::SetupPage() {
+    CTavoPageBase::SetupPage();
+    for (CRkComboBox* list : {&m_hScale, &m_vScale}) list->AddItemsWithData({{115, 1}, {116, 2}, {117, 4}, {118, 8}});
+}
+
+void CTavoSizePropPage::LoadFromObject() {
+    CRkTavoTask* task = Task();
+    if (!task) return;
+    m_top.ShowLong(task->m_roiTop);
+    m_left.ShowLong(task->m_roiLeft);
+    m_height.ShowLong(task->m_roiHeight);
+    m_width.ShowLong(task->m_roiWidth);
+    m_hScale.SelectByData(task->m_hScaleMode);
+    m_vScale.SelectByData(task->m_vScaleMode);
+    m_frameMode.SetCheck(task->m_frameFieldMode ? BST_CHECKED : BST_UNCHECKED);
+    m_fieldMode.SetCheck(task->m_frameFieldMode ? BST_UNCHECKED : BST_CHECKED);
+}
+
+void CTavoSizePropPage::SaveToObject() {
+    CRkTavoTask* task = Task();
+    if (!task) return;
+    task->SetLongInRange(&task->m_roiTop, m_top.TextAsLong(), 0, LONG_MAX, kStrValueMustBeNonNegative);
+    task->SetLongInRange(&task->m_roiLeft, m_left.TextAsLong(), 0, LONG_MAX, kStrValueMustBeNonNegative);
+    task->SetLongInRange(&task->m_roiHeight, m_height.TextAsLong(), 0, LONG_MAX, kStrValueMustBeNonNegative);
+    task->SetLongInRange(&task->m_roiWidth, m_width.TextAsLong(), 0, LONG_MAX, kStrValueMustBeNonNegative);
+    task->SetUShortInRange(&task->m_hScaleMode, static_cast<long>(m_hScale.GetSelectedData()), 1, 8);
+    task->SetUShortInRange(&task->m_vScaleMode, static_cast<long>(m_vScale.GetSelectedData()), 1, 8);
+    task->SetUShortInRange(&task->m_frameFieldMode, m_frameMode.GetCheck() == BST_CHECKED ? 1 : 0, 0, 1);
+}
+
+// ---- Acquisition page ----
+
+CTavoAcqPropPage::CTavoAcqPropPage() : CTavoPageBase(kAcqDialog, kAcqCaption) { SetHelpTopic(kAcqHelp); }
+
+void CTavoAcqPropPage::AttachControls(BOOL attach) {
+    AttachDialogControls(this, attach,
+                         {{&m_imageCount, kImageCountId},
+                          {&m_type, kTypeId},
+                          {&m_eventEnabled, kEventId},
+                          {&m_intervalLabel, kIntervalLabelId},
+                          {&m_interval, kIntervalId},
+                          {&m_timeout, kTimeoutId},
+                          {&m_unit, kUnitId},
+                          {&m_acquireTo, kAcquireToId}});
+}
+
+void CTavoAcqPropPage::SetupPage() {
+    CTavoPageBase::SetupPage();
+    m_type.AddItemsWithData({{166, 0}, {167, 1}});
+    m_unit.AddItemsWithData({{211, 0}, {212, 1}, {213, 2}});
+    m_acquireTo.AddItemsWithData({{168, 0}, {165, 1}});
+    m_acquireTo.ShowWindow(SW_HIDE);
+}
+
+void CTavoAcqPropPage::SplitTimeout(long milliseconds, long* value, long* unit) {
+    *value = milliseconds;
+    *unit = 0;
+    if (*value >= 1000 && *value % 1000 == 0) *value /= 1000, *unit = 1;
+    if (*unit == 1 && *value >= 60 && *value % 60 == 0) *value /= 60, *unit = 2;
+}
+
+void CTavoAcqPropPage::LoadFromObject() {
+    CRkTavoTask* task = Task();
+    if (!task) return;
+    if (task->m_interface != m_lastInterface) {
+        m_lastInterface = task->m_interface;
+        m_acquireTo.SetCurSel(0);
+        m_acquireTo.EnableWindow(CRkTavoTask::QueryAcquisitionPageCapability(m_lastInterface, 0));
+    }
+    m_imageCount.ShowLong(task->Images() ? task->Images()->GetCount() : 0);
+    long value, unit;
+    SplitTimeout(task->m_frameTimeout, &value, &unit);
+    m_timeout.ShowLong(value);
+    m_unit.SelectByData(static_cast<DWORD_PTR>(unit));
+    m_type.SelectByData(static_cast<DWORD_PTR>(task->m_acquisitionType));
+    m_eventEnabled.SetCheck(task->m_acquiredImageEnabled ? BST_CHECKED : BST_UNCHECKED);
+    m_interval.ShowLong(task->m_imagesPerEvent);
+    RefreshControls();
+}
+
+void CTavoAcqPropPage::SaveToObject() {
+    CRkTavoTask* task = Task();
+    if (!task) return;
+    // The images are made anew only for another count, so that each keeps its own settings.
+    const long count = m_imageCount.TextAsLong();
+    if (count > 0 && task->Images() && count != task->Images()->GetCount()) {
+        task->Images()->RemoveAll();
+        task->AddBufferHolders(count);  // the list holds them
+    }
+    long timeout = m_timeout.TextAsLong();
+    const long unit = static_cast<long>(m_unit.GetSelectedData());
+    if (unit >= 1) timeout *= 1000;
+    if (unit == 2) timeout *= 60;
+    task->SetLongInRange(&task->m_frameTimeout, timeout, 1, LONG_MAX, kStrValueMustBePositive);
+    task->SetAcquisitionType(static_cast<long>(m_type.GetSelectedData()));
+    long enabled = task->m_acquiredImageEnabled;
+    if (task->SetLongProp(&enabled, m_eventEnabled.GetCheck() == BST_CHECKED)) task->m_acquiredImageEnabled = enabled;
+    task->SetLongInRange(&task->m_imagesPerEvent, m_interval.TextAsLong(), 1, LONG_MAX, kStrValueMustBePositive);
+}
+
+void CTavoAcqPropPage::UpdateControls() {
+    EnableDialogControls(this, m_eventEnabled.GetCheck() == BST_CHECKED, {&m_interval, &m_intervalLabel});
+}
+
+BOOL CTavoAcqPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == kEventId && HIWORD(wParam) == BN_CLICKED) {
+        RefreshControls();
+        return TRUE;
+    }
+    return CTavoPageBase::OnCommand(wParam, lParam);
+}
+
+// ---- Device page ----
+
+CTavoDevicePropPage::CTavoDevicePropPage() : CTavoPageBase(kDeviceDialog, kDeviceCaption) { SetHelpTopic(kDeviceHelp); }
+
+void CTavoDevicePropPage::AttachControls(BOOL attach) {
+    AttachDialogControls(this, attach, {{&m_noDevice, kNoDeviceId}});
+    for (int i = 0; i < kRows; ++i)
+        AttachDialogControls(this, attach, {{&m_names[i], kRowNameIds[i]}, {&m_values[i], kRowValueIds[i]}});
+}
+
+std::string CTavoDevicePropPage::FormatMemory(uint32_t bytes) {
+    constexpr uint32_t kMega = 1048576, kKilo = 1024;
+    if (bytes >= kMega) return Format("%d MBytes", static_cast<long>(bytes / kMega));
+    if (bytes >= kKilo) return Format("%d KBytes", static_cast<long>(bytes / kKilo));
+    return Format("%d", static_cast<long>(bytes));
+}
+
+void CTavoDevicePropPage::AddRow(const std::string& name, const std::string& value) {
+    if (m_rows >= kRows) return;
+    m_names[m_rows].ShowWindow(SW_SHOW);
+    m_values[m_rows].ShowWindow(SW_SHOW);
+    m_names[m_rows].SetWindowText(name);
+    m_values[m_rows].SetWindowText(value);
+    ++m_rows;
+}
+
+void CTavoDevicePropPage::LoadFromObject() {
+    CRkTavoTask* task = Task();
+    if (!task || (m_seen && task->m_interface == m_lastInterface)) return;
+    m_seen = TRUE;
+    m_lastInterface = task->m_interface;
+    CRkTavoTask::DeviceInformation info;
+    try {
+        CRkTavoTask::GetDeviceInformation(m_lastInterface, 0, &info);
+    } catch (const CRkTavoTask::DriverStatusError&) {
+        // A board whose identity cannot be read counts as none.
+        info = {};
+    }
+    if (info.name.empty()) {
+        char text[512];
+        std::snprintf(text, sizeof text, module::LoadResString(kStrNoDevice).c_str(), m_lastInterface.c_str());
+        m_noDevice.SetWindowText(text);
+        m_noDevice.ShowWindow(SW_SHOW);
+        for (int i = 0; i < kRows; ++i) m_names[i].ShowWindow(SW_HIDE), m_values[i].ShowWindow(SW_HIDE);
+        return;
+    }
+    m_noDevice.ShowWindow(SW_HIDE);
+    AddRow("Type :", info.name);
+    AddRow("Revision :", info.revision);
+    AddRow("Serial Number :", Format("0x%X", static_cast<long>(info.serialNumber)));
+    // The driver gives the pixel clock in Hz.
+    constexpr uint32_t kHertzPerMegahertz = 1000000;
+    if (info.clockFrequency)
+        AddRow("Clock Frequency :", Format("%d MHz", static_cast<long>(info.clockFrequency / kHertzPerMegahertz)));
+    if (info.onboardMemory) AddRow("Onboard Memory :", FormatMemory(info.onboardMemorySize));
+    if (!info.connector.empty()) AddRow("Interface :", info.connector);
+    if (info.calibrationTime) {
+        const time_t when = static_cast<time_t>(info.calibrationTime);
+        char date[64] = {};
+        if (const tm* local = localtime(&when)) strftime(date, sizeof date, "%b %d, %Y", local);
+        AddRow("Calibration Date :", date);
+    }
+    for (int i = m_rows; i < kRows; ++i) m_names[i].ShowWindow(SW_HIDE), m_values[i].ShowWindow(SW_HIDE);
+    m_rows = 0;
+}
+
+// ---- Attributes page ----
+
+namespace {
+enum : UINT {
+    kAttrDialog = 102,
+    kAttrCaption = 106,
+    kImageRepId = 230,
+    kImageRepLabelId = 235,
+    kBrightnessId = 227,
+    kContrastId = 228,
+    kSaturationId = 229,
+    kAverageCountId = 226,
+    kBrightnessLabelId = 233,
+    kContrastLabelId = 232,
+    kSaturationLabelId = 234,
+    kAverageLabelId = 231,
+    kSnapGroupId = 321,
+    kColorGroupId = 329,
+    kNoneId = 280,
+    kRgbId = 281,
+    kCompositeId = 282,
+    kAdvancedId = 294,
+};
+constexpr DWORD kAttrHelp = 5118;
+constexpr long kSnapNone = 0, kSnapRgb = 1, kSnapComposite = 2;
+
+// The advanced dialog's lists: id, first strings (0 ends), in the order of the working values.
+struct AdvancedList {
+    UINT id;
+    UINT strings[4];
+};
+constexpr AdvancedList kAdvancedLists[CTavoAdvancedColorDialog::kLists] = {
+    {1200, {235, 233, 236, 234}}, {1201, {237, 238, 239, 0}},   {1202, {247, 248, 0, 0}},
+    {1203, {247, 248, 0, 0}},     {1204, {244, 245, 246, 0}},   {1205, {233, 234, 0, 0}},
+    {1206, {237, 238, 239, 0}},   {1300, {240, 241, 242, 243}}, {1106, {247, 248, 0, 0}},
+};
+enum : UINT {
+    kChromaPhaseSlider = 1301,
+    kChromaPhaseEdit = 1302,
+    kHueSlider = 1303,
+    kHueEdit = 1304,
+    kHslCoringEdit = 1305,
+    kCoringReplaceEdit = 1307
+};
+constexpr int kSliderRange = 360, kSliderTicks = 72, kCoringLimit = 255;
+
+std::string ItemText(HWND dialog, UINT id) {
+    char text[64] = {};
+    GetDlgItemTextA(dialog, static_cast<int>(id), text, sizeof text);
+    return text;
+}
+}  // namespace
+
+CTavoAttrPropPage::CTavoAttrPropPage() : CTavoPageBase(kAttrDialog, kAttrCaption) { SetHelpTopic(kAttrHelp); }
+
+void CTavoAttrPropPage::AttachControls(BOOL attach) {
+    AttachDialogControls(this, attach,
+                         {{&m_imageRep, kImageRepId},
+                          {&m_brightness, kBrightnessId},
+                          {&m_contrast, kContrastId},
+                          {&m_saturation, kSaturationId},
+                          {&m_averageCount, kAverageCountId},
+                          {&m_none, kNoneId},
+                          {&m_composite, kCompositeId},
+                          {&m_rgb, kRgbId}});
+}
+
+void CTavoAttrPropPage::SetupPage() {
+    CTavoPageBase::SetupPage();
+    m_imageRep.AddItemsWithData({{137, 0},
+                                 {125, 1},
+                                 {126, 2},
+                                 {127, 3},
+                                 {128, 4},
+                                 {129, 5},
+                                 {130, 6},
+                                 {138, 7},
+                                 {131, 8},
+                                 {132, 9},
+                                 {133, 10},
+                                 {134, 11},
+                                 {135, 15},
+                                 {136, 16},
+                                 {232, 17},
+                                 {255, 18}});
+}
+
+void CTavoAttrPropPage::LoadFromObject() {
+    CRkTavoTask* task = Task();
+    if (!task || !task->Color()) return;
+    // The colour values are read once per interface, so that unapplied edits stay while it stands.
+    if (!task->m_interface.empty() && task->m_interface == m_lastInterface) return;
+    m_lastInterface = task->m_interface;
+    m_colorBoard = CRkTavoTask::IsColorInterface(m_lastInterface, 0);
+    m_snapColorBoard = CRkTavoTask::SupportsCompositeSnapColor(m_lastInterface, 0);
+    const CRkTavoColor& color = *task->Color();
+    m_imageRep.SelectByData(static_cast<DWORD_PTR>(task->m_imageRep));
+    for (CButton* radio : {&m_none, &m_composite, &m_rgb}) radio->SetCheck(BST_UNCHECKED);
+    if (!m_snapColorBoard) {
+        m_none.SetCheck(BST_CHECKED);
+    } else {
+        const long mode = color.GetSnapColorMode();
+        (mode == kSnapRgb ? m_rgb : mode == kSnapComposite ? m_composite : m_none).SetCheck(BST_CHECKED);
+    }
+    m_averageCount.ShowLong(color.GetAverageCount());
+    CVariantHolder value;
+    value.SetDouble(color.GetBrightness());
+    m_brightness.SetValue(value, kFloatValueFormat, 0);
+    value.SetDouble(color.GetContrast());
+    m_contrast.SetValue(value, kFloatValueFormat, 0);
+    value.SetDouble(color.GetSaturation());
+    m_saturation.SetValue(value, kFloatValueFormat, 0);
+    m_imageRep.SelectByData(static_cast<DWORD_PTR>(task->m_imageRep));
+    RefreshControls();
+}
+
+void CTavoAttrPropPage::SaveToObject() {
+    CRkTavoTask* task = Task();
+    if (!task || !task->Color()) return;
+    CRkTavoColor& color = *task->Color();
+    color.SetSnapColorMode(m_none.GetCheck() == BST_CHECKED        ? kSnapNone
+                           : m_composite.GetCheck() == BST_CHECKED ? kSnapComposite
+                                                                   : kSnapRgb);
+    color.SetAverageCount(m_averageCount.TextAsLong());
+    color.SetBrightness(std::atof(m_brightness.GetWindowText().c_str()));
+    color.SetContrast(std::atof(m_contrast.GetWindowText().c_str()));
+    color.SetSaturation(std::atof(m_saturation.GetWindowText().c_str()));
+    task->SetImageRep(static_cast<short>(m_imageRep.GetSelectedData()));
+}
+
+void CTavoAttrPropPage::UpdateControls() {
+    const BOOL active = (m_snapColorBoard && m_none.GetCheck() != BST_CHECKED) || m_colorBoard;
+    EnableDialogControls(this, active, {&m_imageRep, &m_brightness, &m_contrast, &m_saturation},
+                         {kImageRepLabelId, kBrightnessLabelId, kContrastLabelId, kSaturationLabelId});
+    EnableDialogControls(this, m_snapColorBoard, {&m_averageCount, &m_none, &m_composite, &m_rgb},
+                         {kAverageLabelId, kSnapGroupId});
+    EnableDialogControls(this, m_colorBoard, {}, {kColorGroupId, kAdvancedId});
+}
+
+BOOL CTavoAttrPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+            case kNoneId:
+            case kCompositeId:
+            case kRgbId:
+                RefreshControls();
+                return TRUE;
+            case kAdvancedId:
+                OnAdvanced();
+                return TRUE;
+            default:
+                break;
+        }
+    }
+    return CTavoPageBase::OnCommand(wParam, lParam);
+}
+
+void CTavoAttrPropPage::OnAdvanced() {
+    CRkTavoTask* task = Task();
+    if (!task || !task->Color()) return;
+    CTavoAdvancedColorDialog dialog(m_hWnd);
+    dialog.CopyFrom(*task->Color());
+    // The colour object changes at once, not at the page's apply.
+    if (dialog.DoModal() == IDOK) dialog.CopyTo(task->Color());
+}
+
+// ---- Advanced colour dialog ----
+
+void CTavoAdvancedColorDialog::CopyFrom(const CRkTavoColor& color) {
+    m_lists[0] = color.GetLumaBandwidth();
+    m_lists[1] = color.GetLumaComb();
+    m_lists[2] = color.GetChromaTrap() ? 1 : 0;
+    m_lists[3] = color.GetPeakingEnable() ? 1 : 0;
+    m_lists[4] = color.GetChromaProcess();
+    m_lists[5] = color.GetChromaBandwidth();
+    m_lists[6] = color.GetChromaComb();
+    m_lists[7] = color.GetRGBCoringLevel();
+    m_lists[8] = color.GetNTSCSetupEnable() ? 1 : 0;
+    m_coringReplace = color.GetHueCoringReplaceValue();
+    m_hslCoring = color.GetHSLCoringLevel();
+    m_chromaPhase = color.GetChromaPhase();
+    m_hueOffset = color.GetHueOffsetAngle();
+}
+
+void CTavoAdvancedColorDialog::CopyTo(CRkTavoColor* color) const {
+    color->SetPeakingEnable(m_lists[3] != 0);
+    color->SetLumaComb(m_lists[1]);
+    color->SetLumaBandwidth(m_lists[0]);
+    color->SetChromaTrap(m_lists[2] != 0);
+    color->SetChromaProcess(m_lists[4]);
+    color->SetChromaComb(m_lists[6]);
+    color->SetChromaBandwidth(m_lists[5]);
+    color->SetChromaPhase(m_chromaPhase);
+    color->SetHueOffsetAngle(m_hueOffset);
+    color->SetRGBCoringLevel(m_lists[7]);
+    color->SetHueCoringReplaceValue(m_coringReplace);
+    color->SetHSLCoringLevel(m_hslCoring);
+    color->SetNTSCSetupEnable(m_lists[8] != 0);
+}
+
+void CTavoAdvancedColorDialog::ShowAngle(UINT editId, double degrees) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%01.*f", 1, degrees);
+    const BOOL setting = std::exchange(m_setting, TRUE);
+    SetDlgItemTextA(m_hWnd, static_cast<int>(editId), text);
+    m_setting = setting;
+}
+
+BOOL CTavoAdvancedColorDialog::OnInitDialog() {
+    for (int i = 0; i < kLists; ++i) {
+        HWND list = GetDlgItem(static_cast<int>(kAdvancedLists[i].id));
+        for (UINT id : kAdvancedLists[i].strings)
+            if (id) ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(module::LoadResString(id).c_str()));
+        ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(m_lists[i]), 0);
+    }
+    for (const auto& [slider, edit, angle] : {std::tuple{kChromaPhaseSlider, kChromaPhaseEdit, m_chromaPhase},
+                                              std::tuple{kHueSlider, kHueEdit, m_hueOffset}}) {
+        HWND bar = GetDlgItem(static_cast<int>(slider));
+        ::SendMessageA(bar, TBM_SETLINESIZE, 0, 1);
+        ::SendMessageA(bar, TBM_SETPAGESIZE, 0, 4);
+        ::SendMessageA(bar, TBM_SETRANGEMIN, FALSE, -kSliderRange);
+        ::SendMessageA(bar, TBM_SETRANGEMAX, TRUE, kSliderRange);
+        ::SendMessageA(bar, TBM_SETTICFREQ, kSliderTicks, 0);
+        ::SendMessageA(bar, TBM_SETPOS, TRUE, static_cast<LPARAM>(2 * angle));  // half-degree steps
+        ShowAngle(edit, angle);
+    }
+    const BOOL setting = std::exchange(m_setting, TRUE);
+    SetDlgItemTextA(m_hWnd, kHslCoringEdit, Format("%i", m_hslCoring).c_str());
+    SetDlgItemTextA(m_hWnd, kCoringReplaceEdit, Format("%i", m_coringReplace).c_str());
+    m_setting = setting;
+    return TRUE;
+}
+
+void CTavoAdvancedColorDialog::OnAngleEdited(UINT editId, UINT sliderId) {
+    const double v = 2 * std::atof(ItemText(m_hWnd, editId).c_str());
+    HWND bar = GetDlgItem(static_cast<int>(sliderId));
+    if (v < -kSliderRange) {
+        ShowAngle(editId, -180.0);
+        ::SendMessageA(bar, TBM_SETPOS, TRUE, -kSliderRange);
+    } else if (v > kSliderRange) {
+        ShowAngle(editId, 180.0);
+        ::SendMessageA(bar, TBM_SETPOS, TRUE, kSliderRange);
+    } else {
+        ::SendMessageA(bar, TBM_SETPOS, TRUE, static_cast<LPARAM>(static_cast<int>(v)));
+    }
+}
+
+BOOL CTavoAdvancedColorDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+    if (code == EN_UPDATE && !m_setting) {
+        if (id == kHueEdit) OnAngleEdited(kHueEdit, kHueSlider);
+        if (id == kChromaPhaseEdit) OnAngleEdited(kChromaPhaseEdit, kChromaPhaseSlider);
+        if ((id == kHslCoringEdit || id == kCoringReplaceEdit) &&
+            std::atol(ItemText(m_hWnd, id).c_str()) > kCoringLimit) {
+            const BOOL setting = std::exchange(m_setting, TRUE);
+            SetDlgItemTextA(m_hWnd, static_cast<int>(id), "255");
+            m_setting = setting;
+        }
+        return TRUE;
+    }
+    if (id == IDOK && code == BN_CLICKED) {
+        for (int i = 0; i < kLists; ++i)
+            m_lists[i] = static_cast<long>(
+                ::SendMessageA(GetDlgItem(static_cast<int>(kAdvancedLists[i].id)), CB_GETCURSEL, 0, 0));
+        m_hslCoring = std::atoi(ItemText(m_hWnd, kHslCoringEdit).c_str());
+        m_coringReplace = std::atoi(ItemText(m_hWnd, kCoringReplaceEdit).c_str());
+        m_chromaPhase = std::atof(ItemText(m_hWnd, kChromaPhaseEdit).c_str());
+        m_hueOffset = std::atof(ItemText(m_hWnd, kHueEdit).c_str());
+        EndDialog(IDOK);
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CTavoAdvancedColorDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HSCROLL && lParam) {
+        const UINT code = LOWORD(wParam);
+        if (code == TB_LINEUP || code == TB_LINEDOWN || code == TB_PAGEUP || code == TB_PAGEDOWN ||
+            code == TB_THUMBPOSITION || code == TB_THUMBTRACK) {
+            HWND bar = reinterpret_cast<HWND>(lParam);
+            const long position = static_cast<long>(::SendMessageA(bar, TBM_GETPOS, 0, 0));
+            const int id = ::GetDlgCtrlID(bar);
+            if (id == static_cast<int>(kHueSlider)) ShowAngle(kHueEdit, position * 0.5);
+            if (id == static_cast<int>(kChromaPhaseSlider)) ShowAngle(kChromaPhaseEdit, position * 0.5);
+        }
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,96 @@
+#include "platform/window/dialog.h"
+
+#include "platform/automation/module_state.h"
+
+CDialog::~CDialog() {
+    // A dialog that outlives its object must not call into it any more.
+    if (m_hWnd) ::DestroyWindow(m_hWnd);
+}
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    auto* dialog = reinterpret_cast<CDialog*>(lParam);
+    if (!dialog || !dialog->SubclassWindow(hwnd)) return TRUE;
+    try {
+        return dialog->OnInitDialog();
+    } catch (...) {
+        return TRUE;
+    }
+}
+
+INT_PTR CDialog::DoModal() {
+    m_modal = TRUE;
+    const INT_PTR result = DialogBoxParamA(module::Instance(), MAKEINTRESOURCEA(m_templateId), m_parent,
+                                           &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    m_modal = FALSE;
+    return result;
+}
+
+BOOL CDialog::Create(HWND parent) {
+    if (m_hWnd) return FALSE;
+    m_modal = FALSE;
+    m_parent = parent;
+    HWND hwnd = CreateDialogParamA(module::Instance(), MAKEINTRESOURCEA(m_templateId), parent, &CDialog::DialogProc,
+                                   reinterpret_cast<LPARAM>(this));
+    return hwnd != nullptr;
+}
+
+void CDialog::EndDialog(INT_PTR result) {
+    if (m_hWnd) ::EndDialog(m_hWnd, result);
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+    CDataExchange exchange(this, saveAndValidate);
+    try {
+        DoDataExchange(&exchange);
+    } catch (...) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (UpdateData(TRUE)) EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM) {
+    if (!m_modal || HIWORD(wParam) != BN_CLICKED) return FALSE;
+    switch (LOWORD(wParam)) {
+        case IDOK:
+            OnOK();
+            return TRUE;
+        case IDCANCEL:
+            OnCancel();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (ReflectToChild(message, wParam, lParam, &result)) return result;
+    if (message == WM_COMMAND && OnCommand(wParam, lParam)) return 0;
+    return DefWindowProc(message, wParam, lParam);
+}
+
+SIZE DialogTemplateSize(UINT templateId) {
+    // Laid out by the system itself, as a hidden child of a hidden window, so that the font's
+    // dialog units count as they will when the dialog is shown.
+    SIZE size{0, 0};
+    HWND holder = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, module::Instance(), nullptr);
+    if (!holder) return size;
+    HWND dialog = CreateDialogParamA(
+        module::Instance(), MAKEINTRESOURCEA(templateId), holder,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    if (dialog) {
+        RECT rect;
+        ::GetWindowRect(dialog, &rect);
+        size = {rect.right - rect.left, rect.bottom - rect.top};
+        ::DestroyWindow(dialog);
+    }
+    ::DestroyWindow(holder);
+    return size;
+}

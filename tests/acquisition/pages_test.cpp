@@ -1,0 +1,203 @@
+// The acquisition control's property pages on the simulated boards: edits reach the run-time task
+// and, at Apply, the control; the device page describes each board and says when there is none.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include "tests/acquisition/acquisition_fixture.h"
+#include "tests/support/pictures.h"
+
+using namespace test;
+using namespace acquisition_test;
+
+namespace {
+
+enum : int { kInterface = 209, kChannel = 210 };
+enum : int { kTop = 215, kLeft = 216, kFrameMode = 221, kFieldMode = 222 };
+enum : int { kEvent = 211, kInterval = 212, kImageCount = 242, kTimeout = 281, kUnit = 241 };
+enum : int { kNoDevice = 338 };
+const CLSID kTavoGeneralPageClsid = {0x8655EE94, 0xD864, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const CLSID kTavoSizePageClsid = {0xAD7CB3F0, 0x4A20, 0x11D1, {0xB6, 0x06, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const CLSID kTavoAcquisitionPageClsid = {0x549E2950, 0x7721, 0x11D1, {0xB6, 0x2F, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const CLSID kTavoAttributesPageClsid = {0x1116E510, 0x4B16, 0x11D1, {0xB6, 0x06, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+enum : int { kSnapNone = 280, kSnapComposite = 282, kBrightness = 227, kAverageCount = 226, kAdvanced = 294 };
+const CLSID kTavoDevicePageClsid = {0x8D9F2887, 0x42D9, 0x44AB, {0xBB, 0xB8, 0xA6, 0xB1, 0xB6, 0xC8, 0x5F, 0x6C}};
+
+class AcquisitionPages : public AcquisitionTest {};
+
+TEST_F(AcquisitionPages, TheTimeoutShowsInTheLargestWholeUnit) {
+    struct Case {
+        long milliseconds;
+        const char *value, *unit;
+    };
+    for (const Case c :
+         {Case{120000, "2", "min"}, Case{1500, "1500", "msec"}, Case{60000, "1", "min"}, Case{59000, "59", "sec"}}) {
+        Put(control(), "FrameTimeout", c.milliseconds);
+        PageHost page(kTavoAcquisitionPageClsid, {container.Object()});
+        EXPECT_EQ(page.Text(kTimeout), c.value) << c.milliseconds;
+        EXPECT_EQ(page.Text(kUnit), c.unit) << c.milliseconds;
+    }
+}
+
+TEST_F(AcquisitionPages, SizePageAppliesTheRegionAndTheCaptureMode) {
+    PageHost page(kTavoSizePageClsid, {container.Object()});
+    page.SetText(kTop, "12");
+    page.SetText(kLeft, "x");  // no number: 0
+    page.Click(kFieldMode);
+    EXPECT_TRUE(page.IsDirty());
+    EXPECT_EQ(Get(control(), "ROITop").Long(), 0);
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_EQ(Get(control(), "ROITop").Long(), 12);
+    EXPECT_EQ(Get(control(), "ROILeft").Long(), 0);
+    EXPECT_EQ(Get(control(), "FrameFieldMode").Long(), 0);
+}
+
+TEST_F(AcquisitionPages, AcquisitionPageKeepsTheImagesWhenTheirCountStays) {
+    ComPtr<IDispatch> images = AsObject(Get(control(), "Images"));
+    Put(AsObject(Get(images.Get(), "Item", {1})).Get(), "SkipCount", 3L);
+    const long count = Get(images.Get(), "Count").Long();
+    images.Reset();
+    {
+        PageHost page(kTavoAcquisitionPageClsid, {container.Object()});
+        EXPECT_EQ(page.Text(kImageCount), std::to_string(count));
+        page.Click(kEvent);  // unchecked now: the interval greys at once
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kInterval)));
+        page.SetText(kTimeout, "3");
+        page.SelectByText(kUnit, "sec");
+        EXPECT_EQ(page.Apply(), S_OK);
+    }
+    EXPECT_EQ(Get(control(), "FrameTimeout").Long(), 3000);
+    EXPECT_FALSE(Get(control(), "AcquiredImageEnabled").Bool());
+    images = AsObject(Get(control(), "Images"));
+    ASSERT_EQ(Get(images.Get(), "Count").Long(), count);
+    EXPECT_EQ(Get(AsObject(Get(images.Get(), "Item", {1})).Get(), "SkipCount").Long(), 3) << "the image was kept";
+    {
+        PageHost page(kTavoAcquisitionPageClsid, {container.Object()});
+        page.SetText(kImageCount, std::to_string(count + 2).c_str());
+        EXPECT_EQ(page.Apply(), S_OK);
+    }
+    EXPECT_EQ(Get(AsObject(Get(control(), "Images")).Get(), "Count").Long(), count + 2);
+}
+
+TEST_F(AcquisitionPages, GeneralPageListsTheBoardsAndSetsTheInterface) {
+    PageHost page(kTavoGeneralPageClsid, {container.Object()});
+    EXPECT_EQ(page.Text(kInterface), kBoard);
+    EXPECT_GE(SendMessageA(page.Item(kInterface), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>("img3::1")),
+              0);
+    page.SetText(kInterface, "img1");
+    page.SetText(kChannel, "0");
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_EQ(Get(control(), "Interface").Text(), "img1");
+}
+
+TEST_F(AcquisitionPages, DevicePageDescribesEachBoardAndSaysWhenThereIsNone) {
+    struct Case {
+        const char* board;
+        bool device;
+    };
+    for (const Case c : {Case{"img0", true}, Case{"img1", true}, Case{"img4", true}, Case{"img9", false}}) {
+        Put(control(), "Interface", c.board);
+        PageHost page(kTavoDevicePageClsid, {container.Object()});
+        EXPECT_EQ(IsWindowVisible(page.Item(kNoDevice)) != 0, !c.device) << c.board;
+        if (!c.device) {
+            EXPECT_NE(page.Text(kNoDevice).find(c.board), std::string::npos);
+        } else {
+            EXPECT_EQ(page.Text(333), "Type :") << c.board;
+        }
+        if (std::string(c.board) == "img0") {
+            EXPECT_EQ(page.Text(345), "12 MHz") << "the pixel clock of 12272727 Hz";
+            EXPECT_EQ(page.Text(348), "16 MBytes");
+        }
+        EXPECT_FALSE(page.IsDirty());
+    }
+}
+
+TEST_F(AcquisitionPages, AttributesFollowWhatTheBoardCanDo) {
+    {
+        // A monochrome board without snap colour.
+        PageHost page(kTavoAttributesPageClsid, {container.Object()});
+        EXPECT_TRUE(page.IsChecked(kSnapNone));
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kAverageCount)));
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kBrightness)));
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kAdvanced)));
+    }
+    Put(control(), "Interface", "img2");
+    PageHost page(kTavoAttributesPageClsid, {container.Object()});
+    EXPECT_TRUE(IsWindowEnabled(page.Item(kAverageCount)));
+    EXPECT_FALSE(IsWindowEnabled(page.Item(kBrightness)));
+    page.Click(kSnapComposite);
+    EXPECT_TRUE(IsWindowEnabled(page.Item(kBrightness)));
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_EQ(Get(control(), "SnapColorMode").Long(), 2);
+}
+
+TEST_F(AcquisitionPages, AdvancedColourDialogClampsTheHueAndKeepsHalfDegrees) {
+    Put(control(), "Interface", "img1");
+    PageHost page(kTavoAttributesPageClsid, {container.Object()});
+    static long slider;
+    static std::string shown;
+    slider = 0;
+    shown.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND dialog = FindWindowA("#32770", "Advanced Color ");
+        if (!dialog) return;
+        KillTimer(nullptr, id);
+        SetDlgItemTextA(dialog, 1304, "200");
+        slider = static_cast<long>(SendDlgItemMessageA(dialog, 1303, TBM_GETPOS, 0, 0));
+        char text[32] = {};
+        GetDlgItemTextA(dialog, 1304, text, sizeof text);
+        shown = text;
+        SaveScreenshot(dialog, "advanced_color");
+        SetDlgItemTextA(dialog, 1304, "12.5");
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    SendMessageA(page.Item(kAdvanced), BM_CLICK, 0, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(slider, 360);
+    EXPECT_EQ(shown, "180.0");
+    // The dialog's OK changes the page's colour object: it is the page's apply that hands it on.
+    EXPECT_TRUE(page.IsDirty());
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_DOUBLE_EQ(Get(AsObject(Get(control(), "Color")).Get(), "HueOffsetAngle").Double(), 12.5);
+}
+
+// The frame of the Properties verb: each page is shown in turn and its picture taken, then the frame is
+// cancelled.
+TEST_F(AcquisitionPages, ThePropertiesVerbShowsEveryPageInTheSystemFrame) {
+    static int step;
+    static std::vector<std::string> titles;
+    step = 0;
+    titles.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 400, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND frame = FindThreadDialog([](HWND window) { return SendMessageA(window, PSM_GETTABCONTROL, 0, 0) != 0; });
+        if (!frame) return;
+        HWND tabs = reinterpret_cast<HWND>(SendMessageA(frame, PSM_GETTABCONTROL, 0, 0));
+        const int pages = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
+        if (step / 2 >= pages) {
+            PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        const int page = step / 2;
+        if (step % 2 == 0) {
+            SendMessageA(frame, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
+        } else {
+            char title[64] = {};
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = title;
+            item.cchTextMax = sizeof title;
+            SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(page), reinterpret_cast<LPARAM>(&item));
+            titles.push_back(title);
+            SaveScreenshot(frame, ("acquisition_" + std::to_string(page)).c_str());
+        }
+        ++step;
+    });
+    RECT rect{0, 0, 32, 32};
+    EXPECT_EQ(container.Object()->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, container.Host(), &rect), S_OK);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Acquisition", "Size", "Attributes", "Device", "About"}));
+}
+
+}  // namespace

@@ -1,0 +1,377 @@
+// The viewer's property pages, shown as a property frame shows them: edits go to the run-time copy
+// until Apply, then to every selected viewer; Cancel leaves no trace.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "tests/support/container.h"
+#include "tests/support/pictures.h"
+#include "tests/vision/core/vision_fixture.h"
+
+using namespace test;
+
+namespace {
+
+const CLSID kGeneralPage = {0x9EBAA9D0, 0x860B, 0x11D1, {0xB6, 0x3A, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const CLSID kMenuPage = {0x0C9D7A60, 0x86B3, 0x11D1, {0xB6, 0x3A, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+const CLSID kMappingPage = {0x2B75DF67, 0x58D5, 0x47C1, {0xBB, 0xC2, 0xC3, 0x16, 0xF3, 0xDC, 0x12, 0x5E}};
+const CLSID kStatusPage = {0x2566E7B0, 0x785C, 0x11D3, {0xB0, 0x38, 0x00, 0xA0, 0x24, 0xD8, 0x32, 0x4D}};
+enum : int { kFrameWidth = 249, kZoomScale = 250, kImmediate = 251, kFrame3D = 253, kScrollbars = 328 };
+enum : int { kToolInfo = 285, kImageInfo = 286 };
+enum : int { kMin = 339, kMax = 341, kPolicy = 342, kShifts = 343, kRangeGroup = 344 };
+
+class ViewerPages : public vision_test::VisionTest {
+  protected:
+    ViewerPages() {
+        container.position = {0, 0, 220, 180};
+        container.Embed("RkTavoControlsLib.RkTavoViewer.1");
+        // A form designer gives the control its extent as well as its place.
+        HDC screen = GetDC(nullptr);
+        SIZEL extent{MulDiv(220, 2540, GetDeviceCaps(screen, LOGPIXELSX)),
+                     MulDiv(180, 2540, GetDeviceCaps(screen, LOGPIXELSY))};
+        ReleaseDC(nullptr, screen);
+        container.Object()->SetExtent(DVASPECT_CONTENT, &extent);
+        container.Activate();
+        PumpMessages();
+    }
+    ~ViewerPages() override { container.Close(); }
+    IDispatch* View() const { return container.Dispatch(); }
+    IUnknown* Object() const { return container.Object(); }
+    Container container;
+};
+
+TEST_F(ViewerPages, AnEditChangesTheRunTimeCopyUntilApply) {
+    Put(View(), "FrameWidth", 10L);
+    {
+        PageHost page(kGeneralPage, {Object()});
+        EXPECT_EQ(page.Text(kFrameWidth), "10");
+        EXPECT_FALSE(page.IsDirty());
+        // The frame follows each keystroke, in the copy only.
+        page.SetText(kFrameWidth, "2");
+        page.SetText(kFrameWidth, "25");
+        EXPECT_TRUE(page.IsDirty());
+        EXPECT_FALSE(page.Site().statusChanges.empty());
+        EXPECT_EQ(Get(View(), "FrameWidth").Long(), 10);
+        page.Click(kFrame3D);  // checked at first: unchecked now
+        EXPECT_EQ(Get(View(), "ViewerFrameStyle").Long(), 1);
+        EXPECT_EQ(page.Apply(), S_OK);
+        EXPECT_FALSE(page.IsDirty());
+        EXPECT_EQ(Get(View(), "FrameWidth").Long(), 25);
+        EXPECT_EQ(Get(View(), "ViewerFrameStyle").Long(), 0);
+    }
+    // A page closed without Apply leaves no trace.
+    const bool immediate = Get(View(), "ImmediateUpdates").Bool();
+    {
+        PageHost page(kGeneralPage, {Object()});
+        EXPECT_EQ(page.Text(kFrameWidth), "25");
+        page.SetText(kFrameWidth, "3");
+        page.Click(kImmediate);
+    }
+    EXPECT_EQ(Get(View(), "FrameWidth").Long(), 25);
+    EXPECT_EQ(Get(View(), "ImmediateUpdates").Bool(), immediate);
+}
+
+TEST_F(ViewerPages, TextThatIsNoNumberCountsAsZeroAndZoomShowsWhatTheWindowKept) {
+    PageHost page(kGeneralPage, {Object()});
+    page.SetText(kFrameWidth, "abc");
+    page.SetText(kZoomScale, "x");
+    page.LeaveEdit(kZoomScale);
+    EXPECT_EQ(page.Text(kZoomScale), "0");
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_EQ(Get(View(), "FrameWidth").Long(), 0);
+    EXPECT_EQ(Get(View(), "ZoomScale").Long(), 0);
+}
+
+TEST_F(ViewerPages, AnAttachedImageAndItsRegionsSurviveApply) {
+    ComPtr<IDispatch> image = MakeImage(0, 40, 30, std::vector<double>(1200, 7));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ASSERT_EQ(Get(AsObject(Get(View(), "Image")).Get(), "Width").Long(), 40);
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "CreateRkTavoRectangle"));
+    Put(rectangle.Get(), "Width", 10L);
+    Put(rectangle.Get(), "Height", 8L);
+    Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+    ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1);
+    {
+        PageHost page(kGeneralPage, {Object()});
+        page.SetText(kFrameWidth, "4");
+        EXPECT_EQ(page.Apply(), S_OK);
+    }
+    EXPECT_EQ(Get(View(), "FrameWidth").Long(), 4);
+    ComPtr<IDispatch> shown = AsObject(Get(View(), "Image"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Get(shown.Get(), "Width").Long(), 40);
+    EXPECT_EQ(Get(AsObject(Get(View(), "Regions")).Get(), "Count").Long(), 1);
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 1) << "the client's collection is the viewer's still";
+}
+
+// The preview beside a shown page: a pop-up of this thread without items.
+HWND FindPreview() {
+    return FindThreadDialog([](HWND window) { return !GetWindow(window, GW_CHILD); });
+}
+
+TEST_F(ViewerPages, ThePreviewHasTheControlsSizeAndGoesWithThePage) {
+    PageHost page(kStatusPage, {Object()});
+    HWND preview = FindPreview();
+    ASSERT_NE(preview, nullptr);
+    RECT client;
+    GetClientRect(preview, &client);
+    EXPECT_EQ(client.right, 224);
+    EXPECT_EQ(client.bottom, 184);
+    // Clicks into the preview leave the focus where it is.
+    EXPECT_EQ(SendMessageA(preview, WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)), MA_NOACTIVATE);
+    page.Show(false);
+    EXPECT_FALSE(IsWindowVisible(preview));
+}
+
+TEST_F(ViewerPages, ApplyGoesToEverySelectedViewerAndLeavesOtherControlsAlone) {
+    Container second;
+    second.position = {230, 0, 330, 60};
+    second.Embed("RkTavoControlsLib.RkTavoViewer.1");
+    second.Activate();
+    ComPtr<IDispatch> other = Create("RkTavoControlsLib.RkTavoVision.1");
+    {
+        PageHost page(kGeneralPage, {Object(), second.Object(), other.Get()});
+        page.SetText(kFrameWidth, "6");
+        EXPECT_EQ(page.Apply(), S_OK);
+    }
+    EXPECT_EQ(Get(View(), "FrameWidth").Long(), 6);
+    EXPECT_EQ(Get(second.Dispatch(), "FrameWidth").Long(), 6);
+    second.Close();
+}
+
+TEST_F(ViewerPages, WhatsThisMenuStandsWhereTheMouseIsLeftOfThePrimaryScreen) {
+    PageHost page(kGeneralPage, {Object()});
+    static RECT menu;
+    SetRectEmpty(&menu);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND popup = FindWindowA("#32768", nullptr);
+        if (!popup || !IsWindowVisible(popup)) return;
+        KillTimer(nullptr, id);
+        GetWindowRect(popup, &menu);
+        EndMenu();
+    });
+    // A point on a monitor to the left: x is negative. Read unsigned it would lie far to the right.
+    SendMessageA(page.Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page.Item(kFrameWidth)),
+                 MAKELPARAM(static_cast<WORD>(-200), 100));
+    KillTimer(nullptr, timer);
+    ASSERT_FALSE(IsRectEmpty(&menu)) << "no menu";
+    EXPECT_LT(menu.left, GetSystemMetrics(SM_CXSCREEN) / 2);
+}
+
+TEST_F(ViewerPages, StatusBarPageAppliesItsChecks) {
+    PageHost page(kStatusPage, {Object()});
+    EXPECT_FALSE(page.IsChecked(kToolInfo));
+    page.Click(kToolInfo);
+    page.Click(kImageInfo);
+    EXPECT_TRUE(page.IsDirty());
+    EXPECT_FALSE(Get(View(), "ShowToolInfo").Bool());
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_TRUE(Get(View(), "ShowToolInfo").Bool());
+    EXPECT_TRUE(Get(View(), "ShowImageInfo").Bool());
+}
+
+TEST_F(ViewerPages, DisplayMappingRemembersEachRangeAndAppliesAtOnce) {
+    ComPtr<IDispatch> mapping = AsObject(Get(View(), "DisplayMapping"));
+    PageHost page(kMappingPage, {Object()});
+    EXPECT_FALSE(IsWindowEnabled(page.Item(kMin)));
+    page.SelectByText(kPolicy, "Map Given Range");
+    EXPECT_TRUE(IsWindowEnabled(page.Item(kMin)));
+    EXPECT_FALSE(IsWindowEnabled(page.Item(kShifts)));
+    EXPECT_EQ(page.Text(kMin), "0");
+    page.SetText(kMin, "100");
+    page.SetText(kMax, "4000");
+    page.LeaveEdit(kMax);
+    page.SelectByText(kPolicy, "Map Given Percent Range");
+    EXPECT_EQ(page.Text(kRangeGroup), "Percent Range");
+    EXPECT_EQ(page.Text(kMin), "0");
+    EXPECT_EQ(page.Text(kMax), "0");
+    page.SelectByText(kPolicy, "Map Given Range");
+    EXPECT_EQ(page.Text(kMin), "100");
+    EXPECT_EQ(page.Text(kMax), "4000");
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_EQ(Get(AsObject(Get(View(), "DisplayMapping")).Get(), "Policy").Long(), 2);
+    EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 2) << "a face held before the page follows the apply";
+}
+
+// Steps run by a thread timer while a modal frame stands: each finds the frame and acts on it.
+struct FrameScript {
+    static inline std::vector<std::function<bool(HWND)>> steps;  // true: the step is done
+    static inline size_t next = 0;
+    static inline std::vector<std::string> titles;
+    static HWND FindDialog(bool withCaption) {
+        return FindThreadDialog([withCaption](HWND window) {
+            const bool caption = (GetWindowLongPtrA(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+            return caption == withCaption && GetWindow(window, GW_CHILD) && (caption || IsWindowEnabled(window));
+        });
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (next >= steps.size()) return;
+        HWND frame = FindDialog(true);
+        if (frame && steps[next](frame)) ++next;
+    }
+};
+
+// Each step shows one page of the sheet and takes its picture, then the colour picker opens on the
+// general page, and the frame closes.
+void ScriptPageTour(int pages, const char* prefix) {
+    FrameScript::steps.clear();
+    FrameScript::next = 0;
+    FrameScript::titles.clear();
+    for (int i = 0; i < pages; ++i) {
+        FrameScript::steps.push_back([i](HWND frame) {
+            SendMessageA(frame, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
+            return true;
+        });
+        FrameScript::steps.push_back([i, prefix](HWND frame) {
+            HWND page = reinterpret_cast<HWND>(SendMessageA(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+            char title[64] = {};
+            HWND tabs = reinterpret_cast<HWND>(SendMessageA(frame, PSM_GETTABCONTROL, 0, 0));
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = title;
+            item.cchTextMax = sizeof title;
+            SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            FrameScript::titles.push_back(title);
+            EXPECT_NE(page, nullptr);
+            SaveScreenshot(frame, (std::string(prefix) + "_" + std::to_string(i)).c_str());
+            return true;
+        });
+    }
+    FrameScript::steps.push_back([](HWND frame) {
+        SendMessageA(frame, PSM_SETCURSEL, 0, 0);
+        // The frame's page holds the page's own dialog.
+        HWND page = reinterpret_cast<HWND>(SendMessageA(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+        HWND dialog = FindWindowExA(page, nullptr, "#32770", nullptr);
+        PostMessageA(GetDlgItem(dialog ? dialog : page, 244), BM_CLICK, 0, 0);
+        return true;
+    });
+    FrameScript::steps.push_back([prefix, waited = 0](HWND frame) mutable {
+        HWND picker = FrameScript::FindDialog(false);
+        if (!picker) {
+            EXPECT_LT(++waited, 10) << "the colour picker did not open";
+            return waited >= 10;
+        }
+        SaveScreenshot(frame, (std::string(prefix) + "_picker").c_str());
+        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(7022, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(picker, 7022)));
+        return true;
+    });
+    FrameScript::steps.push_back([](HWND frame) {
+        PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+}
+
+// The picker's palette cell (row, column), as the picker lays out its 4 x 4 palette in its frame.
+POINT PaletteCell(HWND picker, int row, int column) {
+    RECT frame;
+    HWND item = GetDlgItem(picker, 7027);
+    GetClientRect(item, &frame);
+    MapWindowPoints(item, picker, reinterpret_cast<POINT*>(&frame), 2);
+    const int cell = std::min((frame.right - frame.left) / 4 - 4, (frame.bottom - frame.top) / 4 - 4), pitch = cell + 4;
+    const int left = frame.left + ((frame.right - frame.left) - 4 * pitch) / 2;
+    const int top = frame.top + ((frame.bottom - frame.top) - 4 * pitch) / 2;
+    return {left + column * pitch + pitch / 2, top + row * pitch + pitch / 2};
+}
+
+TEST_F(ViewerPages, ColourButtonFollowsThePickerLiveAndKeepsTheAcceptedColour) {
+    PageHost page(kGeneralPage, {Object()});
+    static HWND picker;
+    picker = nullptr;
+    // While the picker runs: a drag over white, black and silver, released on silver.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+        picker = FrameScript::FindDialog(false);
+        if (!picker) return;
+        KillTimer(nullptr, id);
+        SaveScreenshot(picker, "picker");
+        for (int column = 0; column < 3; ++column) {
+            const POINT p = PaletteCell(picker, 0, column);
+            SendMessageA(picker, column ? WM_MOUSEMOVE : WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        }
+        const POINT p = PaletteCell(picker, 0, 2);
+        SendMessageA(picker, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    });
+    SendMessageA(page.Item(244), BM_CLICK, 0, 0);
+    KillTimer(nullptr, timer);
+    ASSERT_NE(picker, nullptr) << "the colour picker did not open";
+    EXPECT_EQ(static_cast<unsigned long>(Get(View(), "FrameColor").Long()), 0x00C0C0C0u);
+    EXPECT_EQ(page.Apply(), S_OK);
+}
+
+// The colours of a window's pixels that are neither white nor grey: what its text is drawn in.
+std::vector<COLORREF> TextColours(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    RECT rect;
+    GetClientRect(window, &rect);
+    HDC dc = GetDC(window);
+    std::vector<COLORREF> colours;
+    for (int y = 0; y < rect.bottom; ++y)
+        for (int x = 0; x < rect.right; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c)) colours.push_back(c);
+        }
+    ReleaseDC(window, dc);
+    return colours;
+}
+
+TEST_F(ViewerPages, AboutBoxShowsTheVersionAndALinkTurnsRedUnderTheMouse) {
+    static std::string version;
+    static std::vector<COLORREF> before, over;
+    version.clear();
+    before.clear();
+    over.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND box = FrameScript::FindDialog(true);
+        if (!box) return;
+        KillTimer(nullptr, id);
+        char text[64] = {};
+        GetDlgItemTextA(box, 8025, text, sizeof text);
+        version = text;
+        HWND link = GetDlgItem(box, 8093);
+        before = TextColours(link);
+        RECT rect;
+        GetWindowRect(link, &rect);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rect), 2);
+        SendMessageA(box, WM_MOUSEMOVE, 0, MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+        over = TextColours(link);
+        SaveScreenshot(box, "about_box");
+        SendMessageA(box, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+        PostMessageA(box, WM_CLOSE, 0, 0);
+    });
+    Call(View(), "AboutBox");
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(version, "Version: 8.6.0 (1)");
+    // Most of the text's pixels have its colour (the edges of the letters are blended).
+    auto mostly = [](const std::vector<COLORREF>& colours, COLORREF wanted) {
+        return std::count(colours.begin(), colours.end(), wanted) * 2 > static_cast<long>(colours.size());
+    };
+    EXPECT_TRUE(mostly(before, RGB(0, 0, 255))) << "a link is blue";
+    EXPECT_TRUE(mostly(over, RGB(255, 0, 0))) << "and red under the mouse";
+}
+
+TEST_F(ViewerPages, AllPagesOpenInTheSystemPropertyFrameAndThroughTheVerb) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, 400, &FrameScript::Tick);
+    IUnknown* objects[] = {Object()};
+    const CLSID pages[] = {kGeneralPage, kMenuPage, kMappingPage, kStatusPage};
+    ScriptPageTour(4, "frame");
+    EXPECT_EQ(OleCreatePropertyFrame(container.Host(), 0, 0, L"Viewer", 1, objects, 4, const_cast<CLSID*>(pages), 0, 0,
+                                     nullptr),
+              S_OK);
+    EXPECT_EQ(FrameScript::next, FrameScript::steps.size());
+    EXPECT_EQ(FrameScript::titles, (std::vector<std::string>{"General", "Menu", "Display Mapping", "Status Bar"}));
+    // The Properties verb shows the control's own pages, the About page last.
+    ScriptPageTour(5, "verb");
+    RECT rect = container.position;
+    EXPECT_EQ(container.Object()->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, container.Host(), &rect), S_OK);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(FrameScript::next, FrameScript::steps.size());
+    ASSERT_EQ(FrameScript::titles.size(), 5u);
+    EXPECT_EQ(FrameScript::titles[4], "About");
+}
+
+}  // namespace
