@@ -279,11 +279,33 @@ POINT PaletteCell(HWND picker, int row, int column) {
     return {left + column * pitch + pitch / 2, top + row * pitch + pitch / 2};
 }
 
+// The colour in the middle of a colour button's swatch, as the button paints it now (into a bitmap:
+// the page stands hidden).
+COLORREF SwatchColour(HWND button) {
+    RECT rect;
+    GetClientRect(button, &rect);
+    HDC screen = GetDC(nullptr), dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, rect.right, rect.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const COLORREF colour = GetPixel(dc, (rect.right - 10) / 2, rect.bottom / 2);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return colour;
+}
+
 TEST_F(ViewerPages, ColourButtonFollowsThePickerLiveAndKeepsTheAcceptedColour) {
+    // A new viewer's frame colour is its frame picture's: whatever it is, the page leaves it until Apply.
+    const long before = Get(View(), "FrameColor").Long();
+    ASSERT_NE(static_cast<unsigned long>(before), 0x00C0C0C0u);
     PageHost page(kGeneralPage, {Object()});
-    static HWND picker;
-    picker = nullptr;
-    // While the picker runs: a drag over white, black and silver, released on silver.
+    static HWND picker, button;
+    static std::vector<COLORREF> shown;
+    picker = nullptr, button = page.Item(244), shown.clear();
+    // While the picker runs: a drag over white, black and silver, released on silver; the button shows
+    // each colour under the mouse at once.
     const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
         picker = FrameScript::FindDialog(false);
         if (!picker) return;
@@ -292,15 +314,19 @@ TEST_F(ViewerPages, ColourButtonFollowsThePickerLiveAndKeepsTheAcceptedColour) {
         for (int column = 0; column < 3; ++column) {
             const POINT p = PaletteCell(picker, 0, column);
             SendMessageA(picker, column ? WM_MOUSEMOVE : WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+            shown.push_back(SwatchColour(button));
         }
         const POINT p = PaletteCell(picker, 0, 2);
         SendMessageA(picker, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     });
-    SendMessageA(page.Item(244), BM_CLICK, 0, 0);
+    SendMessageA(button, BM_CLICK, 0, 0);
     KillTimer(nullptr, timer);
     ASSERT_NE(picker, nullptr) << "the colour picker did not open";
-    EXPECT_EQ(static_cast<unsigned long>(Get(View(), "FrameColor").Long()), 0x00C0C0C0u);
+    EXPECT_EQ(shown, (std::vector<COLORREF>{0x00FFFFFF, 0x00000000, 0x00C0C0C0}));
+    EXPECT_EQ(SwatchColour(button), 0x00C0C0C0u) << "the accepted colour stays on the button";
+    EXPECT_EQ(Get(View(), "FrameColor").Long(), before) << "the control keeps its colour until Apply";
     EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_EQ(static_cast<unsigned long>(Get(View(), "FrameColor").Long()), 0x00C0C0C0u);
 }
 
 // The colours of a window's pixels that are neither white nor grey: what its text is drawn in.
