@@ -560,7 +560,10 @@ void CRkOleControl::LoadDataPath(CRkObject* target, const std::string& url, long
     } catch (const CException&) {
         opened = FALSE;
     }
-    if (!opened && target) target->OnDataArrived(path, userValue, FALSE);
+    if (!opened) {
+        if (target) target->OnDataArrived(path, userValue, FALSE);
+        if (m_popupFrame) m_popupFrame->Refresh(FALSE);  // the target has read its location itself
+    }
     if (path->IsStopped()) {
         auto found = std::find(m_dataPaths.begin(), m_dataPaths.end(), path);
         if (found != m_dataPaths.end()) {
@@ -581,4 +584,5 @@ void CRkOleControl::OnDataPathStopped(CRkDataPath* path) {
         delete path;
     }
     if (m_dataPaths.empty() && GetReadyState() == READYSTATE_INTERACTIVE) InternalSetReadyState(READYSTATE_COMPLETE);
+    if (m_popupFrame) m_popupFrame->Refresh(FALSE);  // the preview shows what arrived
 }

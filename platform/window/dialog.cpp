@@ -76,15 +76,17 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(message, wParam, lParam);
 }
 
+namespace {
+INT_PTR CALLBACK LayOutOnly(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+}  // namespace
+
 SIZE DialogTemplateSize(UINT templateId) {
     // Laid out by the system itself, as a hidden child of a hidden window, so that the font's
     // dialog units count as they will when the dialog is shown.
     SIZE size{0, 0};
     HWND holder = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, module::Instance(), nullptr);
     if (!holder) return size;
-    HWND dialog = CreateDialogParamA(
-        module::Instance(), MAKEINTRESOURCEA(templateId), holder,
-        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND dialog = CreateDialogParamA(module::Instance(), MAKEINTRESOURCEA(templateId), holder, &LayOutOnly, 0);
     if (dialog) {
         RECT rect;
         ::GetWindowRect(dialog, &rect);

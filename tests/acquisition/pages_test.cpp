@@ -140,7 +140,7 @@ TEST_F(AcquisitionPages, AdvancedColourDialogClampsTheHueAndKeepsHalfDegrees) {
     static std::string shown;
     slider = 0;
     shown.clear();
-    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+    const UINT_PTR timer = SetThreadTimer(200, [](UINT_PTR id) {
         HWND dialog = FindWindowA("#32770", "Advanced Color ");
         if (!dialog) return;
         KillTimer(nullptr, id);
@@ -170,7 +170,7 @@ TEST_F(AcquisitionPages, ThePropertiesVerbShowsEveryPageInTheSystemFrame) {
     static std::vector<std::string> titles;
     step = 0;
     titles.clear();
-    const UINT_PTR timer = SetTimer(nullptr, 0, 400, [](HWND, UINT, UINT_PTR, DWORD) {
+    const UINT_PTR timer = SetThreadTimer(400, [](UINT_PTR) {
         HWND frame = FindThreadDialog([](HWND window) { return SendMessageA(window, PSM_GETTABCONTROL, 0, 0) != 0; });
         if (!frame) return;
         HWND tabs = reinterpret_cast<HWND>(SendMessageA(frame, PSM_GETTABCONTROL, 0, 0));

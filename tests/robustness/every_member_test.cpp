@@ -230,13 +230,7 @@ class Watchdog {
   public:
     Watchdog() : m_thread([this] { Watch(); }) {
         s_current = this;
-        SetUnhandledExceptionFilter([](EXCEPTION_POINTERS* exception) -> LONG {
-            std::fprintf(stderr, "CRASH (code %08lX at %p): %s\n", exception->ExceptionRecord->ExceptionCode,
-                         exception->ExceptionRecord->ExceptionAddress, s_current ? s_current->m_call.c_str() : "");
-            std::fflush(stderr);
-            TerminateProcess(GetCurrentProcess(), 3);
-            return EXCEPTION_EXECUTE_HANDLER;
-        });
+        SetUnhandledExceptionFilter(&Crashed);
     }
     ~Watchdog() {
         s_current = nullptr;
@@ -253,6 +247,13 @@ class Watchdog {
     void Leave() { m_started = 0; }
 
   private:
+    static LONG WINAPI Crashed(EXCEPTION_POINTERS* exception) {
+        std::fprintf(stderr, "CRASH (code %08lX at %p): %s\n", exception->ExceptionRecord->ExceptionCode,
+                     exception->ExceptionRecord->ExceptionAddress, s_current ? s_current->m_call.c_str() : "");
+        std::fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), 3);
+        return EXCEPTION_EXECUTE_HANDLER;
+    }
     static long long Now() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())

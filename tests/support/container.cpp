@@ -2,6 +2,8 @@
 
 #include <xmmintrin.h>
 
+#include <map>
+
 #include "platform/automation/strings.h"
 
 namespace test {
@@ -432,17 +434,17 @@ HWND FindThreadDialog(const std::function<bool(HWND)>& match) {
         const std::function<bool(HWND)>* match;
         HWND found;
     } search{&match, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM value) -> BOOL {
+    struct Visit {
+        static BOOL CALLBACK Window(HWND window, LPARAM value) {
             auto* s = reinterpret_cast<Search*>(value);
             char name[64] = {};
             GetClassNameA(window, name, sizeof name);
             if (!IsWindowVisible(window) || std::string(name) != "#32770" || !(*s->match)(window)) return TRUE;
             s->found = window;
             return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+        }
+    };
+    EnumThreadWindows(GetCurrentThreadId(), &Visit::Window, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -560,6 +562,23 @@ std::string PageHost::Text(int id) const {
     char text[256] = {};
     GetWindowTextA(Item(id), text, sizeof text);
     return text;
+}
+
+namespace {
+std::map<UINT_PTR, TimerTick>& Ticks() {
+    static std::map<UINT_PTR, TimerTick> ticks;
+    return ticks;
+}
+void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    const auto found = Ticks().find(id);
+    if (found != Ticks().end()) found->second(id);
+}
+}  // namespace
+
+UINT_PTR SetThreadTimer(UINT milliseconds, TimerTick tick) {
+    const UINT_PTR id = SetTimer(nullptr, 0, milliseconds, &Tick);
+    if (id) Ticks()[id] = tick;
+    return id;
 }
 
 }  // namespace test

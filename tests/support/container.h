@@ -99,6 +99,10 @@ class Container {
 // The first visible dialog window of this thread that `match` accepts, or null: a property frame, a
 // preview or a picker, found while it runs modally.
 HWND FindThreadDialog(const std::function<bool(HWND)>& match);
+// A thread timer whose tick may be a lambda: the system calls timer procedures in its own calling
+// convention, which a lambda does not have in 32 bits. End it with KillTimer(nullptr, id).
+using TimerTick = void (*)(UINT_PTR id);
+UINT_PTR SetThreadTimer(UINT milliseconds, TimerTick tick);
 
 // The site that a property frame gives a page: it records the page's status changes.
 class PageSite : public IPropertyPageSite {

@@ -32,15 +32,15 @@ void SaveScreenshot(HWND window, const char* name) {
     // The window and the pop-ups of this thread beside it (a preview, a picker).
     RECT area;
     GetWindowRect(window, &area);
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND other, LPARAM value) -> BOOL {
+    struct Visit {
+        static BOOL CALLBACK Window(HWND other, LPARAM value) {
             RECT rect;
             if (IsWindowVisible(other) && GetWindowRect(other, &rect) && rect.right - rect.left < 1000)
                 UnionRect(reinterpret_cast<RECT*>(value), reinterpret_cast<RECT*>(value), &rect);
             return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&area));
+        }
+    };
+    EnumThreadWindows(GetCurrentThreadId(), &Visit::Window, reinterpret_cast<LPARAM>(&area));
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return;
     HDC screen = GetDC(nullptr);

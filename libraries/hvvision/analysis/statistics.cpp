@@ -299,6 +299,15 @@ int32_t HV_CALL tavoPrivEqualize(TavoImage* destination, const TavoImage* source
         const bool integer = from.type != kTavoImageSGL;
         // The histogram to equalise with: the given one when it holds counts, else the source's own.
         Priv_HistogramReport own{};
+        // The source's own histogram is freed however the call ends.
+        struct OwnCounts {
+            Priv_HistogramReport& report;
+            ~OwnCounts() {
+                if (!report.counts) return;
+                ReleaseHandle(*report.counts);
+                FreeBlock(report.counts);
+            }
+        } ownCounts{own};
         const Priv_HistogramReport* used = histogram;
         if (!used || !used->counts || used->counts->count == 0) {
             HistogramInto(own, from.type == kTavoImageU8 ? from.View() : values, inside, integer ? 256 : 1024, 0, 0,
@@ -324,10 +333,6 @@ int32_t HV_CALL tavoPrivEqualize(TavoImage* destination, const TavoImage* source
                 const double share = total > 0 ? cumulative[static_cast<size_t>(k)] / total : 0;
                 o[x] = static_cast<float>(out.minimum + (out.maximum - out.minimum) * share);
             }
-        }
-        if (own.counts) {
-            ReleaseHandle(*own.counts);
-            FreeBlock(own.counts);
         }
         PrepareLike(to, from);
         cv::Mat typed;

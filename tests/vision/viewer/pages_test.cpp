@@ -148,7 +148,7 @@ TEST_F(ViewerPages, WhatsThisMenuStandsWhereTheMouseIsLeftOfThePrimaryScreen) {
     PageHost page(kGeneralPage, {Object()});
     static RECT menu;
     SetRectEmpty(&menu);
-    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+    const UINT_PTR timer = SetThreadTimer(200, [](UINT_PTR id) {
         HWND popup = FindWindowA("#32768", nullptr);
         if (!popup || !IsWindowVisible(popup)) return;
         KillTimer(nullptr, id);
@@ -306,7 +306,7 @@ TEST_F(ViewerPages, ColourButtonFollowsThePickerLiveAndKeepsTheAcceptedColour) {
     picker = nullptr, button = page.Item(244), shown.clear();
     // While the picker runs: a drag over white, black and silver, released on silver; the button shows
     // each colour under the mouse at once.
-    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+    const UINT_PTR timer = SetThreadTimer(200, [](UINT_PTR id) {
         picker = FrameScript::FindDialog(false);
         if (!picker) return;
         KillTimer(nullptr, id);
@@ -351,7 +351,7 @@ TEST_F(ViewerPages, AboutBoxShowsTheVersionAndALinkTurnsRedUnderTheMouse) {
     version.clear();
     before.clear();
     over.clear();
-    const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    const UINT_PTR timer = SetThreadTimer(300, [](UINT_PTR id) {
         HWND box = FrameScript::FindDialog(true);
         if (!box) return;
         KillTimer(nullptr, id);

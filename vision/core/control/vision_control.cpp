@@ -100,7 +100,8 @@ const automation::AutomationClass kVisionControlClass = automation::Creatable<CT
                "Raises the error with that number."),
         Property(418, "CoreUtilization", &CTavoVisionCtrl::GetCoreUtilization, &CTavoVisionCtrl::SetCoreUtilization, "",
                  "The number of processor cores that the vision methods use."),
-    });
+    },
+    &kSimpleControlClass);
 
 // The control fires no events: its event interface has no members.
 class CTavoVisionEvents : public CCmdTarget {
