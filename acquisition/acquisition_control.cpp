@@ -75,8 +75,8 @@ BOOL CTavoCtrl::OnProperties(LPMSG message, HWND parent, LPCRECT rect) {
 }
 
 std::vector<CLSID> CTavoCtrl::GetPropPageIDs() {
-    return {kTavoGeneralPageClsid,    kTavoAcquisitionPageClsid, kTavoSizePageClsid,
-            kTavoAttributesPageClsid, kTavoDevicePageClsid,      kAboutPageClsid};
+    return {kTavoGeneralPageClsid,  kTavoAcquisitionPageClsid, kTavoSizePageClsid, kTavoAttributesPageClsid,
+            kTavoSignalIoPageClsid, kTavoDevicePageClsid,      kAboutPageClsid};
 }
 
 CRkTavoTask& CTavoCtrl::Task() {

@@ -6,6 +6,8 @@
 
 #include "acquisition/board_registry.h"
 #include "acquisition/color.h"
+#include "acquisition/pulses.h"
+#include "acquisition/signals.h"
 #include "acquisition/task.h"
 #include "framework/automation/variant.h"
 #include "platform/automation/module_state.h"
@@ -620,4 +622,466 @@ LRESULT CTavoAdvancedColorDialog::WindowProc(UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     return CDialog::WindowProc(message, wParam, lParam);
+}
+
+// ---- Signal I/O page ----
+
+RK_IMPLEMENT_CLASS(CTavoSigIOPropPage, CRkOlePropPage, "CTavoSigIOPropPage")
+
+const CLSID kTavoSignalIoPageClsid = {0x70BFA217, 0xA772, 0x11D3, {0x82, 0x1A, 0x00, 0xC0, 0x4F, 0x6B, 0x8C, 0xEB}};
+
+namespace {
+enum : UINT { kSigIoDialog = 99, kSigIoCaption = 99 };
+constexpr DWORD kSigIoHelp = 5151;
+enum : UINT {
+    kSignalListId = 406,
+    kSignalAddId = 368,
+    kSignalDelId = 369,
+    kSignalUpId = 299,
+    kSignalDownId = 300,
+    kSignalNameLabelId = 322,
+    kSignalNameId = 327,
+    kLineLabelId = 321,
+    kLineId = 310,
+    kActionLabelId = 312,
+    kActionId = 304,
+    kPolarityLabelId = 313,
+    kPolarityId = 301,
+    kDestLabelId = 323,
+    kDestId = 324,
+    kPulseListId = 403,
+    kPulseAddId = 366,
+    kPulseDelId = 367,
+    kPulseUpId = 297,
+    kPulseDownId = 298,
+    kPulseNameLabelId = 314,
+    kPulseNameId = 302,
+    kDelayLabelId = 315,
+    kDelayId = 303,
+    kPulseWidthLabelId = 316,
+    kPulseWidthId = 305,
+    kPulseActionLabelId = 317,
+    kPulseActionId = 306,
+    kSourceLabelId = 318,
+    kSourceId = 307,
+    kPulsePolarityLabelId = 319,
+    kPulsePolarityId = 308,
+    kLineNumberLabelId = 320,
+    kLineNumberId = 309,
+};
+// The fixed entries of the signal action list, by entry: the action's string.
+constexpr UINT kActionStrings[] = {197, 198, 194, 196, 195, 201, 202, 199, 200, 190, 191, 204, 203, 205, 286, 287, 288};
+constexpr int kFixedActions = 17;
+enum : long {
+    kSourceExternalLine = 6,
+    kSourceSyncBusLine = 7,
+    kSourceIsoInLine = 8,
+    kSourceImmediate = 5,
+};
+constexpr UINT kIsoInSourceString = 263;
+
+const COlePropertyPageFactory s_signalIoFactory(kTavoSignalIoPageClsid, RuntimeClassOf<CTavoSigIOPropPage>(),
+                                                "RkTavoControlsLib.TavoSigIOPropPage.1", kSigIoCaption);
+
+BOOL IsLineSource(long source) {
+    return source == kSourceExternalLine || source == kSourceSyncBusLine || source == kSourceIsoInLine;
+}
+
+std::string FormatDouble(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+}  // namespace
+
+void CTavoArrayManager::UpdateLine(int line) {
+    if (m_page && m_page->GetSafeHwnd())
+        m_page->SendMessage(kUpdateLine, static_cast<WPARAM>(line), static_cast<LPARAM>(m_id));
+}
+
+void CTavoArrayManager::Enable(BOOL enable) {
+    CArrayManager::Enable(enable);
+    if (enable) UpdateButtons();
+}
+
+CTavoSigIOPropPage::CTavoSigIOPropPage() : CTavoPageBase(kSigIoDialog, kSigIoCaption) { SetHelpTopic(kSigIoHelp); }
+
+void CTavoSigIOPropPage::AttachControls(BOOL attach) {
+    AttachDialogControls(this, attach,
+                         {{&m_line, kLineId},
+                          {&m_action, kActionId},
+                          {&m_polarity, kPolarityId},
+                          {&m_destination, kDestId},
+                          {&m_pulseAction, kPulseActionId},
+                          {&m_source, kSourceId},
+                          {&m_pulsePolarity, kPulsePolarityId},
+                          {&m_name, kSignalNameId},
+                          {&m_pulseName, kPulseNameId},
+                          {&m_delay, kDelayId},
+                          {&m_width, kPulseWidthId},
+                          {&m_lineNumber, kLineNumberId}});
+}
+
+void CTavoSigIOPropPage::SetupPage() {
+    CTavoPageBase::SetupPage();
+    m_pulses.Init(kPulseListId, kPulseAddId, kPulseDelId, kPulseUpId, kPulseDownId, this);
+    m_signals.Init(kSignalListId, kSignalAddId, kSignalDelId, kSignalUpId, kSignalDownId, this);
+    FillActionList();
+    m_polarity.AddItemsWithData({{206, 0}, {207, 1}});
+    m_pulsePolarity.AddItemsWithData({{206, 0}, {207, 1}});
+    m_pulseAction.AddItemsWithData({{227, 0}, {226, 1}, {228, 2}});
+    m_source.AddItemsWithData({{217, 0},
+                               {230, 1},
+                               {231, 2},
+                               {229, 3},
+                               {218, 4},
+                               {223, kSourceImmediate},
+                               {224, kSourceExternalLine},
+                               {225, kSourceSyncBusLine},
+                               {kIsoInSourceString, kSourceIsoInLine}});
+}
+
+CRkTavoSignal* CTavoSigIOPropPage::Signal() { return dynamic_cast<CRkTavoSignal*>(m_signals.GetItem(-1)); }
+
+CRkTavoPulse* CTavoSigIOPropPage::Pulse() { return dynamic_cast<CRkTavoPulse*>(m_pulses.GetItem(-1)); }
+
+long CTavoSigIOPropPage::LineCount(long kind) const {
+    switch (kind) {
+        case kLineExternal:
+            return m_numExternal;
+        case kLineSyncBus:
+            return m_numSyncBus;
+        case kLineIsoIn:
+            return m_numIsoIn;
+        case kLineIsoOut:
+            return m_numIsoOut;
+        default:
+            return 0;
+    }
+}
+
+int CTavoSigIOPropPage::LineIndex(long kind, long number, BOOL destination) const {
+    int base = 0;
+    for (long listed : {kLineExternal, kLineSyncBus, kLineIsoIn, kLineIsoOut}) {
+        if (destination && listed == kLineIsoIn) continue;
+        const long count = LineCount(listed);
+        if (listed == kind) return number >= 0 && number < count ? base + static_cast<int>(number) : -1;
+        base += static_cast<int>(count);
+    }
+    return !destination && kind == kLineScaledEncoder ? base : -1;
+}
+
+void CTavoSigIOPropPage::LineAt(int index, BOOL destination, long* kind, long* number) const {
+    int base = 0;
+    for (long listed : {kLineExternal, kLineSyncBus, kLineIsoIn, kLineIsoOut}) {
+        if (destination && listed == kLineIsoIn) continue;
+        const long count = LineCount(listed);
+        if (index < base + count) {
+            *kind = listed;
+            *number = index - base;
+            return;
+        }
+        base += static_cast<int>(count);
+    }
+    *kind = destination ? kLineExternal : kLineScaledEncoder;
+    *number = 0;
+}
+
+void CTavoSigIOPropPage::RebuildLineLists() {
+    m_line.ResetContent();
+    m_destination.ResetContent();
+    const std::pair<long, const char*> kinds[] = {
+        {kLineExternal, "External "}, {kLineSyncBus, "SyncBus "}, {kLineIsoIn, "Iso In "}, {kLineIsoOut, "Iso Out "}};
+    for (const auto& [kind, prefix] : kinds) {
+        for (long n = 0; n < LineCount(kind); ++n) {
+            const std::string text = prefix + std::to_string(n);
+            m_line.AddString(text);
+            if (kind != kLineIsoIn) m_destination.AddString(text);
+        }
+    }
+    m_line.AddString("Scaled Encoder");
+    // The isolated input source is offered only by an interface that has isolated inputs.
+    const int isoIn = m_source.FindItemData(kSourceIsoInLine);
+    if (m_numIsoIn == 0 && isoIn >= 0) {
+        m_source.SendMessage(CB_DELETESTRING, static_cast<WPARAM>(isoIn));
+    } else if (m_numIsoIn > 0 && isoIn < 0) {
+        const int entry = m_source.AddString(LoadResString(kIsoInSourceString));
+        m_source.SetItemData(entry, kSourceIsoInLine);
+    }
+}
+
+void CTavoSigIOPropPage::FillActionList() {
+    const int selection = m_action.GetCurSel();
+    m_action.ResetContent();
+    for (UINT id : kActionStrings) m_action.AddString(LoadResString(id));
+    CRkTavoTask* task = Task();
+    if (m_canPulse && task && task->Pulses()) {
+        for (long i = 0; i < task->Pulses()->GetCount(); ++i) m_action.AddString(task->Pulses()->GetAt(i)->GetName());
+    }
+    if (selection >= 0 && selection < m_action.GetCount()) m_action.SetCurSel(selection);
+}
+
+void CTavoSigIOPropPage::UpdateControls() {
+    CRkTavoTask* task = Task();
+    if (!task || !task->Signals() || !task->Pulses()) return;
+    if (task->m_interface.empty() || task->m_interface != m_lastInterface) {
+        m_lastInterface = task->m_interface;
+        const CRkTavoSignals& signals = *task->Signals();
+        m_numExternal = static_cast<short>(signals.m_numExternalLines);
+        m_numSyncBus = static_cast<short>(signals.m_numSyncBusLines);
+        m_numIsoIn = static_cast<short>(signals.m_numIsoInLines);
+        m_numIsoOut = static_cast<short>(signals.m_numIsoOutLines);
+        m_numLines = static_cast<short>(m_numExternal + m_numSyncBus + m_numIsoIn + m_numIsoOut);
+        RebuildLineLists();
+        m_canPulse = CRkTavoTask::QuerySignalPageCapability(m_lastInterface, 0);
+        m_syncBusInUse = 0;
+        for (long i = 0; i < signals.GetCount(); ++i) {
+            const CRkTavoSignal* signal = signals.GetAt(i);
+            if (signal->GetLine() == kLineSyncBus && signal->GetAction() != kActionNoSignal) ++m_syncBusInUse;
+        }
+        m_signals.SetArray(task->Signals());
+        m_pulses.SetArray(task->Pulses());
+    }
+    UpdateEnables();
+}
+
+void CTavoSigIOPropPage::UpdateEnables() {
+    CRkTavoTask* task = Task();
+    CRkTavoSignal* signal = Signal();
+    FillActionList();
+    BOOL actionEnabled = FALSE;
+    if (!signal) {
+        m_line.SetCurSel(0);
+        m_polarity.SetCurSel(0);
+        m_action.SetCurSel(0);
+        m_name.SetWindowText("");
+    } else {
+        int line = LineIndex(signal->GetLine(), signal->GetLineNumber(), FALSE);
+        if (line < 0) {
+            line = 0;
+            signal->SetLineNumber(0);
+            signal->SetLine(kLineExternal);
+            signal->SetAction(kActionNoSignal);
+        }
+        m_line.SetCurSel(line);
+        if (signal->GetAction() == kActionRouteSignal) {
+            const int destination = LineIndex(signal->GetDestinationLine(), signal->GetDestinationLineNumber(), TRUE);
+            if (destination < 0) {
+                m_destination.SetCurSel(0);
+                signal->SetLineNumber(0);
+                signal->SetLine(kLineExternal);
+                signal->SetDestinationLine(kLineExternal);
+                signal->SetDestinationLineNumber(1);
+                signal->SetAction(kActionNoSignal);
+                m_line.SetCurSel(0);
+            } else {
+                m_destination.SetCurSel(destination);
+            }
+        } else {
+            m_destination.SetCurSel(1);
+            signal->SetDestinationLine(kLineExternal);
+            signal->SetDestinationLineNumber(1);
+        }
+        m_polarity.SetCurSel(static_cast<int>(signal->GetPolarity()));
+        m_name.SetWindowText(signal->GetName());
+
+        // The action entry: pulse-generating signals show their pulse's entry.
+        const long action = signal->GetAction();
+        int entry = 0;
+        if (action == kActionGeneratePulse) {
+            const CRkTavoPulses* pulses = task->Pulses();
+            long found = -1;
+            for (long i = 0; m_canPulse && i < pulses->GetCount(); ++i)
+                if (pulses->GetAt(i) == signal->GetPulse()) found = i;
+            if (found < 0) {
+                signal->SetAction(kActionNoSignal);
+            } else {
+                entry = kFixedActions + static_cast<int>(found);
+            }
+        } else if (action > kActionGeneratePulse) {
+            entry = static_cast<int>(action - 1);
+        } else {
+            entry = static_cast<int>(action);
+        }
+        m_action.SetCurSel(entry);
+
+        // A "None" signal may become active only on a line that no active signal uses, and only while
+        // fewer than four SyncBus lines are in use.
+        actionEnabled = TRUE;
+        if (entry == 0) {
+            const CRkTavoSignals& signals = *task->Signals();
+            for (long i = 0; i < signals.GetCount(); ++i) {
+                const CRkTavoSignal* other = signals.GetAt(i);
+                if (other != signal && other->GetAction() != kActionNoSignal && other->GetLine() == signal->GetLine() &&
+                    other->GetLineNumber() == signal->GetLineNumber())
+                    actionEnabled = FALSE;
+            }
+            if (signal->GetLine() == kLineSyncBus && m_syncBusInUse >= kMaxSyncBusLinesInUse) actionEnabled = FALSE;
+        }
+    }
+    EnableDialogControls(this, signal != nullptr, {&m_line, &m_name}, {kLineLabelId, kSignalNameLabelId});
+    EnableDialogControls(this, actionEnabled, {&m_action}, {kActionLabelId});
+    EnableDialogControls(this, actionEnabled && m_action.GetCurSel() != 0, {&m_polarity}, {kPolarityLabelId});
+    EnableDialogControls(this, signal && signal->GetAction() == kActionRouteSignal, {&m_destination}, {kDestLabelId});
+    UpdatePulseControls();
+}
+
+void CTavoSigIOPropPage::UpdatePulseControls() {
+    CRkTavoPulse* pulse = Pulse();
+    if (pulse) {
+        m_source.SelectByData(static_cast<DWORD_PTR>(pulse->GetSignalSource()));
+        m_pulseAction.SetCurSel(pulse->GetAction());
+        m_pulsePolarity.SetCurSel(pulse->GetSignalPolarity());
+        m_delay.SetWindowText(FormatDouble(pulse->GetDelay()));
+        m_width.SetWindowText(FormatDouble(pulse->GetWidth()));
+        m_pulseName.SetWindowText(pulse->GetName());
+        m_lineNumber.SetWindowText(IsLineSource(pulse->GetSignalSource()) ? std::to_string(pulse->GetSignalLineNumber())
+                                                                          : std::string());
+    } else {
+        m_width.SetWindowText(FormatDouble(1.0));
+        m_delay.SetWindowText(FormatDouble(1.0));
+        m_lineNumber.SetWindowText("0");
+        m_pulseAction.SetCurSel(0);
+        m_pulsePolarity.SetCurSel(0);
+        m_source.SelectByData(kSourceImmediate);
+        m_pulseName.SetWindowText("");
+    }
+    m_pulses.Enable(m_canPulse);
+    EnableDialogControls(this, pulse && m_canPulse,
+                         {&m_pulseName, &m_delay, &m_width, &m_pulseAction, &m_source, &m_pulsePolarity},
+                         {kPulseNameLabelId, kDelayLabelId, kPulseWidthLabelId, kPulseActionLabelId, kSourceLabelId,
+                          kPulsePolarityLabelId});
+    EnableDialogControls(this, pulse && m_canPulse && IsLineSource(pulse->GetSignalSource()), {&m_lineNumber},
+                         {kLineNumberLabelId});
+}
+
+void CTavoSigIOPropPage::CheckPulseLineNumber() {
+    CRkTavoPulse* pulse = Pulse();
+    if (!pulse) return;
+    const long source = pulse->GetSignalSource();
+    if (!IsLineSource(source)) return;
+    const long kind = source == kSourceExternalLine  ? kLineExternal
+                      : source == kSourceSyncBusLine ? kLineSyncBus
+                                                     : kLineIsoIn;
+    const long last = LineCount(kind) - 1;
+    if (pulse->GetSignalLineNumber() > last && last >= 0) {
+        pulse->SetSignalLineNumber(last);
+        RefreshControls();
+    }
+}
+
+BOOL CTavoSigIOPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+    if (code == BN_CLICKED && (id == kPulseAddId || id == kPulseDelId || id == kPulseUpId || id == kPulseDownId ||
+                               id == kSignalAddId || id == kSignalDelId || id == kSignalUpId || id == kSignalDownId)) {
+        SetModified(TRUE);
+    }
+    m_pulses.OnCommand(WM_COMMAND, wParam, lParam);
+    m_signals.OnCommand(WM_COMMAND, wParam, lParam);
+    if (IsUpdating()) return CTavoPageBase::OnCommand(wParam, lParam);
+    CRkTavoSignal* signal = Signal();
+    CRkTavoPulse* pulse = Pulse();
+    if (code == CBN_SELCHANGE) {
+        switch (id) {
+            case kLineId:
+                if (signal) {
+                    long kind = 0, number = 0;
+                    LineAt(m_line.GetCurSel(), FALSE, &kind, &number);
+                    signal->SetLineNumber(0);
+                    signal->SetLine(kind);
+                    signal->SetLineNumber(number);
+                    RefreshControls();
+                }
+                break;
+            case kActionId:
+                if (signal) {
+                    const int entry = m_action.GetCurSel();
+                    const BOOL wasActive = signal->GetAction() != kActionNoSignal;
+                    if (signal->GetLine() == kLineSyncBus && wasActive != (entry != 0))
+                        m_syncBusInUse += entry ? 1 : -1;
+                    if (entry >= kFixedActions) {
+                        signal->SetPulse(Task()->Pulses()->GetAt(entry - kFixedActions));
+                        signal->SetAction(kActionGeneratePulse);
+                    } else {
+                        signal->SetAction(entry >= kActionGeneratePulse ? entry + 1 : entry);
+                    }
+                    RefreshControls();
+                }
+                break;
+            case kPolarityId:
+                if (signal) signal->SetPolarity(m_polarity.GetCurSel());
+                break;
+            case kDestId:
+                if (signal) {
+                    long kind = 0, number = 0;
+                    LineAt(m_destination.GetCurSel(), TRUE, &kind, &number);
+                    signal->SetDestinationLine(kind);
+                    signal->SetDestinationLineNumber(number);
+                    RefreshControls();
+                }
+                break;
+            case kPulseActionId:
+                if (pulse) pulse->SetAction(m_pulseAction.GetCurSel());
+                break;
+            case kSourceId:
+                if (pulse) {
+                    pulse->SetSignalSource(static_cast<long>(m_source.GetSelectedData()));
+                    CheckPulseLineNumber();
+                    RefreshControls();
+                }
+                break;
+            case kPulsePolarityId:
+                if (pulse) pulse->SetSignalPolarity(m_pulsePolarity.GetCurSel());
+                break;
+            default:
+                break;
+        }
+    } else if (code == EN_UPDATE) {
+        switch (id) {
+            case kSignalNameId:
+                if (signal) {
+                    signal->SetName(m_name.GetWindowText());
+                    m_signals.SetItemText(m_signals.GetCurSel(), signal->GetName());
+                }
+                break;
+            case kPulseNameId:
+                if (pulse) {
+                    pulse->SetName(m_pulseName.GetWindowText());
+                    m_pulses.SetItemText(m_pulses.GetCurSel(), pulse->GetName());
+                    FillActionList();
+                }
+                break;
+            case kDelayId:
+                if (pulse) pulse->SetDelay(std::atof(m_delay.GetWindowText().c_str()));
+                break;
+            case kPulseWidthId:
+                if (pulse) pulse->SetWidth(std::atof(m_width.GetWindowText().c_str()));
+                break;
+            case kLineNumberId:
+                if (pulse && IsLineSource(pulse->GetSignalSource())) {
+                    pulse->SetSignalLineNumber(std::atoi(m_lineNumber.GetWindowText().c_str()));
+                    CheckPulseLineNumber();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return CTavoPageBase::OnCommand(wParam, lParam);
+}
+
+LRESULT CTavoSigIOPropPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CArrayManager::kSelectionChanged) {
+        RefreshControls();
+        return 0;
+    }
+    if (message == CArrayManager::kUpdateLine) {
+        CTavoArrayManager& manager = lParam == kSignalManager ? m_signals : m_pulses;
+        const int line = static_cast<int>(wParam);
+        if (CRkObject* item = manager.GetItem(line)) {
+            if (auto* named = dynamic_cast<CRkControlObject*>(item)) manager.SetItemText(line, named->GetName());
+        }
+        return 0;
+    }
+    return CTavoPageBase::WindowProc(message, wParam, lParam);
 }

@@ -1,11 +1,14 @@
 // The acquisition control's property pages: General (interface and channel), Size (region of interest,
-// scaling, frame or field), Acquisition (images, type, event interval, timeout) and Device (what the
-// board behind the interface is). They edit the control's run-time task through its own setters.
+// scaling, frame or field), Acquisition (images, type, event interval, timeout), Attributes, Signal I/O
+// and Device (what the board behind the interface is). They edit the control's run-time task through its own setters.
 #pragma once
 
+#include "framework/pages/array_manager.h"
 #include "framework/pages/page_base.h"
 #include "framework/pages/page_controls.h"
 
+class CRkTavoPulse;
+class CRkTavoSignal;
 class CRkTavoTask;
 
 extern const CLSID kTavoGeneralPageClsid;
@@ -13,6 +16,7 @@ extern const CLSID kTavoSizePageClsid;
 extern const CLSID kTavoAcquisitionPageClsid;
 extern const CLSID kTavoDevicePageClsid;
 extern const CLSID kTavoAttributesPageClsid;
+extern const CLSID kTavoSignalIoPageClsid;
 
 class CRkTavoColor;
 
@@ -139,4 +143,55 @@ class CTavoAttrPropPage : public CTavoPageBase {
 
   private:
     void OnAdvanced();
+};
+
+// A list manager that asks the page for each line's text with its own id, so that one page can hold two.
+class CTavoArrayManager : public CArrayManager {
+  public:
+    explicit CTavoArrayManager(int id) : m_id(id) {}
+    void UpdateLine(int line) override;
+    // Enabling keeps the buttons whose action is not possible greyed.
+    void Enable(BOOL enable) override;
+    int Id() const { return m_id; }
+
+  private:
+    int m_id;
+};
+
+// The task's signals and pulses. Unlike the other pages, every change goes into the run-time task at
+// once; the lines offered are those of the task's interface, no line is used twice, and at most four
+// SyncBus lines are in use.
+class CTavoSigIOPropPage : public CTavoPageBase {
+    RK_DECLARE_CLASS(CTavoSigIOPropPage)
+  public:
+    enum : int { kPulseManager = 0, kSignalManager = 1 };
+    CTavoSigIOPropPage();
+    void AttachControls(BOOL attach) override;
+    void SetupPage() override;
+    void GetClassID(CLSID* out) override { *out = kTavoSignalIoPageClsid; }
+    void UpdateControls() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CTavoArrayManager m_pulses{kPulseManager}, m_signals{kSignalManager};
+    CRkComboBox m_line, m_action, m_polarity, m_destination, m_pulseAction, m_source, m_pulsePolarity;
+    CEdit m_name, m_pulseName, m_delay, m_width, m_lineNumber;
+    std::string m_lastInterface;
+    short m_numExternal = 0, m_numSyncBus = 0, m_numIsoIn = 0, m_numIsoOut = 0, m_numLines = 0;
+    short m_syncBusInUse = 0;
+    BOOL m_canPulse = FALSE;
+
+  private:
+    void UpdateEnables();
+    void UpdatePulseControls();
+    void FillActionList();
+    void RebuildLineLists();
+    // The list index of (kind, number) among the kinds listed, or -1.
+    int LineIndex(long kind, long number, BOOL destination) const;
+    // The (kind, number) of a list index.
+    void LineAt(int index, BOOL destination, long* kind, long* number) const;
+    long LineCount(long kind) const;
+    void CheckPulseLineNumber();
+    CRkTavoSignal* Signal();
+    CRkTavoPulse* Pulse();
 };

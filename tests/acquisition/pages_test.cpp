@@ -24,6 +24,10 @@ const CLSID kTavoAttributesPageClsid = {0x1116E510, 0x4B16, 0x11D1, {0xB6, 0x06,
 enum : int { kSnapNone = 280, kSnapComposite = 282, kBrightness = 227, kAverageCount = 226, kAdvanced = 294 };
 const CLSID kTavoDevicePageClsid = {0x8D9F2887, 0x42D9, 0x44AB, {0xBB, 0xB8, 0xA6, 0xB1, 0xB6, 0xC8, 0x5F, 0x6C}};
 
+const CLSID kTavoSignalIoPageClsid = {0x70BFA217, 0xA772, 0x11D3, {0x82, 0x1A, 0x00, 0xC0, 0x4F, 0x6B, 0x8C, 0xEB}};
+enum : int { kSignalAdd = 368, kSignalLine = 310, kSignalAction = 304, kPulseAdd = 366, kPulseName = 302 };
+enum : int { kPulseSource = 307, kPulseLineNumber = 309 };
+
 class AcquisitionPages : public AcquisitionTest {};
 
 TEST_F(AcquisitionPages, TheTimeoutShowsInTheLargestWholeUnit) {
@@ -163,6 +167,44 @@ TEST_F(AcquisitionPages, AdvancedColourDialogClampsTheHueAndKeepsHalfDegrees) {
     EXPECT_DOUBLE_EQ(Get(AsObject(Get(control(), "Color")).Get(), "HueOffsetAngle").Double(), 12.5);
 }
 
+TEST_F(AcquisitionPages, SignalPageEditsTheRunTimeSignalsAndPulsesUntilApply) {
+    ComPtr<IDispatch> signals = AsObject(Get(control(), "Signals"));
+    const long external = Get(signals.Get(), "NumExternalLines").Long();
+    const long syncBus = Get(signals.Get(), "NumSyncBusLines").Long();
+    ASSERT_GT(external, 0);
+    ASSERT_GT(syncBus, 2);
+    {
+        PageHost page(kTavoSignalIoPageClsid, {container.Object()});
+        page.Click(kPulseAdd);
+        page.SetText(kPulseName, "Strobe");
+        page.SelectByText(kPulseSource, "External Line");
+        page.SetText(kPulseLineNumber, "99");  // beyond the last external line: the last one
+        EXPECT_EQ(page.Text(kPulseLineNumber), std::to_string(external - 1));
+        page.Click(kSignalAdd);
+        // The lines of the interface in order, then the scaled encoder.
+        HWND lines = page.Item(kSignalLine);
+        EXPECT_EQ(SendMessageA(lines, CB_GETCOUNT, 0, 0), external + syncBus +
+                                                              Get(signals.Get(), "NumIsoInLines").Long() +
+                                                              Get(signals.Get(), "NumIsoOutLines").Long() + 1);
+        page.SelectByText(kSignalLine, "SyncBus 2");
+        // The renamed pulse is offered as an action, and choosing it makes the signal generate it.
+        page.SelectByText(kSignalAction, "Strobe");
+        EXPECT_TRUE(page.IsDirty());
+        EXPECT_EQ(Get(signals.Get(), "Count").Long(), 0) << "the control is untouched before Apply";
+        EXPECT_EQ(page.Apply(), S_OK);
+    }
+    signals = AsObject(Get(control(), "Signals"));
+    ASSERT_EQ(Get(signals.Get(), "Count").Long(), 1);
+    ComPtr<IDispatch> signal = AsObject(Get(signals.Get(), "Item", {1}));
+    EXPECT_EQ(Get(signal.Get(), "Line").Long(), 1);
+    EXPECT_EQ(Get(signal.Get(), "LineNumber").Long(), 2);
+    EXPECT_EQ(Get(signal.Get(), "Action").Long(), 14);
+    ComPtr<IDispatch> pulse = AsObject(Get(AsObject(Get(control(), "Pulses")).Get(), "Item", {1}));
+    EXPECT_EQ(Get(pulse.Get(), "Name").Text(), "Strobe");
+    EXPECT_EQ(Get(pulse.Get(), "SignalSource").Long(), 6);
+    EXPECT_EQ(Get(pulse.Get(), "SignalLineNumber").Long(), external - 1);
+}
+
 // The frame of the Properties verb: each page is shown in turn and its picture taken, then the frame is
 // cancelled.
 TEST_F(AcquisitionPages, ThePropertiesVerbShowsEveryPageInTheSystemFrame) {
@@ -197,7 +239,8 @@ TEST_F(AcquisitionPages, ThePropertiesVerbShowsEveryPageInTheSystemFrame) {
     RECT rect{0, 0, 32, 32};
     EXPECT_EQ(container.Object()->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, container.Host(), &rect), S_OK);
     KillTimer(nullptr, timer);
-    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Acquisition", "Size", "Attributes", "Device", "About"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Acquisition", "Size", "Attributes", "Signal I/O", "Device",
+                                                "About"}));
 }
 
 }  // namespace
