@@ -1,6 +1,6 @@
-// The colour signature of an image: the share of its pixels in each hue sector, and of the unsaturated
-// ones in a dark and a light share. Learning and matching colours use it, and so does colour pattern
-// matching.
+// The colour spectrum of an image: the share of its pixels in each hue sector, then the share of its
+// unsaturated pixels that are dark and the share that are light. Colour learning, colour matching and
+// colour pattern matching all compare images by it.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,9 @@ namespace hv {
 // HSL32 images.
 cv::Mat HslOf(const TavoImage& image);
 
-// sectors hue shares of the pixels at or above the saturation, then the dark and the light share of
-// the others, inside mask (empty: all); the shares sum to 1 (all 0 without pixels).
+// The spectrum of the pixels inside `mask` (an empty mask takes every pixel): `sectors` shares of hue for
+// the pixels whose saturation is at least `saturation`, then the dark and the light share of the rest.
+// The shares sum to 1, or are all 0 when no pixel counts.
 std::vector<double> ColorSpectrum(const cv::Mat& hsl, const cv::Mat& mask, int sectors, int saturation);
 
 }  // namespace hv
