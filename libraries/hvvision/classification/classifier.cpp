@@ -3,7 +3,6 @@
 // and, as its options say, scale and mirroring; a custom session takes the caller's vectors.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -31,11 +30,6 @@ namespace {
 std::string NameArgument(const char* name) {
     Require(name != nullptr, kTavoErrorNullString);
     return name;
-}
-
-void SetText(TavoHandle& handle, const std::string& text) {
-    ResizeHandle(handle, 1, static_cast<int32_t>(text.size()));
-    if (!text.empty()) std::memcpy(handle.data, text.data(), text.size());
 }
 
 double Distance(const std::vector<double>& a, const std::vector<double>& b, int32_t metric) {
@@ -335,7 +329,7 @@ int32_t HV_CALL tavoPrivGetClassifierSampleInfo(TavoImage* image, void* session,
             TavoImage& destination = ImageArgument(image);
             if (sample.thumbnail) CopyImage(destination, *sample.thumbnail);
         }
-        if (className) SetText(*className, sample.name);
+        if (className) SetHandleText(*className, sample.name);
         if (vector) FillArray(*vector, sample.features);
         if (count) *count = static_cast<int32_t>(classifier.samples.size());
         return 1;
@@ -353,14 +347,14 @@ int32_t HV_CALL tavoPrivClassify(const TavoImage* image, void* session, const Ta
         Require(input.size() == classifier.length, kTavoErrorFeatureVectorLength);
         const Classes classes = ClassesOf(classifier);
         const Decision decision = Decide(classifier, classes, input, -1);
-        SetText(report->bestClassName, classes.names[decision.best]);
+        SetHandleText(report->bestClassName, classes.names[decision.best]);
         report->classificationScore = static_cast<float>(decision.classification);
         report->identificationScore = static_cast<float>(decision.identification);
         TavoHandle& scores = NestedArray(report->scores);
         RefillNamed<Priv_ClassScore>(scores, static_cast<int32_t>(classes.names.size()));
         for (size_t c = 0; c < classes.names.size(); ++c) {
             auto& score = static_cast<Priv_ClassScore*>(scores.data)[c];
-            SetText(score.className, classes.names[c]);
+            SetHandleText(score.className, classes.names[c]);
             score.distance = static_cast<float>(decision.distances[c]);
         }
         return 1;
@@ -396,7 +390,7 @@ int32_t HV_CALL tavoPrivTrainNearestNeighbor(void* session, const Priv_NearestNe
         RefillNamed<Priv_KNNTrainClassScore>(scores, static_cast<int32_t>(n));
         for (size_t c = 0; c < n; ++c) {
             auto& score = static_cast<Priv_KNNTrainClassScore*>(scores.data)[c];
-            SetText(score.className, classes.names[c]);
+            SetHandleText(score.className, classes.names[c]);
             score.standardDeviation = static_cast<float>(spreads[c]);
             score.count = static_cast<int32_t>(std::count(classes.of.begin(), classes.of.end(), static_cast<int>(c)));
         }
@@ -436,7 +430,7 @@ int32_t HV_CALL tavoPrivGetClassifierAccuracy(void* session, Priv_ClassifierAccu
         FillArray(NestedArray(report->distribution), distribution);
         std::string names;
         for (const std::string& name : classes.names) names += name + '\0';
-        SetText(NestedArray(report->classNames), names);
+        SetHandleText(NestedArray(report->classNames), names);
         return 1;
     });
 }

@@ -224,25 +224,13 @@ void WriteDefects(const TavoImage* destination, const cv::Mat& excess, const cv:
 // pixels, width x height bytes of the mask (0 or 255), width x height bytes of the edges (0 or 255).
 constexpr uint16_t kGoldenPayload = 1;
 
-void PutFloat(ByteWriter& out, float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    out.U32(bits);
-}
-float TakeFloat(ByteReader& in) {
-    const uint32_t bits = in.U32();
-    float value = 0;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 std::vector<uint8_t> WriteGoldenSection(const VisionInfoItem& item) {
     const auto& golden = static_cast<const GoldenTemplate&>(item);
     ByteWriter out;
-    PutFloat(out, golden.offsetX), PutFloat(out, golden.offsetY);
+    out.F32(golden.offsetX), out.F32(golden.offsetY);
     out.U32(static_cast<uint32_t>(golden.pixels.cols)), out.U32(static_cast<uint32_t>(golden.pixels.rows));
     for (int y = 0; y < golden.pixels.rows; ++y)
-        for (int x = 0; x < golden.pixels.cols; ++x) PutFloat(out, golden.pixels.at<float>(y, x));
+        for (int x = 0; x < golden.pixels.cols; ++x) out.F32(golden.pixels.at<float>(y, x));
     for (const cv::Mat* plane : {&golden.inspected, &golden.edges})
         for (int y = 0; y < plane->rows; ++y) out.Append({plane->ptr<uint8_t>(y), static_cast<size_t>(plane->cols)});
     return std::move(out.Bytes());
@@ -251,7 +239,7 @@ std::vector<uint8_t> WriteGoldenSection(const VisionInfoItem& item) {
 std::unique_ptr<VisionInfoItem> ReadGoldenSection(std::span<const uint8_t> payload, uint16_t) {
     ByteReader in(payload);
     auto golden = std::make_unique<GoldenTemplate>();
-    golden->offsetX = TakeFloat(in), golden->offsetY = TakeFloat(in);
+    golden->offsetX = in.F32(), golden->offsetY = in.F32();
     const int32_t width = in.I32(), height = in.I32();
     Require(std::isfinite(golden->offsetX) && std::isfinite(golden->offsetY) && width >= kLeastTemplateSide &&
                 height >= kLeastTemplateSide,
@@ -260,7 +248,7 @@ std::unique_ptr<VisionInfoItem> ReadGoldenSection(std::span<const uint8_t> paylo
     Require(pixels * 6 == payload.size() - in.Position(), kTavoErrorFileCorrupt);
     golden->pixels.create(height, width, CV_32F);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) golden->pixels.at<float>(y, x) = TakeFloat(in);
+        for (int x = 0; x < width; ++x) golden->pixels.at<float>(y, x) = in.F32();
     for (cv::Mat* plane : {&golden->inspected, &golden->edges}) {
         plane->create(height, width, CV_8U);
         for (int y = 0; y < height; ++y) {

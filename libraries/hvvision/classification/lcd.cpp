@@ -205,8 +205,7 @@ int32_t HV_CALL tavoPrivReadLCD(const TavoImage* image, const TavoROI* roi, cons
                 if (after.area() > 0 && cv::countNonZero(binary(after)) >= 2) read += '.';
             }
         }
-        ResizeHandle(*text, 1, static_cast<int32_t>(read.size()));
-        if (!read.empty()) std::memcpy(text->data, read.data(), read.size());
+        SetHandleText(*text, read);
         if (segments) {
             ResizeHandle(*segments, sizeof(Priv_LCDSegments), static_cast<int32_t>(lit.size()));
             std::memcpy(segments->data, lit.data(), lit.size() * sizeof(Priv_LCDSegments));

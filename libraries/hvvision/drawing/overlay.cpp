@@ -228,12 +228,7 @@ void PutItem(ByteWriter& out, const OverlayItem& item) {
         out.U32(static_cast<uint32_t>(p.x));
         out.U32(static_cast<uint32_t>(p.y));
     }
-    for (double angle : {item.startAngle, item.endAngle}) {
-        uint64_t bits;
-        std::memcpy(&bits, &angle, 8);
-        out.U32(static_cast<uint32_t>(bits));
-        out.U32(static_cast<uint32_t>(bits >> 32));
-    }
+    for (double angle : {item.startAngle, item.endAngle}) out.F64(angle);
     out.U32(static_cast<uint32_t>(item.text.size()));
     out.Append({reinterpret_cast<const uint8_t*>(item.text.data()), item.text.size()});
     out.Append({reinterpret_cast<const uint8_t*>(&item.textOptions), sizeof item.textOptions});
@@ -261,11 +256,7 @@ OverlayItem TakeItem(ByteReader& in) {
         const int32_t x = in.I32();
         item.points.emplace_back(x, in.I32());
     }
-    for (double* angle : {&item.startAngle, &item.endAngle}) {
-        const uint64_t low = in.U32();
-        const uint64_t bits = low | uint64_t{in.U32()} << 32;
-        std::memcpy(angle, &bits, 8);
-    }
+    for (double* angle : {&item.startAngle, &item.endAngle}) *angle = in.F64();
     const auto text = in.Take(in.U32());
     item.text.assign(text.begin(), text.end());
     const auto options = in.Take(sizeof item.textOptions);

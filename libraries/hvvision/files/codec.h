@@ -2,6 +2,7 @@
 // given, and the image a format decodes into.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -70,6 +71,12 @@ class ByteReader {
                     : (uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0]);
     }
     int32_t I32() { return static_cast<int32_t>(U32()); }
+    // IEEE numbers, in the reader's byte order.
+    float F32() { return std::bit_cast<float>(U32()); }
+    double F64() {
+        const uint64_t first = U32(), second = U32();
+        return std::bit_cast<double>(big_ ? first << 32 | second : second << 32 | first);
+    }
     bool BigEndian() const { return big_; }
     void SetBigEndian(bool big) { big_ = big; }
 
@@ -107,6 +114,12 @@ class ByteWriter {
             U16(static_cast<uint16_t>(v));
             U16(static_cast<uint16_t>(v >> 16));
         }
+    }
+    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+    void F64(double v) {
+        const auto bits = std::bit_cast<uint64_t>(v);
+        U32(static_cast<uint32_t>(big_ ? bits >> 32 : bits));
+        U32(static_cast<uint32_t>(big_ ? bits : bits >> 32));
     }
     void Append(std::span<const uint8_t> more) { bytes_.insert(bytes_.end(), more.begin(), more.end()); }
     void Text(const char* text) {

@@ -30,11 +30,7 @@ std::unique_ptr<VisionInfoItem> ReadCalibrationSection(std::span<const uint8_t> 
     ByteReader in(payload);
     const int32_t unit = in.I32();
     Require(unit >= 0 && unit < kCalibrationUnitCount, kTavoErrorFileCorrupt);
-    float x = 0, y = 0;
-    uint32_t bits = in.U32();
-    std::memcpy(&x, &bits, 4);
-    bits = in.U32();
-    std::memcpy(&y, &bits, 4);
+    const float x = in.F32(), y = in.F32();
     Require(x > 0 && y > 0, kTavoErrorFileCorrupt);
     return std::make_unique<Calibration>(Calibration::Simple(unit, x, y));
 }

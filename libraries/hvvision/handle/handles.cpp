@@ -90,6 +90,11 @@ void ResizeHandle(TavoHandle& handle, int32_t elementSize, int32_t count) {
     handle.elementSize = elementSize;
 }
 
+void SetHandleText(TavoHandle& handle, const std::string& text) {
+    ResizeHandle(handle, 1, static_cast<int32_t>(text.size()));
+    if (!text.empty()) std::memcpy(handle.data, text.data(), text.size());
+}
+
 void ReleaseHandle(TavoHandle& handle) {
     FreeData(handle);
     handle = TavoHandle{};

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "hvvision/types.h"
 
@@ -11,6 +12,8 @@ namespace hv {
 // Sets the array to count elements of elementSize bytes (the first ones keep their bytes, new ones are
 // 0); raises on failure and leaves the array as it was.
 void ResizeHandle(TavoHandle& handle, int32_t elementSize, int32_t count);
+// Sets an array of bytes to a text, without a terminating zero (a text may hold zeros).
+void SetHandleText(TavoHandle& handle, const std::string& text);
 // Ends the array's contents: an empty array afterwards.
 void ReleaseHandle(TavoHandle& handle);
 // Checks that a caller's array is usable: a count, an element size and storage that agree.

@@ -711,8 +711,7 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             Priv_BarcodeReport& record = records[k];
             const std::string& text = results[k].first.first;
             record.text = TavoHandle{};
-            ResizeHandle(record.text, 1, static_cast<int32_t>(text.size()));
-            std::copy(text.begin(), text.end(), static_cast<char*>(record.text.data));
+            SetHandleText(record.text, text);
             record.outputCharacter1 = ends[results[k].first].first;
             record.outputCharacter2 = ends[results[k].first].second;
             // The share of the lines across the code, along its rows or its columns, that read it.

@@ -1,6 +1,7 @@
 #include "libraries/hvvision/identification/code_common.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
@@ -27,14 +28,18 @@ bool IsBinary(const std::string& data) {
     return false;
 }
 
-void SetText(TavoHandle& handle, const std::string& text) {
-    ResizeHandle(handle, 1, static_cast<int32_t>(text.size()));
-    std::copy(text.begin(), text.end(), static_cast<char*>(handle.data));
-}
-
 void SetCorners(TavoHandle* points, const std::array<TavoPoint, 4>& corners) {
     ResizeHandle(*points, sizeof(TavoPoint), 4);
     std::copy(corners.begin(), corners.end(), static_cast<TavoPoint*>(points->data));
+}
+
+bool RotationAllowed(int mode, double degrees) {
+    constexpr double kTolerance = 5.0;
+    if (mode < 1 || mode > 4) return true;
+    const double wanted = (mode - 1) * 90.0;
+    double off = std::fmod(std::abs(degrees - wanted), 360.0);
+    off = std::min(off, 360.0 - off);
+    return off <= kTolerance;
 }
 
 }  // namespace hv

@@ -1,5 +1,5 @@
-// What the readers of two-dimensional codes share: the part of the picture that a region bounds, and
-// the text, corner and classification of what they read into report records.
+// What the readers of two-dimensional codes share: the part of the picture that a region bounds, the
+// turns that the rotation modes allow, and the corners and classification of what they read.
 #pragma once
 
 #include <array>
@@ -15,8 +15,10 @@ namespace hv {
 cv::Rect SearchArea(const TavoImage& source, const TavoROI* roi);
 // Whether data read from a code is binary rather than text.
 bool IsBinary(const std::string& data);
-void SetText(TavoHandle& handle, const std::string& text);
 // Four corners: top left, top right, bottom right, bottom left of the symbol.
 void SetCorners(TavoHandle* points, const std::array<TavoPoint, 4>& corners);
+// Whether a code turned by `degrees` (counter-clockwise, 0 to 360) is one that the rotation mode asks
+// for: 1 to 4 within 5 degrees of 0, 90, 180 or 270, any other value any turn.
+bool RotationAllowed(int mode, double degrees);
 
 }  // namespace hv

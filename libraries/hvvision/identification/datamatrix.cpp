@@ -153,14 +153,6 @@ float Mean(const cv::Mat& image, double x, double y) {
     return n ? static_cast<float>(sum / n) : 0.0f;
 }
 
-bool RotationAllowed(int mode, double degrees) {
-    if (mode < 1 || mode > 4) return true;
-    const double centre = 90.0 * (mode - 1);
-    double off = std::fmod(std::abs(degrees - centre), 360.0);
-    if (off > 180) off = 360 - off;
-    return off <= 5.0;
-}
-
 // One pass over the picture as given (already inverted or mirrored as the pass asks).
 void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, const DmtxTime& deadline,
           std::vector<Found>* found) {
@@ -376,7 +368,7 @@ int32_t HV_CALL tavoPrivReadDataMatrixBarcode2(const TavoImage* image, const Tav
         report->found = !found.empty();
         if (found.empty()) {
             report->binary = 0;
-            SetText(report->data, {});
+            SetHandleText(report->data, {});
             ResizeHandle(*report->boundingPoints, sizeof(TavoPoint), 0);
             report->numErrorsCorrected = report->numErasuresCorrected = 0;
             report->rows = report->columns = 0;
@@ -384,7 +376,7 @@ int32_t HV_CALL tavoPrivReadDataMatrixBarcode2(const TavoImage* image, const Tav
         }
         const Found& code = found.front();
         report->binary = IsBinary(code.data);
-        SetText(report->data, code.data);
+        SetHandleText(report->data, code.data);
         SetCorners(report->boundingPoints, code.corners);
         report->numErrorsCorrected = code.errors;
         report->numErasuresCorrected = 0;
@@ -443,7 +435,7 @@ int32_t HV_CALL tavoPrivReadTwoDimensionalBarcode(const TavoImage* image, int32_
             r = Priv_Barcode2DReport{};
             r.type = kTavoBarcode2DTypeDataMatrixECC200;
             r.binary = IsBinary(found[k].data);
-            SetText(r.data, found[k].data);
+            SetHandleText(r.data, found[k].data);
             Require(tavoPrivHandleAllocate(&r.boundingPoints) == 0, kTavoErrorMemoryFull);
             tavoPrivHandleInit(r.boundingPoints);
             SetCorners(r.boundingPoints, found[k].corners);

@@ -623,14 +623,6 @@ struct Wanted {
     int rotationMode = 0;
 };
 
-bool RotationAllowed(int mode, double degrees) {
-    if (mode <= 0) return true;
-    const double wanted = (mode - 1) * 90.0;
-    double off = std::fmod(std::abs(degrees - wanted), 360.0);
-    off = std::min(off, 360.0 - off);
-    return off <= 5.0;
-}
-
 // One triple of finders tried as a symbol, upright or mirrored.
 std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const Finder& a, const Finder& b,
                               const Wanted& wanted) {
@@ -978,12 +970,12 @@ int32_t HV_CALL tavoPrivReadQRCode(const TavoImage* image, const TavoROI* roi, i
         ClearTokens(*tokens);
         report->found = read.has_value();
         if (!read) {
-            SetText(report->data, {});
+            SetHandleText(report->data, {});
             ResizeHandle(*report->boundingPoints, sizeof(TavoPoint), 0);
             report->numErrorsCorrected = report->dimensions = report->version = 0;
             return 1;
         }
-        SetText(report->data, read->data);
+        SetHandleText(report->data, read->data);
         SetCorners(report->boundingPoints, read->corners);
         report->numErrorsCorrected = read->errors;
         report->dimensions = read->side;
@@ -1007,7 +999,7 @@ int32_t HV_CALL tavoPrivReadQRCode(const TavoImage* image, const TavoROI* roi, i
             records[k] = Priv_QRDataToken{};
             records[k].streamMode = read->tokens[k].mode;
             records[k].modeData = read->tokens[k].modeData;
-            SetText(records[k].data, read->tokens[k].data);
+            SetHandleText(records[k].data, read->tokens[k].data);
         }
         return 1;
     });

@@ -770,10 +770,7 @@ void WriteGeometricMatches(TavoHandle& report, const TavoImage& image, const std
         for (size_t f = 0; f < t.features.size() && f < most; ++f)
             placed.push_back(PlacedFeature(t.features[f], t.originX, t.originY, m.x, m.y, m.angle, k));
         WriteFeatures(NestedArray(r.features), placed);
-        if (!m.label.empty()) {
-            ResizeHandle(r.label, 1, static_cast<int32_t>(m.label.size()));
-            std::memcpy(r.label.data, m.label.data(), m.label.size());
-        }
+        if (!m.label.empty()) SetHandleText(r.label, m.label);
     }
 }
 
@@ -786,8 +783,8 @@ void WriteGeometricMatches(TavoHandle& report, const TavoImage& image, const std
 
 std::vector<uint8_t> WriteGeometricTemplate(const GeometricTemplate& t) {
     ByteWriter out;
-    auto f32 = [&](float v) { PutF32(out, v); };
-    auto f64 = [&](double v) { PutF64(out, v); };
+    auto f32 = [&](float v) { out.F32(v); };
+    auto f64 = [&](double v) { out.F64(v); };
     out.Text("RKGT");
     out.U32(1);
     const int32_t* curve = &t.curveOptions.extractionMode;

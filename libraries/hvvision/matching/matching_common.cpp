@@ -1,7 +1,6 @@
 #include "libraries/hvvision/matching/matching_common.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
@@ -42,32 +41,14 @@ std::vector<TavoRange> AngleRangesOf(const TavoHandle* ranges) {
     return out;
 }
 
-void PutF32(ByteWriter& out, float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    out.U32(bits);
-}
-
-void PutF64(ByteWriter& out, double value) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, 8);
-    out.U32(static_cast<uint32_t>(bits));
-    out.U32(static_cast<uint32_t>(bits >> 32));
-}
-
 float TakeF32(ByteReader& in) {
-    const uint32_t bits = in.U32();
-    float value = 0;
-    std::memcpy(&value, &bits, 4);
+    const float value = in.F32();
     Require(std::isfinite(value), kTavoErrorFileCorrupt);
     return value;
 }
 
 double TakeF64(ByteReader& in) {
-    const uint64_t low = in.U32(), high = in.U32();
-    const uint64_t bits = low | high << 32;
-    double value = 0;
-    std::memcpy(&value, &bits, 8);
+    const double value = in.F64();
     Require(std::isfinite(value), kTavoErrorFileCorrupt);
     return value;
 }

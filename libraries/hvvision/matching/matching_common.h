@@ -1,5 +1,5 @@
 // What the matching and detection functions share: the circle fit of curves, the angle ranges of
-// options, and the floating-point numbers of their byte formats.
+// options, and the finite floating-point numbers of their byte formats.
 #pragma once
 
 #include <vector>
@@ -19,9 +19,7 @@ bool FitCircle(const std::vector<cv::Point2d>& points, double& cx, double& cy, d
 // for an array that is no array of ranges or a range that is not finite or upside down.
 std::vector<TavoRange> AngleRangesOf(const TavoHandle* ranges);
 
-// Little-endian IEEE numbers; a value read that is not finite raises kTavoErrorFileCorrupt.
-void PutF32(ByteWriter& out, float value);
-void PutF64(ByteWriter& out, double value);
+// IEEE numbers of the byte formats; a value read that is not finite raises kTavoErrorFileCorrupt.
 float TakeF32(ByteReader& in);
 double TakeF64(ByteReader& in);
 

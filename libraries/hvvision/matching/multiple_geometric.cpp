@@ -59,8 +59,8 @@ class Out {
   public:
     ByteWriter bytes;
     void I32(int32_t v) { bytes.U32(static_cast<uint32_t>(v)); }
-    void F32(float v) { PutF32(bytes, v); }
-    void F64(double v) { PutF64(bytes, v); }
+    void F32(float v) { bytes.F32(v); }
+    void F64(double v) { bytes.F64(v); }
     void Text(const std::string& text) {
         bytes.U32(static_cast<uint32_t>(text.size()));
         bytes.Append({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
