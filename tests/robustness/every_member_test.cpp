@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/com.h"
+#include "tests/vision/core/files/files_folder.h"
 
 using namespace test;
 
@@ -284,37 +285,17 @@ class Watchdog {
 class WorkFolder {
   public:
     WorkFolder() {
-        wchar_t temp[MAX_PATH], previous[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        GetCurrentDirectoryW(MAX_PATH, previous);
+        char previous[MAX_PATH];
+        GetCurrentDirectoryA(MAX_PATH, previous);
         m_previous = previous;
-        m_path = std::wstring(temp) + L"rktavo_every_member_" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(m_path.c_str(), nullptr);
-        SetCurrentDirectoryW(m_path.c_str());
+        SetCurrentDirectoryA((m_folder / "").c_str());
     }
-    ~WorkFolder() {
-        SetCurrentDirectoryW(m_previous.c_str());
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((m_path + L"\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do DeleteFileW((m_path + L"\\" + found.cFileName).c_str());
-            while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(m_path.c_str());
-    }
+    ~WorkFolder() { SetCurrentDirectoryA(m_previous.c_str()); }
 
   private:
-    std::wstring m_path, m_previous;
+    vision_test::TestFolder m_folder;
+    std::string m_previous;
 };
-
-// The vision library's blocks alive now (0 before it is loaded).
-long LiveBlocks() {
-    HMODULE library = GetModuleHandleW(L"hvvision.dll");
-    using Count = int32_t(__cdecl*)();
-    auto count = library ? reinterpret_cast<Count>(GetProcAddress(library, "tavoPrivGetLiveBlockCount")) : nullptr;
-    return count ? count() : 0;
-}
 
 class EveryMember : public ModuleTest {
   protected:
@@ -547,7 +528,7 @@ TEST_F(EveryMember, NoCallCrashesHangsOrLeavesAnythingBehind) {
     ASSERT_FALSE(library.Classes().empty());
     WorkFolder folder;  // files written by calls land here
     std::set<std::string> visited;
-    long blocksBefore = LiveBlocks();
+    long blocksBefore = LiveLibraryBlocks();
     for (const ClassType& type : library.Classes()) {
         if (!type.creatable) continue;
         ComPtr<IDispatch> object;
@@ -567,7 +548,7 @@ TEST_F(EveryMember, NoCallCrashesHangsOrLeavesAnythingBehind) {
         reached.clear();
         object.Reset();
         instances.clear();
-        const long blocks = LiveBlocks();
+        const long blocks = LiveLibraryBlocks();
         EXPECT_EQ(blocks, blocksBefore) << "library blocks left alive by the members of " << type.name;
         blocksBefore = blocks;
     }

@@ -229,6 +229,13 @@ ProgramOutput RunProgram(const std::wstring& commandLine) {
 
 }  // namespace test
 
+long test::LiveLibraryBlocks() {
+    HMODULE library = GetModuleHandleW(L"hvvision.dll");
+    using Count = int32_t(__cdecl*)();
+    auto count = library ? reinterpret_cast<Count>(GetProcAddress(library, "tavoPrivGetLiveBlockCount")) : nullptr;
+    return count ? count() : 0;
+}
+
 ModuleTest::~ModuleTest() {
     for (HMODULE module : {test::TestModule(), test::ProductModule()})
         if (module) {
@@ -237,12 +244,8 @@ ModuleTest::~ModuleTest() {
     // The vision library, once the module has loaded it: no block left and no error left pending.
     if (HMODULE library = GetModuleHandleW(L"hvvision.dll")) {
         using Count = int32_t(__cdecl*)();
-        auto liveBlocks = reinterpret_cast<Count>(GetProcAddress(library, "tavoPrivGetLiveBlockCount"));
-        auto lastError = reinterpret_cast<Count>(GetProcAddress(library, "tavoGetLastError"));
-        if (liveBlocks) {
-            EXPECT_EQ(liveBlocks(), 0) << "library blocks are left alive";
-        }
-        if (lastError) {
+        EXPECT_EQ(test::LiveLibraryBlocks(), 0) << "library blocks are left alive";
+        if (auto lastError = reinterpret_cast<Count>(GetProcAddress(library, "tavoGetLastError"))) {
             EXPECT_EQ(lastError(), 0) << "a library error is left pending";
         }
     }

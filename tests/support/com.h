@@ -100,6 +100,8 @@ HMODULE ProductModule();
 HMODULE TestModule();
 std::wstring ProgramFolder();
 HRESULT CanUnloadNow(HMODULE module);
+// The vision library's blocks alive now (0 before the module has loaded it).
+long LiveLibraryBlocks();
 
 // Runs a program and returns its exit code and everything it printed.
 struct ProgramOutput {
