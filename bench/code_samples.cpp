@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/code_readers.h"
 #include "tests/support/com.h"
 
 namespace bench {
@@ -51,21 +52,11 @@ std::string Expected(const std::string& path) {
     return s;
 }
 
-struct Reader {
-    ComPtr<IDispatch> vision = test::Create("RkTavoControlsLib.RkTavoVision.1");
+struct Reader : CodeReaders {
     ComPtr<IDispatch> barcodes = test::Create("RkTavoBarcodeReport");
-    ComPtr<IDispatch> description = test::Create("RkTavoDataMatrixDescriptionOptions");
-    ComPtr<IDispatch> size = test::Create("RkTavoDataMatrixSizeOptions");
-    ComPtr<IDispatch> search = test::Create("RkTavoDataMatrixSearchOptions");
-    ComPtr<IDispatch> matrix = test::Create("RkTavoDataMatrixReport");
-    ComPtr<IDispatch> qrDescription = test::Create("RkTavoQRDescriptionOptions");
-    ComPtr<IDispatch> qrSize = test::Create("RkTavoQRSizeOptions");
-    ComPtr<IDispatch> qrSearch = test::Create("RkTavoQRSearchOptions");
-    ComPtr<IDispatch> qr = test::Create("RkTavoQRCodeReport");
 
     Reader() {
-        Put(vision.Get(), "ExceptionOnError", false);
-        Put(search.Get(), "SkewDegreesAllowed", 40L);
+        Put(matrixSearch.Get(), "SkewDegreesAllowed", 40L);
         Put(qrSize.Get(), "MinSize", 1L);
         Put(qrSize.Get(), "MaxSize", 0L);
         Put(qrSearch.Get(), "SkewDegreesAllowed", 40L);
@@ -83,24 +74,18 @@ struct Reader {
         if (set.rfind("ean13", 0) == 0) return oneDimensional(32), true;
         if (set.rfind("datamatrix", 0) == 0) {
             for (bool rectangle : {false, true}) {
-                Put(description.Get(), "Rectangle", rectangle);
-                const long status = Call(vision.Get(), "ReadDataMatrixBarcode2",
-                                         {Variant(image), 0L, Variant(description.Get()), Variant(size.Get()),
-                                          Variant(search.Get()), Variant(matrix.Get())})
-                                        .Long();
-                if (status == 0 && Get(matrix.Get(), "Found").Bool()) {
-                    texts->push_back(Get(matrix.Get(), "Data").Text());
+                Put(matrixDescription.Get(), "Rectangle", rectangle);
+                const std::string text = ReadDataMatrix(image);
+                if (!text.empty()) {
+                    texts->push_back(text);
                     break;
                 }
             }
             return true;
         }
         if (set.rfind("qrcode", 0) == 0) {
-            const long status = Call(vision.Get(), "ReadQRCode",
-                                     {Variant(image), 0L, Variant(qrDescription.Get()), Variant(qrSize.Get()),
-                                      Variant(qrSearch.Get()), Variant(qr.Get())})
-                                    .Long();
-            if (status == 0 && Get(qr.Get(), "Found").Bool()) texts->push_back(Get(qr.Get(), "Data").Text());
+            const std::string text = ReadQR(image);
+            if (!text.empty()) texts->push_back(text);
             return true;
         }
         return false;

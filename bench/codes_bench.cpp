@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench/bench.h"
+#include "bench/code_readers.h"
 #include "bench/images.h"
 #include "tests/support/com.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 using bench::ImageOf;
 using test::ComPtr;
-using test::Variant;
 
 // A 26 x 26 ECC 200 symbol, encoded elsewhere.
 const char* const kSymbol[] = {"AAAAAA8", "F94FDA4", "D955F40", "F890F8C", "9E0CDA8", "D74B714", "9855458",
@@ -54,31 +54,12 @@ cv::Mat Scene(const char* const* symbol = nullptr, int side = 0) {
     return picture;
 }
 
-struct Codes {
-    ComPtr<IDispatch> control = test::Create("RkTavoControlsLib.RkTavoVision.1");
+struct Codes : bench::CodeReaders {
     cv::Mat withCode = Scene(kSymbol, 26), withQR = Scene(kQRSymbol, 25), without = Scene(), out;
     ComPtr<IDispatch> codeImage = ImageOf(withCode), qrImage = ImageOf(withQR), emptyImage = ImageOf(without);
-    ComPtr<IDispatch> description = test::Create("RkTavoDataMatrixDescriptionOptions");
-    ComPtr<IDispatch> size = test::Create("RkTavoDataMatrixSizeOptions");
-    ComPtr<IDispatch> search = test::Create("RkTavoDataMatrixSearchOptions");
-    ComPtr<IDispatch> report = test::Create("RkTavoDataMatrixReport");
-    ComPtr<IDispatch> qrDescription = test::Create("RkTavoQRDescriptionOptions");
-    ComPtr<IDispatch> qrSize = test::Create("RkTavoQRSizeOptions");
-    ComPtr<IDispatch> qrSearch = test::Create("RkTavoQRSearchOptions");
-    ComPtr<IDispatch> qrReport = test::Create("RkTavoQRCodeReport");
     Codes() {
         test::Put(qrSize.Get(), "MinSize", 6L);
         test::Put(qrSize.Get(), "MaxSize", 10L);
-    }
-    void Read(IDispatch* image) {
-        test::Call(control.Get(), "ReadDataMatrixBarcode2",
-                   {Variant(image), 0L, Variant(description.Get()), Variant(size.Get()), Variant(search.Get()),
-                    Variant(report.Get())});
-    }
-    void ReadQR(IDispatch* image) {
-        test::Call(control.Get(), "ReadQRCode",
-                   {Variant(image), 0L, Variant(qrDescription.Get()), Variant(qrSize.Get()), Variant(qrSearch.Get()),
-                    Variant(qrReport.Get())});
     }
 };
 
@@ -96,14 +77,12 @@ void Blur(long runs) {
 const bench::Registration kDataMatrix(bench::Figure{"DataMatrix in 1280 x 1024 against a 5 x 5 blur", 10,
                                                     [](long runs) {
                                                         for (long i = 0; i < runs; ++i)
-                                                            Objects().Read(Objects().codeImage.Get());
+                                                            Objects().ReadDataMatrix(Objects().codeImage.Get());
                                                     },
                                                     &Blur, 3, 3,
                                                     [] {
                                                         Codes& c = Objects();
-                                                        c.Read(c.codeImage.Get());
-                                                        const std::string data =
-                                                            test::Get(c.report.Get(), "Data").Text();
+                                                        const std::string data = c.ReadDataMatrix(c.codeImage.Get());
                                                         return data == kText ? std::string("read the code")
                                                                              : "FAILED: read \"" + data + "\"";
                                                     }});
@@ -111,7 +90,7 @@ const bench::Registration kDataMatrix(bench::Figure{"DataMatrix in 1280 x 1024 a
 const bench::Registration kNoCode(bench::Figure{"No DataMatrix in 1280 x 1024 against a 5 x 5 blur", 10,
                                                 [](long runs) {
                                                     for (long i = 0; i < runs; ++i)
-                                                        Objects().Read(Objects().emptyImage.Get());
+                                                        Objects().ReadDataMatrix(Objects().emptyImage.Get());
                                                 },
                                                 &Blur, 3, 3});
 
@@ -123,8 +102,7 @@ const bench::Registration kQR(bench::Figure{"QR code in 1280 x 1024 against a 5 
                                             &Blur, 3, 3,
                                             [] {
                                                 Codes& c = Objects();
-                                                c.ReadQR(c.qrImage.Get());
-                                                const std::string data = test::Get(c.qrReport.Get(), "Data").Text();
+                                                const std::string data = c.ReadQR(c.qrImage.Get());
                                                 return data == kQRText ? std::string("read the code")
                                                                        : "FAILED: read \"" + data + "\"";
                                             }});
