@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,8 +152,21 @@ class Reader {
             type->GetDocumentation(MEMBERID_NIL, &name, &help, nullptr, nullptr);
             if (attributes->typekind == TKIND_COCLASS) ReadClass(type, attributes, name.str(), help.str());
             if (attributes->typekind == TKIND_ENUM) ReadEnumeration(type, attributes, name.str(), help.str());
+            const bool dispatch = attributes->typekind == TKIND_DISPATCH;
             type->ReleaseTypeAttr(attributes);
-            type->Release();
+            if (dispatch)
+                m_interfaces.push_back({name.str(), help.str(), type});
+            else
+                type->Release();
+        }
+        // Interfaces of no class: the objects that are reached only through others.
+        for (const Interface& each : m_interfaces) {
+            if (!m_implemented.count(each.name)) {
+                Described described{each.name, each.help, "reached through other objects", {}};
+                ReadMembers(each.type, false, described.rows);
+                m_classes.push_back(std::move(described));
+            }
+            each.type->Release();
         }
         auto byName = [](const Described& a, const Described& b) { return a.name < b.name; };
         std::sort(m_controls.begin(), m_controls.end(), byName);
@@ -177,6 +191,9 @@ class Reader {
             if (FAILED(type->GetRefTypeOfImplType(i, &reference)) ||
                 FAILED(type->GetRefTypeInfo(reference, &implemented)))
                 continue;
+            Text implementedName;
+            implemented->GetDocumentation(MEMBERID_NIL, &implementedName, nullptr, nullptr, nullptr);
+            m_implemented.insert(implementedName.str());
             const bool events = (flags & IMPLTYPEFLAG_FSOURCE) != 0;
             if (events) control = true;
             ReadMembers(implemented, events, described.rows);
@@ -277,8 +294,15 @@ class Reader {
         m_enumerations.push_back(std::move(described));
     }
 
+    struct Interface {
+        std::string name, help;
+        ITypeInfo* type;
+    };
+
     ITypeLib* m_library;
     std::vector<Described> m_controls, m_classes, m_enumerations;
+    std::vector<Interface> m_interfaces;
+    std::set<std::string> m_implemented;
 };
 
 std::string LibraryTitle(ITypeLib* library) {
