@@ -88,8 +88,8 @@ using automation::Method;
 using automation::ReadOnly;
 
 long LearnGoldenTemplate(CTavoVisionCtrl& vision, IDispatch* templateImage, Optional offset, Optional maskImage) {
-    RkTavoDestBufferPtr destination(templateImage);
-    TavoImage* image = destination.OpenForWriting();
+    RkTavoBufferPtr learned(templateImage);
+    TavoImage* image = learned.OpenForLearning();
     TavoPoint origin = tavoMakePointFloat(0.0f, 0.0f);
     if (auto* point = OptionalFaceArgument<COleRkTavoPoint>(offset, "RkTavoPoint")) origin = point->Shape().Data();
     RkTavoBufferPtr mask;

@@ -151,7 +151,7 @@ long LearnColorPattern(CTavoVisionCtrl& vision, IDispatch* pattern, IDispatch* o
             ->Model()
             .Data();
     RkTavoBufferPtr image(pattern);
-    TavoImage* learned = OpenTemplateForLearning(image);
+    TavoImage* learned = image.OpenForLearning();
     return vision.Finish(tavoPrivLearnColorPattern(learned, &record));
 }
 

@@ -412,7 +412,7 @@ long LearnGeometricPattern(CTavoVisionCtrl& vision, IDispatch* templateImage, ID
     const Priv_LearnGeometricPatternOptions& record =
         ArgumentModel<COleRkTavoLearnGeometricPatternOptions>(options, "RkTavoLearnGeometricOptions").Data();
     RkTavoBufferPtr image(templateImage);
-    TavoImage* learned = OpenTemplateForLearning(image);
+    TavoImage* learned = image.OpenForLearning();
     RkTavoBufferPtr mask(maskImage.IsMissing() ? nullptr : GetVariantDispatch(maskImage.Get()));
     const TavoImage* maskPixels = nullptr;
     if (!maskImage.IsMissing()) {

@@ -262,30 +262,17 @@ LearnArguments LearnArgumentsOf(Optional options) {
     return arguments;
 }
 
-// The template is written (its learned information changes) but shows the same pixels: its viewers
-// are not told.
-}  // namespace
-
-TavoImage* OpenTemplateForLearning(RkTavoBufferPtr& image) {
-    if (image.IsNull()) RaiseInvalidImage();
-    TavoImage* opened = nullptr;
-    image.Get()->GetImage(&opened, TRUE);
-    return opened;
-}
-
-namespace {
-
 long LearnPattern(CTavoVisionCtrl& vision, IDispatch* pattern, Optional options) {
     const LearnArguments arguments = LearnArgumentsOf(options);
     RkTavoBufferPtr image(pattern);
-    TavoImage* learned = OpenTemplateForLearning(image);
+    TavoImage* learned = image.OpenForLearning();
     return vision.Finish(tavoLearnPattern(learned, arguments.mode));
 }
 
 long LearnPattern2(CTavoVisionCtrl& vision, IDispatch* pattern, Optional options) {
     const LearnArguments arguments = LearnArgumentsOf(options);
     RkTavoBufferPtr image(pattern);
-    TavoImage* learned = OpenTemplateForLearning(image);
+    TavoImage* learned = image.OpenForLearning();
     return vision.Finish(tavoLearnPattern2(learned, arguments.mode, arguments.advanced));
 }
 
