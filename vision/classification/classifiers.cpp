@@ -730,13 +730,18 @@ using PreFace = COleRkTavoParticlePreprocessingOptions;
 using ParticleOptionsFace = COleRkTavoParticleClassifierOptions;
 
 const automation::Enumeration kClassifierTypes("RkTavoClassifierTypes",
-                                               {{"rktavoClassifierCustom", 0}, {"rktavoClassifierParticle", 1}},
+                                               {{"rktavoClassifierCustom", 0,
+                                                 "Classifies feature vectors that the caller computes."},
+                                                {"rktavoClassifierParticle", 1, "Classifies the particles of images."}},
                                                "Kinds of classifier.");
 const automation::Enumeration kEngineTypes("RkTavoClassifierEngineTypes",
-                                           {{"rktavoEngineNone", 0}, {"rktavoEngineNearestNeighbor", 1}},
+                                           {{"rktavoEngineNone", 0, "Not trained."},
+                                            {"rktavoEngineNearestNeighbor", 1,
+                                             "Trained with the nearest-neighbour engine."}},
                                            "The engine a classifier was trained with.");
 const automation::Enumeration kParticleTypes("RkTavoParticleTypes",
-                                             {{"rktavoParticleBright", 0}, {"rktavoParticleDark", 1}},
+                                             {{"rktavoParticleBright", 0, "Particles brighter than the background."},
+                                              {"rktavoParticleDark", 1, "Particles darker than the background."}},
                                              "Whether particles are brighter or darker than the background.");
 
 const automation::AutomationClass kSampleClass = automation::Creatable<SampleFace>(
@@ -1009,20 +1014,24 @@ long WriteClassifierFile(CTavoVisionCtrl& vision, IDispatch* classifier, const s
 }
 
 const automation::Enumeration kReadModes("RkTavoReadClassifierFileModes",
-                                         {{"rktavoClassifierReadAll", 0},
-                                          {"rktavoClassifierReadSamples", 1},
-                                          {"rktavoClassifierReadProperties", 2}},
+                                         {{"rktavoClassifierReadAll", 0, "The samples and the properties."},
+                                          {"rktavoClassifierReadSamples", 1, "The samples only."},
+                                          {"rktavoClassifierReadProperties", 2, "The properties only."}},
                                          "What ReadClassifierFile reads.");
-const automation::Enumeration kWriteModes("RkTavoWriteClassifierFileModes",
-                                          {{"rktavoClassifierWriteAll", 0}, {"rktavoClassifierWriteClassifyOnly", 1}},
-                                          "What WriteClassifierFile writes.");
+const automation::Enumeration kWriteModes(
+    "RkTavoWriteClassifierFileModes",
+    {{"rktavoClassifierWriteAll", 0, "The samples with their images, and the engine."},
+     {"rktavoClassifierWriteClassifyOnly", 1, "The samples without their images: what classifying needs."}},
+    "What WriteClassifierFile writes.");
 
 const automation::MemberContribution kClassifierMethods(
     kVisionControlName,
     {
-        Method(326, "CreateRkTavoParticleClassifier", &CreateObjectMethod<COleRkTavoParticleClassifier>)
+        Method(326, "CreateRkTavoParticleClassifier", &CreateObjectMethod<COleRkTavoParticleClassifier>, "",
+               "Creates an RkTavoParticleClassifier object.")
             .Returns("RkTavoParticleClassifier"),
-        Method(329, "CreateRkTavoCustomClassifier", &CreateObjectMethod<COleRkTavoCustomClassifier>)
+        Method(329, "CreateRkTavoCustomClassifier", &CreateObjectMethod<COleRkTavoCustomClassifier>, "",
+               "Creates an RkTavoCustomClassifier object.")
             .Returns("RkTavoCustomClassifier"),
         Method(330, "ReadClassifierFile", &ReadClassifierFile,
                "Classifier, Path, ReadMode As RkTavoReadClassifierFileModes, [Description]",

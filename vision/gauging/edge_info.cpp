@@ -160,15 +160,17 @@ constexpr long kLastSearchMode = kTavoSearchFallingEdges;
 constexpr long kLastInterpolation = kTavoInterpolateBiLinearFixed;
 constexpr long kLastColumnProcessing = kTavoMedianColumns;
 
-const automation::Enumeration kSearchModes("RkTavoEdgePolaritySearchModes",
-                                           {{"rktavoSearchForAllEdges", kTavoSearchAllEdges},
-                                            {"rktavoSearchForRisingEdges", kTavoSearchRisingEdges},
-                                            {"rktavoSearchForFallingEdges", kTavoSearchFallingEdges}},
-                                           "Which edges a gradient search finds.");
-const automation::Enumeration kColumnProcessing("RkTavoColumnProcessingModes",
-                                                {{"rktavoAverageColumns", kTavoAverageColumns},
-                                                 {"rktavoMedianColumns", kTavoMedianColumns}},
-                                                "How pixels across a path are combined.");
+const automation::Enumeration kSearchModes(
+    "RkTavoEdgePolaritySearchModes",
+    {{"rktavoSearchForAllEdges", kTavoSearchAllEdges, "Rising and falling edges."},
+     {"rktavoSearchForRisingEdges", kTavoSearchRisingEdges, "Only edges from dark to light."},
+     {"rktavoSearchForFallingEdges", kTavoSearchFallingEdges, "Only edges from light to dark."}},
+    "Which edges a gradient search finds.");
+const automation::Enumeration kColumnProcessing(
+    "RkTavoColumnProcessingModes",
+    {{"rktavoAverageColumns", kTavoAverageColumns, "The pixels across the path are averaged."},
+     {"rktavoMedianColumns", kTavoMedianColumns, "The median of the pixels across the path is taken."}},
+    "How pixels across a path are combined.");
 
 const automation::AutomationClass kEdgeOptions2Class = automation::Creatable<Options>(
     "RkTavoEdgeOptions2",
@@ -193,6 +195,7 @@ const automation::AutomationClass kEdgeOptions2Class = automation::Creatable<Opt
 const automation::AutomationClass kEdgeInfoItemClass = automation::Creatable<Item>(
     "RkTavoEdgeInfoItem",
     {.clsid = Guid(0x3353DE47, 0x8723, 0x47FE, 0xA7FBC8E2510CFEFFull),
+     .interfaceName = "RkTavoEdgeInfoItem",
      .help = "One edge with its information.",
      .coclass = automation::Coclass::None,
      .threadingModel = false},
@@ -213,6 +216,7 @@ const automation::AutomationClass kEdgeInfoItemClass = automation::Creatable<Ite
 const automation::AutomationClass kEdgeInfoItemsClass = automation::Creatable<COleRkTavoEdgeInfoItems>(
     "RkTavoEdgeInfoItems",
     {.clsid = Guid(0x82D34D1D, 0x3F01, 0x4802, 0xBB4F03AA18799097ull),
+     .interfaceName = "RkTavoEdgeInfoItems",
      .help = "Edges with their information.",
      .coclass = automation::Coclass::None,
      .threadingModel = false},
@@ -242,8 +246,11 @@ const automation::MemberContribution kEdgeInfoMethods(
                "SourceImage As RkTavoImage, Regions As RkTavoRegions, EdgeReport As RkTavoEdgeReport2, [Process], "
                "[EdgeOptions]",
                "Finds edges along the outline of a region, with their information."),
-        Method(404, "CreateRkTavoEdgeOptions2", &CreateObjectMethod<Options>).Returns("RkTavoEdgeOptions2"),
-        Method(403, "CreateRkTavoEdgeReport2", &CreateObjectMethod<Report>).Returns("RkTavoEdgeReport2"),
+        Method(404, "CreateRkTavoEdgeOptions2", &CreateObjectMethod<Options>, "",
+               "Creates an RkTavoEdgeOptions2 object.")
+            .Returns("RkTavoEdgeOptions2"),
+        Method(403, "CreateRkTavoEdgeReport2", &CreateObjectMethod<Report>, "", "Creates an RkTavoEdgeReport2 object.")
+            .Returns("RkTavoEdgeReport2"),
     });
 
 }  // namespace

@@ -148,12 +148,16 @@ void RkTavoBufferPtr::Release() {
     m_dispatch = nullptr;
 }
 
-TavoImage* RkTavoBufferPtr::OpenForReading() {
+TavoImage* RkTavoBufferPtr::Open(BOOL write) {
     if (IsNull()) RaiseInvalidImage();
     TavoImage* image = nullptr;
-    Get()->GetImage(&image, FALSE);
+    Get()->GetImage(&image, write);
     return image;
 }
+
+TavoImage* RkTavoBufferPtr::OpenForReading() { return Open(FALSE); }
+
+TavoImage* RkTavoBufferPtr::OpenForLearning() { return Open(TRUE); }
 
 RkTavoDestBufferPtr::~RkTavoDestBufferPtr() {
     if (m_written) {
@@ -168,9 +172,7 @@ RkTavoDestBufferPtr::~RkTavoDestBufferPtr() {
 TavoImage* RkTavoDestBufferPtr::OpenForWriting() {
     if (IsNull()) RaiseInvalidImage();
     m_written = true;
-    TavoImage* image = nullptr;
-    Get()->GetImage(&image, TRUE);
-    return image;
+    return Open(TRUE);
 }
 
 CRkTavoBuffer* ImageModelOf(IDispatch* image) {
