@@ -1685,7 +1685,8 @@ automation::Member MouseUp() {
 }
 automation::Member Error() {
     return Event<void(short, BSTR*, long, const std::string&, const std::string&, long, BoolOutput)>(
-        DISPID_ERROREVENT, "Error", "Number, Description, Scode, Source, HelpFile, HelpContext, CancelDisplay");
+        DISPID_ERROREVENT, "Error", "Number, Description, Scode, Source, HelpFile, HelpContext, CancelDisplay",
+        "Fires when the control meets an error that no call can report, such as stored settings that do not load.");
 }
 automation::Member ReadyStateChange() {
     return Event<void(long)>(DISPID_READYSTATECHANGE, "ReadyStateChange", "ReadyState");
@@ -1695,11 +1696,15 @@ automation::Member ReadyStateChange() {
 namespace stock_properties {
 automation::Member Font() {
     automation::Member member =
-        automation::Property(DISPID_FONT, "Font", &COleControl::GetFontDispatch, &COleControl::SetFontDispatch);
+        automation::Property(DISPID_FONT, "Font", &COleControl::GetFontDispatch, &COleControl::SetFontDispatch, "",
+                             "The font of the control's texts.");
     member.putRef = member.put;
     return std::move(member).Stock();
 }
 automation::Member Enabled() {
-    return automation::Property(DISPID_ENABLED, "Enabled", &COleControl::GetEnabled, &COleControl::SetEnabled).Stock();
+    return automation::Property(
+               DISPID_ENABLED, "Enabled", &COleControl::GetEnabled, &COleControl::SetEnabled, "",
+               "Whether the control takes mouse and keyboard input; a disabled control is drawn dimmed.")
+        .Stock();
 }
 }  // namespace stock_properties

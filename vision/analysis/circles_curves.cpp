@@ -153,7 +153,8 @@ const automation::AutomationClass kCurveReportClass = automation::Creatable<COle
     "RkTavoCurveReport",
     {.clsid = GuidOf("{BCB610A6-76FF-43FE-A60E-0CF3460C8B88}"),
      .iid = GuidOf("{146E1FDE-8252-49E6-B444-8BAE33BC0A00}"),
-     .help = "A curves report."},
+     .help = "A curves report.",
+     .threadingModel = false},
     {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoCurveReportItem")}, &kTavoObjectsClass);
 
 namespace {

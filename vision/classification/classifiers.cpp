@@ -749,7 +749,8 @@ const automation::AutomationClass kSampleClass = automation::Creatable<SampleFac
     {.clsid = Guid(0x800C4593, 0x938F, 0x412C, 0x9E54D0690B851F82ull),
      .iid = Guid(0xB82DD83A, 0xAADA, 0x4E17, 0xA1080D52C66B0F85ull),
      .help = "A labelled sample of an image classifier.",
-     .coclass = automation::Coclass::NotCreatable},
+     .coclass = automation::Coclass::NotCreatable,
+     .threadingModel = false},
     {
         Method(1, "GetThumbnail", &SampleFace::GetThumbnail, "DestImage As RkTavoImage",
                "Copies the image the sample was taken from."),
@@ -761,7 +762,8 @@ const automation::AutomationClass kCustomSampleClass = automation::Creatable<COl
     {.clsid = Guid(0x3BB1FF86, 0x8AF2, 0x41C8, 0xB11CA7F95D2FD0F0ull),
      .iid = Guid(0xFAD3DEE2, 0xC43B, 0x4F2A, 0x9C915D59A92FCF99ull),
      .help = "A labelled feature vector of a custom classifier.",
-     .coclass = automation::Coclass::NotCreatable},
+     .coclass = automation::Coclass::NotCreatable,
+     .threadingModel = false},
     {
         ReadOnly(1, "FeatureVector", &SampleFace::GetFeatureVector, "", "The sample's features."),
         Method(2, "GetThumbnail", &SampleFace::GetThumbnail, "DestImage As RkTavoImage",

@@ -337,7 +337,8 @@ const automation::AutomationClass kTokenClass = automation::Creatable<TokenFaceC
     {.clsid = Guid(0x59819537, 0x4FD2, 0x454E, 0x97438E5D12ECA354ull),
      .iid = Guid(0xD51B5F35, 0x1AB4, 0x4D3B, 0xB7E28DC57D0123D1ull),
      .help = "One piece of the data of a QR code in one mode.",
-     .coclass = automation::Coclass::NotCreatable},
+     .coclass = automation::Coclass::NotCreatable,
+     .threadingModel = false},
     {
         RecordEnum<TokenFaceClass, &Priv_QRDataToken::streamMode, 0, 6, long>(1, "StreamMode", "The mode.")
             .Returns("RkTavoQRStreamModes"),
