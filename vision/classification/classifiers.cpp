@@ -1009,20 +1009,27 @@ long WriteClassifierFile(CTavoVisionCtrl& vision, IDispatch* classifier, const s
 }
 
 const automation::Enumeration kReadModes("RkTavoReadClassifierFileModes",
-                                         {{"rktavoClassifierReadAll", 0},
-                                          {"rktavoClassifierReadSamples", 1},
-                                          {"rktavoClassifierReadProperties", 2}},
+                                         {{"rktavoClassifierReadAll", 0,
+                                           "Read all data, including samples and properties."},
+                                          {"rktavoClassifierReadSamples", 1, "Read just the samples."},
+                                          {"rktavoClassifierReadProperties", 2, "Read just the properties."}},
                                          "What ReadClassifierFile reads.");
-const automation::Enumeration kWriteModes("RkTavoWriteClassifierFileModes",
-                                          {{"rktavoClassifierWriteAll", 0}, {"rktavoClassifierWriteClassifyOnly", 1}},
-                                          "What WriteClassifierFile writes.");
+const automation::Enumeration kWriteModes(
+    "RkTavoWriteClassifierFileModes",
+    {{"rktavoClassifierWriteAll", 0, "Write all data."},
+     {"rktavoClassifierWriteClassifyOnly", 1,
+      "Write only the data needed to classify. When you use RkTavoVision.ReadClassifierFile to read a file created "
+      "with this mode, you can use only the resulting classifier to classify."}},
+    "What WriteClassifierFile writes.");
 
 const automation::MemberContribution kClassifierMethods(
     kVisionControlName,
     {
-        Method(326, "CreateRkTavoParticleClassifier", &CreateObjectMethod<COleRkTavoParticleClassifier>)
+        Method(326, "CreateRkTavoParticleClassifier", &CreateObjectMethod<COleRkTavoParticleClassifier>, "",
+               "Creates an RkTavoParticleClassifier object.")
             .Returns("RkTavoParticleClassifier"),
-        Method(329, "CreateRkTavoCustomClassifier", &CreateObjectMethod<COleRkTavoCustomClassifier>)
+        Method(329, "CreateRkTavoCustomClassifier", &CreateObjectMethod<COleRkTavoCustomClassifier>, "",
+               "Creates an RkTavoCustomClassifier object.")
             .Returns("RkTavoCustomClassifier"),
         Method(330, "ReadClassifierFile", &ReadClassifierFile,
                "Classifier, Path, ReadMode As RkTavoReadClassifierFileModes, [Description]",

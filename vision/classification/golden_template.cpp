@@ -183,9 +183,12 @@ const automation::MemberContribution kGoldenTemplateMethods(
                "InspectionImage As RkTavoImage, Template As RkTavoImage, Alignment As RkTavoInspectionAlignment, "
                "[Options], [BrightDefects], [DarkDefects]",
                "Marks where an image is brighter or darker than a golden template placed on it."),
-        Method(397, "CreateRkTavoInspectionAlignment", &CreateObjectMethod<Alignment>)
+        Method(397, "CreateRkTavoInspectionAlignment", &CreateObjectMethod<Alignment>, "",
+               "Creates an RkTavoInspectionAlignment object.")
             .Returns("RkTavoInspectionAlignment"),
-        Method(398, "CreateRkTavoInspectionOptions", &CreateObjectMethod<Options>).Returns("RkTavoInspectionOptions"),
+        Method(398, "CreateRkTavoInspectionOptions", &CreateObjectMethod<Options>, "",
+               "Creates an RkTavoInspectionOptions object.")
+            .Returns("RkTavoInspectionOptions"),
     });
 
 }  // namespace

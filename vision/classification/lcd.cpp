@@ -189,9 +189,11 @@ const automation::MemberContribution kLCDMethods(
                "SourceImage As RkTavoImage, LCDInformation As RkTavoLCDInformation, LCDText, [Sign], "
                "[DecimalPoint], [LCDSegmentsReport]",
                "Reads the digits of a seven-segment display."),
-        Method(172, "CreateRkTavoLCDSegmentsReport", &CreateObjectMethod<COleRkTavoLCDSegmentsReport>)
+        Method(172, "CreateRkTavoLCDSegmentsReport", &CreateObjectMethod<COleRkTavoLCDSegmentsReport>, "",
+               "Creates an RkTavoLCDSegmentsReport object.")
             .Returns("RkTavoLCDSegmentsReport"),
-        Method(280, "CreateRkTavoLCDInformation", &CreateObjectMethod<COleRkTavoLCDInformation>)
+        Method(280, "CreateRkTavoLCDInformation", &CreateObjectMethod<COleRkTavoLCDInformation>, "",
+               "Creates an RkTavoLCDInformation object.")
             .Returns("RkTavoLCDInformation"),
     });
 

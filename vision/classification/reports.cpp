@@ -445,14 +445,17 @@ const automation::AutomationClass kAccuracyReportClass = automation::Creatable<A
     });
 
 const automation::MemberContribution kReportMethods(
-    kVisionControlName,
-    {
-        Method(325, "CreateRkTavoClassifierReport", &CreateObjectMethod<ReportFace>).Returns("RkTavoClassifierReport"),
-        Method(327, "CreateRkTavoNearestNeighborEngineOptions", &CreateObjectMethod<OptionsFace>)
-            .Returns("RkTavoNearestNeighborEngineOptions"),
-        Method(328, "CreateRkTavoNearestNeighborTrainingReport", &CreateObjectMethod<TrainingFace>)
-            .Returns("RkTavoNearestNeighborTrainingReport"),
-    });
+    kVisionControlName, {
+                            Method(325, "CreateRkTavoClassifierReport", &CreateObjectMethod<ReportFace>, "",
+                                   "Creates an RkTavoClassifierReport object.")
+                                .Returns("RkTavoClassifierReport"),
+                            Method(327, "CreateRkTavoNearestNeighborEngineOptions", &CreateObjectMethod<OptionsFace>,
+                                   "", "Creates an RkTavoNearestNeighborEngineOptions object.")
+                                .Returns("RkTavoNearestNeighborEngineOptions"),
+                            Method(328, "CreateRkTavoNearestNeighborTrainingReport", &CreateObjectMethod<TrainingFace>,
+                                   "", "Creates an RkTavoNearestNeighborTrainingReport object.")
+                                .Returns("RkTavoNearestNeighborTrainingReport"),
+                        });
 
 }  // namespace
 

@@ -680,15 +680,23 @@ const automation::MemberContribution kCalibrationControlMethods(
                "SourceImage As RkTavoImage, DestImage As RkTavoImage, [Regions], [ReplaceValue], "
                "[InterpolateMethod]",
                "Resamples a calibrated image onto a regular real-world grid."),
-        Method(226, "CreateRkTavoSimpleCalibrationOptions", &CreateObjectMethod<Simple>)
+        Method(226, "CreateRkTavoSimpleCalibrationOptions", &CreateObjectMethod<Simple>, "",
+               "Creates an RkTavoSimpleCalibrationOptions object.")
             .Returns("RkTavoSimpleCalibrationOptions"),
-        Method(228, "CreateRkTavoCalibrationGridOptions", &CreateObjectMethod<GridOptions>)
+        Method(228, "CreateRkTavoCalibrationGridOptions", &CreateObjectMethod<GridOptions>, "",
+               "Creates an RkTavoCalibrationGridOptions object.")
             .Returns("RkTavoCalibrationGridOptions"),
-        Method(229, "CreateRkTavoCalibrationReport", &CreateObjectMethod<Report>).Returns("RkTavoCalibrationReport"),
-        Method(230, "CreateRkTavoCoordinatesReport", &CreateObjectMethod<Coordinates>)
+        Method(229, "CreateRkTavoCalibrationReport", &CreateObjectMethod<Report>, "",
+               "Creates an RkTavoCalibrationReport object.")
+            .Returns("RkTavoCalibrationReport"),
+        Method(230, "CreateRkTavoCoordinatesReport", &CreateObjectMethod<Coordinates>, "",
+               "Creates an RkTavoCoordinatesReport object.")
             .Returns("RkTavoCoordinatesReport"),
-        Method(284, "CreateRkTavoCalibrationPoints", &CreateObjectMethod<Points>).Returns("RkTavoCalibrationPoints"),
-        Method(285, "CreateRkTavoLearnCalibrationOptions", &CreateObjectMethod<Learn>)
+        Method(284, "CreateRkTavoCalibrationPoints", &CreateObjectMethod<Points>, "",
+               "Creates an RkTavoCalibrationPoints object.")
+            .Returns("RkTavoCalibrationPoints"),
+        Method(285, "CreateRkTavoLearnCalibrationOptions", &CreateObjectMethod<Learn>, "",
+               "Creates an RkTavoLearnCalibrationOptions object.")
             .Returns("RkTavoLearnCalibrationOptions"),
     });
 

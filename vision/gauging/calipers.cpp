@@ -433,8 +433,12 @@ const automation::MemberContribution kCaliperMethods(
                "SourceImage As RkTavoImage, Points As RkTavoPoints, CaliperOptions As RkTavoCaliperOptions, "
                "CaliperReport As RkTavoCaliperReport, [EdgeOptions]",
                "Finds pairs of edges along a path and measures their separation."),
-        Method(239, "CreateRkTavoCaliperOptions", &CreateObjectMethod<OptionsFace>).Returns("RkTavoCaliperOptions"),
-        Method(122, "CreateRkTavoCaliperReport", &CreateObjectMethod<ReportFace>).Returns("RkTavoCaliperReport"),
+        Method(239, "CreateRkTavoCaliperOptions", &CreateObjectMethod<OptionsFace>, "",
+               "Creates an RkTavoCaliperOptions object.")
+            .Returns("RkTavoCaliperOptions"),
+        Method(122, "CreateRkTavoCaliperReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates an RkTavoCaliperReport object.")
+            .Returns("RkTavoCaliperReport"),
     });
 
 }  // namespace

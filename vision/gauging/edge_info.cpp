@@ -242,8 +242,11 @@ const automation::MemberContribution kEdgeInfoMethods(
                "SourceImage As RkTavoImage, Regions As RkTavoRegions, EdgeReport As RkTavoEdgeReport2, [Process], "
                "[EdgeOptions]",
                "Finds edges along the outline of a region, with their information."),
-        Method(404, "CreateRkTavoEdgeOptions2", &CreateObjectMethod<Options>).Returns("RkTavoEdgeOptions2"),
-        Method(403, "CreateRkTavoEdgeReport2", &CreateObjectMethod<Report>).Returns("RkTavoEdgeReport2"),
+        Method(404, "CreateRkTavoEdgeOptions2", &CreateObjectMethod<Options>, "",
+               "Creates an RkTavoEdgeOptions2 object.")
+            .Returns("RkTavoEdgeOptions2"),
+        Method(403, "CreateRkTavoEdgeReport2", &CreateObjectMethod<Report>, "", "Creates an RkTavoEdgeReport2 object.")
+            .Returns("RkTavoEdgeReport2"),
     });
 
 }  // namespace

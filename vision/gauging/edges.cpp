@@ -304,8 +304,10 @@ const automation::MemberContribution kEdgeMethods(
                "InterpolationMethod As RkTavoInterpolateMethods, SubPixelAccuracy As RkTavoSubPixelAccuracyValues, "
                "EdgeReport As RkTavoEdgeReport, XEdgeCoordinates, YEdgeCoordinates",
                "Obsolete. Finds edges along a path given as coordinate arrays."),
-        Method(195, "CreateRkTavoEdgeOptions", &CreateObjectMethod<Options>).Returns("RkTavoEdgeOptions"),
-        Method(120, "CreateRkTavoEdgeReport", &CreateObjectMethod<Report>).Returns("RkTavoEdgeReport"),
+        Method(195, "CreateRkTavoEdgeOptions", &CreateObjectMethod<Options>, "", "Creates an RkTavoEdgeOptions object.")
+            .Returns("RkTavoEdgeOptions"),
+        Method(120, "CreateRkTavoEdgeReport", &CreateObjectMethod<Report>, "", "Creates an RkTavoEdgeReport object.")
+            .Returns("RkTavoEdgeReport"),
     });
 
 }  // namespace

@@ -298,7 +298,8 @@ const automation::MemberContribution kRakeMethods(
                "EdgeCoordinatesReport As RkTavoEdgeCoordinatesReport, [EdgeOptions], [Process], [StepSize], "
                "[ArcCoordinates]",
                "Finds edges along concentric arcs over an annulus."),
-        Method(197, "CreateRkTavoEdgeCoordinatesReport", &CreateObjectMethod<ReportFace>)
+        Method(197, "CreateRkTavoEdgeCoordinatesReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates an RkTavoEdgeCoordinatesReport object.")
             .Returns("RkTavoEdgeCoordinatesReport"),
     });
 

@@ -350,11 +350,15 @@ const automation::MemberContribution kStraightEdgeMethods(
                "SourceImage As RkTavoImage, Regions As RkTavoRegions, SearchDirection As RkTavoSearchDirections, "
                "StraightEdges As RkTavoStraightEdges, [EdgeOptions], [StraightEdgeOptions], [SearchLines]",
                "Finds straight edges in a region."),
-        Method(408, "CreateRkTavoStraightEdgeOptions", &CreateObjectMethod<Options>)
+        Method(408, "CreateRkTavoStraightEdgeOptions", &CreateObjectMethod<Options>, "",
+               "Creates an RkTavoStraightEdgeOptions object.")
             .Returns("RkTavoStraightEdgeOptions"),
-        Method(409, "CreateRkTavoStraightEdges", &CreateObjectMethod<COleRkTavoStraightEdges>)
+        Method(409, "CreateRkTavoStraightEdges", &CreateObjectMethod<COleRkTavoStraightEdges>, "",
+               "Creates an RkTavoStraightEdges object.")
             .Returns("RkTavoStraightEdges"),
-        Method(410, "CreateRkTavoSearchLines", &CreateObjectMethod<COleRkTavoSearchLines>).Returns("RkTavoSearchLines"),
+        Method(410, "CreateRkTavoSearchLines", &CreateObjectMethod<COleRkTavoSearchLines>, "",
+               "Creates an RkTavoSearchLines object.")
+            .Returns("RkTavoSearchLines"),
     });
 
 }  // namespace

@@ -258,9 +258,11 @@ const automation::MemberContribution kColorPatternMethods(
                                    "MatchColorPatternOptions As RkTavoMatchColorPatternOptions, "
                                    "PatternMatchReport As RkTavoPatternMatchReport, [SearchRectangle]",
                                    "Finds a learned colour template in a colour image by its shape and its colours."),
-                            Method(234, "CreateRkTavoLearnColorPatternOptions", &CreateObjectMethod<LearnFace>)
+                            Method(234, "CreateRkTavoLearnColorPatternOptions", &CreateObjectMethod<LearnFace>, "",
+                                   "Creates an RkTavoLearnColorPatternOptions object.")
                                 .Returns("RkTavoLearnColorPatternOptions"),
-                            Method(235, "CreateRkTavoMatchColorPatternOptions", &CreateObjectMethod<MatchFace>)
+                            Method(235, "CreateRkTavoMatchColorPatternOptions", &CreateObjectMethod<MatchFace>, "",
+                                   "Creates an RkTavoMatchColorPatternOptions object.")
                                 .Returns("RkTavoMatchColorPatternOptions"),
                         });
 

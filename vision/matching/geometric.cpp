@@ -795,21 +795,29 @@ const automation::MemberContribution kGeometricMethods(
         Method(383, "WriteMultipleGeometricTemplateFile", &WriteMultipleGeometricTemplateFile,
                "MultipleTemplate As RkTavoMultipleGeometricTemplate, Path, [Description]",
                "Writes a multiple geometric template to file."),
-        Method(348, "CreateRkTavoGeometricPatternMatchReport", &CreateObjectMethod<ReportFace>)
+        Method(348, "CreateRkTavoGeometricPatternMatchReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates an RkTavoGeometricPatternMatchReport object.")
             .Returns("RkTavoGeometricPatternMatchReport"),
-        Method(349, "CreateRkTavoLearnGeometricPatternAdvancedOptions", &CreateObjectMethod<LearnAdvancedFace>)
+        Method(349, "CreateRkTavoLearnGeometricPatternAdvancedOptions", &CreateObjectMethod<LearnAdvancedFace>, "",
+               "Creates an RkTavoLearnGeometricPatternAdvancedOptions object.")
             .Returns("RkTavoLearnGeometricPatternAdvancedOptions"),
-        Method(351, "CreateRkTavoLearnGeometricPatternOptions", &CreateObjectMethod<LearnFace>)
+        Method(351, "CreateRkTavoLearnGeometricPatternOptions", &CreateObjectMethod<LearnFace>, "",
+               "Creates an RkTavoLearnGeometricPatternOptions object.")
             .Returns("RkTavoLearnGeometricPatternOptions"),
-        Method(353, "CreateRkTavoMatchGeometricPatternAdvancedOptions", &CreateObjectMethod<MatchAdvancedFace>)
+        Method(353, "CreateRkTavoMatchGeometricPatternAdvancedOptions", &CreateObjectMethod<MatchAdvancedFace>, "",
+               "Creates an RkTavoMatchGeometricPatternAdvancedOptions object.")
             .Returns("RkTavoMatchGeometricPatternAdvancedOptions"),
-        Method(354, "CreateRkTavoMatchGeometricPatternOptions", &CreateObjectMethod<MatchFace>)
+        Method(354, "CreateRkTavoMatchGeometricPatternOptions", &CreateObjectMethod<MatchFace>, "",
+               "Creates an RkTavoMatchGeometricPatternOptions object.")
             .Returns("RkTavoMatchGeometricPatternOptions"),
-        Method(375, "CreateRkTavoGeometricFeatureReport", &CreateObjectMethod<FeatureReportFace>)
+        Method(375, "CreateRkTavoGeometricFeatureReport", &CreateObjectMethod<FeatureReportFace>, "",
+               "Creates an RkTavoGeometricFeatureReport object.")
             .Returns("RkTavoGeometricFeatureReport"),
-        Method(378, "CreateRkTavoGeometricFeatureTypeOptions", &CreateObjectMethod<TypesFace>)
+        Method(378, "CreateRkTavoGeometricFeatureTypeOptions", &CreateObjectMethod<TypesFace>, "",
+               "Creates an RkTavoGeometricFeatureTypeOptions object.")
             .Returns("RkTavoGeometricFeatureTypeOptions"),
-        Method(379, "CreateRkTavoMultipleGeometricTemplate", &CreateObjectMethod<MultipleFace>)
+        Method(379, "CreateRkTavoMultipleGeometricTemplate", &CreateObjectMethod<MultipleFace>, "",
+               "Creates an RkTavoMultipleGeometricTemplate object.")
             .Returns("RkTavoMultipleGeometricTemplate"),
     });
 

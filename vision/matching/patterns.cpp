@@ -552,19 +552,26 @@ const automation::MemberContribution kPatternMethods(
                "SearchImage As RkTavoImage, Template As RkTavoImage, MatchPatternOptions As RkTavoMatchPatternOptions, "
                "PatternMatchReport As RkTavoPatternMatchReport, RefinedPatternMatchReport As RkTavoPatternMatchReport",
                "Improves the position, angle and score of matches found before."),
-        Method(128, "CreateRkTavoLearnPatternOptions", &CreateObjectMethod<LearnFace>)
+        Method(128, "CreateRkTavoLearnPatternOptions", &CreateObjectMethod<LearnFace>, "",
+               "Creates an RkTavoLearnPatternOptions object.")
             .Returns("RkTavoLearnPatternOptions"),
-        Method(310, "CreateRkTavoLearnPatternAdvancedOptions", &CreateObjectMethod<LearnAdvancedFace>)
+        Method(310, "CreateRkTavoLearnPatternAdvancedOptions", &CreateObjectMethod<LearnAdvancedFace>, "",
+               "Creates an RkTavoLearnPatternAdvancedOptions object.")
             .Returns("RkTavoLearnPatternAdvancedOptions"),
-        Method(308, "CreateRkTavoLearnPatternAdvancedShiftOptions", &CreateObjectMethod<ShiftFace>)
+        Method(308, "CreateRkTavoLearnPatternAdvancedShiftOptions", &CreateObjectMethod<ShiftFace>, "",
+               "Creates an RkTavoLearnPatternAdvancedShiftOptions object.")
             .Returns("RkTavoLearnPatternAdvancedShiftOptions"),
-        Method(309, "CreateRkTavoLearnPatternAdvancedRotationOptions", &CreateObjectMethod<RotationFace>)
+        Method(309, "CreateRkTavoLearnPatternAdvancedRotationOptions", &CreateObjectMethod<RotationFace>, "",
+               "Creates an RkTavoLearnPatternAdvancedRotationOptions object.")
             .Returns("RkTavoLearnPatternAdvancedRotationOptions"),
-        Method(238, "CreateRkTavoMatchPatternOptions", &CreateObjectMethod<MatchFace>)
+        Method(238, "CreateRkTavoMatchPatternOptions", &CreateObjectMethod<MatchFace>, "",
+               "Creates an RkTavoMatchPatternOptions object.")
             .Returns("RkTavoMatchPatternOptions"),
-        Method(312, "CreateRkTavoMatchPatternAdvancedOptions", &CreateObjectMethod<MatchAdvancedFace>)
+        Method(312, "CreateRkTavoMatchPatternAdvancedOptions", &CreateObjectMethod<MatchAdvancedFace>, "",
+               "Creates an RkTavoMatchPatternAdvancedOptions object.")
             .Returns("RkTavoMatchPatternAdvancedOptions"),
-        Method(162, "CreateRkTavoPatternMatchReport", &CreateObjectMethod<ReportFace>)
+        Method(162, "CreateRkTavoPatternMatchReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates an RkTavoPatternMatchReport object.")
             .Returns("RkTavoPatternMatchReport"),
     });
 

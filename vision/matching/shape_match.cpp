@@ -139,7 +139,9 @@ const automation::MemberContribution kShapeMethods(
                "SourceImage As RkTavoImage, PatternImage As RkTavoImage, DestImage As RkTavoImage, "
                "ShapeReport As RkTavoShapeReport, [ScaleInvariance], [Tolerance], [Connectivity8]",
                "Finds the objects of a binary image whose shape matches the object of a pattern image."),
-        Method(121, "CreateRkTavoShapeReport", &CreateObjectMethod<ReportFace>).Returns("RkTavoShapeReport"),
+        Method(121, "CreateRkTavoShapeReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates an RkTavoShapeReport object.")
+            .Returns("RkTavoShapeReport"),
     });
 
 }  // namespace

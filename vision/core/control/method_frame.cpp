@@ -80,7 +80,7 @@ void CheckNonNegative(long value) {
 }
 
 long RoundFloatToLong(double value) {
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value)) return std::numeric_limits<int32_t>::min();
     const double rounded = std::round(value);  // half away from zero
     if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     if (rounded <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();

@@ -475,10 +475,14 @@ const automation::MemberContribution kPixelMethods(
                "SourceImage As RkTavoImage, Index, Array, RowOrColumn As RkTavoRowColumn",
                "Gets the pixels of a row or a column of an image."),
         Method(344, "_GetRowColumn_NET", &GetRowColumnNet,
-               "SourceImage As RkTavoImage, Index, Array, RowOrColumn As RkTavoRowColumn")
+               "SourceImage As RkTavoImage, Index, Array, RowOrColumn As RkTavoRowColumn",
+               "Reads a row or a column of pixels into an array; on failure the array is Null.")
             .Hidden(),
-        Method(345, "_GetLine2_NET", &GetLine2Net, "SourceImage As RkTavoImage, Line As RkTavoLine, Array").Hidden(),
-        Method(346, "_GetPixel_NET", &GetPixelNet, "SourceImage As RkTavoImage, Point As RkTavoPoint, PixelValue")
+        Method(345, "_GetLine2_NET", &GetLine2Net, "SourceImage As RkTavoImage, Line As RkTavoLine, Array",
+               "Reads the pixels along a line into an array; on failure the array is Null.")
+            .Hidden(),
+        Method(346, "_GetPixel_NET", &GetPixelNet, "SourceImage As RkTavoImage, Point As RkTavoPoint, PixelValue",
+               "Reads the value of one pixel; on failure the value is Null.")
             .Hidden(),
     });
 

@@ -199,10 +199,12 @@ const automation::MemberContribution kColorValueMethods(
     {
         automation::Method(86, "IntegerToColorValue", &IntegerToColorValue, kToPlanesParams,
                            "Converts integers to color values."),
-        automation::Method(341, "_IntegerToColorValue_NET", &IntegerToColorValueNet, kToPlanesParams, ""),
+        automation::Method(341, "_IntegerToColorValue_NET", &IntegerToColorValueNet, kToPlanesParams,
+                           "Converts integers to color values; on failure the planes are Null."),
         automation::Method(87, "ColorValueToInteger", &ColorValueToInteger, kToValuesParams,
                            "Converts color values to integers."),
-        automation::Method(342, "_ColorValueToInteger_NET", &ColorValueToIntegerNet, kToValuesParams, ""),
+        automation::Method(342, "_ColorValueToInteger_NET", &ColorValueToIntegerNet, kToValuesParams,
+                           "Converts color values to integers; on failure the values are Null."),
         automation::Method(85, "ColorValueConversion", &ColorValueConversion,
                            "SourceColorFormat As RkTavoColorFormats, SourcePlane1, SourcePlane2, SourcePlane3, "
                            "DestColorFormat As RkTavoColorFormats, DestPlane1, DestPlane2, DestPlane3",
