@@ -87,6 +87,13 @@ long RoundFloatToLong(double value) {
     return static_cast<long>(rounded);
 }
 
+long TruncateToLong(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    return static_cast<long>(value);
+}
+
 long TwoImageOperation(CTavoVisionCtrl& vision, IDispatch* source, IDispatch* destination,
                        int32_t (*f)(TavoImage*, const TavoImage*)) {
     RkTavoBufferPtr sourceImage(source);

@@ -1,5 +1,5 @@
 // Single pixels and the pixels along a line, as VARIANTs of each image type's form.
-#include <cmath>
+#include <cstring>
 
 #include "framework/errors/errors.h"
 #include "vision/core/binding/vision_library.h"
@@ -34,14 +34,6 @@ void LineArgument(IDispatch* line, TavoIntegerPoint* start, TavoIntegerPoint* en
         static_cast<COleRkTavoLine*>(ShapeFromDispatchArg(line, RuntimeClassOf<COleRkTavoLine>(), "RkTavoLine"));
     *start = face->Shape().Start()->Rounded();
     *end = face->Shape().End()->Rounded();
-}
-
-// Truncates toward zero into the integer range (the one conversion of pixel values to integers).
-long TruncateToLong(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<long>(value);
 }
 
 void SetOutput(VARIANT* out, VARIANT value) {

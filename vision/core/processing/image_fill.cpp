@@ -43,10 +43,10 @@ bool OldFillValue(int32_t type, Optional pixelOrReal, Optional imaginary, Option
             value->complex.imaginary = imaginary.GetFloat(0.0f);
             return true;
         case kTavoImageRGB32:
-            value->hsl = OleColorToLibrary(static_cast<unsigned long>(static_cast<long>(pixel)));
+            value->hsl = OleColorToLibrary(static_cast<unsigned long>(TruncateToLong(pixel)));
             return true;
         case kTavoImageHSL32:
-            value->hsl = static_cast<uint32_t>(static_cast<long>(pixel));
+            value->hsl = static_cast<uint32_t>(TruncateToLong(pixel));
             return true;
         default:
             return false;
