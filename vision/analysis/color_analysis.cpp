@@ -240,6 +240,8 @@ const automation::MemberContribution kColorAnalysisMethods(
                "Scores regions of an image against a learned colour spectrum."),
         Method(340, "_MatchColor_NET", &MatchColor<VT_NULL>,
                "SourceImage As RkTavoImage, ColorInformation As RkTavoColorInformation, Scores, [Regions]"),
-        Method(289, "CreateRkTavoColorInformation", &CreateObjectMethod<CI>).Returns("RkTavoColorInformation"),
+        Method(289, "CreateRkTavoColorInformation", &CreateObjectMethod<CI>, "",
+               "Creates an RkTavoColorInformation object.")
+            .Returns("RkTavoColorInformation"),
     });
 }  // namespace

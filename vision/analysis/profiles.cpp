@@ -370,8 +370,9 @@ const automation::AutomationClass kProfileReportClass = automation::Creatable<PR
      .iid = GuidOf("{6D2A8D81-4BC3-11D1-B608-00A024D63828}"),
      .help = "A profile report."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoProfileReportItem"),
-        ReadOnly(1, "_Count", &PR::GetCount).Hidden(),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+            .Returns("RkTavoProfileReportItem"),
+        ReadOnly(1, "_Count", &PR::GetCount, "", "Obsolete. The number of objects in the collection.").Hidden(),
         ReadOnly(2, "PixelCount", &PX::Long<&Priv_LineProfileReport::pixelCount>, "Index", "Obsolete. Pixel count."),
         ReadOnly(3, "EndPointX", &PR::GetEndPointX, "Index", "Obsolete. X-coordinate of the end point."),
         ReadOnly(4, "EndPointY", &PR::GetEndPointY, "Index", "Obsolete. Y-coordinate of the end point."),
@@ -436,7 +437,10 @@ const automation::MemberContribution kProfileMethods(
         Method(127, "RegionsProfile", &RegionsProfile,
                "SourceImage As RkTavoImage, Regions As RkTavoRegions, ProfileReport As RkTavoProfileReport",
                "Calculates the profile of the pixels along the boundary of the specified regions. "),
-        Method(119, "CreateRkTavoProfileReport", &CreateObjectMethod<PR>).Returns("RkTavoProfileReport"),
-        Method(266, "CreateRkTavoLinearAveragesReport", &CreateObjectMethod<LA>).Returns("RkTavoLinearAveragesReport"),
+        Method(119, "CreateRkTavoProfileReport", &CreateObjectMethod<PR>, "", "Creates an RkTavoProfileReport object.")
+            .Returns("RkTavoProfileReport"),
+        Method(266, "CreateRkTavoLinearAveragesReport", &CreateObjectMethod<LA>, "",
+               "Creates an RkTavoLinearAveragesReport object.")
+            .Returns("RkTavoLinearAveragesReport"),
     });
 }  // namespace

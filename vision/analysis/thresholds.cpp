@@ -198,7 +198,8 @@ const automation::AutomationClass kMultiThresholdDataClass = automation::Creatab
     {.clsid = GuidOf("{2A2F13BF-91C8-40B9-8ED5-8EB90C3F40B7}"),
      .iid = GuidOf("{3B9170D3-56A0-41D8-A7DA-D4B721AE5789}"),
      .help = "Ranges of a multiple threshold."},
-    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoMultiThresholdDataItem")},
+    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+         .Returns("RkTavoMultiThresholdDataItem")},
     &kTavoObjectsClass);
 
 const automation::AutomationClass kBCGOptionsClass = automation::Creatable<BO>(
@@ -294,9 +295,13 @@ const automation::MemberContribution kThresholdAnalysisMethods(
         Method(373, "LocalThreshold", &LocalThreshold,
                "SourceImage As RkTavoImage, DestImage As RkTavoImage, Options As RkTavoLocalThresholdOptions",
                "Thresholds each pixel against its neighbourhood."),
-        Method(259, "CreateRkTavoMultiThresholdData", &CreateObjectMethod<MD>).Returns("RkTavoMultiThresholdData"),
-        Method(267, "CreateRkTavoBCGOptions", &CreateObjectMethod<BO>).Returns("RkTavoBCGOptions"),
-        Method(374, "CreateRkTavoLocalThresholdOptions", &CreateObjectMethod<LO>)
+        Method(259, "CreateRkTavoMultiThresholdData", &CreateObjectMethod<MD>, "",
+               "Creates an RkTavoMultiThresholdData object.")
+            .Returns("RkTavoMultiThresholdData"),
+        Method(267, "CreateRkTavoBCGOptions", &CreateObjectMethod<BO>, "", "Creates an RkTavoBCGOptions object.")
+            .Returns("RkTavoBCGOptions"),
+        Method(374, "CreateRkTavoLocalThresholdOptions", &CreateObjectMethod<LO>, "",
+               "Creates an RkTavoLocalThresholdOptions object.")
             .Returns("RkTavoLocalThresholdOptions"),
     });
 }  // namespace

@@ -1016,14 +1016,17 @@ long WriteClassifierFile(CTavoVisionCtrl& vision, IDispatch* classifier, const s
 }
 
 const automation::Enumeration kReadModes("RkTavoReadClassifierFileModes",
-                                         {{"rktavoClassifierReadAll", 0, "The samples and the properties."},
-                                          {"rktavoClassifierReadSamples", 1, "The samples only."},
-                                          {"rktavoClassifierReadProperties", 2, "The properties only."}},
+                                         {{"rktavoClassifierReadAll", 0,
+                                           "Read all data, including samples and properties."},
+                                          {"rktavoClassifierReadSamples", 1, "Read just the samples."},
+                                          {"rktavoClassifierReadProperties", 2, "Read just the properties."}},
                                          "What ReadClassifierFile reads.");
 const automation::Enumeration kWriteModes(
     "RkTavoWriteClassifierFileModes",
-    {{"rktavoClassifierWriteAll", 0, "The samples with their images, and the engine."},
-     {"rktavoClassifierWriteClassifyOnly", 1, "The samples without their images: what classifying needs."}},
+    {{"rktavoClassifierWriteAll", 0, "Write all data."},
+     {"rktavoClassifierWriteClassifyOnly", 1,
+      "Write only the data needed to classify. When you use RkTavoVision.ReadClassifierFile to read a file created "
+      "with this mode, you can use only the resulting classifier to classify."}},
     "What WriteClassifierFile writes.");
 
 const automation::MemberContribution kClassifierMethods(

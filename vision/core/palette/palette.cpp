@@ -240,8 +240,10 @@ const automation::AutomationClass kPaletteClass = automation::Creatable<P>(
     });
 
 namespace {
-const automation::MemberContribution kPaletteCreateMethods(
-    kVisionControlName, {Method(265, "CreateRkTavoPalette", &CreateObjectMethod<P>).Returns("RkTavoPalette")});
+const automation::MemberContribution kPaletteCreateMethods(kVisionControlName,
+                                                           {Method(265, "CreateRkTavoPalette", &CreateObjectMethod<P>,
+                                                                   "", "Creates an RkTavoPalette object.")
+                                                                .Returns("RkTavoPalette")});
 }  // namespace
 
 CRkTavoPalette* PaletteFromVariantArg(const VARIANT* argument) {

@@ -651,7 +651,9 @@ void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch* sourceImage, automat
 const automation::MemberContribution kRegionMethods(
     kVisionControlName,
     {
-        Method(124, "CreateRkTavoRegions", &CreateObjectMethod<COleRkTavoRegions>).Returns("RkTavoRegions"),
+        Method(124, "CreateRkTavoRegions", &CreateObjectMethod<COleRkTavoRegions>, "",
+               "Creates an RkTavoRegions object.")
+            .Returns("RkTavoRegions"),
         Method(125, "RegionsToMask", &RegionsToMask,
                "DestImage As RkTavoImage, Regions As RkTavoRegions, [ModelImage], [FillValue]",
                "Transforms a collection of region objects into a mask image."),

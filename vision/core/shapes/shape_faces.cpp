@@ -214,14 +214,23 @@ IDispatch* MakeArc(CTavoVisionCtrl&, float left, float top, float width, float h
 const automation::MemberContribution kShapeMethods(
     kVisionControlName,
     {
-        Method(180, "CreateRkTavoAnnulus", &CreateObjectMethod<COleRkTavoAnnulus>).Returns("RkTavoAnnulus"),
-        Method(181, "CreateRkTavoPoint", &CreateObjectMethod<COleRkTavoPoint>).Returns("RkTavoPoint"),
-        Method(182, "CreateRkTavoLine", &CreateObjectMethod<COleRkTavoLine>).Returns("RkTavoLine"),
-        Method(183, "CreateRkTavoRectangle", &CreateObjectMethod<COleRkTavoRectangle>).Returns("RkTavoRectangle"),
-        Method(184, "CreateRkTavoOval", &CreateObjectMethod<COleRkTavoOval>).Returns("RkTavoOval"),
-        Method(185, "CreateRkTavoRotatedRectangle", &CreateObjectMethod<COleRkTavoRotatedRectangle>)
+        Method(180, "CreateRkTavoAnnulus", &CreateObjectMethod<COleRkTavoAnnulus>, "",
+               "Creates an RkTavoAnnulus object.")
+            .Returns("RkTavoAnnulus"),
+        Method(181, "CreateRkTavoPoint", &CreateObjectMethod<COleRkTavoPoint>, "", "Creates an RkTavoPoint object.")
+            .Returns("RkTavoPoint"),
+        Method(182, "CreateRkTavoLine", &CreateObjectMethod<COleRkTavoLine>, "", "Creates an RkTavoLine object.")
+            .Returns("RkTavoLine"),
+        Method(183, "CreateRkTavoRectangle", &CreateObjectMethod<COleRkTavoRectangle>, "",
+               "Creates an RkTavoRectangle object.")
+            .Returns("RkTavoRectangle"),
+        Method(184, "CreateRkTavoOval", &CreateObjectMethod<COleRkTavoOval>, "", "Creates an RkTavoOval object.")
+            .Returns("RkTavoOval"),
+        Method(185, "CreateRkTavoRotatedRectangle", &CreateObjectMethod<COleRkTavoRotatedRectangle>, "",
+               "Creates an RkTavoRotatedRectangle object.")
             .Returns("RkTavoRotatedRectangle"),
-        Method(198, "CreateRkTavoArc", &CreateObjectMethod<COleRkTavoArc>).Returns("RkTavoArc"),
+        Method(198, "CreateRkTavoArc", &CreateObjectMethod<COleRkTavoArc>, "", "Creates an RkTavoArc object.")
+            .Returns("RkTavoArc"),
         Method(272, "MakeAnnulus", &MakeAnnulus, "CenterX, CenterY, InnerRadius, OuterRadius, StartAngle, EndAngle",
                "Creates an annulus from its values.")
             .Returns("RkTavoAnnulus"),
