@@ -194,29 +194,43 @@ const IID kColorIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F
 }  // namespace
 
 const automation::Enumeration kChromaBandwidthModes("RkTavoColorChromaBandwidthModes",
-                                                    {{"rktavoChromaBandwidthHigh", 0},
-                                                     {"rktavoChromaBandwidthLow", 1}});
+                                                    {{"rktavoChromaBandwidthHigh", 0, "High bandwidth."},
+                                                     {"rktavoChromaBandwidthLow", 1, "Low bandwidth."}},
+                                                    "Bandwidth of the colour decoder's chroma filter.");
 const automation::Enumeration kCombTypes("RkTavoColorCombTypes",
-                                         {{"rktavoCombOff", 0}, {"rktavoComb1Line", 1}, {"rktavoComb2Lines", 2}});
+                                         {{"rktavoCombOff", 0, "No comb filter."},
+                                          {"rktavoComb1Line", 1, "A comb filter over one line."},
+                                          {"rktavoComb2Lines", 2, "A comb filter over two lines."}},
+                                         "Comb filters of the colour decoder.");
 const automation::Enumeration kChromaProcessModes("RkTavoColorChromaProcessModes",
-                                                  {{"rktavoChromaProcessOff", 0},
-                                                   {"rktavoChromaProcessOn", 1},
-                                                   {"rktavoChromaProcessAutoDetect", 2}});
-const automation::Enumeration kLumaBandwidthModes("RkTavoColorLumaBandwidthModes", {{"rktavoLumaBandwidthFull", 0},
-                                                                                    {"rktavoLumaBandwidthHigh", 1},
-                                                                                    {"rktavoLumaBandwidthMedium", 2},
-                                                                                    {"rktavoLumaBandwidthLow", 3}});
+                                                  {{"rktavoChromaProcessOff", 0, "Off."},
+                                                   {"rktavoChromaProcessOn", 1, "On."},
+                                                   {"rktavoChromaProcessAutoDetect", 2, "Chosen by the signal."}},
+                                                  "Chroma processing of the colour decoder.");
+const automation::Enumeration kLumaBandwidthModes("RkTavoColorLumaBandwidthModes",
+                                                  {{"rktavoLumaBandwidthFull", 0, "Full bandwidth."},
+                                                   {"rktavoLumaBandwidthHigh", 1, "High bandwidth."},
+                                                   {"rktavoLumaBandwidthMedium", 2, "Medium bandwidth."},
+                                                   {"rktavoLumaBandwidthLow", 3, "Low bandwidth."}},
+                                                  "Bandwidth of the colour decoder's luma filter.");
 const automation::Enumeration kRgbCoringLevels(
-    "RkTavoColorRGBCoringLevels", {{"rktavoRGBNoCoring", 0, "No coring."},
-                                   {"rktavoRGBCoringLevelC1", 1, "Coring at a saturation of 1 LSB or below."},
-                                   {"rktavoRGBCoringLevelC3", 2, "Coring at a saturation of 3 LSB or below."},
-                                   {"rktavoRGBCoringLevelC7", 3, "Coring at a saturation of 7 LSB or below."}});
-const automation::Enumeration kGainModes("RkTavoColorGainModes", {{"rktavoGainSetting0", 0, "Gain 1.00."},
-                                                                  {"rktavoGainSetting1", 1, "Gain 1.33."},
-                                                                  {"rktavoGainSetting2", 2, "Gain 2.00."}});
-const automation::Enumeration kSnapColorModes("RkTavoSnapColorModes", {{"rktavoSnapColorModeDisabled", 0},
-                                                                       {"rktavoSnapColorModeRGB", 1},
-                                                                       {"rktavoSnapColorModeComposite", 2}});
+    "RkTavoColorRGBCoringLevels",
+    {{"rktavoRGBNoCoring", 0, "No coring."},
+     {"rktavoRGBCoringLevelC1", 1, "Coring at a saturation of 1 LSB or below."},
+     {"rktavoRGBCoringLevelC3", 2, "Coring at a saturation of 3 LSB or below."},
+     {"rktavoRGBCoringLevelC7", 3, "Coring at a saturation of 7 LSB or below."}},
+    "Coring of low saturations in RGB colour.");
+const automation::Enumeration kGainModes("RkTavoColorGainModes",
+                                         {{"rktavoGainSetting0", 0, "Gain 1.00."},
+                                          {"rktavoGainSetting1", 1, "Gain 1.33."},
+                                          {"rktavoGainSetting2", 2, "Gain 2.00."}},
+                                         "Gain of SnapColor acquisitions.");
+const automation::Enumeration kSnapColorModes("RkTavoSnapColorModes",
+                                              {{"rktavoSnapColorModeDisabled", 0, "SnapColor is off."},
+                                               {"rktavoSnapColorModeRGB", 1, "SnapColor from an RGB camera."},
+                                               {"rktavoSnapColorModeComposite", 2,
+                                                "SnapColor from a composite signal."}},
+                                              "SnapColor modes of colour acquisitions.");
 
 const automation::AutomationClass kColorClass = automation::Interface<COleTavoColor>(
     "RkTavoColor", {.iid = kColorIid, .help = "The colour settings of an acquisition."},

@@ -113,24 +113,31 @@ const IID kPulsesIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0
         +[](COleRkTavoPulse& face, type value) { face.Pulse().Set##name(value); })
 }  // namespace
 
-const automation::Enumeration kPulseActions("RkTavoPulseActions", {{"rktavoTrain", 0, "A train of pulses."},
-                                                                   {"rktavoSingle", 1, "One pulse."},
-                                                                   {"rktavoSingleRearm", 2,
-                                                                    "One pulse at every occurrence of the trigger."}});
-const automation::Enumeration kSignalSources("RkTavoSignalSources", {{"rktavoAcquisitionDone", 0},
-                                                                     {"rktavoFrameStart", 1},
-                                                                     {"rktavoFrameDone", 2},
-                                                                     {"rktavoBufferComplete", 3},
-                                                                     {"rktavoAcquisitionInProgress", 4},
-                                                                     {"rktavoImmediate", 5},
-                                                                     {"rktavoExternalLine", 6},
-                                                                     {"rktavoSyncBusLine", 7},
-                                                                     {"rktavoIsoInLine", 8}});
+const automation::Enumeration kPulseActions("RkTavoPulseActions",
+                                            {{"rktavoTrain", 0, "A train of pulses."},
+                                             {"rktavoSingle", 1, "One pulse."},
+                                             {"rktavoSingleRearm", 2, "One pulse at every occurrence of the trigger."}},
+                                            "Kinds of pulse.");
+const automation::Enumeration kSignalSources("RkTavoSignalSources",
+                                             {{"rktavoAcquisitionDone", 0, "The end of the acquisition."},
+                                              {"rktavoFrameStart", 1, "The start of a frame."},
+                                              {"rktavoFrameDone", 2, "The end of a frame."},
+                                              {"rktavoBufferComplete", 3, "A filled image."},
+                                              {"rktavoAcquisitionInProgress", 4, "The acquisition running."},
+                                              {"rktavoImmediate", 5, "At once, with no signal."},
+                                              {"rktavoExternalLine", 6, "An external line."},
+                                              {"rktavoSyncBusLine", 7, "A SyncBus line."},
+                                              {"rktavoIsoInLine", 8, "An isolated input line."}},
+                                             "The signals that start a pulse or that a program waits for.");
 const automation::Enumeration kSignalPolarities("RkTavoSignalPolarities",
-                                                {{"rktavoActiveHigh", 0}, {"rktavoActiveLow", 1}});
+                                                {{"rktavoActiveHigh", 0, "Active when high."},
+                                                 {"rktavoActiveLow", 1, "Active when low."}},
+                                                "Which level of a signal line is active.");
 const automation::Enumeration kPulseUnits("RkTavoPulseUnits",
-                                          {{"rktavoPulseUnitSeconds", kPulseUnitSeconds},
-                                           {"rktavoPulseUnitScaledEncoderCounts", kPulseUnitScaledEncoderCounts}});
+                                          {{"rktavoPulseUnitSeconds", kPulseUnitSeconds, "Seconds."},
+                                           {"rktavoPulseUnitScaledEncoderCounts", kPulseUnitScaledEncoderCounts,
+                                            "Counts of the scaled encoder."}},
+                                          "Units of a pulse's delay and width.");
 
 const automation::AutomationClass kPulseClass = automation::Interface<COleRkTavoPulse>(
     "RkTavoPulse", {.iid = kPulseIid, .help = "A pulse that the board generates on a signal line."},

@@ -370,8 +370,9 @@ const automation::AutomationClass kProfileReportClass = automation::Creatable<PR
      .iid = GuidOf("{6D2A8D81-4BC3-11D1-B608-00A024D63828}"),
      .help = "A profile report."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoProfileReportItem"),
-        ReadOnly(1, "_Count", &PR::GetCount).Hidden(),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+            .Returns("RkTavoProfileReportItem"),
+        ReadOnly(1, "_Count", &PR::GetCount, "", "Number of objects in the collection.").Hidden(),
         ReadOnly(2, "PixelCount", &PX::Long<&Priv_LineProfileReport::pixelCount>, "Index", "Obsolete. Pixel count."),
         ReadOnly(3, "EndPointX", &PR::GetEndPointX, "Index", "Obsolete. X-coordinate of the end point."),
         ReadOnly(4, "EndPointY", &PR::GetEndPointY, "Index", "Obsolete. Y-coordinate of the end point."),
@@ -400,13 +401,16 @@ const automation::AutomationClass kLinearAveragesReportClass = automation::Creat
     });
 
 namespace {
-const automation::Enumeration kLinearAveragesMethods("RkTavoLinearAveragesMethods",
-                                                     {{"rktavoLinearAveragesMethodColumnAverages", 1},
-                                                      {"rktavoLinearAveragesMethodRowAverages", 2},
-                                                      {"rktavoLinearAveragesMethodRisingDiagonalAverages", 4},
-                                                      {"rktavoLinearAveragesMethodFallingDiagonalAverages", 8},
-                                                      {"rktavoLinearAveragesMethodAllAverages", 15}},
-                                                     "Which linear averages to compute; the values combine.");
+const automation::Enumeration kLinearAveragesMethods(
+    "RkTavoLinearAveragesMethods",
+    {{"rktavoLinearAveragesMethodColumnAverages", 1, "The mean of each column."},
+     {"rktavoLinearAveragesMethodRowAverages", 2, "The mean of each row."},
+     {"rktavoLinearAveragesMethodRisingDiagonalAverages", 4,
+      "The mean of each diagonal from lower left to upper right."},
+     {"rktavoLinearAveragesMethodFallingDiagonalAverages", 8,
+      "The mean of each diagonal from upper left to lower right."},
+     {"rktavoLinearAveragesMethodAllAverages", 15, "All four."}},
+    "Which linear averages to compute; the values combine.");
 
 const automation::MemberContribution kViewerRegionsProfile(
     "RkTavoRegions",

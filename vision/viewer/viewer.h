@@ -110,7 +110,7 @@ class CChildDisplayWnd : public CWnd {
     BOOL m_originPending = FALSE;
     long m_center[2] = {0, 0};
     BOOL m_centerPending = FALSE;
-    BOOL m_autoDelete = FALSE, m_showToolInfo = FALSE, m_showImageInfo = FALSE, m_showToolbar = FALSE;
+    BOOL m_autoDelete = TRUE, m_showToolInfo = FALSE, m_showImageInfo = FALSE, m_showToolbar = FALSE;
     BOOL m_showScrollbars = FALSE, m_contextTools = TRUE, m_runMode = FALSE, m_zoomToFit = FALSE;
     BOOL m_nonTearing = FALSE;
     long m_toolsHeight = 0, m_toolsOffset = 0;

@@ -518,7 +518,8 @@ void COleRkTavoRegions::GetBoundingRectangle(IDispatch* rectangle) {
 }
 
 const IID& IidOfIRkTavoGetROI() {
-    static const IID iid = automation::NameBasedGuid("IRkTavoGetROI");
+    // {4CA7F5B6-1299-4F1F-B138-49473158725B}
+    static const IID iid = {0x4CA7F5B6, 0x1299, 0x4F1F, {0xB1, 0x38, 0x49, 0x47, 0x31, 0x58, 0x72, 0x5B}};
     return iid;
 }
 
@@ -632,7 +633,7 @@ void RegionsToMaskObsolete(COleRkTavoRegions& r, IDispatch* destImage, Optional 
     regions.CheckModifiable();
     RkTavoDestBufferPtr dest(destImage);
     TavoImage* mask = dest.OpenForWriting();
-    const TavoImage* like = useModelImage.GetBool(false) ? regions.ViewerImage() : nullptr;
+    const TavoImage* like = useModelImage.GetBool(true) ? regions.ViewerImage() : nullptr;
     if (!regions.ToMask(mask, like, fillValue.GetLong(255))) RaiseLastVisionError();
 }
 void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch* sourceImage, automation::BoolOutput maxPointsExceeded,
@@ -666,27 +667,32 @@ const automation::MemberContribution kRegionMethods(
     });
 
 constexpr GUID kRegionsClsid = {0xC85CD1F2, 0x4372, 0x11D3, {0xB0, 0x33, 0x00, 0xA0, 0x24, 0xD8, 0x32, 0x4D}};
+// {CA1B0CF0-5ACA-11D1-B615-00A024D63828}
+constexpr GUID kRegionsIid = {0xCA1B0CF0, 0x5ACA, 0x11D1, {0xB6, 0x15, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+// {AE426940-0D9B-11D1-B58F-00A024D63828}
+constexpr GUID kRegionIid = {0xAE426940, 0x0D9B, 0x11D1, {0xB5, 0x8F, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 
 }  // namespace
 
 const automation::Enumeration kRegionShapes("RkTavoRegionShapes",
                                             {
-                                                {"rktavoRegionNone", kRegionNone},
-                                                {"rktavoRegionPoint", kRegionPoint},
-                                                {"rktavoRegionLine", kRegionLine},
-                                                {"rktavoRegionRect", kRegionRect},
-                                                {"rktavoRegionOval", kRegionOval},
-                                                {"rktavoRegionBrokenline", kRegionBrokenline},
-                                                {"rktavoRegionPolygon", kRegionPolygon},
-                                                {"rktavoRegionFreeline", kRegionFreeline},
-                                                {"rktavoRegionFreeregion", kRegionFreeregion},
-                                                {"rktavoRegionAnnulus", kRegionAnnulus},
-                                                {"rktavoRegionRotatedRect", kRegionRotatedRect},
+                                                {"rktavoRegionNone", kRegionNone,
+                                                 "No shape; as a tool, draws nothing."},
+                                                {"rktavoRegionPoint", kRegionPoint, "A point."},
+                                                {"rktavoRegionLine", kRegionLine, "A line."},
+                                                {"rktavoRegionRect", kRegionRect, "A rectangle."},
+                                                {"rktavoRegionOval", kRegionOval, "An oval."},
+                                                {"rktavoRegionBrokenline", kRegionBrokenline, "A broken line."},
+                                                {"rktavoRegionPolygon", kRegionPolygon, "A polygon."},
+                                                {"rktavoRegionFreeline", kRegionFreeline, "A freehand line."},
+                                                {"rktavoRegionFreeregion", kRegionFreeregion, "A freehand region."},
+                                                {"rktavoRegionAnnulus", kRegionAnnulus, "An annulus."},
+                                                {"rktavoRegionRotatedRect", kRegionRotatedRect, "A rotated rectangle."},
                                             },
                                             "Shapes of regions.");
 
 const automation::AutomationClass kRegionClass = automation::Interface<COleRkTavoRegion>(
-    "RkTavoRegion", {.interfaceName = "_RkTavoRegion", .help = "Describes a region."},
+    "RkTavoRegion", {.iid = kRegionIid, .interfaceName = "_RkTavoRegion", .help = "Describes a region."},
     {
         Property(1, "XData", &COleRkTavoRegion::GetXData, &COleRkTavoRegion::SetXData, "",
                  "Array of x-coordinates for the data points of the region."),
@@ -716,9 +722,10 @@ const automation::AutomationClass kRegionClass = automation::Interface<COleRkTav
     });
 
 const automation::AutomationClass kRegionsClass = automation::Creatable<COleRkTavoRegions>(
-    "RkTavoRegions", {.clsid = kRegionsClsid, .help = "A collection of RkTavoRegion objects."},
+    "RkTavoRegions", {.clsid = kRegionsClsid, .iid = kRegionsIid, .help = "A collection of RkTavoRegion objects."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoRegion"),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+            .Returns("RkTavoRegion"),
         Property(1, "DefaultRegionColor", &COleRkTavoRegions::GetDefaultRegionColor,
                  &COleRkTavoRegions::SetDefaultRegionColor, "",
                  "The default value of the PenColor property for new regions you add to the collection. "),
