@@ -580,6 +580,11 @@ void CRkTavoViewerRegions::CheckModifiable() {
     if (m_editing) RaiseVisionError(kErrorRegionsBeingEdited);
 }
 
+void CRkTavoViewerRegions::SetDefaultRegionColor(unsigned long color) {
+    CRkTavoRegions::SetDefaultRegionColor(color);
+    if (m_viewer) m_viewer->Window().UpdateDefaultRegionColor();
+}
+
 CRkTavoViewerRegion* CRkTavoViewerRegions::FindByDisplayId(long id, long* index) {
     for (long i = 0; i < GetCount(); ++i) {
         auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i));
@@ -605,7 +610,7 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
         case kAdded: {
             TavoContour* contour = tavoPrivGetDisplayContour(static_cast<int32_t>(id));
             if (!contour) RaiseLastVisionError();
-            auto* region = static_cast<CRkTavoViewerRegion*>(AddNewRegion());
+            auto* region = static_cast<CRkTavoViewerRegion*>(AppendNewRegion());
             region->m_displayId = id;
             region->LoadFromROIContour(contour, FALSE);
             // The drawn shape takes the collection's colour, and shows it.

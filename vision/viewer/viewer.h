@@ -155,6 +155,8 @@ class CRkTavoViewerRegions : public CRkTavoRegions {
     BOOL IsViewerRegions() override { return TRUE; }
     const TavoImage* ViewerImage() override;
     void CheckModifiable() override;
+    void SetDefaultRegionColor(unsigned long color) override;
+    BOOL CanAdd() override { return m_maxContours < 0 || GetCount() < m_maxContours; }
     CRkTavoViewer* Viewer() const { return m_viewer; }
     BOOL IsApplying() const { return m_applying; }
 

@@ -331,10 +331,16 @@ CRkTavoRegions::CRkTavoRegions() {
     m_defaultRegionColor = LibraryColorToOle(color);
 }
 
-CRkTavoRegion* CRkTavoRegions::AddNewRegion() {
+CRkTavoRegion* CRkTavoRegions::CreateRegion() {
     // Items belong to the collection's control, so that a viewer's regions find their viewer.
-    auto* region = static_cast<CRkTavoRegion*>(GetControl() ? CreateObjectForControl(GetItemClass(), GetControl())
-                                                            : CreateObjectOfClass(GetItemClass()));
+    return static_cast<CRkTavoRegion*>(GetControl() ? CreateObjectForControl(GetItemClass(), GetControl())
+                                                    : CreateObjectOfClass(GetItemClass()));
+}
+
+CRkTavoRegion* CRkTavoRegions::AddNewRegion() { return CanAdd() ? AppendNewRegion() : nullptr; }
+
+CRkTavoRegion* CRkTavoRegions::AppendNewRegion() {
+    CRkTavoRegion* region = CreateRegion();
     region->SetRegionColor(0, m_defaultRegionColor);
     InsertAt(GetCount(), region);
     region->OnContourChanged(TRUE);
@@ -354,10 +360,12 @@ TavoROI* CRkTavoRegions::BuildROI() {
 }
 
 void CRkTavoRegions::SetFromROI(const TavoROI* roi) {
+    CheckModifiable();
     RemoveAll();
     const int32_t count = tavoPrivGetROIContourCount(roi);
     for (int32_t k = 0; k < count; ++k) {
-        CRkTavoRegion* region = CreateObject<CRkTavoRegion>();
+        // Of the collection's own item class: a viewer's new regions show in its window.
+        CRkTavoRegion* region = CreateRegion();
         region->SetRegionColor(0, m_defaultRegionColor);
         InsertAt(GetCount(), region);
         region->LoadFromROIContour(tavoPrivCopyContour(tavoPrivGetROIContour(roi, k, 0)), FALSE);
@@ -365,6 +373,7 @@ void CRkTavoRegions::SetFromROI(const TavoROI* roi) {
 }
 
 void CRkTavoRegions::UpdateFromROI(const TavoROI* roi) {
+    CheckModifiable();
     const int32_t count = tavoPrivGetROIContourCount(roi);
     int32_t k = 0;
     for (long i = 0; i < GetCount() && k < count; ++i)
@@ -374,7 +383,7 @@ void CRkTavoRegions::UpdateFromROI(const TavoROI* roi) {
 
 void CRkTavoRegions::CopyTo(CRkTavoRegions* target) {
     if (target == this) return;
-    target->m_defaultRegionColor = m_defaultRegionColor;
+    target->SetDefaultRegionColor(m_defaultRegionColor);
     target->EditorRemoveAll();
     for (long i = 0; i < GetCount(); ++i) {
         CRkTavoRegion* copy = CreateObject<CRkTavoRegion>();
@@ -476,6 +485,7 @@ IDispatch* COleRkTavoRegions::FindOrCreate(CRkModelHost* control, CRkObjectArray
 
 IDispatch* COleRkTavoRegions::Add() {
     CRkTavoRegion* region = Regions().AddNewRegion();
+    if (!region) return nullptr;  // Nothing: the collection takes no more
     return COleRkTavoRegion::FindOrCreate(GetControl(), region, GetExtraObject());
 }
 
@@ -483,6 +493,7 @@ IDispatch* COleRkTavoRegions::AddShape(IDispatch* shape, const CRuntimeClass* fa
     CRkTavoRegions& regions = Regions();
     auto* source = static_cast<CRkTavoContour*>(ShapeFromDispatchArg(shape, faceClass, progId)->GetObject(TRUE));
     CRkTavoRegion* region = regions.AddNewRegion();
+    if (!region) return nullptr;
     region->SetContourFromShape(source);
     return COleRkTavoRegion::FindOrCreate(GetControl(), region, GetExtraObject());
 }
@@ -493,6 +504,7 @@ IDispatch* COleRkTavoRegions::AddRegion(IDispatch* region) {
                        ObjectFromDispatchArg(region, RuntimeClassOf<COleRkTavoRegion>(), "RkTavoRegion", FALSE))
                        ->Region();
     CRkTavoRegion* added = regions.AddNewRegion();
+    if (!added) return nullptr;
     source.CopyTo(added);
     return COleRkTavoRegion::FindOrCreate(GetControl(), added, GetExtraObject());
 }
