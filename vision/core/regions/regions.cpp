@@ -1,5 +1,6 @@
 #include "vision/core/regions/regions.h"
 
+#include "framework/persistence/persist_context.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/create_method.h"
 #include "vision/core/control/method_frame.h"
@@ -21,6 +22,13 @@ RK_IMPLEMENT_MODEL(COleRkTavoRegions, COleCollection, "COleRkTavoRegions")
 namespace {
 constexpr unsigned long kWhite = 0xFFFFFF;
 constexpr unsigned kStrNotAViewerRegions = 214;
+constexpr long kVersionRegionsColor = 0x50000;
+
+unsigned long LibraryDefaultRegionColor() {
+    uint32_t color = 0;
+    tavoPrivGetDefaultRegionColor(&color);
+    return LibraryColorToOle(color);
+}
 }  // namespace
 
 ScopedROI::~ScopedROI() {
@@ -325,10 +333,22 @@ void CRkTavoRegion::SetShape(long shape) {
 
 // ---- Regions ----
 
-CRkTavoRegions::CRkTavoRegions() {
-    uint32_t color = 0;
-    tavoPrivGetDefaultRegionColor(&color);
-    m_defaultRegionColor = LibraryColorToOle(color);
+CRkTavoRegions::CRkTavoRegions() : m_defaultRegionColor(LibraryDefaultRegionColor()) {}
+
+void CRkTavoRegions::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) {
+    CRkObjectArray::CopyFrom(source, reference, context);
+    if (auto* other = dynamic_cast<CRkTavoRegions*>(source)) m_defaultRegionColor = other->m_defaultRegionColor;
+}
+
+void CRkTavoRegions::Exchange(CPropExchange* exchange, CPersistContext* context) {
+    CRkObjectArray::Exchange(exchange, context);
+    if (!context->IsVersionBelow(kVersionRegionsColor)) {
+        const unsigned long defaultColor = LibraryDefaultRegionColor();
+        context->PX_Color("RegionsColor", m_defaultRegionColor, &defaultColor);
+    }
+    // The regions read have no shapes: a loaded collection is empty.
+    if (context->IsLoading())
+        while (GetCount() > 0) RemoveAt(GetCount() - 1);
 }
 
 CRkTavoRegion* CRkTavoRegions::CreateRegion() {

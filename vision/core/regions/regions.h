@@ -75,6 +75,9 @@ class CRkTavoRegions : public CRkTypedArray<CRkTavoRegion> {
   public:
     // The default pen colour is the library's default region colour.
     CRkTavoRegions();
+    void CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) override;
+    // Only the default colour is kept: the shapes of regions are not stored.
+    void Exchange(CPropExchange* exchange, CPersistContext* context) override;
 
     // A new empty region at the end, or null when the collection takes no more (a viewer's at its
     // MaxContours).
