@@ -209,6 +209,7 @@ long LineProfile2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* li
 // The profile along the boundaries of the active regions into the report's one record: 0 when it was
 // taken, else the error.
 long ComputeRegionsProfile(const TavoImage* image, CRkTavoRegions& regions, CRkTavoProfileReport& report) {
+    regions.CheckModifiable();
     {
         ArrayDataAccess access(&report);
         SingleRecord(access.Get(), LayoutOf<Priv_LineProfileReport>());

@@ -413,6 +413,7 @@ void CRkTavoRegions::CopyTo(CRkTavoRegions* target) {
 }
 
 BOOL CRkTavoRegions::ToMask(TavoImage* mask, const TavoImage* model, long fillValue) {
+    CheckModifiable();
     ScopedROI roi(BuildROI());
     return tavoROIToMask(mask, roi.Get(), fillValue, model, nullptr) != 0;
 }
@@ -580,8 +581,10 @@ long RegionsToMask(CTavoVisionCtrl& vision, IDispatch* destImage, IDispatch* reg
     RkTavoDestBufferPtr dest(destImage);
     TavoImage* mask = dest.OpenForWriting();
     CRkTavoRegions& model = RegionsArgument(regions);
-    RkTavoBufferPtr modelPtr(modelImage.IsMissing() ? nullptr : GetVariantDispatch(modelImage.Get()));
-    const TavoImage* like = modelImage.IsMissing() ? nullptr : modelPtr.OpenForReading();
+    // A model image is an object argument; any other value stands for none.
+    IDispatch* modelObject = modelImage.IsMissing() ? nullptr : GetVariantDispatch(modelImage.Get());
+    RkTavoBufferPtr modelPtr(modelObject);
+    const TavoImage* like = modelObject ? modelPtr.OpenForReading() : nullptr;
     const long fill = fillValue.GetLong(255);
     return vision.Finish(model.ToMask(mask, like, fill));
 }
