@@ -469,7 +469,7 @@ IDispatch* COleRkTavoRegion::ShapeFace() {
 
 void COleRkTavoRegion::SetRegion(long shape, const VARIANT* x, const VARIANT* y, Optional external) {
     CRkTavoRegion& region = Region();
-    region.SetRegion(shape, x, y, external.GetBool(region.m_external) ? TRUE : FALSE);
+    region.SetRegion(shape, x, y, external.GetBool(TRUE) ? TRUE : FALSE);
 }
 
 void COleRkTavoRegion::GetBoundingRect(long* left, long* top, long* width, long* height) {
