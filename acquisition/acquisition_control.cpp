@@ -360,7 +360,8 @@ const automation::Enumeration kStopConditions("RkTavoStopConditionTypes",
                                               {{"rktavoOneShot", 0, "The acquisition stops after the last image."},
                                                {"rktavoContinuous", 1, "The acquisition runs until it is stopped."},
                                                {"rktavoRetrigger", 2,
-                                                "Each pass over the images waits for a trigger."}});
+                                                "Each pass over the images waits for a trigger."}},
+                                              "Obsolete. When an acquisition stops.");
 const automation::Enumeration kStartConditions("RkTavoStartConditionTypes",
                                                {{"rktavoImmediately", 0, "The acquisition starts at once."},
                                                 {"rktavoOnTrigger", 1, "The acquisition starts on a trigger."}},
