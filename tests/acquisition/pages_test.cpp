@@ -239,7 +239,7 @@ TEST_F(AcquisitionPages, ThePropertiesVerbShowsEveryPageInTheSystemFrame) {
     RECT rect{0, 0, 32, 32};
     EXPECT_EQ(container.Object()->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, container.Host(), &rect), S_OK);
     KillTimer(nullptr, timer);
-    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Acquisition", "Size", "Attributes", "Signal I/O", "Device",
+    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Acquisition", "Signal I/O", "Size", "Attributes", "Device",
                                                 "About"}));
 }
 

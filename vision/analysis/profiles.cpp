@@ -209,6 +209,7 @@ long LineProfile2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* li
 // The profile along the boundaries of the active regions into the report's one record: 0 when it was
 // taken, else the error.
 long ComputeRegionsProfile(const TavoImage* image, CRkTavoRegions& regions, CRkTavoProfileReport& report) {
+    regions.CheckModifiable();
     {
         ArrayDataAccess access(&report);
         SingleRecord(access.Get(), LayoutOf<Priv_LineProfileReport>());
@@ -401,13 +402,16 @@ const automation::AutomationClass kLinearAveragesReportClass = automation::Creat
     });
 
 namespace {
-const automation::Enumeration kLinearAveragesMethods("RkTavoLinearAveragesMethods",
-                                                     {{"rktavoLinearAveragesMethodColumnAverages", 1},
-                                                      {"rktavoLinearAveragesMethodRowAverages", 2},
-                                                      {"rktavoLinearAveragesMethodRisingDiagonalAverages", 4},
-                                                      {"rktavoLinearAveragesMethodFallingDiagonalAverages", 8},
-                                                      {"rktavoLinearAveragesMethodAllAverages", 15}},
-                                                     "Which linear averages to compute; the values combine.");
+const automation::Enumeration kLinearAveragesMethods(
+    "RkTavoLinearAveragesMethods",
+    {{"rktavoLinearAveragesMethodColumnAverages", 1, "The mean of each column."},
+     {"rktavoLinearAveragesMethodRowAverages", 2, "The mean of each row."},
+     {"rktavoLinearAveragesMethodRisingDiagonalAverages", 4,
+      "The mean of each diagonal from lower left to upper right."},
+     {"rktavoLinearAveragesMethodFallingDiagonalAverages", 8,
+      "The mean of each diagonal from upper left to lower right."},
+     {"rktavoLinearAveragesMethodAllAverages", 15, "All four."}},
+    "Which linear averages to compute; the values combine.");
 
 const automation::MemberContribution kViewerRegionsProfile(
     "RkTavoRegions",

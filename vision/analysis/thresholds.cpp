@@ -241,11 +241,11 @@ const automation::AutomationClass kLocalThresholdOptionsClass = automation::Crea
 
 namespace {
 const automation::Enumeration kAutoThresholdMethods("RkTavoAutoThresholdMethods",
-                                                    {{"rktavoATMethodCluster", 0},
-                                                     {"rktavoATMethodEntropy", 1},
-                                                     {"rktavoATMethodMetric", 2},
-                                                     {"rktavoATMethodMoments", 3},
-                                                     {"rktavoATMethodInterVar", 4}},
+                                                    {{"rktavoATMethodCluster", 0, "Clustering."},
+                                                     {"rktavoATMethodEntropy", 1, "Entropy."},
+                                                     {"rktavoATMethodMetric", 2, "Metric."},
+                                                     {"rktavoATMethodMoments", 3, "Moments."},
+                                                     {"rktavoATMethodInterVar", 4, "Between-class variance."}},
                                                     "Methods of the automatic thresholds.");
 const automation::Enumeration kLocalThresholdMethods(
     "RkTavoLocalThresholdMethods",
@@ -255,7 +255,8 @@ const automation::Enumeration kLocalThresholdMethods(
       "thresholding using the Otsu thresholding algorithm."}},
     "Methods of the local threshold.");
 const automation::Enumeration kLightOrDarkObjects("RkTavoLightOrDarkObjects",
-                                                  {{"rktavoBrightObjects", 0}, {"rktavoDarkObjects", 1}},
+                                                  {{"rktavoBrightObjects", 0, "Objects brighter than the background."},
+                                                   {"rktavoDarkObjects", 1, "Objects darker than the background."}},
                                                   "Whether objects are brighter or darker than their background.");
 
 const automation::MemberContribution kThresholdAnalysisMethods(

@@ -580,6 +580,11 @@ void CRkTavoViewerRegions::CheckModifiable() {
     if (m_editing) RaiseVisionError(kErrorRegionsBeingEdited);
 }
 
+void CRkTavoViewerRegions::SetDefaultRegionColor(unsigned long color) {
+    CRkTavoRegions::SetDefaultRegionColor(color);
+    if (m_viewer) m_viewer->Window().UpdateDefaultRegionColor();
+}
+
 CRkTavoViewerRegion* CRkTavoViewerRegions::FindByDisplayId(long id, long* index) {
     for (long i = 0; i < GetCount(); ++i) {
         auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i));
@@ -605,7 +610,7 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
         case kAdded: {
             TavoContour* contour = tavoPrivGetDisplayContour(static_cast<int32_t>(id));
             if (!contour) RaiseLastVisionError();
-            auto* region = static_cast<CRkTavoViewerRegion*>(AddNewRegion());
+            auto* region = static_cast<CRkTavoViewerRegion*>(AppendNewRegion());
             region->m_displayId = id;
             region->LoadFromROIContour(contour, FALSE);
             // The drawn shape takes the collection's colour, and shows it.
@@ -1347,64 +1352,75 @@ IDispatch* CTavoViewerCtrl::Detach() {
     return image;
 }
 
-const automation::AutomationClass kViewerEvents =
-    automation::Events("_DRkTavoViewerEvents", {.iid = kViewerEventsIid},
-                       {
-                           automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(
-                               kImageMouseMove, "ImageMouseMove", "Button, Shift, X, Y"),
-                           automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(
-                               kImageMouseDown, "ImageMouseDown", "Button, Shift, X, Y"),
-                           automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(kImageMouseUp, "ImageMouseUp",
-                                                                                       "Button, Shift, X, Y"),
-                           automation::Event<void(VARIANT*)>(kRegionsChanged, "RegionsChanged", "Count"),
-                           automation::Event<void(VARIANT*)>(kToolChanged, "ToolChanged", "Tool"),
-                           automation::Event<void(VARIANT*)>(kPaletteChanged, "PaletteChanged", "Palette"),
-                           automation::Event<void(VARIANT*, VARIANT*)>(kImagePanned, "ImagePanned", "dx, dy"),
-                           automation::Event<void(VARIANT*)>(kImageZoomed, "ImageZoomed", "ZoomScale"),
-                           stock_events::Click(),
-                           stock_events::DblClick(),
-                           stock_events::KeyDown(),
-                           stock_events::KeyPress(),
-                           stock_events::KeyUp(),
-                           stock_events::MouseDown(),
-                           stock_events::MouseMove(),
-                           stock_events::MouseUp(),
-                       });
+const automation::AutomationClass kViewerEvents = automation::Events(
+    "_DRkTavoViewerEvents", {.iid = kViewerEventsIid},
+    {
+        automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(
+            kImageMouseMove, "ImageMouseMove", "Button, Shift, X, Y",
+            "The mouse moved over the image; X and Y in image pixels."),
+        automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(
+            kImageMouseDown, "ImageMouseDown", "Button, Shift, X, Y",
+            "A mouse button was pressed over the image; X and Y in image pixels."),
+        automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(
+            kImageMouseUp, "ImageMouseUp", "Button, Shift, X, Y",
+            "A mouse button was released over the image; X and Y in image pixels."),
+        automation::Event<void(VARIANT*)>(kRegionsChanged, "RegionsChanged", "Count",
+                                          "The user finished changing the regions; Count is their number."),
+        automation::Event<void(VARIANT*)>(kToolChanged, "ToolChanged", "Tool",
+                                          "The tool was chosen, by the program or in the pop-up menu."),
+        automation::Event<void(VARIANT*)>(kPaletteChanged, "PaletteChanged", "Palette", "The palette's type changed."),
+        automation::Event<void(VARIANT*, VARIANT*)>(kImagePanned, "ImagePanned", "dx, dy",
+                                                    "The user moved the image in the window by dx, dy pixels."),
+        automation::Event<void(VARIANT*)>(kImageZoomed, "ImageZoomed", "ZoomScale",
+                                          "The zoom changed; ZoomScale is a power of two."),
+        stock_events::Click(),
+        stock_events::DblClick(),
+        stock_events::KeyDown(),
+        stock_events::KeyPress(),
+        stock_events::KeyUp(),
+        stock_events::MouseDown(),
+        stock_events::MouseMove(),
+        stock_events::MouseUp(),
+    });
 
-const automation::Enumeration kViewerTools("RkTavoViewerTools",
-                                           {{"rktavoToolPan", kToolPan},
-                                            {"rktavoToolZoom", kToolZoom},
-                                            {"rktavoToolSelection", kToolSelection}},
-                                           "The viewer's tools that draw no region.");
+const automation::Enumeration kViewerTools(
+    "RkTavoViewerTools",
+    {{"rktavoToolPan", kToolPan, "Drags the image in the window."},
+     {"rktavoToolZoom", kToolZoom, "Zooms in with a click, out with Shift and a click."},
+     {"rktavoToolSelection", kToolSelection, "Selects, moves and reshapes regions."}},
+    "The viewer's tools that draw no region.");
 const automation::Enumeration kViewerSettings("RkTavoViewerSettings",
-                                              {{"rktavoContextSensitiveTools", kContextSensitiveToolsItem},
-                                               {"rktavoZoomToFit", kZoomToFitItem},
-                                               {"rktavoSettingShowScrollbars", 0x200000},
-                                               {"rktavoSettingShowImageInfo", 0x400000},
-                                               {"rktavoSettingShowToolInfo", 0x800000}},
+                                              {{"rktavoContextSensitiveTools", kContextSensitiveToolsItem,
+                                                "The Context Sensitive Tools entry."},
+                                               {"rktavoZoomToFit", kZoomToFitItem, "The Zoom to Fit entry."},
+                                               {"rktavoSettingShowScrollbars", 0x200000, "The Show Scrollbars entry."},
+                                               {"rktavoSettingShowImageInfo", 0x400000, "The Show Image Info entry."},
+                                               {"rktavoSettingShowToolInfo", 0x800000, "The Show Tool Info entry."}},
                                               "Display settings of the viewer's menu.");
 const automation::Enumeration kFrameStyles("RkTavoViewerFrameStyles",
-                                           {{"rktavoFrameStyleClassic", 0}, {"rktavoFrameStyle3D", 1}},
+                                           {{"rktavoFrameStyleClassic", 0, "A raised frame."},
+                                            {"rktavoFrameStyle3D", 1, "A shaded three-dimensional frame."}},
                                            "How the viewer's frame is drawn.");
-const automation::Enumeration kMappingPolicies("RkTavoDisplayMappingPolicies",
-                                               {{"rktavoMapFullDynamicRange", 0},
-                                                {"rktavoDownshift", 1},
-                                                {"rktavoMapGivenRange", 2},
-                                                {"rktavoMap90PercentDynamicRange", 3},
-                                                {"rktavoMapGivenPercentRange", 4}},
-                                               "How images of more than 8 bits are reduced for display.");
+const automation::Enumeration kMappingPolicies(
+    "RkTavoDisplayMappingPolicies",
+    {{"rktavoMapFullDynamicRange", 0, "From the image's smallest to its largest value."},
+     {"rktavoDownshift", 1, "The values shifted right."},
+     {"rktavoMapGivenRange", 2, "A given range of values."},
+     {"rktavoMap90PercentDynamicRange", 3, "The central 90 percent of the image's values."},
+     {"rktavoMapGivenPercentRange", 4, "A given range of percent of the image's values."}},
+    "How images of more than 8 bits are reduced for display.");
 const automation::Enumeration kFillStyles("RkTavoViewerBackgroundFillStyles",
-                                          {{"rktavoFillStyleSolid", 0},
-                                           {"rktavoFillStyleHatch", 2},
-                                           {"rktavoFillStyleDefault", 3}},
+                                          {{"rktavoFillStyleSolid", 0, "A solid colour."},
+                                           {"rktavoFillStyleHatch", 2, "A hatch of two colours."},
+                                           {"rktavoFillStyleDefault", 3, "The image area colour."}},
                                           "What fills the viewer around the image.");
 const automation::Enumeration kHatchStyles("RkTavoViewerBackgroundHatchStyles",
-                                           {{"rktavoHatchHorizontal", 0},
-                                            {"rktavoHatchVertical", 1},
-                                            {"rktavoHatchForwardDiagonal", 2},
-                                            {"rktavoHatchBackwardDiagonal", 3},
-                                            {"rktavoHatchCross", 4},
-                                            {"rktavoHatchDiagonalCross", 5}},
+                                           {{"rktavoHatchHorizontal", 0, "Horizontal lines."},
+                                            {"rktavoHatchVertical", 1, "Vertical lines."},
+                                            {"rktavoHatchForwardDiagonal", 2, "Lines from top left to bottom right."},
+                                            {"rktavoHatchBackwardDiagonal", 3, "Lines from bottom left to top right."},
+                                            {"rktavoHatchCross", 4, "Horizontal and vertical lines."},
+                                            {"rktavoHatchDiagonalCross", 5, "Crossed diagonal lines."}},
                                            "The hatch patterns of the viewer's background.");
 
 std::vector<CLSID> CTavoViewerCtrl::GetPropPageIDs() {

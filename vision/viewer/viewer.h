@@ -110,7 +110,7 @@ class CChildDisplayWnd : public CWnd {
     BOOL m_originPending = FALSE;
     long m_center[2] = {0, 0};
     BOOL m_centerPending = FALSE;
-    BOOL m_autoDelete = FALSE, m_showToolInfo = FALSE, m_showImageInfo = FALSE, m_showToolbar = FALSE;
+    BOOL m_autoDelete = TRUE, m_showToolInfo = FALSE, m_showImageInfo = FALSE, m_showToolbar = FALSE;
     BOOL m_showScrollbars = FALSE, m_contextTools = TRUE, m_runMode = FALSE, m_zoomToFit = FALSE;
     BOOL m_nonTearing = FALSE;
     long m_toolsHeight = 0, m_toolsOffset = 0;
@@ -155,6 +155,8 @@ class CRkTavoViewerRegions : public CRkTavoRegions {
     BOOL IsViewerRegions() override { return TRUE; }
     const TavoImage* ViewerImage() override;
     void CheckModifiable() override;
+    void SetDefaultRegionColor(unsigned long color) override;
+    BOOL CanAdd() override { return m_maxContours < 0 || GetCount() < m_maxContours; }
     CRkTavoViewer* Viewer() const { return m_viewer; }
     BOOL IsApplying() const { return m_applying; }
 

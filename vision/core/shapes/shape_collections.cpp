@@ -121,8 +121,9 @@ namespace {
 
 using automation::Guid;
 
-const automation::AutomationClass kShapesClass =
-    automation::Interface<COleRkTavoShapes>("RkTavoShapes", {.hidden = true}, {}, &kTavoObjectsClass);
+const automation::AutomationClass kShapesClass = automation::Interface<COleRkTavoShapes>(
+    "RkTavoShapes", {.help = "What the points, lines and arcs collections share.", .hidden = true}, {},
+    &kTavoObjectsClass);
 
 }  // namespace
 
