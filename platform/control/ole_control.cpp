@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/automation/com_object.h"
 #include "platform/automation/fpu_guard.h"
 #include "platform/automation/module_state.h"
 #include "platform/automation/type_library.h"
@@ -51,26 +52,9 @@ short ShiftState() {
 }
 
 // The verbs of one control, for IOleObject::EnumVerbs.
-class CVerbEnumerator : public IEnumOLEVERB {
+class CVerbEnumerator : public CComObjectOf<IEnumOLEVERB, &IID_IEnumOLEVERB> {
   public:
-    explicit CVerbEnumerator(std::vector<std::pair<LONG, std::wstring>> verbs) : m_verbs(std::move(verbs)) {
-        module::Lock();
-    }
-    virtual ~CVerbEnumerator() { module::Unlock(); }
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IEnumOLEVERB) return E_NOINTERFACE;
-        *object = static_cast<IEnumOLEVERB*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG refs = --m_refs;
-        if (!refs) delete this;
-        return refs;
-    }
+    explicit CVerbEnumerator(std::vector<std::pair<LONG, std::wstring>> verbs) : m_verbs(std::move(verbs)) {}
     STDMETHODIMP Next(ULONG count, OLEVERB* verbs, ULONG* fetched) override {
         if (!verbs) return E_POINTER;
         ULONG done = 0;
@@ -104,7 +88,6 @@ class CVerbEnumerator : public IEnumOLEVERB {
     }
 
   private:
-    std::atomic<ULONG> m_refs{1};
     std::vector<std::pair<LONG, std::wstring>> m_verbs;
     size_t m_position = 0;
 };
@@ -188,30 +171,13 @@ namespace {
 
 // A snapshot of connections or connection points, with its own count.
 template <class Enum, class Item, const IID* Iid>
-class CSnapshotEnumerator : public Enum {
+class CSnapshotEnumerator : public CComObjectOf<Enum, Iid> {
   public:
     using Copy = void (*)(Item& to, const Item& from);
     CSnapshotEnumerator(std::vector<Item> items, Copy copy, void (*free)(Item&))
-        : m_items(std::move(items)), m_copy(copy), m_free(free) {
-        module::Lock();
-    }
-    virtual ~CSnapshotEnumerator() {
+        : m_items(std::move(items)), m_copy(copy), m_free(free) {}
+    ~CSnapshotEnumerator() override {
         for (Item& item : m_items) m_free(item);
-        module::Unlock();
-    }
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != *Iid) return E_NOINTERFACE;
-        *object = static_cast<Enum*>(this);
-        this->AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG refs = --m_refs;
-        if (!refs) delete this;
-        return refs;
     }
     STDMETHODIMP Next(ULONG count, Item* items, ULONG* fetched) override {
         if (!items) return E_POINTER;
@@ -241,7 +207,6 @@ class CSnapshotEnumerator : public Enum {
     }
 
   private:
-    std::atomic<ULONG> m_refs{1};
     std::vector<Item> m_items;
     Copy m_copy;
     void (*m_free)(Item&);
