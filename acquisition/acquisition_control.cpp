@@ -17,6 +17,7 @@
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_MODEL(CTavoCtrl, CRkOleControl, "CTavoCtrl")
 
@@ -520,14 +521,14 @@ const automation::AutomationClass kAcquisitionControlClass = automation::Creatab
         Property(40, "AcquisitionType", &CTavoCtrl::GetAcquisitionType, &CTavoCtrl::SetAcquisitionType, "",
                  "Whether an acquisition takes the images once or runs until it is stopped.")
             .Returns("RkTavoAcquisitionTypes"),
-        ReadOnly(41, "AcquisitionWindowTop", &CTavoCtrl::GetAcquisitionWindowTop, "",
-                 "Top line of the camera image that the interface can acquire."),
-        ReadOnly(42, "AcquisitionWindowLeft", &CTavoCtrl::GetAcquisitionWindowLeft, "",
-                 "Left column of the camera image that the interface can acquire."),
-        ReadOnly(43, "AcquisitionWindowWidth", &CTavoCtrl::GetAcquisitionWindowWidth, "",
-                 "Width of the camera image that the interface can acquire."),
-        ReadOnly(44, "AcquisitionWindowHeight", &CTavoCtrl::GetAcquisitionWindowHeight, "",
-                 "Height of the camera image that the interface can acquire."),
+        ReadOnlyRefusingPut(41, "AcquisitionWindowTop", &CTavoCtrl::GetAcquisitionWindowTop, "",
+                            "Top line of the camera image that the interface can acquire."),
+        ReadOnlyRefusingPut(42, "AcquisitionWindowLeft", &CTavoCtrl::GetAcquisitionWindowLeft, "",
+                            "Left column of the camera image that the interface can acquire."),
+        ReadOnlyRefusingPut(43, "AcquisitionWindowWidth", &CTavoCtrl::GetAcquisitionWindowWidth, "",
+                            "Width of the camera image that the interface can acquire."),
+        ReadOnlyRefusingPut(44, "AcquisitionWindowHeight", &CTavoCtrl::GetAcquisitionWindowHeight, "",
+                            "Height of the camera image that the interface can acquire."),
         ReadOnly(45, "BitsPerPixel", &CTavoCtrl::GetBitsPerPixel, "", "Bits of each pixel that the camera delivers."),
         Property(46, "BlackReferenceVolt", &CTavoCtrl::GetBlackReferenceVolt, &CTavoCtrl::SetBlackReferenceVolt, "",
                  "Voltage of the black reference level."),
@@ -568,8 +569,8 @@ const automation::AutomationClass kAcquisitionControlClass = automation::Creatab
         ReadOnly(64, "Pulses", &CTavoCtrl::GetPulses, "", "The pulses.").Returns("RkTavoPulses"),
         ReadOnly(65, "Signals", &CTavoCtrl::GetSignals, "", "The signals.").Returns("RkTavoSignals"),
         Property(66, "VHA", &CTavoCtrl::GetVHA, &CTavoCtrl::SetVHA, "", "Variable-height acquisition."),
-        ReadOnly(67, "SessionID", &CTavoCtrl::GetSessionID, "",
-                 "The driver session of the board; 0 when none is open."),
+        ReadOnlyRefusingPut(67, "SessionID", &CTavoCtrl::GetSessionID, "",
+                            "The driver session of the board; 0 when none is open."),
         ReadOnly(68, "IsCalibrated", &CTavoCtrl::GetIsCalibrated, "", "True when the board holds a calibration."),
         ReadOnly(69, "CalibrationDate", &CTavoCtrl::GetCalibrationDate, "",
                  "Date and time of the board's calibration."),

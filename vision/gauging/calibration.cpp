@@ -504,6 +504,7 @@ using automation::Guid;
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 using Grid = COleRkTavoGridDescriptor;
 using Base = COleRkTavoSimpleCalibrationData;
@@ -513,9 +514,6 @@ using Points = COleRkTavoCalibrationPoints;
 using GridOptions = COleRkTavoCalibrationGridOptions;
 using Report = COleRkTavoCalibrationReport;
 using Coordinates = COleRkTavoCoordinatesReport;
-
-[[noreturn]] void SetErrorMapNotSupported(Report&, const VARIANT*) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-[[noreturn]] void SetValidNotSupported(Coordinates&, const VARIANT*) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
 
 const automation::Enumeration kCalibrationMethods(
     "RkTavoCalibrationMethods",
@@ -624,8 +622,8 @@ const automation::AutomationClass kCalibrationReportClass = automation::Creatabl
      .iid = Guid(0x2586DA47, 0x428A, 0x4231, 0xADBC5E6383D75E63ull),
      .help = "Everything known about an image's calibration."},
     {
-        Property(1, "ErrorMap", &Report::GetErrorMap, &SetErrorMapNotSupported, "",
-                 "The estimated error of each pixel, in real-world units."),
+        ReadOnlyRefusingPut(1, "ErrorMap", &Report::GetErrorMap, "",
+                            "The estimated error of each pixel, in real-world units."),
         Property(2, "QualityScore", &Report::GetScore, &Report::SetScore, "",
                  "How well the calibration fits, 0 to 1000."),
         ReadOnly(3, "UserRegions", &Report::GetUserRegions, "", "The regions the calibration was learned in.")
@@ -645,8 +643,8 @@ const automation::AutomationClass kCoordinatesReportClass = automation::Creatabl
      .help = "Converted points, each with whether it lies in the calibrated part."},
     {
         ReadOnly(1, "Coordinates", &Coordinates::GetCoordinates, "", "The converted points.").Returns("RkTavoPoints"),
-        Property(2, "CoordinatesValid", &Coordinates::GetValid, &SetValidNotSupported, "",
-                 "1 for each point in the calibrated part, else 0."),
+        ReadOnlyRefusingPut(2, "CoordinatesValid", &Coordinates::GetValid, "",
+                            "1 for each point in the calibrated part, else 0."),
     });
 
 const automation::MemberContribution kCalibrationControlMethods(

@@ -115,6 +115,7 @@ using automation::Guid;
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 constexpr short kLastMeasurement = kTavoGaugePointToPoint;
 constexpr short kLastInterpolation = kTavoInterpolateBiLinearFixed;
@@ -335,11 +336,8 @@ using OptionsFace = COleRkTavoCaliperOptions;
 using ItemFace = COleRkTavoCaliperReportItem;
 using ReportFace = COleRkTavoCaliperReport;
 
-[[noreturn]] void SetFieldNotSupported(ReportFace&, long, float) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-[[noreturn]] void SetCountNotSupported(ReportFace&, long) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-
 #define RK_CALIPER_FIELD(dispid, name, member, help) \
-    Property(dispid, name, &ReportFace::Field<&Priv_CaliperReport::member>, &SetFieldNotSupported, "Index", help)
+    ReadOnlyRefusingPut(dispid, name, &ReportFace::Field<&Priv_CaliperReport::member>, "Index", help)
 
 const automation::Enumeration kTwoEdgePolarities(
     "RkTavoTwoEdgePolarities",
@@ -393,8 +391,7 @@ const automation::AutomationClass kCaliperReportClass = automation::Creatable<Re
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
             .Returns("RkTavoCaliperReportItem"),
-        Property(1, "_Count", &ReportFace::GetCount32, &SetCountNotSupported, "", "Obsolete. The number of pairs.")
-            .Hidden(),
+        ReadOnlyRefusingPut(1, "_Count", &ReportFace::GetCount32, "", "Obsolete. The number of pairs.").Hidden(),
         RK_CALIPER_FIELD(2, "Edge1Position", leadingPosition, "Obsolete. Position of the leading edge."),
         RK_CALIPER_FIELD(3, "Edge1Contrast", leadingContrast, "Obsolete. Contrast of the leading edge."),
         RK_CALIPER_FIELD(4, "Edge2Position", trailingPosition, "Obsolete. Position of the trailing edge."),

@@ -125,6 +125,7 @@ using automation::Guid;
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 long FindEdges3(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* regions, IDispatch* edgeReport,
                 Optional process, Optional edgeOptions) {
@@ -146,11 +147,6 @@ long FindEdges3(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* regi
     StructDataAccess<Priv_EdgeReport2> record(&report);
     return vision.Finish(tavoPrivFindEdges3(from, roi.Get(), options, static_cast<int32_t>(which), record.Get()));
 }
-
-[[noreturn]] void SetVariantNotSupported(COleRkTavoEdgeReport2&, const VARIANT*) {
-    ThrowOleException(CTL_E_SETNOTSUPPORTED);
-}
-[[noreturn]] void SetBoolNotSupported(COleRkTavoEdgeReport2&, int) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
 
 using Options = COleRkTavoEdgeOptions2;
 using Item = COleRkTavoEdgeInfoItem;
@@ -233,10 +229,10 @@ const automation::AutomationClass kEdgeReport2Class = automation::Creatable<Repo
      .help = "The edges found along a path, with its gradient profile."},
     {
         ReadOnly(1, "Edges", &Report::GetEdges, "", "The edges found.").Returns("RkTavoEdgeInfoItems"),
-        Property(2, "GradientInfo", &Report::GetGradientInfo, &SetVariantNotSupported, "",
-                 "The gradient along the path, one value a sample."),
-        Property(3, "CalibrationValid", &Report::GetCalibrationValid, &SetBoolNotSupported, "",
-                 "True when the calibrated values are in real units."),
+        ReadOnlyRefusingPut(2, "GradientInfo", &Report::GetGradientInfo, "",
+                            "The gradient along the path, one value a sample."),
+        ReadOnlyRefusingPut(3, "CalibrationValid", &Report::GetCalibrationValid, "",
+                            "True when the calibrated values are in real units."),
     });
 
 const automation::MemberContribution kEdgeInfoMethods(

@@ -18,6 +18,7 @@
 using automation::Guid;
 using automation::Method;
 using automation::Property;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_MODEL(CRkTavoEdgeOptions, CRkObject, "CRkTavoEdgeOptions")
 RK_IMPLEMENT_MODEL(COleRkTavoEdgeOptions, COleDisp, "COleRkTavoEdgeOptions")
@@ -207,10 +208,6 @@ using Options = COleRkTavoEdgeOptions;
 using Item = COleRkTavoEdgeReportItem;
 using Report = COleRkTavoEdgeReport;
 
-[[noreturn]] void SetNotSupported(Report&, long, float) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-[[noreturn]] void SetLongNotSupported(Report&, long, long) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-[[noreturn]] void SetCountNotSupported(Report&, long) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-
 const automation::Enumeration kLevelTypes("RkTavoLevelTypes",
                                           {{"rktavoLevelTypeAbsolute", kTavoLevelAbsolute, "Pixel values."},
                                            {"rktavoLevelTypeRelative", kTavoLevelRelative,
@@ -280,13 +277,12 @@ const automation::AutomationClass kEdgeReportClass = automation::Creatable<Repor
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
             .Returns("RkTavoEdgeReportItem"),
-        Property(1, "_Count", &Report::GetCount32, &SetCountNotSupported, "", "Obsolete. The number of edges.")
-            .Hidden(),
-        Property(2, "Contrast", &Report::GetContrast, &SetNotSupported, "Index", "Obsolete. Contrast of an edge."),
-        Property(3, "Polarity", &Report::GetPolarity, &SetLongNotSupported, "Index",
-                 "Obsolete. 1 for an edge from light to dark, else -1."),
-        Property(4, "Position", &Report::GetPosition, &SetNotSupported, "Index", "Obsolete. Position of an edge."),
-        Property(5, "Score", &Report::GetScore, &SetNotSupported, "Index", "Obsolete. Score of an edge."),
+        ReadOnlyRefusingPut(1, "_Count", &Report::GetCount32, "", "Obsolete. The number of edges.").Hidden(),
+        ReadOnlyRefusingPut(2, "Contrast", &Report::GetContrast, "Index", "Obsolete. Contrast of an edge."),
+        ReadOnlyRefusingPut(3, "Polarity", &Report::GetPolarity, "Index",
+                            "Obsolete. 1 for an edge from light to dark, else -1."),
+        ReadOnlyRefusingPut(4, "Position", &Report::GetPosition, "Index", "Obsolete. Position of an edge."),
+        ReadOnlyRefusingPut(5, "Score", &Report::GetScore, "Index", "Obsolete. Score of an edge."),
     },
     &kTavoObjectsClass);
 

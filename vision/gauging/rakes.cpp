@@ -16,6 +16,7 @@ using automation::Guid;
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_MODEL(CRkTavoEdgesOnLine, CRkObject, "CRkTavoEdgesOnLine")
 RK_IMPLEMENT_MODEL(COleRkTavoEdgesOnLine, COleDisp, "COleRkTavoEdgesOnLine")
@@ -228,10 +229,6 @@ long ConcentricRake(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* 
     return vision.Finish(done);
 }
 
-[[noreturn]] void SetLinesNotSupported(COleRkTavoEdgeCoordinatesReport&, const VARIANT*) {
-    ThrowOleException(CTL_E_SETNOTSUPPORTED);
-}
-
 using ReportFace = COleRkTavoEdgeCoordinatesReport;
 
 const automation::Enumeration kRakeDirections("RkTavoRakeScanDirections",
@@ -279,8 +276,8 @@ const automation::AutomationClass kEdgeCoordinatesReportClass = automation::Crea
             .Returns("RkTavoPoints"),
         ReadOnly(3, "AllEdges", &ReportFace::GetAllEdges, "", "All edges, search path by search path.")
             .Returns("RkTavoEdgesOnLines"),
-        Property(4, "LinesWithEdges", &ReportFace::GetLinesWithEdges, &SetLinesNotSupported, "",
-                 "The numbers of the search paths on which edges were found, counted from 1."),
+        ReadOnlyRefusingPut(4, "LinesWithEdges", &ReportFace::GetLinesWithEdges, "",
+                            "The numbers of the search paths on which edges were found, counted from 1."),
     });
 
 const automation::MemberContribution kRakeMethods(

@@ -18,6 +18,7 @@
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_MODEL(CRkTavoViewer, CRkGuiObject, "CRkTavoViewer")
 RK_IMPLEMENT_MODEL(CRkTavoViewerRegion, CRkTavoRegion, "CRkTavoViewerRegion")
@@ -1451,7 +1452,7 @@ const automation::AutomationClass kViewerClass = automation::Creatable<CTavoView
         Property(6, "ImmediateUpdates", &V::GetImmediateUpdates, &V::SetImmediateUpdates, "",
                  "True: a changed image is shown at once."),
         Property(7, "MenuItems", &V::GetMenuItems, &V::SetMenuItems, "", "The entries of the pop-up menu."),
-        ReadOnly(8, "Image", &V::GetImage, "", "The image shown.").Returns("RkTavoImage"),
+        ReadOnlyRefusingPut(8, "Image", &V::GetImage, "", "The image shown.").Returns("RkTavoImage"),
         Property(9, "FrameColor", &V::GetFrameColor, &V::SetFrameColor, "", "The colour of the frame."),
         Property(10, "ImageAreaColor", &V::GetImageAreaColor, &V::SetImageAreaColor, "",
                  "The colour around the image."),

@@ -94,6 +94,19 @@ TEST_F(Viewer, NewViewerDefaultsAndRefusedValues) {
         EXPECT_EQ(TryPut(View(), "Tool", tool).description, "Invalid tool") << tool;
     }
     EXPECT_EQ(sink.Count(kToolChanged), 0u);
+    // Read-only properties refuse a put as a property that cannot be set.
+    ComPtr<IDispatch> mapping = AsObject(Get(View(), "DisplayMapping"));
+    ComPtr<IDispatch> arc = Create("RkTavoArc");
+    ComPtr<IDispatch> image = NewImage(), oval = Create("RkTavoOval");
+    const struct {
+        IDispatch* object;
+        const char* name;
+        Variant value;
+    } readOnly[] = {{View(), "Image", Variant(image.Get())},
+                    {mapping.Get(), "Policy", 1L},
+                    {mapping.Get(), "NumberOfShifts", 1L},
+                    {arc.Get(), "Oval", Variant(oval.Get())}};
+    for (const auto& c : readOnly) EXPECT_EQ(TryPut(c.object, c.name, c.value).hr, CTL_E_SETNOTSUPPORTED) << c.name;
     Put(View(), "Tool", 4L);
     Put(View(), "Tool", 4L);  // the same tool again is told again
     EXPECT_EQ(sink.Count(kToolChanged), 2u);

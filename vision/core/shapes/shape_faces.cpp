@@ -5,6 +5,7 @@
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_ABSTRACT(COleRkTavoContour, COleDisp, "COleRkTavoContour")
 RK_IMPLEMENT_MODEL(COleRkTavoPoint, COleRkTavoContour, "COleRkTavoPoint")
@@ -167,7 +168,8 @@ const automation::AutomationClass kArcClass = automation::Creatable<COleRkTavoAr
      .iid = Guid(0x10BF4478, 0xFF65, 0x428B, 0x864A828059E208DCull),
      .help = "Contains properties that specify an arc."},
     {
-        ReadOnly(1, "Oval", &COleRkTavoArc::GetOval, "", "Oval on which this arc lies.").Returns("RkTavoOval"),
+        ReadOnlyRefusingPut(1, "Oval", &COleRkTavoArc::GetOval, "", "Oval on which this arc lies.")
+            .Returns("RkTavoOval"),
         Property(2, "StartAngle", &COleRkTavoArc::GetStartAngle, &COleRkTavoArc::SetStartAngle, "",
                  "Start angle, in degrees, of the arc."),
         Property(3, "EndAngle", &COleRkTavoArc::GetEndAngle, &COleRkTavoArc::SetEndAngle, "",
