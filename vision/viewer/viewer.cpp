@@ -531,8 +531,19 @@ LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 CRkTavoViewerRegion::~CRkTavoViewerRegion() { RemoveFromDisplay(); }
 
+CRkTavoViewer* CRkTavoViewerRegion::Viewer() {
+    CRkModelHost* control = GetControl();
+    if (!control) return nullptr;
+    for (CRkObject* model : {control->GetRuntimeRootObject(), control->GetRootObject()}) {
+        auto* viewer = dynamic_cast<CRkTavoViewer*>(model);
+        if (viewer && viewer->Regions() && viewer->Regions()->IndexOf(this) >= 0) return viewer;
+    }
+    return nullptr;
+}
+
 HWND CRkTavoViewerRegion::Window() {
-    CRkTavoViewer* viewer = ViewerOf(this);
+    if (m_displayId) return m_displayWindow && IsWindow(m_displayWindow) ? m_displayWindow : nullptr;
+    CRkTavoViewer* viewer = Viewer();
     HWND window = viewer ? viewer->Window().LibraryWindow() : nullptr;
     return window && IsWindow(window) ? window : nullptr;
 }
@@ -542,14 +553,18 @@ void CRkTavoViewerRegion::RemoveFromDisplay() {
     if (HWND window = Window()) tavoPrivRemoveDisplayContour(window, static_cast<int32_t>(m_displayId));
     tavoClearError();
     m_displayId = 0;
+    m_displayWindow = nullptr;
 }
 
 void CRkTavoViewerRegion::OnContourChanged(BOOL changed) {
     CRkTavoRegion::OnContourChanged(changed);
-    CRkTavoViewer* viewer = ViewerOf(this);
+    CRkTavoViewer* viewer = Viewer();
     if (!viewer || (viewer->Regions() && viewer->Regions()->IsApplying()) || m_applying) return;
-    HWND window = Window();
-    if (!window) return;
+    if (HWND window = Window()) ShowIn(window);
+}
+
+void CRkTavoViewerRegion::ShowIn(HWND window) {
+    if (m_displayId && window != m_displayWindow) RemoveFromDisplay();
     TavoContour* contour = Contour()->CreateROIContour();
     if (!contour) RaiseLastVisionError();
     const int32_t id = m_displayId ? tavoPrivReplaceDisplayContour(window, static_cast<int32_t>(m_displayId), contour)
@@ -557,6 +572,7 @@ void CRkTavoViewerRegion::OnContourChanged(BOOL changed) {
     tavoPrivContourInfoFree(contour);
     if (!id) RaiseLastVisionError();
     m_displayId = id;
+    m_displayWindow = window;
     tavoPrivSetDisplayContourVisible(id, m_visible);
 }
 
@@ -607,6 +623,7 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             if (!contour) RaiseLastVisionError();
             auto* region = static_cast<CRkTavoViewerRegion*>(AddNewRegion());
             region->m_displayId = id;
+            region->m_displayWindow = m_viewer ? m_viewer->Window().LibraryWindow() : nullptr;
             region->LoadFromROIContour(contour, FALSE);
             // The drawn shape takes the collection's colour, and shows it.
             region->SetRegionColor(0, m_defaultRegionColor);
@@ -624,13 +641,17 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             long index = -1;
             if (CRkTavoViewerRegion* region = FindByDisplayId(id, &index)) {
                 region->m_displayId = 0;  // the window has dropped it already
+                region->m_displayWindow = nullptr;
                 RemoveAt(index);
             }
             break;
         }
         case kAllRemoved:
             for (long i = 0; i < GetCount(); ++i)
-                if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->m_displayId = 0;
+                if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) {
+                    region->m_displayId = 0;
+                    region->m_displayWindow = nullptr;
+                }
             RemoveAll();
             break;
         case kEditEnds:
@@ -656,6 +677,13 @@ void CRkTavoViewerRegions::RemoveAllRegions() {
     for (long i = 0; i < GetCount(); ++i)
         if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->RemoveFromDisplay();
     RemoveAll();
+}
+
+void CRkTavoViewerRegions::ShowAll() {
+    HWND window = m_viewer ? m_viewer->Window().LibraryWindow() : nullptr;
+    if (!window) return;
+    for (long i = 0; i < GetCount(); ++i)
+        if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->ShowIn(window);
 }
 
 BOOL CRkTavoViewerRegionsEditor::Remove(CRkObjectArray* array, long index) {
@@ -778,14 +806,16 @@ void CRkTavoViewer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyConte
     }
     if (other->m_mapping) m_mapping->CopyFrom(other->m_mapping, nullptr, context);
     if (other->m_background) m_background->CopyFrom(other->m_background, nullptr, context);
-    if (other->m_regions) {
-        m_regions->m_defaultRegionColor = other->m_regions->m_defaultRegionColor;
-        other->m_regions->CopyTo(m_regions);
-    }
     m_frameWidth = other->m_frameWidth, m_menuItems = other->m_menuItems;
     m_frameStyle = other->m_frameStyle, m_maxContours = other->m_maxContours;
     m_regions->m_maxContours = m_maxContours;
+    // The window first, so that the copied regions show in it: a property page's preview draws them.
     m_window.CopySettings(other->m_window);
+    if (other->m_regions) {
+        m_regions->m_defaultRegionColor = other->m_regions->m_defaultRegionColor;
+        other->m_regions->CopyTo(m_regions);
+        m_regions->ShowAll();
+    }
     SetMenuItems(m_menuItems);
     m_updatePending = other->m_updatePending, m_refreshPending = other->m_refreshPending;
     // The attached image is the copy's too; a design model made from a page's copy (an apply) is

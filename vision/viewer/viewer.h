@@ -129,12 +129,18 @@ class CRkTavoViewerRegion : public CRkTavoRegion {
     void UpdateDisplayColor() override;
     void SetVisible(BOOL visible) override;
     void RemoveFromDisplay();
+    // Shows the region in a display window, or brings it up to date there.
+    void ShowIn(HWND window);
 
-    long m_displayId = 0;  // 0 while the window does not show the region
+    long m_displayId = 0;            // 0 while the window does not show the region
+    HWND m_displayWindow = nullptr;  // the window that shows it, while it does
     BOOL m_editing = FALSE;
     BOOL m_applying = FALSE;
 
   private:
+    // The viewer whose regions hold this one: the control's design model or its run-time copy. None
+    // while a copy of a viewer is being made; that copy shows its regions when it is complete.
+    CRkTavoViewer* Viewer();
     HWND Window();
 };
 
@@ -149,6 +155,8 @@ class CRkTavoViewerRegions : public CRkTavoRegions {
     // Removals by a client: from the collection and from the display window.
     void RemoveRegion(long index);
     void RemoveAllRegions();
+    // Every region into the viewer's display window.
+    void ShowAll();
     long m_maxContours = -1;
 
     CRkTavoViewerRegions();

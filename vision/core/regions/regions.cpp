@@ -331,10 +331,14 @@ CRkTavoRegions::CRkTavoRegions() {
     m_defaultRegionColor = LibraryColorToOle(color);
 }
 
-CRkTavoRegion* CRkTavoRegions::AddNewRegion() {
+CRkTavoRegion* CRkTavoRegions::NewRegion() {
     // Items belong to the collection's control, so that a viewer's regions find their viewer.
-    auto* region = static_cast<CRkTavoRegion*>(GetControl() ? CreateObjectForControl(GetItemClass(), GetControl())
-                                                            : CreateObjectOfClass(GetItemClass()));
+    return static_cast<CRkTavoRegion*>(GetControl() ? CreateObjectForControl(GetItemClass(), GetControl())
+                                                    : CreateObjectOfClass(GetItemClass()));
+}
+
+CRkTavoRegion* CRkTavoRegions::AddNewRegion() {
+    CRkTavoRegion* region = NewRegion();
     region->SetRegionColor(0, m_defaultRegionColor);
     InsertAt(GetCount(), region);
     region->OnContourChanged(TRUE);
@@ -377,7 +381,7 @@ void CRkTavoRegions::CopyTo(CRkTavoRegions* target) {
     target->m_defaultRegionColor = m_defaultRegionColor;
     target->EditorRemoveAll();
     for (long i = 0; i < GetCount(); ++i) {
-        CRkTavoRegion* copy = CreateObject<CRkTavoRegion>();
+        CRkTavoRegion* copy = target->NewRegion();
         target->InsertAt(target->GetCount(), copy);
         GetAt(i)->CopyTo(copy);
     }

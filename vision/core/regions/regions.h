@@ -77,6 +77,8 @@ class CRkTavoRegions : public CRkTypedArray<CRkTavoRegion> {
     CRkTavoRegions();
 
     CRkTavoRegion* AddNewRegion();
+    // A region of the collection's item class that belongs to its control, not yet in the collection.
+    CRkTavoRegion* NewRegion();
     // A viewer's collection answers TRUE, and gives the image its viewer shows (null for none).
     virtual BOOL IsViewerRegions() { return FALSE; }
     virtual const TavoImage* ViewerImage() { return nullptr; }
