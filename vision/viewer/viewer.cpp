@@ -123,9 +123,13 @@ BOOL CChildDisplayWnd::Create() {
     return TRUE;
 }
 
+BOOL CChildDisplayWnd::IsPreview() const { return m_viewer && m_viewer->IsRunTime(); }
+
 void CChildDisplayWnd::Embed(BOOL embed) {
     CTavoViewerCtrl* control = m_viewer ? m_viewer->Control() : nullptr;
-    if (embed && control && control->GetSafeHwnd()) {
+    // The window of a property page's run-time copy stays hidden: the preview beside the page draws it,
+    // and the control goes on showing its own until Apply.
+    if (embed && control && control->GetSafeHwnd() && !IsPreview()) {
         if (m_hWnd) tavoPrivEmbedDisplayWindow(m_hWnd, control->GetSafeHwnd());
         m_embedded = TRUE;
     } else if (m_hWnd) {
@@ -313,38 +317,45 @@ void CChildDisplayWnd::RedrawNow() {
     if (m_hWnd) RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
 }
 
-void CChildDisplayWnd::Draw(CDrawable* drawable, const RECT& logical) {
-    if (!m_hWnd || !m_embedded) return;
+void CChildDisplayWnd::Draw(CDrawable* drawable, const RECT& logical, const RECT& panelLogical) {
+    const bool preview = IsPreview();
+    if (!m_hWnd || (!m_embedded && !preview)) return;
     CDCDrawable* surface = drawable->AsDCDrawable();
     HDC target = surface ? surface->GetHdc() : nullptr;
     if (!target) return;
     CTavoViewerCtrl* control = m_viewer ? m_viewer->Control() : nullptr;
-    const bool offscreen = drawable->IsMemoryDC() || CDC(target).IsMetafile() ||
+    const bool offscreen = preview || drawable->IsMemoryDC() || CDC(target).IsMetafile() ||
                            GetDeviceCaps(target, TECHNOLOGY) == DT_RASPRINTER || !control || !control->GetSafeHwnd();
     if (!offscreen) {
         // On screen the library window shows itself: it is only brought up to date.
         if (IsWindowVisible(m_hWnd)) RedrawNow();
         return;
     }
-    // Off screen: the library renders the window into a bitmap of its size, stretched onto the place of
-    // the image area in the surface.
+    // Off screen: the library renders the window, and its toolbar and status line below it, into
+    // bitmaps of their size, stretched onto their places in the surface.
+    const auto render = [&](long width, long height, const RECT& place, auto&& paint) {
+        if (width <= 0 || height <= 0 || IsRectEmpty(&place)) return;
+        RECT device = place;
+        drawable->LPtoDP(&device);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        SetStretchBltMode(target, COLORONCOLOR);
+        paint(memory);
+        StretchBlt(target, device.left, device.top, device.right - device.left, device.bottom - device.top, memory, 0,
+                   0, width, height, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    };
     RECT client;
     GetClientRect(m_hWnd, &client);
-    if (client.right <= 0 || client.bottom <= 0) return;
-    RECT device = logical;
-    drawable->LPtoDP(&device);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    SetStretchBltMode(target, COLORONCOLOR);
-    tavoPrivRenderDisplayWindow(m_hWnd, memory, target, drawable);
-    StretchBlt(target, device.left, device.top, device.right - device.left, device.bottom - device.top, memory, 0, 0,
-               client.right, client.bottom, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    render(client.right, client.bottom, logical,
+           [&](HDC memory) { tavoPrivRenderDisplayWindow(m_hWnd, memory, target, drawable); });
+    render(client.right, m_toolsHeight, panelLogical,
+           [&](HDC memory) { tavoPrivRenderDisplayPanel(m_hWnd, memory, client.right, m_toolsHeight); });
     tavoClearError();
 }
 
@@ -390,7 +401,7 @@ void CChildDisplayWnd::CopySettings(const CChildDisplayWnd& source) {
     m_runMode = source.m_runMode, m_place = source.m_place;
     m_toolsHeight = source.m_toolsHeight, m_toolsOffset = source.m_toolsOffset;
     m_frameColor = source.m_frameColor, m_statusTextColor = source.m_statusTextColor;
-    m_imageAreaColor = source.m_imageAreaColor, m_embedded = source.m_embedded;
+    m_imageAreaColor = source.m_imageAreaColor;
     m_zoomScale = source.m_zoomScale, m_tool = source.m_tool;
     m_origin[0] = source.m_origin[0], m_origin[1] = source.m_origin[1], m_originPending = source.m_originPending;
     m_center[0] = source.m_center[0], m_center[1] = source.m_center[1], m_centerPending = source.m_centerPending;
@@ -962,6 +973,10 @@ void CRkTavoViewer::Layout() {
     if (m_displayFrame)
         m_displayFrame->SetRect(frameLogical.left, frameLogical.top, frameLogical.right, frameLogical.bottom);
     m_displayRect = toLogical(display);
+    m_panelRect =
+        panel > 0
+            ? toLogical(RECT{display.left, display.bottom + offset, display.right, display.bottom + offset + panel})
+            : RECT{};
     m_plateMiddle = toLogical(RECT{client.left + 13, client.top + 2, client.right - 13, client.bottom - 2});
     if (!control || !control->GetSafeHwnd()) return;
     m_window.Place(display);
@@ -1012,7 +1027,7 @@ void CRkTavoViewer::Draw(CDrawable* drawable) {
         drawable->FillRect(displayFrame);
     }
     if (m_displayFrame && m_frameWidth > 0) m_displayFrame->Draw(drawable);
-    m_window.Draw(drawable, m_displayRect);
+    m_window.Draw(drawable, m_displayRect, m_panelRect);
     if (m_updatePending) {
         m_updatePending = FALSE;
         m_window.UpdateNow();

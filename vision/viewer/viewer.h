@@ -86,9 +86,10 @@ class CChildDisplayWnd : public CWnd {
     void UpdateNow();
     void RedrawNow();
     void PushAllSettings();
-    // Draws the library window into a drawing surface: on screen it only moves and repaints; off screen
-    // (a picture, a print) the library renders it into the surface.
-    void Draw(CDrawable* drawable, const RECT& logical);
+    // Draws the library window, and its toolbar and status line at `panelLogical`, into a drawing
+    // surface: on screen it only moves and repaints; off screen (a picture, a print, a property page's
+    // preview) the library renders them into the surface.
+    void Draw(CDrawable* drawable, const RECT& logical, const RECT& panelLogical);
     void CopySettings(const CChildDisplayWnd& source);
     void ExchangeSettings(CPersistContext* context);
     HWND LibraryWindow() const { return m_hWnd; }
@@ -97,6 +98,8 @@ class CChildDisplayWnd : public CWnd {
 
   private:
     BOOL SetOrigin(long x, long y);
+    // The window of a property page's run-time copy, which only the preview shows.
+    BOOL IsPreview() const;
     void Forward(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL UserMode();
 
@@ -259,7 +262,8 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     IRkTavoViewer* m_cookie = nullptr;
     BOOL m_updatePending = FALSE;
     BOOL m_refreshPending = FALSE;
-    RECT m_displayRect{};  // logical, as the two below
+    RECT m_displayRect{};  // logical, as the three below
+    RECT m_panelRect{};    // the toolbar and status line below the image area; empty without them
     RECT m_plateMiddle{};  // the flat middle of the shaded frame
     CChildDisplayWnd m_window;
     RkTavoMenu m_menu;

@@ -201,6 +201,50 @@ TEST_F(ViewerPages, ThePreviewShowsTheImageAndItsRegionsAndFollowsThePage) {
     expect(container.ControlWindow(), 30, "the control after Apply");
 }
 
+// The windows inside a window, by class name.
+std::vector<std::string> ChildClasses(HWND window) {
+    struct Visit {
+        static BOOL CALLBACK Child(HWND child, LPARAM value) {
+            char name[64] = {};
+            GetClassNameA(child, name, sizeof name);
+            reinterpret_cast<std::vector<std::string>*>(value)->push_back(name);
+            return TRUE;
+        }
+    };
+    std::vector<std::string> classes;
+    EnumChildWindows(window, &Visit::Child, reinterpret_cast<LPARAM>(&classes));
+    std::sort(classes.begin(), classes.end());
+    return classes;
+}
+
+// The status line that the status-bar page turns on shows below the image in the preview at once; the
+// control, whose own windows the copy leaves alone, shows it from Apply on.
+TEST_F(ViewerPages, ThePreviewShowsTheStatusLineThePageTurnsOn) {
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, std::vector<double>(2400, 200));
+    Call(View(), "Attach", {Variant(image.Get())});
+    const std::vector<std::string> windows = ChildClasses(container.ControlWindow());
+    PageHost page(kStatusPage, {Object()});
+    HWND preview = FindPreview();
+    ASSERT_NE(preview, nullptr);
+    // Text pixels: the status text colour (black) in the bottom rows of the preview's content.
+    auto text = [&] {
+        RECT client;
+        const std::vector<COLORREF> pixels = WindowPixels(preview, &client);
+        long count = 0;
+        for (int y = client.bottom - 30; y < client.bottom - 2; ++y)
+            for (int x = 2; x < client.right - 2; ++x) count += pixels[static_cast<size_t>(y * client.right + x)] == 0;
+        return count;
+    };
+    EXPECT_EQ(text(), 0);
+    page.Click(kImageInfo);
+    SaveScreenshot(preview, "preview_status");
+    EXPECT_GT(text(), 50) << "the image's size and the pixel under the mouse";
+    EXPECT_EQ(ChildClasses(container.ControlWindow()), windows) << "the copy's windows stay out of the control";
+    EXPECT_FALSE(Get(View(), "ShowImageInfo").Bool());
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_TRUE(Get(View(), "ShowImageInfo").Bool());
+}
+
 TEST_F(ViewerPages, ApplyGoesToEverySelectedViewerAndLeavesOtherControlsAlone) {
     Container second;
     second.position = {230, 0, 330, 60};
@@ -454,6 +498,15 @@ TEST_F(ViewerPages, AboutBoxShowsTheVersionAndALinkTurnsRedUnderTheMouse) {
 }
 
 TEST_F(ViewerPages, AllPagesOpenInTheSystemPropertyFrameAndThroughTheVerb) {
+    // Something for the preview to show: a gradient and a region.
+    std::vector<double> values(120 * 80);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>((i % 120) * 2);
+    ComPtr<IDispatch> image = MakeImage(0, 120, 80, values);
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> oval = AsObject(Call(vision.Get(), "CreateRkTavoOval"));
+    for (auto [name, value] : {std::pair{"Left", 30L}, {"Top", 20L}, {"Width", 50L}, {"Height", 30L}})
+        Put(oval.Get(), name, value);
+    Call(AsObject(Get(View(), "Regions")).Get(), "AddOval", {Variant(oval.Get())});
     const UINT_PTR timer = SetTimer(nullptr, 0, 400, &FrameScript::Tick);
     IUnknown* objects[] = {Object()};
     const CLSID pages[] = {kGeneralPage, kMenuPage, kMappingPage, kStatusPage};
