@@ -107,10 +107,10 @@ const IID kPulseIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F
 const IID kPulsesIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F, 0x1A, 0x2B, 0x03}};
 
 // A property over the pulse's getter and its ranged setter.
-#define RK_PULSE_PROPERTY(dispid, name, type)                                                   \
+#define RK_PULSE_PROPERTY(dispid, name, type, help)                                             \
     Property(                                                                                   \
         dispid, #name, +[](COleRkTavoPulse& face) -> type { return face.Pulse().Get##name(); }, \
-        +[](COleRkTavoPulse& face, type value) { face.Pulse().Set##name(value); })
+        +[](COleRkTavoPulse& face, type value) { face.Pulse().Set##name(value); }, "", help)
 }  // namespace
 
 const automation::Enumeration kPulseActions("RkTavoPulseActions", {{"rktavoTrain", 0, "A train of pulses."},
@@ -135,20 +135,25 @@ const automation::Enumeration kPulseUnits("RkTavoPulseUnits",
 const automation::AutomationClass kPulseClass = automation::Interface<COleRkTavoPulse>(
     "RkTavoPulse", {.iid = kPulseIid, .help = "A pulse that the board generates on a signal line."},
     {
-        RK_PULSE_PROPERTY(1, Delay, double),
-        RK_PULSE_PROPERTY(2, Width, double),
-        RK_PULSE_PROPERTY(3, Action, short).Returns("RkTavoPulseActions"),
-        RK_PULSE_PROPERTY(4, SignalSource, short).Returns("RkTavoSignalSources"),
-        RK_PULSE_PROPERTY(5, SignalPolarity, short).Returns("RkTavoSignalPolarities"),
+        RK_PULSE_PROPERTY(1, Delay, double, "The time from the trigger to the pulse, in the pulse's units."),
+        RK_PULSE_PROPERTY(2, Width, double, "How long the pulse lasts, in the pulse's units."),
+        RK_PULSE_PROPERTY(3, Action, short, "A train of pulses, one pulse, or one pulse at every trigger.")
+            .Returns("RkTavoPulseActions"),
+        RK_PULSE_PROPERTY(4, SignalSource, short, "The event or line that starts the pulse.")
+            .Returns("RkTavoSignalSources"),
+        RK_PULSE_PROPERTY(5, SignalPolarity, short, "The polarity of the source line that starts the pulse.")
+            .Returns("RkTavoSignalPolarities"),
         Property(
             6, "Name", +[](COleRkTavoPulse& face) { return face.Pulse().GetName(); },
-            +[](COleRkTavoPulse& face, const std::string& name) { face.Pulse().SetName(name); }),
+            +[](COleRkTavoPulse& face, const std::string& name) { face.Pulse().SetName(name); }, "",
+            "The name of the pulse."),
         Method(7, "Initialize", &COleRkTavoPulse::Initialize,
                "Delay, Width, Action As RkTavoPulseActions, SignalPolarity As RkTavoSignalPolarities, "
                "SignalSource As RkTavoSignalSources, [SignalLineNumber]",
                "Sets every value of the pulse."),
-        RK_PULSE_PROPERTY(8, SignalLineNumber, short),
-        RK_PULSE_PROPERTY(9, Units, long).Returns("RkTavoPulseUnits"),
+        RK_PULSE_PROPERTY(8, SignalLineNumber, short, "The number of the source line, for a source that is a line."),
+        RK_PULSE_PROPERTY(9, Units, long, "Whether Delay and Width are in seconds or in scaled encoder counts.")
+            .Returns("RkTavoPulseUnits"),
     });
 
 const automation::AutomationClass kPulsesClass = automation::Interface<COleTavoPulses>(

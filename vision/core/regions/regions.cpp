@@ -722,7 +722,7 @@ const automation::AutomationClass kRegionClass = automation::Interface<COleRkTav
 const automation::AutomationClass kRegionsClass = automation::Creatable<COleRkTavoRegions>(
     "RkTavoRegions", {.clsid = kRegionsClsid, .help = "A collection of RkTavoRegion objects."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoRegion"),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "A region by its number.").Returns("RkTavoRegion"),
         Property(1, "DefaultRegionColor", &COleRkTavoRegions::GetDefaultRegionColor,
                  &COleRkTavoRegions::SetDefaultRegionColor, "",
                  "The default value of the PenColor property for new regions you add to the collection. "),
