@@ -46,7 +46,16 @@ ComPtr<IDispatch> AddSignal(IDispatch* signals, long line, long number, long act
     return signal;
 }
 
-class AcquisitionPages : public AcquisitionTest {};
+class AcquisitionPages : public AcquisitionTest {
+  protected:
+    // The control on an interface, with no signals: its signal collection.
+    ComPtr<IDispatch> NoSignalsOn(const char* name) {
+        Put(control(), "Interface", name);
+        ComPtr<IDispatch> signals = AsObject(Get(control(), "Signals"));
+        Call(signals.Get(), "RemoveAll");
+        return signals;
+    }
+};
 
 TEST_F(AcquisitionPages, TheTimeoutShowsInTheLargestWholeUnit) {
     struct Case {
@@ -235,9 +244,7 @@ TEST_F(AcquisitionPages, SignalPageEditsTheRunTimeSignalsAndPulsesUntilApply) {
 TEST_F(AcquisitionPages, SignalPageKeepsAtMostFourSyncBusLinesInUse) {
     for (const char* name : kInterfaces) {
         SCOPED_TRACE(name);
-        Put(control(), "Interface", name);
-        ComPtr<IDispatch> signals = AsObject(Get(control(), "Signals"));
-        Call(signals.Get(), "RemoveAll");
+        ComPtr<IDispatch> signals = NoSignalsOn(name);
         if (Get(signals.Get(), "NumSyncBusLines").Long() < 5) continue;
         for (long n = 0; n < 4; ++n) AddSignal(signals.Get(), kSyncBus, n, kAsserted);
         AddSignal(signals.Get(), kSyncBus, 4, kNoAction);
@@ -268,9 +275,7 @@ TEST_F(AcquisitionPages, SignalPageKeepsAtMostFourSyncBusLinesInUse) {
 TEST_F(AcquisitionPages, SignalPageLocksALineThatAnActiveSignalUses) {
     for (const char* name : kInterfaces) {
         SCOPED_TRACE(name);
-        Put(control(), "Interface", name);
-        ComPtr<IDispatch> signals = AsObject(Get(control(), "Signals"));
-        Call(signals.Get(), "RemoveAll");
+        ComPtr<IDispatch> signals = NoSignalsOn(name);
         if (Get(signals.Get(), "NumExternalLines").Long() < 2) continue;
         AddSignal(signals.Get(), kExternal, 0, kAsserted);
         AddSignal(signals.Get(), kExternal, 0, kNoAction);
@@ -290,9 +295,7 @@ TEST_F(AcquisitionPages, SignalPageLocksALineThatAnActiveSignalUses) {
 TEST_F(AcquisitionPages, SignalPageResetsALineThatTheBoardLacks) {
     for (const char* name : kInterfaces) {
         SCOPED_TRACE(name);
-        Put(control(), "Interface", name);
-        ComPtr<IDispatch> signals = AsObject(Get(control(), "Signals"));
-        Call(signals.Get(), "RemoveAll");
+        ComPtr<IDispatch> signals = NoSignalsOn(name);
         const bool isoIn = Get(signals.Get(), "NumIsoInLines").Long() > 1;
         const bool isoOut = Get(signals.Get(), "NumIsoOutLines").Long() > 1;
         AddSignal(signals.Get(), kIsoIn, 1, kAsserted);
