@@ -545,11 +545,11 @@ CRkTavoViewerRegion::~CRkTavoViewerRegion() { RemoveFromDisplay(); }
 CRkTavoViewer* CRkTavoViewerRegion::Viewer() {
     CRkModelHost* control = GetControl();
     if (!control) return nullptr;
-    for (CRkObject* model : {control->GetRuntimeRootObject(), control->GetRootObject()}) {
-        auto* viewer = dynamic_cast<CRkTavoViewer*>(model);
-        if (viewer && viewer->Regions() && viewer->Regions()->IndexOf(this) >= 0) return viewer;
-    }
-    return nullptr;
+    CRkObject* root = control->GetRootObject();
+    if (!IsRunTime()) return dynamic_cast<CRkTavoViewer*>(root);
+    // A run-time region is the run-time copy's; while the control has none, the copy is being made.
+    CRkObject* copy = control->GetRuntimeRootObject();
+    return copy != root ? dynamic_cast<CRkTavoViewer*>(copy) : nullptr;
 }
 
 HWND CRkTavoViewerRegion::Window() {

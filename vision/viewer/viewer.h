@@ -141,8 +141,8 @@ class CRkTavoViewerRegion : public CRkTavoRegion {
     BOOL m_applying = FALSE;
 
   private:
-    // The viewer whose regions hold this one: the control's design model or its run-time copy. None
-    // while a copy of a viewer is being made; that copy shows its regions when it is complete.
+    // The viewer whose regions hold this one: the control's design model, or for a run-time region its
+    // run-time copy. None while that copy is being made; the copy shows its regions when it is complete.
     CRkTavoViewer* Viewer();
     HWND Window();
 };

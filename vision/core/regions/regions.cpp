@@ -332,8 +332,9 @@ CRkTavoRegions::CRkTavoRegions() {
 }
 
 CRkTavoRegion* CRkTavoRegions::NewRegion() {
-    // Items belong to the collection's control, so that a viewer's regions find their viewer.
-    return static_cast<CRkTavoRegion*>(GetControl() ? CreateObjectForControl(GetItemClass(), GetControl())
+    // Items belong to the collection's control and share its run-time flag, so that a viewer's regions
+    // find their viewer.
+    return static_cast<CRkTavoRegion*>(GetControl() ? CreateChildObject(GetItemClass(), this)
                                                     : CreateObjectOfClass(GetItemClass()));
 }
 
