@@ -835,15 +835,19 @@ void CTavoSigIOPropPage::UpdateControls() {
         m_numLines = static_cast<short>(m_numExternal + m_numSyncBus + m_numIsoIn + m_numIsoOut);
         RebuildLineLists();
         m_canPulse = CRkTavoTask::QuerySignalPageCapability(m_lastInterface, 0);
-        m_syncBusInUse = 0;
-        for (long i = 0; i < signals.GetCount(); ++i) {
-            const CRkTavoSignal* signal = signals.GetAt(i);
-            if (signal->GetLine() == kLineSyncBus && signal->GetAction() != kActionNoSignal) ++m_syncBusInUse;
-        }
         m_signals.SetArray(task->Signals());
         m_pulses.SetArray(task->Pulses());
     }
     UpdateEnables();
+}
+
+void CTavoSigIOPropPage::CountSyncBusLinesInUse() {
+    m_syncBusInUse = 0;
+    const CRkTavoSignals& signals = *Task()->Signals();
+    for (long i = 0; i < signals.GetCount(); ++i) {
+        const CRkTavoSignal* signal = signals.GetAt(i);
+        if (signal->GetLine() == kLineSyncBus && signal->GetAction() != kActionNoSignal) ++m_syncBusInUse;
+    }
 }
 
 void CTavoSigIOPropPage::UpdateEnables() {
@@ -910,6 +914,8 @@ void CTavoSigIOPropPage::UpdateEnables() {
         // fewer than four SyncBus lines are in use.
         actionEnabled = TRUE;
         if (entry == 0) {
+            // Counted anew each time: a signal that moves off the bus, or is deleted, frees its line too.
+            CountSyncBusLinesInUse();
             const CRkTavoSignals& signals = *task->Signals();
             for (long i = 0; i < signals.GetCount(); ++i) {
                 const CRkTavoSignal* other = signals.GetAt(i);
@@ -1017,9 +1023,6 @@ BOOL CTavoSigIOPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
             case kActionId:
                 if (signal) {
                     const int entry = m_action.GetCurSel();
-                    const BOOL wasActive = signal->GetAction() != kActionNoSignal;
-                    if (signal->GetLine() == kLineSyncBus && wasActive != (entry != 0))
-                        m_syncBusInUse += entry ? 1 : -1;
                     if (entry >= kFixedActions) {
                         signal->SetPulse(Task()->Pulses()->GetAt(entry - kFixedActions));
                         signal->SetAction(kActionGeneratePulse);

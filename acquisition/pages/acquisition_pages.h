@@ -185,6 +185,7 @@ class CTavoSigIOPropPage : public CTavoPageBase {
   private:
     // Shows the fields of the signal list or of the pulse list; the others are hidden.
     void ShowFields(BOOL pulses);
+    void CountSyncBusLinesInUse();
     void UpdateEnables();
     void UpdatePulseControls();
     void FillActionList();

@@ -264,9 +264,15 @@ TEST_F(AcquisitionPages, SignalPageKeepsAtMostFourSyncBusLinesInUse) {
         EXPECT_TRUE(IsWindowEnabled(page.Item(kSignalPolarity)));
         SelectListLine(page, kSignalList, 0);
         EXPECT_FALSE(IsWindowEnabled(page.Item(kSignalAction)));
+        // An active bus signal that moves to an external line frees its bus line as well.
+        SelectListLine(page, kSignalList, 1);
+        page.SelectByText(kSignalLine, "External 1");
+        SelectListLine(page, kSignalList, 0);
+        EXPECT_TRUE(IsWindowEnabled(page.Item(kSignalAction)));
         EXPECT_EQ(page.Apply(), S_OK);
         signals = AsObject(Get(control(), "Signals"));
         EXPECT_EQ(Get(AsObject(Get(signals.Get(), "Item", {1})).Get(), "Action").Long(), kNoAction);
+        EXPECT_EQ(Get(AsObject(Get(signals.Get(), "Item", {2})).Get(), "Line").Long(), kExternal);
         EXPECT_EQ(Get(AsObject(Get(signals.Get(), "Item", {5})).Get(), "Action").Long(), kAsserted);
     }
 }
