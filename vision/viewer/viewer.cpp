@@ -124,9 +124,13 @@ BOOL CChildDisplayWnd::Create() {
     return TRUE;
 }
 
+BOOL CChildDisplayWnd::IsPreview() const { return m_viewer && m_viewer->IsRunTime(); }
+
 void CChildDisplayWnd::Embed(BOOL embed) {
     CTavoViewerCtrl* control = m_viewer ? m_viewer->Control() : nullptr;
-    if (embed && control && control->GetSafeHwnd()) {
+    // The window of a property page's run-time copy stays hidden: the preview beside the page draws it,
+    // and the control goes on showing its own until Apply.
+    if (embed && control && control->GetSafeHwnd() && !IsPreview()) {
         if (m_hWnd) tavoPrivEmbedDisplayWindow(m_hWnd, control->GetSafeHwnd());
         m_embedded = TRUE;
     } else if (m_hWnd) {
@@ -314,38 +318,45 @@ void CChildDisplayWnd::RedrawNow() {
     if (m_hWnd) RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
 }
 
-void CChildDisplayWnd::Draw(CDrawable* drawable, const RECT& logical) {
-    if (!m_hWnd || !m_embedded) return;
+void CChildDisplayWnd::Draw(CDrawable* drawable, const RECT& logical, const RECT& panelLogical) {
+    const bool preview = IsPreview();
+    if (!m_hWnd || (!m_embedded && !preview)) return;
     CDCDrawable* surface = drawable->AsDCDrawable();
     HDC target = surface ? surface->GetHdc() : nullptr;
     if (!target) return;
     CTavoViewerCtrl* control = m_viewer ? m_viewer->Control() : nullptr;
-    const bool offscreen = drawable->IsMemoryDC() || CDC(target).IsMetafile() ||
+    const bool offscreen = preview || drawable->IsMemoryDC() || CDC(target).IsMetafile() ||
                            GetDeviceCaps(target, TECHNOLOGY) == DT_RASPRINTER || !control || !control->GetSafeHwnd();
     if (!offscreen) {
         // On screen the library window shows itself: it is only brought up to date.
         if (IsWindowVisible(m_hWnd)) RedrawNow();
         return;
     }
-    // Off screen: the library renders the window into a bitmap of its size, stretched onto the place of
-    // the image area in the surface.
+    // Off screen: the library renders the window, and its toolbar and status line below it, into
+    // bitmaps of their size, stretched onto their places in the surface.
+    const auto render = [&](long width, long height, const RECT& place, auto&& paint) {
+        if (width <= 0 || height <= 0 || IsRectEmpty(&place)) return;
+        RECT device = place;
+        drawable->LPtoDP(&device);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        SetStretchBltMode(target, COLORONCOLOR);
+        paint(memory);
+        StretchBlt(target, device.left, device.top, device.right - device.left, device.bottom - device.top, memory, 0,
+                   0, width, height, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    };
     RECT client;
     GetClientRect(m_hWnd, &client);
-    if (client.right <= 0 || client.bottom <= 0) return;
-    RECT device = logical;
-    drawable->LPtoDP(&device);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    SetStretchBltMode(target, COLORONCOLOR);
-    tavoPrivRenderDisplayWindow(m_hWnd, memory, target, drawable);
-    StretchBlt(target, device.left, device.top, device.right - device.left, device.bottom - device.top, memory, 0, 0,
-               client.right, client.bottom, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    render(client.right, client.bottom, logical,
+           [&](HDC memory) { tavoPrivRenderDisplayWindow(m_hWnd, memory, target, drawable); });
+    render(client.right, m_toolsHeight, panelLogical,
+           [&](HDC memory) { tavoPrivRenderDisplayPanel(m_hWnd, memory, client.right, m_toolsHeight); });
     tavoClearError();
 }
 
@@ -391,7 +402,7 @@ void CChildDisplayWnd::CopySettings(const CChildDisplayWnd& source) {
     m_runMode = source.m_runMode, m_place = source.m_place;
     m_toolsHeight = source.m_toolsHeight, m_toolsOffset = source.m_toolsOffset;
     m_frameColor = source.m_frameColor, m_statusTextColor = source.m_statusTextColor;
-    m_imageAreaColor = source.m_imageAreaColor, m_embedded = source.m_embedded;
+    m_imageAreaColor = source.m_imageAreaColor;
     m_zoomScale = source.m_zoomScale, m_tool = source.m_tool;
     m_origin[0] = source.m_origin[0], m_origin[1] = source.m_origin[1], m_originPending = source.m_originPending;
     m_center[0] = source.m_center[0], m_center[1] = source.m_center[1], m_centerPending = source.m_centerPending;
@@ -532,8 +543,19 @@ LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 CRkTavoViewerRegion::~CRkTavoViewerRegion() { RemoveFromDisplay(); }
 
+CRkTavoViewer* CRkTavoViewerRegion::Viewer() {
+    CRkModelHost* control = GetControl();
+    if (!control) return nullptr;
+    CRkObject* root = control->GetRootObject();
+    if (!IsRunTime()) return dynamic_cast<CRkTavoViewer*>(root);
+    // A run-time region is the run-time copy's; while the control has none, the copy is being made.
+    CRkObject* copy = control->GetRuntimeRootObject();
+    return copy != root ? dynamic_cast<CRkTavoViewer*>(copy) : nullptr;
+}
+
 HWND CRkTavoViewerRegion::Window() {
-    CRkTavoViewer* viewer = ViewerOf(this);
+    if (m_displayId) return m_displayWindow && IsWindow(m_displayWindow) ? m_displayWindow : nullptr;
+    CRkTavoViewer* viewer = Viewer();
     HWND window = viewer ? viewer->Window().LibraryWindow() : nullptr;
     return window && IsWindow(window) ? window : nullptr;
 }
@@ -543,14 +565,18 @@ void CRkTavoViewerRegion::RemoveFromDisplay() {
     if (HWND window = Window()) tavoPrivRemoveDisplayContour(window, static_cast<int32_t>(m_displayId));
     tavoClearError();
     m_displayId = 0;
+    m_displayWindow = nullptr;
 }
 
 void CRkTavoViewerRegion::OnContourChanged(BOOL changed) {
     CRkTavoRegion::OnContourChanged(changed);
-    CRkTavoViewer* viewer = ViewerOf(this);
+    CRkTavoViewer* viewer = Viewer();
     if (!viewer || (viewer->Regions() && viewer->Regions()->IsApplying()) || m_applying) return;
-    HWND window = Window();
-    if (!window) return;
+    if (HWND window = Window()) ShowIn(window);
+}
+
+void CRkTavoViewerRegion::ShowIn(HWND window) {
+    if (m_displayId && window != m_displayWindow) RemoveFromDisplay();
     TavoContour* contour = Contour()->CreateROIContour();
     if (!contour) RaiseLastVisionError();
     const int32_t id = m_displayId ? tavoPrivReplaceDisplayContour(window, static_cast<int32_t>(m_displayId), contour)
@@ -558,6 +584,7 @@ void CRkTavoViewerRegion::OnContourChanged(BOOL changed) {
     tavoPrivContourInfoFree(contour);
     if (!id) RaiseLastVisionError();
     m_displayId = id;
+    m_displayWindow = window;
     tavoPrivSetDisplayContourVisible(id, m_visible);
 }
 
@@ -613,6 +640,7 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             if (!contour) RaiseLastVisionError();
             auto* region = static_cast<CRkTavoViewerRegion*>(AppendNewRegion());
             region->m_displayId = id;
+            region->m_displayWindow = m_viewer ? m_viewer->Window().LibraryWindow() : nullptr;
             region->LoadFromROIContour(contour, FALSE);
             // The drawn shape takes the collection's colour, and shows it.
             region->SetRegionColor(0, m_defaultRegionColor);
@@ -630,13 +658,17 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             long index = -1;
             if (CRkTavoViewerRegion* region = FindByDisplayId(id, &index)) {
                 region->m_displayId = 0;  // the window has dropped it already
+                region->m_displayWindow = nullptr;
                 RemoveAt(index);
             }
             break;
         }
         case kAllRemoved:
             for (long i = 0; i < GetCount(); ++i)
-                if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->m_displayId = 0;
+                if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) {
+                    region->m_displayId = 0;
+                    region->m_displayWindow = nullptr;
+                }
             RemoveAll();
             break;
         case kEditEnds:
@@ -662,6 +694,13 @@ void CRkTavoViewerRegions::RemoveAllRegions() {
     for (long i = 0; i < GetCount(); ++i)
         if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->RemoveFromDisplay();
     RemoveAll();
+}
+
+void CRkTavoViewerRegions::ShowAll() {
+    HWND window = m_viewer ? m_viewer->Window().LibraryWindow() : nullptr;
+    if (!window) return;
+    for (long i = 0; i < GetCount(); ++i)
+        if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->ShowIn(window);
 }
 
 BOOL CRkTavoViewerRegionsEditor::Remove(CRkObjectArray* array, long index) {
@@ -784,14 +823,16 @@ void CRkTavoViewer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyConte
     }
     if (other->m_mapping) m_mapping->CopyFrom(other->m_mapping, nullptr, context);
     if (other->m_background) m_background->CopyFrom(other->m_background, nullptr, context);
-    if (other->m_regions) {
-        m_regions->m_defaultRegionColor = other->m_regions->m_defaultRegionColor;
-        other->m_regions->CopyTo(m_regions);
-    }
     m_frameWidth = other->m_frameWidth, m_menuItems = other->m_menuItems;
     m_frameStyle = other->m_frameStyle, m_maxContours = other->m_maxContours;
     m_regions->m_maxContours = m_maxContours;
+    // The window first, so that the copied regions show in it: a property page's preview draws them.
     m_window.CopySettings(other->m_window);
+    if (other->m_regions) {
+        m_regions->m_defaultRegionColor = other->m_regions->m_defaultRegionColor;
+        other->m_regions->CopyTo(m_regions);
+        m_regions->ShowAll();
+    }
     SetMenuItems(m_menuItems);
     m_updatePending = other->m_updatePending, m_refreshPending = other->m_refreshPending;
     // The attached image is the copy's too; a design model made from a page's copy (an apply) is
@@ -938,6 +979,10 @@ void CRkTavoViewer::Layout() {
     if (m_displayFrame)
         m_displayFrame->SetRect(frameLogical.left, frameLogical.top, frameLogical.right, frameLogical.bottom);
     m_displayRect = toLogical(display);
+    m_panelRect =
+        panel > 0
+            ? toLogical(RECT{display.left, display.bottom + offset, display.right, display.bottom + offset + panel})
+            : RECT{};
     m_plateMiddle = toLogical(RECT{client.left + 13, client.top + 2, client.right - 13, client.bottom - 2});
     if (!control || !control->GetSafeHwnd()) return;
     m_window.Place(display);
@@ -988,7 +1033,7 @@ void CRkTavoViewer::Draw(CDrawable* drawable) {
         drawable->FillRect(displayFrame);
     }
     if (m_displayFrame && m_frameWidth > 0) m_displayFrame->Draw(drawable);
-    m_window.Draw(drawable, m_displayRect);
+    m_window.Draw(drawable, m_displayRect, m_panelRect);
     if (m_updatePending) {
         m_updatePending = FALSE;
         m_window.UpdateNow();

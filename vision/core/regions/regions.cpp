@@ -352,8 +352,9 @@ void CRkTavoRegions::Exchange(CPropExchange* exchange, CPersistContext* context)
 }
 
 CRkTavoRegion* CRkTavoRegions::CreateRegion() {
-    // Items belong to the collection's control, so that a viewer's regions find their viewer.
-    return static_cast<CRkTavoRegion*>(GetControl() ? CreateObjectForControl(GetItemClass(), GetControl())
+    // Items belong to the collection's control and share its run-time flag, so that a viewer's regions
+    // find their viewer.
+    return static_cast<CRkTavoRegion*>(GetControl() ? CreateChildObject(GetItemClass(), this)
                                                     : CreateObjectOfClass(GetItemClass()));
 }
 
@@ -406,7 +407,7 @@ void CRkTavoRegions::CopyTo(CRkTavoRegions* target) {
     target->SetDefaultRegionColor(m_defaultRegionColor);
     target->EditorRemoveAll();
     for (long i = 0; i < GetCount(); ++i) {
-        CRkTavoRegion* copy = CreateObject<CRkTavoRegion>();
+        CRkTavoRegion* copy = target->CreateRegion();
         target->InsertAt(target->GetCount(), copy);
         GetAt(i)->CopyTo(copy);
     }
