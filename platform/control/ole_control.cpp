@@ -1634,19 +1634,33 @@ LRESULT COleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 namespace stock_events {
 using automation::BoolOutput;
 using automation::Event;
-automation::Member Click() { return Event<void()>(DISPID_CLICK, "Click"); }
-automation::Member DblClick() { return Event<void()>(DISPID_DBLCLICK, "DblClick"); }
-automation::Member KeyDown() { return Event<void(short*, short)>(DISPID_KEYDOWN, "KeyDown", "KeyCode, Shift"); }
-automation::Member KeyPress() { return Event<void(short*)>(DISPID_KEYPRESS, "KeyPress", "KeyAscii"); }
-automation::Member KeyUp() { return Event<void(short*, short)>(DISPID_KEYUP, "KeyUp", "KeyCode, Shift"); }
+automation::Member Click() { return Event<void()>(DISPID_CLICK, "Click", "", "The user clicked the control."); }
+automation::Member DblClick() {
+    return Event<void()>(DISPID_DBLCLICK, "DblClick", "", "The user double-clicked the control.");
+}
+automation::Member KeyDown() {
+    return Event<void(short*, short)>(DISPID_KEYDOWN, "KeyDown", "KeyCode, Shift",
+                                      "A key was pressed while the control had the focus.");
+}
+automation::Member KeyPress() {
+    return Event<void(short*)>(DISPID_KEYPRESS, "KeyPress", "KeyAscii",
+                               "A character was typed while the control had the focus.");
+}
+automation::Member KeyUp() {
+    return Event<void(short*, short)>(DISPID_KEYUP, "KeyUp", "KeyCode, Shift",
+                                      "A key was released while the control had the focus.");
+}
 automation::Member MouseDown() {
-    return Event<void(short, short, long, long)>(DISPID_MOUSEDOWN, "MouseDown", "Button, Shift, x, y");
+    return Event<void(short, short, long, long)>(DISPID_MOUSEDOWN, "MouseDown", "Button, Shift, x, y",
+                                                 "A mouse button was pressed over the control.");
 }
 automation::Member MouseMove() {
-    return Event<void(short, short, long, long)>(DISPID_MOUSEMOVE, "MouseMove", "Button, Shift, x, y");
+    return Event<void(short, short, long, long)>(DISPID_MOUSEMOVE, "MouseMove", "Button, Shift, x, y",
+                                                 "The mouse moved over the control.");
 }
 automation::Member MouseUp() {
-    return Event<void(short, short, long, long)>(DISPID_MOUSEUP, "MouseUp", "Button, Shift, x, y");
+    return Event<void(short, short, long, long)>(DISPID_MOUSEUP, "MouseUp", "Button, Shift, x, y",
+                                                 "A mouse button was released over the control.");
 }
 automation::Member Error() {
     return Event<void(short, BSTR*, long, const std::string&, const std::string&, long, BoolOutput)>(

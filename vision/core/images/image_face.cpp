@@ -288,4 +288,5 @@ const automation::MemberContribution kImageCreateMethods(
 
 const automation::Enumeration kColorConstants("RkTavoColorConstants",
                                               {{"rktavoTransparentColor", static_cast<long>(kTavoTransparentColor),
-                                                "No colour: the pixel or background is left as it is."}});
+                                                "No colour: the pixel or background is left as it is."}},
+                                              "Colours with a meaning of their own.");

@@ -375,24 +375,30 @@ const automation::Enumeration kHorizontalTextAlignments(
     "RkTavoHorizontalTextAlignments",
     {{"rktavoHorizontalTextAlignmentLeft", 0, "The origin is the left end of the text."},
      {"rktavoHorizontalTextAlignmentCenter", 1, "The origin is the horizontal centre of the text."},
-     {"rktavoHorizontalTextAlignmentRight", 2, "The origin is the right end of the text."}});
+     {"rktavoHorizontalTextAlignmentRight", 2, "The origin is the right end of the text."}},
+    "How text lies horizontally about its origin.");
 const automation::Enumeration kVerticalTextAlignments(
     "RkTavoVerticalTextAlignments",
     {{"rktavoVerticalTextAlignmentBottom", 0, "The origin is the bottom of the text."},
      {"rktavoVerticalTextAlignmentTop", 1, "The origin is the top of the text."},
-     {"rktavoVerticalTextAlignmentBaseline", 2, "The origin is on the baseline of the text."}});
-const automation::Enumeration kTextStyles("RkTavoTextStyles", {{"rktavoTextStyleNormal", 0, "Normal text."},
-                                                               {"rktavoTextStyleBold", 1, "Bold text."},
-                                                               {"rktavoTextStyleItalic", 2, "Italic text."},
-                                                               {"rktavoTextStyleUnderline", 4, "Underlined text."},
-                                                               {"rktavoTextStyleStrikeout", 8, "Struck-out text."}});
+     {"rktavoVerticalTextAlignmentBaseline", 2, "The origin is on the baseline of the text."}},
+    "How text lies vertically about its origin.");
+const automation::Enumeration kTextStyles("RkTavoTextStyles",
+                                          {{"rktavoTextStyleNormal", 0, "Normal text."},
+                                           {"rktavoTextStyleBold", 1, "Bold text."},
+                                           {"rktavoTextStyleItalic", 2, "Italic text."},
+                                           {"rktavoTextStyleUnderline", 4, "Underlined text."},
+                                           {"rktavoTextStyleStrikeout", 8, "Struck-out text."}},
+                                          "Styles of text, to be combined.");
 const automation::Enumeration kExtractionModes(
     "RkTavoExtractionModes",
     {{"rktavoExtractionModeNormal", 0, "Curves are searched over the whole image."},
-     {"rktavoExtractionModeUniformRegions", 1, "Curves are searched between regions of uniform intensity."}});
+     {"rktavoExtractionModeUniformRegions", 1, "Curves are searched between regions of uniform intensity."}},
+    "Where curves are searched.");
 const automation::Enumeration kEdgeFilterSizes("RkTavoEdgeFilterSizes",
                                                {{"rktavoEdgeFilterFine", 0, "A fine edge filter, for sharp edges."},
-                                                {"rktavoEdgeFilterNormal", 1, "A normal edge filter."}});
+                                                {"rktavoEdgeFilterNormal", 1, "A normal edge filter."}},
+                                               "Sizes of the edge filter that finds curves.");
 
 const automation::AutomationClass kCoordinateSystemClass = automation::Creatable<COleRkTavoCoordinateSystem>(
     "RkTavoCoordinateSystem",
@@ -434,16 +440,18 @@ const automation::AutomationClass kTextOptionsClass = automation::Creatable<COle
 const automation::AutomationClass kRangeClass = automation::Interface<COleRkTavoRange>(
     "RkTavoRange", {.interfaceName = "_RkTavoRange", .help = "A minimum and a maximum."},
     {
-        Property(1, "Min", &COleRkTavoRange::GetMin, &COleRkTavoRange::SetMin),
-        Property(2, "Max", &COleRkTavoRange::GetMax, &COleRkTavoRange::SetMax),
-        Method(3, "Initialize", &COleRkTavoRange::Initialize, "Min, Max"),
+        Property(1, "Min", &COleRkTavoRange::GetMin, &COleRkTavoRange::SetMin, "", "The lower end of the range."),
+        Property(2, "Max", &COleRkTavoRange::GetMax, &COleRkTavoRange::SetMax, "", "The upper end of the range."),
+        Method(3, "Initialize", &COleRkTavoRange::Initialize, "Min, Max", "Sets both ends of the range."),
     });
 
 const automation::AutomationClass kRangesClass = automation::Interface<COleRkTavoRanges>(
     "RkTavoRanges", {.interfaceName = "_RkTavoRanges", .help = "A collection of RkTavoRange objects."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoRange"),
-        Method(1, "Initialize", &COleRkTavoRanges::Initialize, "MinValueArray, MaxValueArray"),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+            .Returns("RkTavoRange"),
+        Method(1, "Initialize", &COleRkTavoRanges::Initialize, "MinValueArray, MaxValueArray",
+               "Makes one range of each pair of a minimum and a maximum from the two arrays."),
     },
     &kTavoObjectsClass);
 
