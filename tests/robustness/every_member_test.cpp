@@ -485,3 +485,45 @@ TEST_F(EveryMember, NoCallCrashesHangsOrLeavesAnythingBehind) {
     instances.clear();
     EXPECT_EQ(foreign.References(), 1) << "a foreign object is still held";
 }
+
+// The whole surface is there: every creatable class is made by its ProgID, the vision control answers
+// to every number from 1 to 418, and each of its Create methods makes an object of the class it names.
+TEST_F(EveryMember, EveryClassIsMadeByItsProgIdAndEveryCreateMethodMakesItsClass) {
+    long creatable = 0;
+    for (const ClassType& type : library.Classes()) {
+        if (!type.creatable) continue;
+        ++creatable;
+        LPOLESTR progId = nullptr;
+        ASSERT_HRESULT_SUCCEEDED(ProgIDFromCLSID(type.clsid, &progId)) << type.name;
+        CLSID back{};
+        EXPECT_HRESULT_SUCCEEDED(CLSIDFromProgID(progId, &back)) << type.name;
+        EXPECT_TRUE(IsEqualCLSID(back, type.clsid)) << type.name;
+        ComPtr<IDispatch> object;
+        EXPECT_HRESULT_SUCCEEDED(CoCreateInstance(back, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                                  reinterpret_cast<void**>(object.Put())))
+            << type.name;
+        CoTaskMemFree(progId);
+    }
+    EXPECT_GE(creatable, 130);
+
+    const ClassType* vision = library.Find("RkTavoVision");
+    ASSERT_NE(vision, nullptr);
+    std::set<DISPID> dispids;
+    for (const Member& member : vision->members) dispids.insert(member.dispid);
+    for (DISPID dispid = 1; dispid <= 418; ++dispid) EXPECT_EQ(dispids.count(dispid), 1u) << "dispid " << dispid;
+
+    ComPtr<IDispatch> control = New("RkTavoVision");
+    long made = 0;
+    for (const Member& member : vision->members) {
+        if (member.name.rfind("Create", 0) != 0 || !member.parameters.empty()) continue;
+        const std::string className = member.name.substr(6);
+        const CallResult result = Try(control.Get(), member.name.c_str());
+        ComPtr<IDispatch> object = AsObject(result.value);
+        ASSERT_TRUE(object) << member.name;
+        const ClassType* type = library.OfObject(object.Get());
+        EXPECT_TRUE(type && type->name == className) << member.name << " made " << (type ? type->name : "nothing");
+        ++made;
+    }
+    EXPECT_GE(made, 120);
+    std::printf("%ld classes made by ProgID, %ld Create methods\n", creatable, made);
+}
