@@ -263,14 +263,24 @@ struct Read {
 };
 
 // Where a symbol's cells lie in the picture: from cell coordinates (x right, y down, 0 to side) to
-// pixels.
+// pixels. A symbol that bends is placed piece by piece: one perspective for each square between
+// neighbouring lines of its alignment patterns (those of the border squares reach on to the edges).
 struct Grid {
     cv::Matx33d toPicture;
     int side = 0;
+    std::vector<double> lines;        // where the pieces meet, along both axes; empty for one piece
+    std::vector<cv::Matx33d> pieces;  // row by row
     cv::Point2d At(double x, double y) const {
-        const double w = toPicture(2, 0) * x + toPicture(2, 1) * y + toPicture(2, 2);
-        return {(toPicture(0, 0) * x + toPicture(0, 1) * y + toPicture(0, 2)) / w,
-                (toPicture(1, 0) * x + toPicture(1, 1) * y + toPicture(1, 2)) / w};
+        const cv::Matx33d& h = pieces.empty() ? toPicture : pieces[Piece(y) * (lines.size() - 1) + Piece(x)];
+        const double w = h(2, 0) * x + h(2, 1) * y + h(2, 2);
+        return {(h(0, 0) * x + h(0, 1) * y + h(0, 2)) / w, (h(1, 0) * x + h(1, 1) * y + h(1, 2)) / w};
+    }
+
+  private:
+    size_t Piece(double at) const {
+        size_t k = 0;
+        while (k + 2 < lines.size() && at >= lines[k + 1]) ++k;
+        return k;
     }
 };
 
@@ -485,8 +495,8 @@ std::vector<uint8_t> SampleCells(const cv::Mat& dark, const Grid& grid) {
     for (int y = 0; y < grid.side; ++y)
         for (int x = 0; x < grid.side; ++x) {
             int votes = 0, samples = 0;
-            for (double oy : {0.3, 0.5, 0.7})
-                for (double ox : {0.3, 0.5, 0.7}) {
+            for (double oy : {0.4, 0.5, 0.6})
+                for (double ox : {0.4, 0.5, 0.6}) {
                     const cv::Point2d p = grid.At(x + ox, y + oy);
                     const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
                     if (px < 0 || py < 0 || px >= dark.cols || py >= dark.rows) continue;
@@ -546,72 +556,245 @@ bool DataCodewords(const std::vector<uint8_t>& cells, int version, Level level, 
     return true;
 }
 
-// The centre of the alignment pattern nearest to where the grid expects it, searched within a few
-// cells: a dark centre of one cell inside a light ring inside a dark ring.
-std::optional<cv::Point2d> FindAlignment(const cv::Mat& dark, cv::Point2d expected, double module) {
-    const int reach = static_cast<int>(module * 5) + 2;
+// Through a dark pixel, along one direction: whether it is the centre of an alignment pattern (a dark
+// run of about a cell between two light runs of about a cell, each with dark beyond it; the outer
+// ring may run on into dark cells next to it), and the offset of the centre run's middle.
+std::optional<double> AlignmentCross(const cv::Mat& dark, int x, int y, int dx, int dy, double module) {
+    const int most = static_cast<int>(module * 2) + 2;
+    auto at = [&](int k) {
+        const int px = x + k * dx, py = y + k * dy;
+        return px < 0 || py < 0 || px >= dark.cols || py >= dark.rows ? -1 : dark.at<uint8_t>(py, px);
+    };
+    int back = 0, ahead = 1;
+    while (at(-back) == 1 && back <= most) ++back;
+    while (at(ahead) == 1 && ahead <= most) ++ahead;
+    int lightBack = 0, lightAhead = 0;
+    while (at(-back - lightBack) == 0 && lightBack <= most) ++lightBack;
+    while (at(ahead + lightAhead) == 0 && lightAhead <= most) ++lightAhead;
+    if (at(-back - lightBack) != 1 || at(ahead + lightAhead) != 1) return std::nullopt;
+    const double slack = module * 0.6 + 0.5;
+    for (int run : {back + ahead - 1, lightBack, lightAhead})
+        if (std::abs(run - module) > slack) return std::nullopt;
+    return (ahead - back) / 2.0;  // the centre run covers -back + 1 to ahead - 1
+}
+
+// The centre of the alignment pattern nearest to where the grid expects it, searched within `cells`
+// cells about it.
+std::optional<cv::Point2d> FindAlignment(const cv::Mat& dark, cv::Point2d expected, double module, double cells = 5) {
+    const int reach = static_cast<int>(module * cells) + 2;
+    const int ex = static_cast<int>(expected.x), ey = static_cast<int>(expected.y);
     std::optional<cv::Point2d> best;
     double bestDistance = 1e18;
-    const int maxRun = static_cast<int>(module * 2) + 2;
-    for (int y = static_cast<int>(expected.y) - reach; y <= static_cast<int>(expected.y) + reach; ++y) {
-        if (y < 0 || y >= dark.rows) continue;
-        for (int x = static_cast<int>(expected.x) - reach; x <= static_cast<int>(expected.x) + reach; ++x) {
-            if (x < 0 || x >= dark.cols || dark.at<uint8_t>(y, x) != 1) continue;
-            // Runs through (x, y) across and down: dark centre, light, dark, each about a cell.
-            auto runsOk = [&](int dx, int dy, double* centre) {
-                int k = 0, c = 0, lightA = 0, lightB = 0, darkA = 0, darkB = 0;
-                auto at = [&](int step) {
-                    const int px = x + step * dx, py = y + step * dy;
-                    return px < 0 || py < 0 || px >= dark.cols || py >= dark.rows ? -1 : dark.at<uint8_t>(py, px);
-                };
-                while (at(k) == 1 && c <= maxRun) ++c, --k;
-                while (at(k) == 0 && lightA <= maxRun) ++lightA, --k;
-                while (at(k) == 1 && darkA <= maxRun) ++darkA, --k;
-                const int start = k + 1 + darkA + lightA;
-                k = 1;
-                while (at(k) == 1 && c <= maxRun) ++c, ++k;
-                while (at(k) == 0 && lightB <= maxRun) ++lightB, ++k;
-                while (at(k) == 1 && darkB <= maxRun) ++darkB, ++k;
-                const double slack = module * 0.6 + 0.5;
-                for (int run : {c, lightA, lightB, darkA, darkB})
-                    if (std::abs(run - module) > slack) return false;
-                *centre = start + c / 2.0;
-                return true;
-            };
-            double cx = 0, cy = 0;
-            if (!runsOk(1, 0, &cx) || !runsOk(0, 1, &cy)) continue;
-            const cv::Point2d at(x + cx, y + cy);
-            const double distance = cv::norm(at - expected);
-            if (distance < bestDistance) best = at, bestDistance = distance;
+    for (int y = std::max(0, ey - reach); y <= std::min(dark.rows - 1, ey + reach); ++y) {
+        const uint8_t* row = dark.ptr<uint8_t>(y);
+        for (int x = std::max(0, ex - reach); x <= std::min(dark.cols - 1, ex + reach); ++x) {
+            if (row[x] != 1 || (x > 0 && row[x - 1] == 1)) continue;  // the first pixel of each dark run
+            const auto across = AlignmentCross(dark, x, y, 1, 0, module);
+            if (!across) continue;
+            const int cx = static_cast<int>(std::lround(x + *across));
+            const auto down = AlignmentCross(dark, cx, y, 0, 1, module);
+            if (!down) continue;
+            const int cy = static_cast<int>(std::lround(y + *down));
+            const auto again = AlignmentCross(dark, cx, cy, 1, 0, module);
+            if (!again) continue;
+            const cv::Point2d centre(cx + *again, y + *down);
+            const double distance = cv::norm(centre - expected);
+            if (distance < bestDistance) best = centre, bestDistance = distance;
         }
     }
     return best;
 }
 
-// Grids of a symbol of `side` cells whose finders lie at the three centres: under perspective the
-// bottom-right alignment pattern gives a fourth point; the grid of the finders alone comes last.
-std::vector<Grid> PlaceGrids(const cv::Mat& dark, cv::Point2d topLeft, cv::Point2d topRight, cv::Point2d bottomLeft,
-                             int side, int version, double module) {
-    const float far = static_cast<float>(side - 3.5);
-    const cv::Point2f cellsAffine[3] = {{3.5f, 3.5f}, {far, 3.5f}, {3.5f, far}};
-    const cv::Point2f picture[3] = {topLeft, topRight, bottomLeft};
+// The corners of the middle line of a finder's dark ring, at (0.5, 0.5), (6.5, 0.5), (6.5, 6.5) and
+// (0.5, 6.5) of its cells, for a symbol whose x and y axes run along `ax` and `ay` in the picture.
+// Rays from the centre cross the core, the light ring and the dark ring of each side; a line is
+// fitted to the middles of the dark ring along them (which a threshold that widens or narrows the
+// dark cells leaves in place), and the corners are where the lines of neighbouring sides meet. Rays
+// that run on into cells next to the ring are left out; nothing when a side has too few.
+std::optional<std::array<cv::Point2d, 4>> FinderCorners(const cv::Mat& dark, const Finder& finder, cv::Point2d ax,
+                                                        cv::Point2d ay) {
+    ax /= cv::norm(ax), ay /= cv::norm(ay);
+    const double m = finder.module;
+    auto at = [&](cv::Point2d p) {
+        const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+        return x < 0 || y < 0 || x >= dark.cols || y >= dark.rows ? -1 : dark.at<uint8_t>(y, x);
+    };
+    const cv::Point2d normals[4] = {-ay, ax, ay, -ax}, tangents[4] = {ax, ay, -ax, -ay};
+    cv::Vec4f lines[4];
+    for (int side = 0; side < 4; ++side) {
+        std::vector<cv::Point2f> edge;
+        for (int i = -6; i <= 6; ++i) {
+            cv::Point2d ray = normals[side] + tangents[side] * (i / 8.0);
+            const double stretch = cv::norm(ray);
+            ray /= stretch;
+            constexpr double kStep = 0.5;
+            // Runs along the ray: the core, the light ring, the dark ring, then light.
+            int runs[3] = {0, 0, 0}, state = 0;
+            double t = 0;
+            for (; t < 6 * m * stretch && state < 3; t += kStep) {
+                const int value = at(finder.centre + t * ray);
+                if (value < 0) break;
+                const int wanted = state == 1 ? 0 : 1;
+                if (value == wanted) {
+                    ++runs[state];
+                } else if (state < 2 || value == 0) {
+                    ++state;
+                    if (state < 3) runs[state] = 1;
+                }
+            }
+            if (state < 3) continue;
+            const double light = runs[1] * kStep / stretch, ring = runs[2] * kStep / stretch;
+            if (light < 0.4 * m || light > 1.8 * m || ring < 0.4 * m || ring > 1.8 * m) continue;
+            // The ring runs from the first dark sample after the light ring to the last one before light.
+            const double middle = t - kStep - kStep / 2 - ring * stretch / 2;
+            const cv::Point2d mid = finder.centre + middle * ray;
+            edge.emplace_back(static_cast<float>(mid.x), static_cast<float>(mid.y));
+        }
+        if (edge.size() < 4) return std::nullopt;
+        cv::fitLine(edge, lines[side], cv::DIST_HUBER, 0, 0.01, 0.01);
+    }
+    // Where the lines of two sides meet.
+    auto meet = [&](const cv::Vec4f& p, const cv::Vec4f& q) -> std::optional<cv::Point2d> {
+        const double det = p[0] * q[1] - p[1] * q[0];
+        if (std::abs(det) < 0.3) return std::nullopt;  // nearly parallel
+        const double s = ((q[2] - p[2]) * q[1] - (q[3] - p[3]) * q[0]) / det;
+        return cv::Point2d(p[2] + s * p[0], p[3] + s * p[1]);
+    };
+    const int sides[4][2] = {{0, 3}, {0, 1}, {2, 1}, {2, 3}};  // top-left, top-right, bottom-right, bottom-left
+    std::array<cv::Point2d, 4> corners;
+    for (int k = 0; k < 4; ++k) {
+        const auto corner = meet(lines[sides[k][0]], lines[sides[k][1]]);
+        if (!corner) return std::nullopt;
+        const double out = cv::norm(*corner - finder.centre) / std::sqrt(2.0);
+        if (out < 2 * m || out > 4.5 * m) return std::nullopt;
+        corners[static_cast<size_t>(k)] = *corner;
+    }
+    return corners;
+}
+
+// The perspective that carries the cells onto the points best, by least squares.
+std::optional<cv::Matx33d> FitPerspective(const std::vector<cv::Point2d>& cells,
+                                          const std::vector<cv::Point2d>& points) {
+    const int n = static_cast<int>(cells.size());
+    if (n < 4) return std::nullopt;
+    cv::Mat a(2 * n, 8, CV_64F, cv::Scalar(0)), b(2 * n, 1, CV_64F);
+    for (int i = 0; i < n; ++i) {
+        const double x = cells[static_cast<size_t>(i)].x, y = cells[static_cast<size_t>(i)].y;
+        const double u = points[static_cast<size_t>(i)].x, v = points[static_cast<size_t>(i)].y;
+        double* r = a.ptr<double>(2 * i);
+        r[0] = x, r[1] = y, r[2] = 1, r[6] = -x * u, r[7] = -y * u;
+        r = a.ptr<double>(2 * i + 1);
+        r[3] = x, r[4] = y, r[5] = 1, r[6] = -x * v, r[7] = -y * v;
+        b.at<double>(2 * i) = u, b.at<double>(2 * i + 1) = v;
+    }
+    cv::Mat h;
+    if (!cv::solve(a, b, h, cv::DECOMP_SVD)) return std::nullopt;
+    const double* k = h.ptr<double>();
+    return cv::Matx33d(k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], 1);
+}
+
+// The three finders of a candidate symbol as it stands (after mirroring), with their rings' corners
+// where all three have them.
+struct Finders {
+    const Finder* topLeft;
+    const Finder* topRight;
+    const Finder* bottomLeft;
+    double module = 0;
+    std::optional<std::array<std::array<cv::Point2d, 4>, 3>> corners;
+};
+
+// Grids of a symbol of `side` cells on these finders, the likeliest first: the perspective of the
+// finders' centres and corners and the bottom-right alignment pattern, that of the centres and the
+// alignment pattern, that of the centres and corners, and the grid of the centres alone.
+std::vector<Grid> PlaceGrids(const cv::Mat& dark, const Finders& f, int side, int version) {
+    const double far = side - 3.5;
+    std::vector<cv::Point2d> cells = {{3.5, 3.5}, {far, 3.5}, {3.5, far}};
+    std::vector<cv::Point2d> points = {f.topLeft->centre, f.topRight->centre, f.bottomLeft->centre};
+    const cv::Point2f cellsAffine[3] = {cells[0], cells[1], cells[2]};
+    const cv::Point2f picture[3] = {points[0], points[1], points[2]};
     const cv::Mat affine = cv::getAffineTransform(cellsAffine, picture);
     Grid grid;
     grid.side = side;
     grid.toPicture = cv::Matx33d(affine.at<double>(0, 0), affine.at<double>(0, 1), affine.at<double>(0, 2),
                                  affine.at<double>(1, 0), affine.at<double>(1, 1), affine.at<double>(1, 2), 0, 0, 1);
+    std::optional<Grid> byCorners;
+    if (f.corners) {
+        const double s = side;
+        const cv::Point2d rings[3][4] = {{{0.5, 0.5}, {6.5, 0.5}, {6.5, 6.5}, {0.5, 6.5}},
+                                         {{s - 6.5, 0.5}, {s - 0.5, 0.5}, {s - 0.5, 6.5}, {s - 6.5, 6.5}},
+                                         {{0.5, s - 6.5}, {6.5, s - 6.5}, {6.5, s - 0.5}, {0.5, s - 0.5}}};
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 4; ++k) {
+                cells.push_back(rings[i][k]);
+                points.push_back((*f.corners)[static_cast<size_t>(i)][static_cast<size_t>(k)]);
+            }
+        if (const auto h = FitPerspective(cells, points)) byCorners = Grid{*h, side};
+    }
     std::vector<Grid> grids;
     const double a = side - 6.5;
+    const Grid& guess = byCorners ? *byCorners : grid;
     if (version >= 2)
-        if (const auto found = FindAlignment(dark, grid.At(a, a), module)) {
-            const cv::Point2f cells[4] = {
-                {3.5f, 3.5f}, {far, 3.5f}, {3.5f, far}, {static_cast<float>(a), static_cast<float>(a)}};
-            const cv::Point2f points[4] = {topLeft, topRight, bottomLeft, *found};
-            const cv::Mat h = cv::getPerspectiveTransform(cells, points);
+        if (const auto found = FindAlignment(dark, guess.At(a, a), f.module)) {
+            if (byCorners) {
+                // The alignment pattern counts as much as a finder.
+                std::vector<cv::Point2d> moreCells = cells, morePoints = points;
+                for (int i = 0; i < 5; ++i) moreCells.push_back({a, a}), morePoints.push_back(*found);
+                if (const auto h = FitPerspective(moreCells, morePoints)) grids.push_back({*h, side});
+            }
+            const cv::Point2f fourCells[4] = {
+                cellsAffine[0], cellsAffine[1], cellsAffine[2], {static_cast<float>(a), static_cast<float>(a)}};
+            const cv::Point2f fourPoints[4] = {picture[0], picture[1], picture[2], *found};
+            const cv::Mat h = cv::getPerspectiveTransform(fourCells, fourPoints);
             grids.push_back({cv::Matx33d(h.ptr<double>()), side});
         }
+    if (byCorners) grids.push_back(*byCorners);
     grids.push_back(grid);
     return grids;
+}
+
+// The grid of a large symbol, piece by piece: each alignment pattern is looked for near where the
+// whole grid places it, moved as far as its neighbours nearer the top-left finder were found moved,
+// and each square between four of them gets its own perspective. A pattern not found stays where
+// its neighbours' moves put it.
+Grid FollowAlignments(const cv::Mat& dark, const Grid& whole, int version) {
+    const std::vector<int> centres = AlignmentCentres(version);
+    const size_t n = centres.size();
+    std::vector<cv::Point2d> at(n * n);
+    auto cell = [&](size_t i) { return centres[i] + 0.5; };
+    for (size_t diagonal = 0; diagonal <= 2 * (n - 1); ++diagonal)
+        for (size_t i = 0; i < n; ++i) {
+            if (diagonal < i || diagonal - i >= n) continue;
+            const size_t j = diagonal - i;  // i across, j down
+            cv::Point2d guess = whole.At(cell(i), cell(j));
+            const bool finder = (i == 0 && j == 0) || (i == 0 && j == n - 1) || (i == n - 1 && j == 0);
+            if (!finder) {
+                cv::Point2d moved(0, 0);
+                int neighbours = 0;
+                for (const auto& [di, dj] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+                    if (i < static_cast<size_t>(di) || j < static_cast<size_t>(dj)) continue;
+                    const size_t ni = i - static_cast<size_t>(di), nj = j - static_cast<size_t>(dj);
+                    moved += at[nj * n + ni] - whole.At(cell(ni), cell(nj));
+                    ++neighbours;
+                }
+                if (neighbours) guess += moved / neighbours;
+                const double module = cv::norm(whole.At(cell(i) + 1, cell(j)) - whole.At(cell(i), cell(j)));
+                if (const auto found = FindAlignment(dark, guess, module, 2)) guess = *found;
+            }
+            at[j * n + i] = guess;
+        }
+    Grid grid = whole;
+    for (size_t i = 0; i < n; ++i) grid.lines.push_back(cell(i));
+    for (size_t j = 0; j + 1 < n; ++j)
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const cv::Point2f cells[4] = {{static_cast<float>(cell(i)), static_cast<float>(cell(j))},
+                                          {static_cast<float>(cell(i + 1)), static_cast<float>(cell(j))},
+                                          {static_cast<float>(cell(i + 1)), static_cast<float>(cell(j + 1))},
+                                          {static_cast<float>(cell(i)), static_cast<float>(cell(j + 1))}};
+            const cv::Point2f points[4] = {at[j * n + i], at[j * n + i + 1], at[(j + 1) * n + i + 1],
+                                           at[(j + 1) * n + i]};
+            grid.pieces.emplace_back(cv::getPerspectiveTransform(cells, points).ptr<double>());
+        }
+    return grid;
 }
 
 struct Wanted {
@@ -622,6 +805,24 @@ struct Wanted {
     double leastModule = 1, mostModule = 0;
     int rotationMode = 0;
 };
+
+// The symbol of this version on this grid, when its format, error correction and segments hold.
+std::optional<Read> ReadSymbol(const cv::Mat& dark, const Grid& grid, int version) {
+    const int side = grid.side;
+    const std::vector<uint8_t> cells = SampleCells(dark, grid);
+    const int format = ReadFormat(cells, side);
+    if (format < 0) return std::nullopt;
+    std::vector<uint8_t> data;
+    Read read;
+    if (!DataCodewords(cells, version, kLevelOfBits[format >> 3], format & 7, &data, &read.errors)) return std::nullopt;
+    if (!DecodeSegments(data, static_cast<int>(data.size()) * 8, SegmentRules::Full(version), &read))
+        return std::nullopt;
+    read.version = version, read.side = side;
+    const cv::Point2d corners[4] = {grid.At(0, 0), grid.At(side, 0), grid.At(side, side), grid.At(0, side)};
+    for (int k = 0; k < 4; ++k)
+        read.corners[static_cast<size_t>(k)] = {static_cast<float>(corners[k].x), static_cast<float>(corners[k].y)};
+    return read;
+}
 
 // One triple of finders tried as a symbol, upright or mirrored.
 std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const Finder& a, const Finder& b,
@@ -634,80 +835,96 @@ std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const F
         // In a mirrored symbol the finder right of the corner turns counter-clockwise to the one below.
         const Finder& right = (aIsRight != mirrored) ? a : b;
         const Finder& below = (aIsRight != mirrored) ? b : a;
+        Finders finders{&corner, &right, &below, module, std::nullopt};
+        const cv::Point2d ax = right.centre - corner.centre, ay = below.centre - corner.centre;
+        const auto topLeft = FinderCorners(dark, corner, ax, ay);
+        const auto topRight = topLeft ? FinderCorners(dark, right, ax, ay) : std::nullopt;
+        const auto bottomLeft = topRight ? FinderCorners(dark, below, ax, ay) : std::nullopt;
+        if (bottomLeft) finders.corners = std::array<std::array<cv::Point2d, 4>, 3>{*topLeft, *topRight, *bottomLeft};
+        // The version from the distances between the finders in cells, and, under perspective, from
+        // where the other two finders lie in the cells of the top-left finder's ring.
         const double across = (cv::norm(right.centre - corner.centre) + cv::norm(below.centre - corner.centre)) / 2;
         const int estimate = static_cast<int>(std::lround((across / module + 7 - 17) / 4));
-        for (int version : {estimate, estimate + 1, estimate - 1}) {
-            if (version < 1 || version > kVersions) continue;
-            int side = SideOf(version);
-            if (wanted.side && wanted.side != side) continue;
-            for (const Grid& placed :
-                 PlaceGrids(dark, corner.centre, right.centre, below.centre, side, version, module)) {
-                Grid grid = placed;
-                std::vector<uint8_t> cells = SampleCells(dark, grid);
+        std::vector<int> versions;
+        if (topLeft) {
+            const cv::Point2f ring[4] = {(*topLeft)[0], (*topLeft)[1], (*topLeft)[2], (*topLeft)[3]};
+            const cv::Point2f ringCells[4] = {{0.5f, 0.5f}, {6.5f, 0.5f}, {6.5f, 6.5f}, {0.5f, 6.5f}};
+            const cv::Matx33d toCells(cv::getPerspectiveTransform(ring, ringCells).ptr<double>());
+            const Grid local{toCells, 0};
+            const double side =
+                (local.At(right.centre.x, right.centre.y).x + local.At(below.centre.x, below.centre.y).y) / 2 + 3.5;
+            versions.push_back(static_cast<int>(std::lround((side - 17) / 4)));
+        }
+        for (int k : {estimate, estimate + 1, estimate - 1})
+            if (std::find(versions.begin(), versions.end(), k) == versions.end()) versions.push_back(k);
+        // The turn of the symbol in the picture, from its top row.
+        const cv::Point2d top = right.centre - corner.centre;
+        double degrees = std::atan2(-top.y, top.x) * 180 / CV_PI;
+        if (degrees < 0) degrees += 360;
+        if (!RotationAllowed(wanted.rotationMode, degrees)) continue;
+        for (int estimate : versions) {
+            if (estimate < 1 || estimate > kVersions) continue;
+            if (wanted.side && wanted.side != SideOf(estimate) && estimate < 7) continue;
+            for (const Grid& placed : PlaceGrids(dark, finders, SideOf(estimate), estimate)) {
+                std::vector<Grid> grids = {placed};
+                int version = estimate;
                 if (version >= 7) {
-                    const int named = ReadVersion(cells, side);
-                    if (named == 0) continue;
-                    if (named != version) {
-                        // The version blocks name another size: place that one (by the finders alone)
-                        version = named, side = SideOf(version);
-                        if (wanted.side && wanted.side != side) continue;
-                        grid =
-                            PlaceGrids(dark, corner.centre, right.centre, below.centre, side, version, module).front();
-                        cells = SampleCells(dark, grid);
-                    }
+                    // The version blocks may name another size: that one is placed instead. A large
+                    // symbol may bend: its alignment patterns are followed when the whole grid fails.
+                    version = ReadVersion(SampleCells(dark, placed), placed.side);
+                    if (version == 0) continue;
+                    if (version != estimate) grids = {PlaceGrids(dark, finders, SideOf(version), version).front()};
+                    grids.push_back(FollowAlignments(dark, grids.front(), version));
                 }
-                const int format = ReadFormat(cells, side);
-                if (format < 0) continue;
-                std::vector<uint8_t> data;
-                Read read;
-                if (!DataCodewords(cells, version, kLevelOfBits[format >> 3], format & 7, &data, &read.errors))
-                    continue;
-                if (!DecodeSegments(data, static_cast<int>(data.size()) * 8, SegmentRules::Full(version), &read))
-                    continue;
-                read.version = version, read.side = side, read.mirrored = mirrored;
-                // The corners of the symbol as it stands in the picture.
-                const cv::Point2d top = right.centre - corner.centre;
-                double degrees = std::atan2(-top.y, top.x) * 180 / CV_PI;
-                if (degrees < 0) degrees += 360;
-                if (!RotationAllowed(wanted.rotationMode, degrees)) continue;
-                const cv::Point2d corners[4] = {grid.At(0, 0), grid.At(side, 0), grid.At(side, side), grid.At(0, side)};
-                for (int k = 0; k < 4; ++k)
-                    read.corners[static_cast<size_t>(k)] = {static_cast<float>(corners[k].x),
-                                                            static_cast<float>(corners[k].y)};
-                return read;
+                if (wanted.side && wanted.side != SideOf(version)) continue;
+                for (const Grid& grid : grids)
+                    if (auto read = ReadSymbol(dark, grid, version)) {
+                        read->mirrored = mirrored;
+                        return read;
+                    }
             }
         }
     }
     return std::nullopt;
 }
 
-// Triples of finders that could be the corners of one symbol: sizes alike, a right angle at one.
+// Triples of finders that could be the corners of one symbol, the likeliest first: sizes alike, at
+// about a right angle at one of them (usually the one facing the longest side, but not always under
+// strong perspective, so each finder with such an angle is tried), as far from it as from each other.
 std::optional<Read> TryFinders(const cv::Mat& dark, const std::vector<Finder>& finders, const Wanted& wanted,
                                std::chrono::steady_clock::time_point deadline) {
+    struct Candidate {
+        double doubt;  // 0 for three finders of one size at the corners of an upright square
+        size_t corner, a, b;
+    };
+    std::vector<Candidate> candidates;
     const size_t n = finders.size();
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 1; j < n; ++j)
             for (size_t k = j + 1; k < n; ++k) {
-                if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-                const Finder* f[3] = {&finders[i], &finders[j], &finders[k]};
-                const double least = std::min({f[0]->module, f[1]->module, f[2]->module});
-                const double most = std::max({f[0]->module, f[1]->module, f[2]->module});
-                if (most > least * 1.6) continue;
-                // The corner faces the longest side.
-                const double d01 = cv::norm(f[0]->centre - f[1]->centre), d02 = cv::norm(f[0]->centre - f[2]->centre),
-                             d12 = cv::norm(f[1]->centre - f[2]->centre);
-                int corner = 0;
-                if (d02 >= d01 && d02 >= d12) corner = 1;
-                if (d01 >= d02 && d01 >= d12) corner = 2;
-                const Finder& c = *f[corner];
-                const Finder& a = *f[(corner + 1) % 3];
-                const Finder& b = *f[(corner + 2) % 3];
-                const double la = cv::norm(a.centre - c.centre), lb = cv::norm(b.centre - c.centre);
-                if (la < 7 * least || lb < 7 * least || std::max(la, lb) > 1.6 * std::min(la, lb)) continue;
-                const double cosine = (a.centre - c.centre).dot(b.centre - c.centre) / (la * lb);
-                if (std::abs(cosine) > 0.35) continue;  // within about 20 degrees of a right angle
-                if (auto read = TrySymbol(dark, c, a, b, wanted)) return read;
+                const size_t f[3] = {i, j, k};
+                const double sizes[3] = {finders[i].module, finders[j].module, finders[k].module};
+                const double least = std::min({sizes[0], sizes[1], sizes[2]});
+                const double most = std::max({sizes[0], sizes[1], sizes[2]});
+                if (most > least * 2.5) continue;
+                for (int c = 0; c < 3; ++c) {
+                    const Finder& corner = finders[f[c]];
+                    const cv::Point2d u = finders[f[(c + 1) % 3]].centre - corner.centre,
+                                      v = finders[f[(c + 2) % 3]].centre - corner.centre;
+                    const double la = cv::norm(u), lb = cv::norm(v);
+                    if (la < 7 * least || lb < 7 * least || std::max(la, lb) > 2.0 * std::min(la, lb)) continue;
+                    const double cosine = std::abs(u.dot(v)) / (la * lb);
+                    if (cosine > 0.5) continue;  // within 30 degrees of a right angle
+                    const double doubt = cosine + std::abs(la - lb) / std::max(la, lb) + (most - least) / most;
+                    candidates.push_back({doubt, f[c], f[(c + 1) % 3], f[(c + 2) % 3]});
+                }
             }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& p, const Candidate& q) { return p.doubt < q.doubt; });
+    for (const Candidate& c : candidates) {
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        if (auto read = TrySymbol(dark, finders[c.corner], finders[c.a], finders[c.b], wanted)) return read;
+    }
     return std::nullopt;
 }
 
