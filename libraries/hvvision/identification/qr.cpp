@@ -455,8 +455,8 @@ bool DecodeSegments(const std::vector<uint8_t>& bytes, int bits, const SegmentRu
 }
 
 // The format (level and mask) whose code is nearest to what either copy reads, or -1.
-int ReadFormat(const std::vector<uint8_t>& cells, int side) {
-    auto cell = [&](int x, int y) { return cells[static_cast<size_t>(y * side + x)]; };
+template <typename CellAt>
+int ReadFormat(const CellAt& cell, int side) {
     int first = 0, second = 0;
     for (int i = 0; i <= 5; ++i) first |= cell(8, i) << i;
     first |= cell(8, 7) << 6 | cell(8, 8) << 7 | cell(7, 8) << 8;
@@ -473,12 +473,13 @@ int ReadFormat(const std::vector<uint8_t>& cells, int side) {
 }
 
 // The version that the two version blocks name, or 0 when neither is near a version's code.
-int ReadVersion(const std::vector<uint8_t>& cells, int side) {
+template <typename CellAt>
+int ReadVersion(const CellAt& cell, int side) {
     int first = 0, second = 0;
     for (int i = 0; i < 18; ++i) {
         const int a = side - 11 + i % 3, b = i / 3;
-        first |= cells[static_cast<size_t>(b * side + a)] << i;   // top right: x = a, y = b
-        second |= cells[static_cast<size_t>(a * side + b)] << i;  // bottom left: x = b, y = a
+        first |= cell(a, b) << i;   // top right
+        second |= cell(b, a) << i;  // bottom left
     }
     int best = 0, bestDistance = 4;
     for (int version = 7; version <= kVersions; ++version) {
@@ -489,21 +490,25 @@ int ReadVersion(const std::vector<uint8_t>& cells, int side) {
     return best;
 }
 
-// Cells of the grid, 1 dark: each the majority of nine samples about its centre.
+// One cell of the grid, 1 dark: the majority of nine samples close about its centre (close enough
+// to fall inside a round dot).
+int SampleCell(const cv::Mat& dark, const Grid& grid, int x, int y) {
+    int votes = 0, samples = 0;
+    for (double oy : {0.4, 0.5, 0.6})
+        for (double ox : {0.4, 0.5, 0.6}) {
+            const cv::Point2d p = grid.At(x + ox, y + oy);
+            const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
+            if (px < 0 || py < 0 || px >= dark.cols || py >= dark.rows) continue;
+            votes += dark.at<uint8_t>(py, px), ++samples;
+        }
+    return samples > 0 && 2 * votes > samples;
+}
+
 std::vector<uint8_t> SampleCells(const cv::Mat& dark, const Grid& grid) {
     std::vector<uint8_t> cells(static_cast<size_t>(grid.side * grid.side), 0);
     for (int y = 0; y < grid.side; ++y)
-        for (int x = 0; x < grid.side; ++x) {
-            int votes = 0, samples = 0;
-            for (double oy : {0.4, 0.5, 0.6})
-                for (double ox : {0.4, 0.5, 0.6}) {
-                    const cv::Point2d p = grid.At(x + ox, y + oy);
-                    const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
-                    if (px < 0 || py < 0 || px >= dark.cols || py >= dark.rows) continue;
-                    votes += dark.at<uint8_t>(py, px), ++samples;
-                }
-            cells[static_cast<size_t>(y * grid.side + x)] = samples > 0 && 2 * votes > samples;
-        }
+        for (int x = 0; x < grid.side; ++x)
+            cells[static_cast<size_t>(y * grid.side + x)] = static_cast<uint8_t>(SampleCell(dark, grid, x, y));
     return cells;
 }
 
@@ -578,10 +583,10 @@ std::optional<double> AlignmentCross(const cv::Mat& dark, int x, int y, int dx, 
     return (ahead - back) / 2.0;  // the centre run covers -back + 1 to ahead - 1
 }
 
-// The centre of the alignment pattern nearest to where the grid expects it, searched within `cells`
+// The centre of the alignment pattern nearest to where the grid expects it, searched within five
 // cells about it.
-std::optional<cv::Point2d> FindAlignment(const cv::Mat& dark, cv::Point2d expected, double module, double cells = 5) {
-    const int reach = static_cast<int>(module * cells) + 2;
+std::optional<cv::Point2d> FindAlignment(const cv::Mat& dark, cv::Point2d expected, double module) {
+    const int reach = static_cast<int>(module * 5) + 2;
     const int ex = static_cast<int>(expected.x), ey = static_cast<int>(expected.y);
     std::optional<cv::Point2d> best;
     double bestDistance = 1e18;
@@ -752,11 +757,52 @@ std::vector<Grid> PlaceGrids(const cv::Mat& dark, const Finders& f, int side, in
     return grids;
 }
 
+// How many of the 5 x 5 cells about `centre` (along `ex` and `ey`, one cell each) match an alignment
+// pattern.
+int AlignmentMatch(const cv::Mat& dark, cv::Point2d centre, cv::Point2d ex, cv::Point2d ey) {
+    int match = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const cv::Point2d p = centre + dx * ex + dy * ey;
+            const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+            if (x < 0 || y < 0 || x >= dark.cols || y >= dark.rows) continue;
+            const bool wanted = std::max(std::abs(dx), std::abs(dy)) != 1;
+            match += dark.at<uint8_t>(y, x) == (wanted ? 1 : 0);
+        }
+    return match;
+}
+
+// The centre of the alignment pattern within four cells of `guess` whose cells match the pattern
+// best, first in steps of half a cell, then finely about the best of those; nothing when none
+// matches nearly all.
+std::optional<cv::Point2d> MatchAlignment(const cv::Mat& dark, cv::Point2d guess, cv::Point2d ex, cv::Point2d ey) {
+    constexpr int kLeastMatch = 23;  // of the 25 cells
+    auto best = [&](cv::Point2d about, cv::Point2d du, cv::Point2d dv, int steps) -> std::pair<int, cv::Point2d> {
+        int most = 0, count = 0;
+        cv::Point2d sum(0, 0);
+        for (int j = -steps; j <= steps; ++j)
+            for (int i = -steps; i <= steps; ++i) {
+                const cv::Point2d centre = about + i * du + j * dv;
+                const int match = AlignmentMatch(dark, centre, ex, ey);
+                if (match > most) most = match, sum = {0, 0}, count = 0;
+                if (match == most) sum += centre, ++count;
+            }
+        return {most, sum / std::max(1, count)};  // the middle of the places that match best
+    };
+    const auto coarse = best(guess, ex / 2, ey / 2, 8);
+    if (coarse.first < kLeastMatch - 2) return std::nullopt;
+    const double module = std::max(cv::norm(ex), cv::norm(ey));
+    const int fine = std::max(1, static_cast<int>(std::ceil(module)));  // half-pixel steps over half a cell
+    const auto refined = best(coarse.second, ex / (2.0 * fine), ey / (2.0 * fine), fine);
+    if (refined.first < kLeastMatch) return std::nullopt;
+    return refined.second;
+}
+
 // The grid of a large symbol, piece by piece: each alignment pattern is looked for near where the
 // whole grid places it, moved as far as its neighbours nearer the top-left finder were found moved,
 // and each square between four of them gets its own perspective. A pattern not found stays where
 // its neighbours' moves put it.
-Grid FollowAlignments(const cv::Mat& dark, const Grid& whole, int version) {
+Grid FollowAlignments(const cv::Mat& dark, const Grid& whole, const Finders& finders, int version) {
     const std::vector<int> centres = AlignmentCentres(version);
     const size_t n = centres.size();
     std::vector<cv::Point2d> at(n * n);
@@ -766,8 +812,15 @@ Grid FollowAlignments(const cv::Mat& dark, const Grid& whole, int version) {
             if (diagonal < i || diagonal - i >= n) continue;
             const size_t j = diagonal - i;  // i across, j down
             cv::Point2d guess = whole.At(cell(i), cell(j));
-            const bool finder = (i == 0 && j == 0) || (i == 0 && j == n - 1) || (i == n - 1 && j == 0);
-            if (!finder) {
+            // Next to a finder, the grid is moved as far as it misses the finder's centre.
+            const double near = 3.5, far = whole.side - 3.5;
+            const Finder* finder = i == 0 && j == 0       ? finders.topLeft
+                                   : i == n - 1 && j == 0 ? finders.topRight
+                                   : i == 0 && j == n - 1 ? finders.bottomLeft
+                                                          : nullptr;
+            if (finder) {
+                guess += finder->centre - whole.At(i == 0 ? near : far, j == 0 ? near : far);
+            } else {
                 cv::Point2d moved(0, 0);
                 int neighbours = 0;
                 for (const auto& [di, dj] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
@@ -777,22 +830,40 @@ Grid FollowAlignments(const cv::Mat& dark, const Grid& whole, int version) {
                     ++neighbours;
                 }
                 if (neighbours) guess += moved / neighbours;
-                const double module = cv::norm(whole.At(cell(i) + 1, cell(j)) - whole.At(cell(i), cell(j)));
-                if (const auto found = FindAlignment(dark, guess, module, 2)) guess = *found;
+                const cv::Point2d ex = whole.At(cell(i) + 0.5, cell(j)) - whole.At(cell(i) - 0.5, cell(j));
+                const cv::Point2d ey = whole.At(cell(i), cell(j) + 0.5) - whole.At(cell(i), cell(j) - 0.5);
+                if (const auto found = MatchAlignment(dark, guess, ex, ey)) guess = *found;
             }
             at[j * n + i] = guess;
         }
+    // A square next to a finder also holds the finder's centre and, when they were found, its ring's
+    // corners: the cells beyond the outer lines are placed by them rather than by reaching out.
+    const double s = whole.side;
+    const cv::Point2d ringCells[3][4] = {{{0.5, 0.5}, {6.5, 0.5}, {6.5, 6.5}, {0.5, 6.5}},
+                                         {{s - 6.5, 0.5}, {s - 0.5, 0.5}, {s - 0.5, 6.5}, {s - 6.5, 6.5}},
+                                         {{0.5, s - 6.5}, {6.5, s - 6.5}, {6.5, s - 0.5}, {0.5, s - 0.5}}};
+    const cv::Point2d finderCells[3] = {{3.5, 3.5}, {s - 3.5, 3.5}, {3.5, s - 3.5}};
+    const Finder* finderOf[3] = {finders.topLeft, finders.topRight, finders.bottomLeft};
     Grid grid = whole;
     for (size_t i = 0; i < n; ++i) grid.lines.push_back(cell(i));
     for (size_t j = 0; j + 1 < n; ++j)
         for (size_t i = 0; i + 1 < n; ++i) {
-            const cv::Point2f cells[4] = {{static_cast<float>(cell(i)), static_cast<float>(cell(j))},
-                                          {static_cast<float>(cell(i + 1)), static_cast<float>(cell(j))},
-                                          {static_cast<float>(cell(i + 1)), static_cast<float>(cell(j + 1))},
-                                          {static_cast<float>(cell(i)), static_cast<float>(cell(j + 1))}};
-            const cv::Point2f points[4] = {at[j * n + i], at[j * n + i + 1], at[(j + 1) * n + i + 1],
-                                           at[(j + 1) * n + i]};
-            grid.pieces.emplace_back(cv::getPerspectiveTransform(cells, points).ptr<double>());
+            std::vector<cv::Point2d> cells = {
+                {cell(i), cell(j)}, {cell(i + 1), cell(j)}, {cell(i + 1), cell(j + 1)}, {cell(i), cell(j + 1)}};
+            std::vector<cv::Point2d> points = {at[j * n + i], at[j * n + i + 1], at[(j + 1) * n + i + 1],
+                                               at[(j + 1) * n + i]};
+            const int next = i == 0 && j == 0 ? 0 : i + 2 == n && j == 0 ? 1 : i == 0 && j + 2 == n ? 2 : -1;
+            if (next >= 0) {
+                cells.push_back(finderCells[next]);
+                points.push_back(finderOf[next]->centre);
+                if (finders.corners)
+                    for (int k = 0; k < 4; ++k) {
+                        cells.push_back(ringCells[next][k]);
+                        points.push_back((*finders.corners)[static_cast<size_t>(next)][static_cast<size_t>(k)]);
+                    }
+            }
+            const auto h = FitPerspective(cells, points);
+            grid.pieces.push_back(h ? *h : whole.toPicture);
         }
     return grid;
 }
@@ -806,12 +877,24 @@ struct Wanted {
     int rotationMode = 0;
 };
 
-// The symbol of this version on this grid, when its format, error correction and segments hold.
-std::optional<Read> ReadSymbol(const cv::Mat& dark, const Grid& grid, int version) {
+// Whether most cells of the timing patterns between the finders alternate as they should (a grid
+// placed on three chance finders matches about half).
+bool TimingHolds(const cv::Mat& dark, const Grid& grid) {
+    int right = 0, all = 0;
+    for (int k = 8; k < grid.side - 8; ++k, all += 2)
+        right += (SampleCell(dark, grid, k, 6) == (k % 2 == 0)) + (SampleCell(dark, grid, 6, k) == (k % 2 == 0));
+    return right >= all * 2 / 3;
+}
+
+// The symbol of this version on this grid, when its format, error correction and segments hold;
+// whether the format could be read.
+std::optional<Read> ReadSymbol(const cv::Mat& dark, const Grid& grid, int version, bool* formatRead) {
     const int side = grid.side;
+    // The format's cells first: most candidates end there, before all cells are sampled.
+    const int format = ReadFormat([&](int x, int y) { return SampleCell(dark, grid, x, y); }, side);
+    *formatRead = format >= 0;
+    if (format < 0 || !TimingHolds(dark, grid)) return std::nullopt;
     const std::vector<uint8_t> cells = SampleCells(dark, grid);
-    const int format = ReadFormat(cells, side);
-    if (format < 0) return std::nullopt;
     std::vector<uint8_t> data;
     Read read;
     if (!DataCodewords(cells, version, kLevelOfBits[format >> 3], format & 7, &data, &read.errors)) return std::nullopt;
@@ -866,22 +949,27 @@ std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const F
             if (estimate < 1 || estimate > kVersions) continue;
             if (wanted.side && wanted.side != SideOf(estimate) && estimate < 7) continue;
             for (const Grid& placed : PlaceGrids(dark, finders, SideOf(estimate), estimate)) {
-                std::vector<Grid> grids = {placed};
+                Grid grid = placed;
                 int version = estimate;
                 if (version >= 7) {
-                    // The version blocks may name another size: that one is placed instead. A large
-                    // symbol may bend: its alignment patterns are followed when the whole grid fails.
-                    version = ReadVersion(SampleCells(dark, placed), placed.side);
-                    if (version == 0) continue;
-                    if (version != estimate) grids = {PlaceGrids(dark, finders, SideOf(version), version).front()};
-                    grids.push_back(FollowAlignments(dark, grids.front(), version));
+                    // The version blocks may name another size: that one is placed instead.
+                    version = ReadVersion([&](int x, int y) { return SampleCell(dark, placed, x, y); }, placed.side);
+                    // A version far from what the finders' distance says is a chance reading.
+                    constexpr int kVersionSlack = 4;
+                    if (version == 0 || std::abs(version - estimate) > kVersionSlack) continue;
+                    if (version != estimate) grid = PlaceGrids(dark, finders, SideOf(version), version).front();
                 }
                 if (wanted.side && wanted.side != SideOf(version)) continue;
-                for (const Grid& grid : grids)
-                    if (auto read = ReadSymbol(dark, grid, version)) {
-                        read->mirrored = mirrored;
-                        return read;
-                    }
+                bool formatRead = false;
+                std::optional<Read> read = ReadSymbol(dark, grid, version, &formatRead);
+                // A large symbol may bend: where the whole grid reads the format but not the data, its
+                // alignment patterns are followed.
+                if (!read && formatRead && version >= 7)
+                    read = ReadSymbol(dark, FollowAlignments(dark, grid, finders, version), version, &formatRead);
+                if (read) {
+                    read->mirrored = mirrored;
+                    return read;
+                }
             }
         }
     }
@@ -1028,6 +1116,13 @@ std::optional<Read> TryMicro(const cv::Mat& dark, const Finder& finder, const Wa
             Grid grid;
             grid.toPicture = cv::Matx33d(ax.x, ay.x, finder.centre.x - 3.5 * (ax.x + ay.x), ax.y, ay.y,
                                          finder.centre.y - 3.5 * (ax.y + ay.y), 0, 0, 1);
+            // The finder's ring, where its sides are found, places the cells better than the size of
+            // its core (which blur and the threshold widen or narrow) and holds under perspective.
+            if (const auto ring = FinderCorners(dark, finder, ax, ay)) {
+                const cv::Point2f cells[4] = {{0.5f, 0.5f}, {6.5f, 0.5f}, {6.5f, 6.5f}, {0.5f, 6.5f}};
+                const cv::Point2f points[4] = {(*ring)[0], (*ring)[1], (*ring)[2], (*ring)[3]};
+                grid.toPicture = cv::Matx33d(cv::getPerspectiveTransform(cells, points).ptr<double>());
+            }
             // The format sits in the cells next to the finder, whatever the size.
             grid.side = MicroSide(4);
             const std::vector<uint8_t> large = SampleCells(dark, grid);
@@ -1080,14 +1175,17 @@ class Binariser {
             cv::blur(grey, mean_, {block | 1, block | 1}, {-1, -1}, cv::BORDER_REPLICATE);
         }
     }
-    cv::Mat Dark(bool inverted, bool local) const {
+    // Smoothed, the picture is first averaged over 5 x 5 pixels, which closes texture inside cells.
+    cv::Mat Dark(bool inverted, bool local, bool smoothed = false) const {
         constexpr int kLeastContrast = 5;  // grey levels a cell must differ from its neighbourhood
         cv::Mat dark(grey_.size(), CV_8U);
+        if (smoothed && smooth_.empty()) cv::blur(grey_, smooth_, {5, 5}, {-1, -1}, cv::BORDER_REPLICATE);
+        const cv::Mat& picture = smoothed ? smooth_ : grey_;
         if (!local && threshold_ < 0)
             threshold_ = cv::threshold(grey_, dark, 0, 1, cv::THRESH_BINARY | cv::THRESH_OTSU);
         const int global = static_cast<int>(threshold_);
         for (int y = 0; y < grey_.rows; ++y) {
-            const uint8_t* g = grey_.ptr<uint8_t>(y);
+            const uint8_t* g = picture.ptr<uint8_t>(y);
             const uint8_t* m = mean_.ptr<uint8_t>(y);
             uint8_t* d = dark.ptr<uint8_t>(y);
             if (local && !inverted)
@@ -1106,25 +1204,24 @@ class Binariser {
     const cv::Mat& grey_;
     cv::Mat mean_;
     mutable double threshold_ = -1;  // the global threshold, found when first asked for
+    mutable cv::Mat smooth_;
 };
 
 constexpr auto kSearchBudget = std::chrono::milliseconds(1500);
 
-std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wanted& wanted) {
-    const cv::Rect area = SearchArea(source, roi);
-    if (area.width < 21 || area.height < 21) return std::nullopt;
-    const cv::Mat grey = source.View()(area);
-    const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
-    const double most = wanted.mostModule > 0 ? wanted.mostModule : std::max(area.width, area.height) / 21.0;
+// The symbol in a grey picture, its corners in the picture's pixels.
+std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double leastModule, double mostModule,
+                           std::chrono::steady_clock::time_point deadline) {
     const Binariser binariser(grey);
-    // The global threshold is a second try for a picture in which local contrast found finders but no
-    // symbol.
+    // The global threshold, and local contrast in the smoothed picture, are further tries for a
+    // picture in which local contrast found finders but no symbol.
     bool anyFinder = false;
-    for (bool local : {true, false})
+    for (int pass = 0; pass < 3; ++pass)
         for (bool inverted : wanted.inversions) {
-            if (!local && !anyFinder) return std::nullopt;
-            const cv::Mat dark = binariser.Dark(inverted, local);
-            const std::vector<Finder> finders = FindFinders(dark, std::max(1.0, wanted.leastModule), most);
+            const bool local = pass != 1;
+            if (pass > 0 && !anyFinder) return std::nullopt;
+            const cv::Mat dark = binariser.Dark(inverted, local, pass == 2);
+            const std::vector<Finder> finders = FindFinders(dark, leastModule, mostModule);
             anyFinder = anyFinder || !finders.empty();
 
             std::optional<Read> read;
@@ -1137,12 +1234,24 @@ std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wa
                 // Edge strength: the grey contrast between the picture's dark and light pixels.
                 cv::Scalar darkMean = cv::mean(grey, dark), lightMean = cv::mean(grey, 1 - dark);
                 read->edgeStrength = static_cast<int>(std::lround(std::abs(lightMean[0] - darkMean[0])));
-                for (TavoPoint& p : read->corners) p.x += static_cast<float>(area.x), p.y += static_cast<float>(area.y);
                 return read;
             }
             if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
         }
     return std::nullopt;
+}
+
+std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wanted& wanted) {
+    const cv::Rect area = SearchArea(source, roi);
+    if (area.width < 21 || area.height < 21) return std::nullopt;
+    const cv::Mat grey = source.View()(area);
+    const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
+    const double least = std::max(1.0, wanted.leastModule);
+    const double most = wanted.mostModule > 0 ? wanted.mostModule : std::max(area.width, area.height) / 21.0;
+    std::optional<Read> read = Search(grey, wanted, least, most, deadline);
+    if (read)
+        for (TavoPoint& p : read->corners) p.x += static_cast<float>(area.x), p.y += static_cast<float>(area.y);
+    return read;
 }
 
 void ClearTokens(TavoHandle& tokens) {
