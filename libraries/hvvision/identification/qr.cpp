@@ -1183,20 +1183,17 @@ class Binariser {
         const cv::Mat& picture = smoothed ? smooth_ : grey_;
         if (!local && threshold_ < 0)
             threshold_ = cv::threshold(grey_, dark, 0, 1, cv::THRESH_BINARY | cv::THRESH_OTSU);
-        const int global = static_cast<int>(threshold_);
-        for (int y = 0; y < grey_.rows; ++y) {
-            const uint8_t* g = picture.ptr<uint8_t>(y);
-            const uint8_t* m = mean_.ptr<uint8_t>(y);
-            uint8_t* d = dark.ptr<uint8_t>(y);
-            if (local && !inverted)
-                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] + kLeastContrast < m[x];
-            else if (local)
-                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] > m[x] + kLeastContrast;
-            else if (!inverted)
-                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] <= global;
+        if (local) {
+            cv::Mat bound;
+            if (inverted)
+                cv::add(mean_, cv::Scalar(kLeastContrast), bound);
             else
-                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] > global;
+                cv::subtract(mean_, cv::Scalar(kLeastContrast), bound);
+            cv::compare(picture, bound, dark, inverted ? cv::CMP_GT : cv::CMP_LT);
+        } else {
+            cv::compare(picture, threshold_, dark, inverted ? cv::CMP_GT : cv::CMP_LE);
         }
+        cv::bitwise_and(dark, cv::Scalar(1), dark);
         return dark;
     }
 
