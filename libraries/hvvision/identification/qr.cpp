@@ -1,10 +1,13 @@
 // QR codes, Model 2 and Micro QR (ISO/IEC 18004). The picture is binarised (local contrast, then a global
-// threshold), finder patterns are found as runs of 1:1:3:1:1 across rows and confirmed down their
-// column, and each triple of finders that forms a right angle is tried as a symbol: its grid is placed
-// by the finders (and by the bottom-right alignment pattern under perspective), its format and version
-// are read from their two copies, the cells are sampled and unmasked, the codewords de-interleaved and
-// corrected block by block, and the segments decoded into text and tokens. A finder that is no corner
-// of such a triple is tried as the one finder of a Micro QR symbol, turned as its square core says.
+// threshold, then local contrast of the smoothed picture), finder patterns are found as runs of
+// 1:1:3:1:1 across rows and confirmed down their column, and triples of finders at about a right
+// angle are tried as symbols, the likeliest first: the grid is placed by the finders' centres, the
+// sides of their rings (which give the perspective) and the bottom-right alignment pattern; a large
+// symbol that still fails is followed along all its alignment patterns, piece by piece. Format and
+// version are read from their two copies, the timing patterns checked, the cells sampled and
+// unmasked, the codewords de-interleaved and corrected block by block, and the segments decoded into
+// text and tokens. A finder that is no corner of such a triple is tried as the one finder of a Micro
+// QR symbol, placed by its ring.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -792,7 +795,7 @@ std::optional<cv::Point2d> MatchAlignment(const cv::Mat& dark, cv::Point2d guess
     const auto coarse = best(guess, ex / 2, ey / 2, 8);
     if (coarse.first < kLeastMatch - 2) return std::nullopt;
     const double module = std::max(cv::norm(ex), cv::norm(ey));
-    const int fine = std::max(1, static_cast<int>(std::ceil(module)));  // half-pixel steps over half a cell
+    const int fine = std::clamp(static_cast<int>(std::ceil(module)), 1, 8);  // about half-pixel steps over half a cell
     const auto refined = best(coarse.second, ex / (2.0 * fine), ey / (2.0 * fine), fine);
     if (refined.first < kLeastMatch) return std::nullopt;
     return refined.second;

@@ -134,7 +134,7 @@ class QRCodes : public VisionTest {
             const double w = 1 + how.tilt * (dx + dy) / size;
             dx /= w, dy /= w;
             double u = (dx * c - dy * s) / how.cell + side / 2.0, v = (dx * s + dy * c) / how.cell + side / 2.0;
-            v -= how.bend * std::sin(3.14159265358979 * u / side);
+            if (how.bend) v -= how.bend * std::sin(3.14159265358979 * u / side);
             if (how.mirrored) u = side - u;
             const int x = static_cast<int>(std::floor(u)), y = static_cast<int>(std::floor(v));
             if (x < 0 || y < 0 || x >= side || y >= side) return false;
@@ -142,7 +142,7 @@ class QRCodes : public VisionTest {
             for (const auto& [fx, fy] : how.flipped)
                 if (fx == x && fy == y) on = !on;
             const bool finder = (x < 7 || x >= side - 7) && (y < 7 || (y >= side - 7 && x < 7));
-            if (how.dots && !finder && std::hypot(u - x - 0.5, v - y - 0.5) > 0.35) return false;
+            if (how.dots && !finder && std::hypot(u - x - 0.5, v - y - 0.5) > 0.2) return false;
             return on;
         };
         std::vector<double> pixels(static_cast<size_t>(size * size));
@@ -277,7 +277,7 @@ TEST_F(QRCodes, SymbolsAsACameraSeesThemRead) {
         {"blurred, seen from aside", kSymbols[1], {.cell = 4, .blurred = true, .tilt = 0.5}},
         {"bent", kSymbols[8], {.cell = 4, .bend = 1.5}},
         {"lit from one side", kSymbols[1], {.cell = 4, .light = 0.3}},
-        {"round dots", kSymbols[1], {.cell = 6, .dots = true}},
+        {"round dots", kSymbols[1], {.cell = 8, .dots = true}},
         {"light specks in dark cells", kSymbols[1], {.cell = 6, .specks = true}},
     };
     for (const auto& c : cases) {
@@ -356,6 +356,26 @@ TEST_F(QRCodes, TheOptionsNarrowTheSearchAndDamagedSymbolsAreNotFound) {
     ASSERT_EQ(Read(Draw(symbol, {4, 0, false, false, false, damage}).Get(), report.Get(), tokens.Get()), 0);
     EXPECT_FALSE(Get(report.Get(), "Found").Bool());
     EXPECT_EQ(Get(tokens.Get(), "Count").Long(), 0);
+    // Finder patterns everywhere, at right angles to each other, with chance cells between them: every
+    // triple is a candidate and none is a symbol.
+    {
+        constexpr int kCells = 64, kCell = 4;
+        std::vector<double> pixels(static_cast<size_t>(kCells * kCell * kCells * kCell));
+        unsigned chance = 12345;
+        for (int cy = 0; cy < kCells; ++cy)
+            for (int cx = 0; cx < kCells; ++cx) {
+                chance = chance * 1103515245 + 12345;
+                bool on = (chance >> 16) & 1;
+                const int fx = cx % 16, fy = cy % 16;  // a finder in each 16 x 16 block
+                if (fx < 7 && fy < 7) on = std::max(std::abs(fx - 3), std::abs(fy - 3)) != 2;
+                if ((fx == 7 && fy <= 7) || (fy == 7 && fx <= 7)) on = false;
+                for (int y = 0; y < kCell; ++y)
+                    for (int x = 0; x < kCell; ++x)
+                        pixels[static_cast<size_t>((cy * kCell + y) * kCells * kCell + cx * kCell + x)] = on ? 30 : 220;
+            }
+        ASSERT_EQ(Read(MakeImage(0, kCells * kCell, kCells * kCell, pixels).Get(), report.Get(), tokens.Get()), 0);
+        EXPECT_FALSE(Get(report.Get(), "Found").Bool());
+    }
     // The model type narrows the search; Model 1 alone cannot be read.
     ComPtr<IDispatch> micro = Create("RkTavoQRDescriptionOptions");
     Put(micro.Get(), "ModelType", 1L);
