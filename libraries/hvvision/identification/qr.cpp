@@ -278,6 +278,13 @@ struct Grid {
         const double w = h(2, 0) * x + h(2, 1) * y + h(2, 2);
         return {(h(0, 0) * x + h(0, 1) * y + h(0, 2)) / w, (h(1, 0) * x + h(1, 1) * y + h(1, 2)) / w};
     }
+    // The symbol's corners in the picture: top left, top right, bottom right, bottom left.
+    std::array<TavoPoint, 4> Corners() const {
+        const cv::Point2d at[4] = {At(0, 0), At(side, 0), At(side, side), At(0, side)};
+        std::array<TavoPoint, 4> corners;
+        for (size_t k = 0; k < 4; ++k) corners[k] = {static_cast<float>(at[k].x), static_cast<float>(at[k].y)};
+        return corners;
+    }
 
   private:
     size_t Piece(double at) const {
@@ -493,17 +500,19 @@ int ReadVersion(const CellAt& cell, int side) {
     return best;
 }
 
+// The binarised pixel under a point of the picture: 1 dark, 0 light, -1 outside.
+int DarkAt(const cv::Mat& dark, cv::Point2d p) {
+    const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+    return x < 0 || y < 0 || x >= dark.cols || y >= dark.rows ? -1 : dark.at<uint8_t>(y, x);
+}
+
 // One cell of the grid, 1 dark: the majority of nine samples close about its centre (close enough
 // to fall inside a round dot).
 int SampleCell(const cv::Mat& dark, const Grid& grid, int x, int y) {
     int votes = 0, samples = 0;
     for (double oy : {0.4, 0.5, 0.6})
-        for (double ox : {0.4, 0.5, 0.6}) {
-            const cv::Point2d p = grid.At(x + ox, y + oy);
-            const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
-            if (px < 0 || py < 0 || px >= dark.cols || py >= dark.rows) continue;
-            votes += dark.at<uint8_t>(py, px), ++samples;
-        }
+        for (double ox : {0.4, 0.5, 0.6})
+            if (const int value = DarkAt(dark, grid.At(x + ox, y + oy)); value >= 0) votes += value, ++samples;
     return samples > 0 && 2 * votes > samples;
 }
 
@@ -613,6 +622,22 @@ std::optional<cv::Point2d> FindAlignment(const cv::Mat& dark, cv::Point2d expect
     return best;
 }
 
+// Where the corners of the middle line of a finder's dark ring lie in the cells of a symbol `side`
+// cells wide: of the top-left (0), top-right (1) or bottom-left (2) finder, in the order top left,
+// top right, bottom right, bottom left.
+std::array<cv::Point2d, 4> RingCells(int finder, double side) {
+    const double x = finder == 1 ? side - 7 : 0, y = finder == 2 ? side - 7 : 0;
+    return {cv::Point2d(x + 0.5, y + 0.5), cv::Point2d(x + 6.5, y + 0.5), cv::Point2d(x + 6.5, y + 6.5),
+            cv::Point2d(x + 0.5, y + 6.5)};
+}
+
+// The perspective that carries four cells onto four points.
+cv::Matx33d Perspective(const std::array<cv::Point2d, 4>& cells, const std::array<cv::Point2d, 4>& points) {
+    cv::Point2f from[4], to[4];
+    for (size_t k = 0; k < 4; ++k) from[k] = cells[k], to[k] = points[k];
+    return cv::Matx33d(cv::getPerspectiveTransform(from, to).ptr<double>());
+}
+
 // The corners of the middle line of a finder's dark ring, at (0.5, 0.5), (6.5, 0.5), (6.5, 6.5) and
 // (0.5, 6.5) of its cells, for a symbol whose x and y axes run along `ax` and `ay` in the picture.
 // Rays from the centre cross the core, the light ring and the dark ring of each side; a line is
@@ -623,10 +648,6 @@ std::optional<std::array<cv::Point2d, 4>> FinderCorners(const cv::Mat& dark, con
                                                         cv::Point2d ay) {
     ax /= cv::norm(ax), ay /= cv::norm(ay);
     const double m = finder.module;
-    auto at = [&](cv::Point2d p) {
-        const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
-        return x < 0 || y < 0 || x >= dark.cols || y >= dark.rows ? -1 : dark.at<uint8_t>(y, x);
-    };
     const cv::Point2d normals[4] = {-ay, ax, ay, -ax}, tangents[4] = {ax, ay, -ax, -ay};
     cv::Vec4f lines[4];
     for (int side = 0; side < 4; ++side) {
@@ -640,7 +661,7 @@ std::optional<std::array<cv::Point2d, 4>> FinderCorners(const cv::Mat& dark, con
             int runs[3] = {0, 0, 0}, state = 0;
             double t = 0;
             for (; t < 6 * m * stretch && state < 3; t += kStep) {
-                const int value = at(finder.centre + t * ray);
+                const int value = DarkAt(dark, finder.centre + t * ray);
                 if (value < 0) break;
                 const int wanted = state == 1 ? 0 : 1;
                 if (value == wanted) {
@@ -727,15 +748,12 @@ std::vector<Grid> PlaceGrids(const cv::Mat& dark, const Finders& f, int side, in
                                  affine.at<double>(1, 0), affine.at<double>(1, 1), affine.at<double>(1, 2), 0, 0, 1);
     std::optional<Grid> byCorners;
     if (f.corners) {
-        const double s = side;
-        const cv::Point2d rings[3][4] = {{{0.5, 0.5}, {6.5, 0.5}, {6.5, 6.5}, {0.5, 6.5}},
-                                         {{s - 6.5, 0.5}, {s - 0.5, 0.5}, {s - 0.5, 6.5}, {s - 6.5, 6.5}},
-                                         {{0.5, s - 6.5}, {6.5, s - 6.5}, {6.5, s - 0.5}, {0.5, s - 0.5}}};
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 4; ++k) {
-                cells.push_back(rings[i][k]);
-                points.push_back((*f.corners)[static_cast<size_t>(i)][static_cast<size_t>(k)]);
-            }
+        for (int i = 0; i < 3; ++i) {
+            const std::array<cv::Point2d, 4> ring = RingCells(i, side);
+            cells.insert(cells.end(), ring.begin(), ring.end());
+            points.insert(points.end(), (*f.corners)[static_cast<size_t>(i)].begin(),
+                          (*f.corners)[static_cast<size_t>(i)].end());
+        }
         if (const auto h = FitPerspective(cells, points)) byCorners = Grid{*h, side};
     }
     std::vector<Grid> grids;
@@ -749,11 +767,9 @@ std::vector<Grid> PlaceGrids(const cv::Mat& dark, const Finders& f, int side, in
                 for (int i = 0; i < 5; ++i) moreCells.push_back({a, a}), morePoints.push_back(*found);
                 if (const auto h = FitPerspective(moreCells, morePoints)) grids.push_back({*h, side});
             }
-            const cv::Point2f fourCells[4] = {
-                cellsAffine[0], cellsAffine[1], cellsAffine[2], {static_cast<float>(a), static_cast<float>(a)}};
-            const cv::Point2f fourPoints[4] = {picture[0], picture[1], picture[2], *found};
-            const cv::Mat h = cv::getPerspectiveTransform(fourCells, fourPoints);
-            grids.push_back({cv::Matx33d(h.ptr<double>()), side});
+            grids.push_back({Perspective({cells[0], cells[1], cells[2], cv::Point2d(a, a)},
+                                         {points[0], points[1], points[2], *found}),
+                             side});
         }
     if (byCorners) grids.push_back(*byCorners);
     grids.push_back(grid);
@@ -766,11 +782,8 @@ int AlignmentMatch(const cv::Mat& dark, cv::Point2d centre, cv::Point2d ex, cv::
     int match = 0;
     for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) {
-            const cv::Point2d p = centre + dx * ex + dy * ey;
-            const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
-            if (x < 0 || y < 0 || x >= dark.cols || y >= dark.rows) continue;
             const bool wanted = std::max(std::abs(dx), std::abs(dy)) != 1;
-            match += dark.at<uint8_t>(y, x) == (wanted ? 1 : 0);
+            match += DarkAt(dark, centre + dx * ex + dy * ey) == (wanted ? 1 : 0);
         }
     return match;
 }
@@ -842,9 +855,6 @@ Grid FollowAlignments(const cv::Mat& dark, const Grid& whole, const Finders& fin
     // A square next to a finder also holds the finder's centre and, when they were found, its ring's
     // corners: the cells beyond the outer lines are placed by them rather than by reaching out.
     const double s = whole.side;
-    const cv::Point2d ringCells[3][4] = {{{0.5, 0.5}, {6.5, 0.5}, {6.5, 6.5}, {0.5, 6.5}},
-                                         {{s - 6.5, 0.5}, {s - 0.5, 0.5}, {s - 0.5, 6.5}, {s - 6.5, 6.5}},
-                                         {{0.5, s - 6.5}, {6.5, s - 6.5}, {6.5, s - 0.5}, {0.5, s - 0.5}}};
     const cv::Point2d finderCells[3] = {{3.5, 3.5}, {s - 3.5, 3.5}, {3.5, s - 3.5}};
     const Finder* finderOf[3] = {finders.topLeft, finders.topRight, finders.bottomLeft};
     Grid grid = whole;
@@ -859,11 +869,12 @@ Grid FollowAlignments(const cv::Mat& dark, const Grid& whole, const Finders& fin
             if (next >= 0) {
                 cells.push_back(finderCells[next]);
                 points.push_back(finderOf[next]->centre);
-                if (finders.corners)
-                    for (int k = 0; k < 4; ++k) {
-                        cells.push_back(ringCells[next][k]);
-                        points.push_back((*finders.corners)[static_cast<size_t>(next)][static_cast<size_t>(k)]);
-                    }
+                if (finders.corners) {
+                    const std::array<cv::Point2d, 4> ring = RingCells(next, s);
+                    const std::array<cv::Point2d, 4>& found = (*finders.corners)[static_cast<size_t>(next)];
+                    cells.insert(cells.end(), ring.begin(), ring.end());
+                    points.insert(points.end(), found.begin(), found.end());
+                }
             }
             const auto h = FitPerspective(cells, points);
             grid.pieces.push_back(h ? *h : whole.toPicture);
@@ -904,9 +915,7 @@ std::optional<Read> ReadSymbol(const cv::Mat& dark, const Grid& grid, int versio
     if (!DecodeSegments(data, static_cast<int>(data.size()) * 8, SegmentRules::Full(version), &read))
         return std::nullopt;
     read.version = version, read.side = side;
-    const cv::Point2d corners[4] = {grid.At(0, 0), grid.At(side, 0), grid.At(side, side), grid.At(0, side)};
-    for (int k = 0; k < 4; ++k)
-        read.corners[static_cast<size_t>(k)] = {static_cast<float>(corners[k].x), static_cast<float>(corners[k].y)};
+    read.corners = grid.Corners();
     return read;
 }
 
@@ -933,10 +942,7 @@ std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const F
         const int estimate = static_cast<int>(std::lround((across / module + 7 - 17) / 4));
         std::vector<int> versions;
         if (topLeft) {
-            const cv::Point2f ring[4] = {(*topLeft)[0], (*topLeft)[1], (*topLeft)[2], (*topLeft)[3]};
-            const cv::Point2f ringCells[4] = {{0.5f, 0.5f}, {6.5f, 0.5f}, {6.5f, 6.5f}, {0.5f, 6.5f}};
-            const cv::Matx33d toCells(cv::getPerspectiveTransform(ring, ringCells).ptr<double>());
-            const Grid local{toCells, 0};
+            const Grid local{Perspective(*topLeft, RingCells(0, 0)), 0};
             const double side =
                 (local.At(right.centre.x, right.centre.y).x + local.At(below.centre.x, below.centre.y).y) / 2 + 3.5;
             versions.push_back(static_cast<int>(std::lround((side - 17) / 4)));
@@ -1121,11 +1127,8 @@ std::optional<Read> TryMicro(const cv::Mat& dark, const Finder& finder, const Wa
                                          finder.centre.y - 3.5 * (ax.y + ay.y), 0, 0, 1);
             // The finder's ring, where its sides are found, places the cells better than the size of
             // its core (which blur and the threshold widen or narrow) and holds under perspective.
-            if (const auto ring = FinderCorners(dark, finder, ax, ay)) {
-                const cv::Point2f cells[4] = {{0.5f, 0.5f}, {6.5f, 0.5f}, {6.5f, 6.5f}, {0.5f, 6.5f}};
-                const cv::Point2f points[4] = {(*ring)[0], (*ring)[1], (*ring)[2], (*ring)[3]};
-                grid.toPicture = cv::Matx33d(cv::getPerspectiveTransform(cells, points).ptr<double>());
-            }
+            if (const auto ring = FinderCorners(dark, finder, ax, ay))
+                grid.toPicture = Perspective(RingCells(0, 0), *ring);
             // The format sits in the cells next to the finder, whatever the size.
             grid.side = MicroSide(4);
             const std::vector<uint8_t> large = SampleCells(dark, grid);
@@ -1149,11 +1152,7 @@ std::optional<Read> TryMicro(const cv::Mat& dark, const Finder& finder, const Wa
             if (degrees < 0) degrees += 360;
             if (!RotationAllowed(wanted.rotationMode, degrees)) continue;
             read.version = symbol.m, read.side = grid.side, read.mirrored = mirrored, read.micro = true;
-            const int n = grid.side;
-            const cv::Point2d corners[4] = {grid.At(0, 0), grid.At(n, 0), grid.At(n, n), grid.At(0, n)};
-            for (int k = 0; k < 4; ++k)
-                read.corners[static_cast<size_t>(k)] = {static_cast<float>(corners[k].x),
-                                                        static_cast<float>(corners[k].y)};
+            read.corners = grid.Corners();
             return read;
         }
     return std::nullopt;
