@@ -274,6 +274,7 @@ TEST_F(QRCodes, SymbolsAsACameraSeesThemRead) {
     } cases[] = {
         {"seen from aside, without an alignment pattern", kSymbols[0], {.cell = 5, .tilt = 0.7}},
         {"seen from aside and turned", kSymbols[1], {.cell = 5, .angle = 30, .tilt = 0.7}},
+        {"seen steeply from aside, the near finder large", kSymbols[1], {.cell = 6, .angle = 75, .tilt = 0.85}},
         {"blurred, seen from aside", kSymbols[1], {.cell = 4, .blurred = true, .tilt = 0.5}},
         {"bent", kSymbols[8], {.cell = 4, .bend = 1.5}},
         {"lit from one side", kSymbols[1], {.cell = 4, .light = 0.3}},
