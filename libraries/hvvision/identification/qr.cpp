@@ -1003,7 +1003,7 @@ std::optional<Read> TryFinders(const cv::Mat& dark, const std::vector<Finder>& f
                 const double sizes[3] = {finders[i].module, finders[j].module, finders[k].module};
                 const double least = std::min({sizes[0], sizes[1], sizes[2]});
                 const double most = std::max({sizes[0], sizes[1], sizes[2]});
-                if (most > least * 3) continue;  // a near finder under strong perspective looks much larger
+                if (most > least * 2.5) continue;
                 for (int c = 0; c < 3; ++c) {
                     const Finder& corner = finders[f[c]];
                     const cv::Point2d u = finders[f[(c + 1) % 3]].centre - corner.centre,

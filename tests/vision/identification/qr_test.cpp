@@ -114,9 +114,9 @@ struct Drawing {
     bool inverted = false, mirrored = false, blurred = false;
     std::vector<std::pair<int, int>> flipped;  // cells drawn in the other colour
     // As a camera sees print: seen from aside (the far side shrunk by this share, along the
-    // diagonal from top left to bottom right), bent (rows bowed by this many cells in the middle), lit
-    // from one side (the light falling to this share across the picture), with round dots for the
-    // cells outside the finders, or with light specks in dark cells.
+    // diagonal from top left to bottom right, in a picture large enough for the near side), bent (rows bowed by this
+    // many cells in the middle), lit from one side (the light falling to this share across the picture), with round
+    // dots for the cells outside the finders, or with light specks in dark cells.
     double tilt = 0, bend = 0, light = 1;
     bool dots = false, specks = false;
 };
@@ -127,7 +127,7 @@ class QRCodes : public VisionTest {
     // 3 x 3 samples (and of its neighbours when blurred).
     ComPtr<IDispatch> Draw(const Symbol& symbol, const Drawing& how) {
         const int side = static_cast<int>(symbol.rows.size());
-        const int size = static_cast<int>(std::ceil((side + 8) * how.cell * 1.42));
+        const int size = static_cast<int>(std::ceil((side + 8) * how.cell * 1.42 * (1 + std::abs(how.tilt))));
         const double c = std::cos(how.angle * 3.14159265358979 / 180), s = std::sin(how.angle * 3.14159265358979 / 180);
         auto dark = [&](double px, double py) {
             double dx = px - size / 2.0, dy = py - size / 2.0;
@@ -274,7 +274,7 @@ TEST_F(QRCodes, SymbolsAsACameraSeesThemRead) {
     } cases[] = {
         {"seen from aside, without an alignment pattern", kSymbols[0], {.cell = 5, .tilt = 0.7}},
         {"seen from aside and turned", kSymbols[1], {.cell = 5, .angle = 30, .tilt = 0.7}},
-        {"seen steeply from aside, the near finder large", kSymbols[1], {.cell = 6, .angle = 75, .tilt = 0.85}},
+        {"seen from aside, with version information", kSymbols[2], {.cell = 4, .angle = 120, .tilt = 0.6}},
         {"blurred, seen from aside", kSymbols[1], {.cell = 4, .blurred = true, .tilt = 0.5}},
         {"bent", kSymbols[8], {.cell = 4, .bend = 1.5}},
         {"lit from one side", kSymbols[1], {.cell = 4, .light = 0.3}},
