@@ -83,6 +83,14 @@ struct Reader : CodeReaders {
             }
             return true;
         }
+        if (set.rfind("pdf417", 0) == 0) {
+            ComPtr<IDispatch> report = test::AsObject(Call(vision.Get(), "CreateRkTavoBarcode2DReport"));
+            if (Call(vision.Get(), "ReadPDF417Barcode", {Variant(image), Variant(report.Get())}).Long() != 0)
+                return true;
+            if (Get(report.Get(), "Count").Long() > 0)
+                texts->push_back(Get(test::AsObject(Call(report.Get(), "Item", {1L})).Get(), "Data").Text());
+            return true;
+        }
         if (set.rfind("qrcode", 0) == 0) {
             const std::string text = ReadQR(image);
             if (!text.empty()) texts->push_back(text);
