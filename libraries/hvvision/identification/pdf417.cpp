@@ -183,19 +183,20 @@ std::optional<float> Matches(const Run* runs, const int* widths, int count, int 
 // the quiet zone before it.
 void ScanRuns(const std::vector<Run>& runs, int line, const cv::Point2f& origin, const cv::Point2f& step,
               std::vector<Hit>* starts, std::vector<Hit>* stops) {
-    const cv::Point2f unit = step * (1.0f / static_cast<float>(cv::norm(step)));
+    const float length = static_cast<float>(cv::norm(step));
+    const cv::Point2f unit = step * (1.0f / length);
     for (size_t i = 0; i + 8 <= runs.size(); ++i) {
         if (!runs[i].dark) continue;
         const bool quiet = i == 0 || runs[i - 1].length >= 2 * runs[i].length / 8 + 1;
         if (quiet)
             if (const auto module = Matches(&runs[i], kStartWidths, 8, kStartModules)) {
                 const cv::Point2f outer = origin + step * static_cast<float>(runs[i].start);
-                starts->push_back({outer, unit, *module, line});
+                starts->push_back({outer, unit, *module * length, line});
             }
         if (i + 9 <= runs.size())
             if (const auto module = Matches(&runs[i], kStopWidths, 9, kStopModules)) {
                 const cv::Point2f outer = origin + step * static_cast<float>(runs[i + 8].start + runs[i + 8].length);
-                stops->push_back({outer, unit, *module, line});
+                stops->push_back({outer, unit, *module * length, line});
             }
     }
 }
@@ -214,6 +215,29 @@ void RunsOf(const uint8_t* pixels, int count, int stride, std::vector<Run>* runs
 void Reverse(std::vector<Run>* runs, int count) {
     std::reverse(runs->begin(), runs->end());
     for (Run& r : *runs) r.start = count - r.start - r.length;
+}
+
+// The edge's line through its hits, its direction down the symbol, its extent and module.
+void Fit(Edge& e) {
+    std::vector<cv::Point2f> points;
+    std::vector<float> modules;
+    cv::Point2f reading(0, 0);
+    for (const Hit& h : e.hits) points.push_back(h.outer), modules.push_back(h.module), reading += h.direction;
+    cv::Vec4f line;
+    cv::fitLine(points, line, cv::DIST_HUBER, 0, 0.01, 0.01);
+    e.along = {line[0], line[1]};
+    e.point = {line[2], line[3]};
+    e.reading = reading * (1.0f / static_cast<float>(cv::norm(reading)));
+    // "Along" points down the symbol: the reading direction turned a quarter clockwise on screen.
+    const cv::Point2f down(-e.reading.y, e.reading.x);
+    if (e.along.dot(down) < 0) e.along = -e.along;
+    e.low = 1e9f, e.high = -1e9f;
+    for (const cv::Point2f& p : points) {
+        const float t = (p - e.point).dot(e.along);
+        e.low = std::min(e.low, t), e.high = std::max(e.high, t);
+    }
+    std::nth_element(modules.begin(), modules.begin() + static_cast<ptrdiff_t>(modules.size() / 2), modules.end());
+    e.module = modules[modules.size() / 2];
 }
 
 // Hits of one kind, one axis and one direction gathered into straight edges: a hit joins the edge
@@ -250,26 +274,29 @@ std::vector<Edge> Gather(std::vector<Hit> hits, bool start, int axis, bool rever
         }
     }
     std::erase_if(edges, [](const Edge& e) { return e.hits.size() < 3; });
-    for (Edge& e : edges) {
-        std::vector<cv::Point2f> points;
-        std::vector<float> modules;
-        cv::Point2f reading(0, 0);
-        for (const Hit& h : e.hits) points.push_back(h.outer), modules.push_back(h.module), reading += h.direction;
-        cv::Vec4f line;
-        cv::fitLine(points, line, cv::DIST_HUBER, 0, 0.01, 0.01);
-        e.along = {line[0], line[1]};
-        e.point = {line[2], line[3]};
-        e.reading = reading * (1.0f / static_cast<float>(cv::norm(reading)));
-        // "Along" points down the symbol: the reading direction turned a quarter clockwise on screen.
-        const cv::Point2f down(-e.reading.y, e.reading.x);
-        if (e.along.dot(down) < 0) e.along = -e.along;
-        e.low = 1e9f, e.high = -1e9f;
-        for (const cv::Point2f& p : points) {
-            const float t = (p - e.point).dot(e.along);
-            e.low = std::min(e.low, t), e.high = std::max(e.high, t);
-        }
-        std::nth_element(modules.begin(), modules.begin() + static_cast<ptrdiff_t>(modules.size() / 2), modules.end());
-        e.module = modules[modules.size() / 2];
+    for (Edge& e : edges) Fit(e);
+    // Pieces of one edge that lines without a hit split: on one line, a few modules apart.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < edges.size() && !merged; ++i)
+            for (size_t j = i + 1; j < edges.size() && !merged; ++j) {
+                Edge& a = edges[i];
+                const Edge& b = edges[j];
+                if (std::abs(a.along.dot(b.along)) < 0.99f) continue;
+                const cv::Point2f normal(-a.along.y, a.along.x);
+                const float module = std::max(a.module, b.module);
+                const cv::Point2f bLow = b.point + b.along * b.low, bHigh = b.point + b.along * b.high;
+                if (std::abs((bLow - a.point).dot(normal)) > 2 * module ||
+                    std::abs((bHigh - a.point).dot(normal)) > 2 * module)
+                    continue;
+                const float from = (bLow - a.point).dot(a.along), to = (bHigh - a.point).dot(a.along);
+                const float gap = std::max(std::min(from, to) - a.high, a.low - std::max(from, to));
+                if (gap > 10 * module) continue;
+                a.hits.insert(a.hits.end(), b.hits.begin(), b.hits.end());
+                Fit(a);
+                edges.erase(edges.begin() + static_cast<ptrdiff_t>(j));
+                merged = true;
+            }
     }
     return edges;
 }
@@ -314,22 +341,22 @@ Frame FrameOf(const std::array<cv::Point2f, 4>& corners, int modules) {
 // A first frame from the two edges alone: their ends as the scan lines found them are not where the
 // rows end, so the top and bottom are taken across from the ends of the longer edge, at right angles
 // to the edges.
+// Where the line through `from` at right angles to the edge `square` meets the edge `other`.
+cv::Point2f Across(const cv::Point2f& from, const Edge& square, const Edge& other) {
+    const cv::Point2f across(-square.along.y, square.along.x), normal(-other.along.y, other.along.x);
+    const float denominator = across.dot(normal);
+    const float t = std::abs(denominator) < 1e-6f ? 0 : (other.point - from).dot(normal) / denominator;
+    return from + across * t;
+}
+
 std::array<cv::Point2f, 4> FirstCorners(const Edge& start, const Edge& stop) {
     const bool startLonger = start.high - start.low >= stop.high - stop.low;
     const Edge& longer = startLonger ? start : stop;
     const Edge& other = startLonger ? stop : start;
-    const cv::Point2f across(-longer.along.y, longer.along.x);
-    auto meet = [&](const cv::Point2f& from) {
-        // from + t * across on the other edge's line
-        const cv::Point2f normal(-other.along.y, other.along.x);
-        const float denominator = across.dot(normal);
-        const float t = std::abs(denominator) < 1e-6f ? 0 : (other.point - from).dot(normal) / denominator;
-        return from + across * t;
-    };
     const cv::Point2f top = longer.point + longer.along * longer.low,
                       bottom = longer.point + longer.along * longer.high;
-    if (startLonger) return {top, meet(top), meet(bottom), bottom};
-    return {meet(top), top, bottom, meet(bottom)};
+    if (startLonger) return {top, Across(top, longer, other), Across(bottom, longer, other), bottom};
+    return {Across(top, longer, other), top, bottom, Across(bottom, longer, other)};
 }
 
 // What one line across the symbol read: the character of each codeword from the left row indicator
@@ -606,8 +633,9 @@ class RowFit {
 
 constexpr int kLinesPerRow = 5;
 
+// The symbol between the edges, read first through the frame `first`.
 std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const cv::Mat& mean, const Edge& start, const Edge& stop,
-                                 int columnsGuess) {
+                                 int columnsGuess, const std::array<cv::Point2f, 4>& first) {
     const double moduleLeast = std::min(start.module, stop.module);
     const double step = std::min(0.25, 0.5 / std::max(0.5, moduleLeast));
     auto readLine = [&](const Frame& frame, int columns, double v) {
@@ -615,21 +643,18 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const cv::Mat& mean, const
         line.v = v;
         return line;
     };
-    // First pass: lines about a pixel apart over the edges and a little beyond, for what the row
-    // indicators tell and where each row lies at either side. The scan lines that cross a turned
-    // symbol find its edges short of their ends, so the frame of this pass is square to the longer
-    // edge.
-    const std::array<cv::Point2f, 4> first = FirstCorners(start, stop);
-    const double heightPixels = std::max(cv::norm(first[3] - first[0]), cv::norm(first[2] - first[1]));
-    const int count = std::clamp(static_cast<int>(heightPixels * 1.6), 12, kLineBudget);
+    // Lines about half a pixel apart through a frame, from v = from to v = to: what the row indicators
+    // tell, and where each row lies at either side.
     int columns = columnsGuess;
     Indicators indicators;
     RowFit left, right;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const Frame frame = FrameOf(first, SymbolModules(columns));
+    auto survey = [&](const std::array<cv::Point2f, 4>& corners, double from, double to) {
+        const double height = std::max(cv::norm(corners[3] - corners[0]), cv::norm(corners[2] - corners[1]));
+        const int count = std::clamp(static_cast<int>(height * (to - from) * 1.4), 12, kLineBudget);
+        const Frame frame = FrameOf(corners, SymbolModules(columns));
         indicators = {}, left = {}, right = {};
         for (int i = 0; i < count; ++i) {
-            const LineRead line = readLine(frame, columns, -0.3 + 1.6 * (i + 0.5) / count);
+            const LineRead line = readLine(frame, columns, from + (to - from) * (i + 0.5) / count);
             const Character& l = line.characters.front();
             const Character& r = line.characters.back();
             indicators.Take(l, true);
@@ -637,6 +662,11 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const cv::Mat& mean, const
             if (l.value >= 0) left.Add(line.v, 3 * (l.value / 30) + l.cluster);
             if (r.value >= 0) right.Add(line.v, 3 * (r.value / 30) + r.cluster);
         }
+    };
+    // The first survey reaches well beyond the edges, and takes the count of columns from the
+    // indicators when it differs from the guess.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        survey(first, -0.6, 1.6);
         const int told = Indicators::Winner(indicators.columns);
         if (told < 1 || told == columns) break;
         if (attempt == 1 || told > kMostColumns) return std::nullopt;
@@ -651,16 +681,28 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const cv::Mat& mean, const
     const int checkWords = 2 << level;
     const int total = rows * columns;
     if (total - checkWords < 1 || total > 928) return std::nullopt;
-    // Where the first row begins and the last ends on each side; one side stands in for the other.
-    const bool leftFits = left.Fit(rows), rightFits = right.Fit(rows);
-    if (!leftFits && !rightFits) return std::nullopt;
-    const RowFit& leftSide = leftFits ? left : right;
-    const RowFit& rightSide = rightFits ? right : left;
     const int modules = SymbolModules(columns);
-    const Frame coarse = FrameOf(first, modules);
-    const std::array<cv::Point2f, 4> corners = {coarse.At(0, leftSide.At(0)), coarse.At(modules, rightSide.At(0)),
-                                                coarse.At(modules, rightSide.At(rows)),
-                                                coarse.At(0, leftSide.At(rows))};
+    // Where the first row begins and the last ends on each side, from the last survey through `frame`.
+    auto cornersFrom =
+        [&](const std::array<cv::Point2f, 4>& frameCorners) -> std::optional<std::array<cv::Point2f, 4>> {
+        const bool leftFits = left.Fit(rows), rightFits = right.Fit(rows);
+        if (!leftFits && !rightFits) return std::nullopt;
+        const Frame coarse = FrameOf(frameCorners, modules);
+        std::array<cv::Point2f, 4> corners;
+        if (leftFits) corners[0] = coarse.At(0, left.At(0)), corners[3] = coarse.At(0, left.At(rows));
+        if (rightFits) corners[1] = coarse.At(modules, right.At(0)), corners[2] = coarse.At(modules, right.At(rows));
+        // A side whose indicators were not read lies across from the other, at right angles to its edge.
+        if (!rightFits) corners[1] = Across(corners[0], start, stop), corners[2] = Across(corners[3], start, stop);
+        if (!leftFits) corners[0] = Across(corners[1], stop, start), corners[3] = Across(corners[2], stop, start);
+        return corners;
+    };
+    std::optional<std::array<cv::Point2f, 4>> located = cornersFrom(first);
+    if (!located) return std::nullopt;
+    // A second survey through the frame found, which is close to the symbol's, places the rows better.
+    const std::array<cv::Point2f, 4> coarse = *located;
+    survey(coarse, -0.1, 1.1);
+    if (!(located = cornersFrom(coarse))) return std::nullopt;
+    const std::array<cv::Point2f, 4> corners = *located;
     const Frame frame = FrameOf(corners, modules);
 
     // Second pass: a few lines through the middle of every row, and the vote of their codewords.
@@ -717,19 +759,34 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
     const int lineStep = grey.cols * grey.rows > 600 * 600 ? 2 : 1;
     std::vector<Edge> edges;
     std::vector<Run> runs;
-    for (int axis = 0; axis < 2; ++axis) {
-        const int lineCount = axis == 0 ? grey.rows : grey.cols;
-        const int length = axis == 0 ? grey.cols : grey.rows;
+    // Along rows, down columns and along both diagonals, so that every turn is within some 22 degrees
+    // of one of them.
+    const cv::Point directions[4] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (int axis = 0; axis < 4; ++axis) {
+        const cv::Point d = directions[axis];
+        // The first pixel of each line, on the picture's border, and the line's index across.
+        std::vector<std::pair<cv::Point, int>> firsts;
+        if (d.y == 0) {
+            for (int y = 0; y < grey.rows; y += lineStep) firsts.push_back({{0, y}, y});
+        } else if (d.x == 0) {
+            for (int x = 0; x < grey.cols; x += lineStep) firsts.push_back({{x, 0}, x});
+        } else {
+            const int top = d.y > 0 ? 0 : grey.rows - 1;
+            for (int k = -(grey.rows - 1); k < grey.cols; k += lineStep)
+                firsts.push_back(k >= 0 ? std::make_pair(cv::Point(k, top), k)
+                                        : std::make_pair(cv::Point(0, top - d.y * k), k));
+        }
         std::vector<Hit> starts[2], stops[2];
-        for (int line = 0; line < lineCount; line += lineStep) {
-            const uint8_t* first = axis == 0 ? dark.ptr<uint8_t>(line) : dark.ptr<uint8_t>(0) + line;
-            const int stride = axis == 0 ? 1 : static_cast<int>(dark.step[0]);
-            RunsOf(first, length, stride, &runs);
+        for (const auto& [at, line] : firsts) {
+            int length = 0;
+            while (cv::Rect(0, 0, grey.cols, grey.rows).contains(at + d * length)) ++length;
+            if (length < kStartModules) continue;
+            const int stride = d.y * static_cast<int>(dark.step[0]) + d.x;
+            RunsOf(dark.ptr<uint8_t>(at.y) + at.x, length, stride, &runs);
             if (runs.size() < 8) continue;
-            // Pixel centres lie at whole coordinates: a run begins half a pixel before its first pixel.
-            const cv::Point2f origin =
-                axis == 0 ? cv::Point2f(-0.5f, static_cast<float>(line)) : cv::Point2f(static_cast<float>(line), -0.5f);
-            const cv::Point2f step = axis == 0 ? cv::Point2f(1, 0) : cv::Point2f(0, 1);
+            // Pixel centres lie at whole coordinates: a run begins half a step before its first pixel.
+            const cv::Point2f step(static_cast<float>(d.x), static_cast<float>(d.y));
+            const cv::Point2f origin = cv::Point2f(static_cast<float>(at.x), static_cast<float>(at.y)) - step * 0.5f;
             ScanRuns(runs, line, origin, step, &starts[0], &stops[0]);
             Reverse(&runs, length);
             ScanRuns(runs, line, origin + step * static_cast<float>(length), -step, &starts[1], &stops[1]);
@@ -744,7 +801,7 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
         const Edge* start;
         const Edge* stop;
         int columns;
-        size_t weight;
+        float weight;  // the length of the two edges found: the scan lines nearest square to the symbol find most
     };
     std::vector<Pair> pairs;
     for (const Edge& s : edges) {
@@ -770,7 +827,7 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
                 static_cast<int>(std::lround((distance / module - SymbolModules(0)) / kCodewordModules));
             if (columns < 1 || columns > kMostColumns) continue;
             nearest = distance;
-            candidate = {&s, &t, columns, s.hits.size() + t.hits.size()};
+            candidate = {&s, &t, columns, s.high - s.low + t.high - t.low};
             best = &candidate;
         }
         if (best) pairs.push_back(*best);
@@ -782,8 +839,18 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
                                    pair.start->reading * (8 * pair.start->module);
         if (std::any_of(found.begin(), found.end(), [&](const Symbol& f) { return Inside(f.corners, middle); }))
             continue;
-        if (std::optional<Symbol> symbol = ReadSymbol(grey, mean, *pair.start, *pair.stop, pair.columns))
-            found.push_back(std::move(*symbol));
+        // The first frame: the ends of the edges as the scan lines found them, which follow a symbol
+        // sheared or in perspective; or, since the scan lines that cross a turned symbol find its
+        // edges short of their ends, right angles to the longer edge.
+        const Edge& s = *pair.start;
+        const Edge& t = *pair.stop;
+        const std::array<cv::Point2f, 4> ends = {s.point + s.along * s.low, t.point + t.along * t.low,
+                                                 t.point + t.along * t.high, s.point + s.along * s.high};
+        for (const auto& first : {ends, FirstCorners(s, t)})
+            if (std::optional<Symbol> symbol = ReadSymbol(grey, mean, s, t, pair.columns, first)) {
+                found.push_back(std::move(*symbol));
+                break;
+            }
     }
     return found;
 }

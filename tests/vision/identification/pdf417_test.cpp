@@ -147,17 +147,14 @@ TEST_F(Pdf417, EveryCompactionModeReadsTurnedAndBlurredWithItsSize) {
         bool blurred;
         double keystone;
     };
-    // Upright and turned by quarters for every symbol; turned aslant and blurred for the taller ones (the
-    // scan lines find too little of the edges of a symbol of four or five rows turned or blurred so).
-    const std::vector<Drawing> quarters = {{3, 0, false, 0}, {3, 180, false, 0}, {3, 270, false, 0}};
-    std::vector<Drawing> aslant = quarters;
-    aslant.push_back({2.5, 90, true, 0});
-    aslant.push_back({3, 22, true, 0});
-    aslant.push_back({3, 33, true, 0});
-    aslant.push_back({3, 30, false, 0});
-    aslant.push_back({3, 200, false, 0});
+    // Every turn, blurred, and in perspective; a symbol of four or five rows is not yet read blurred
+    // at small modules nor in perspective.
+    const std::vector<Drawing> some = {{3, 0, false, 0}, {3, 22, true, 0},   {3, 45, false, 0},
+                                       {3, 60, true, 0}, {3, 135, false, 0}, {3, 200, false, 0}};
+    std::vector<Drawing> all = some;
+    all.insert(all.end(), {{2.5, 270, true, 0}, {3, 310, false, 0}, {3, 8, false, 0.06}});
     for (const Symbol& symbol : kSymbols)
-        for (const Drawing& how : symbol.rows.size() >= 8 ? aslant : quarters) {
+        for (const Drawing& how : symbol.rows.size() >= 8 ? all : some) {
             const std::string what = std::string(symbol.name) + " at " + std::to_string(how.angle);
             Placement p{&symbol, 0, 0, how.module, how.angle, how.keystone};
             ComPtr<IDispatch> report = Read(DrawOne(p, how.blurred).Get());
