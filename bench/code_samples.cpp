@@ -84,11 +84,8 @@ struct Reader : CodeReaders {
             return true;
         }
         if (set.rfind("pdf417", 0) == 0) {
-            ComPtr<IDispatch> report = test::AsObject(Call(vision.Get(), "CreateRkTavoBarcode2DReport"));
-            if (Call(vision.Get(), "ReadPDF417Barcode", {Variant(image), Variant(report.Get())}).Long() != 0)
-                return true;
-            if (Get(report.Get(), "Count").Long() > 0)
-                texts->push_back(Get(test::AsObject(Call(report.Get(), "Item", {1L})).Get(), "Data").Text());
+            const std::string text = ReadPDF417(image);
+            if (!text.empty()) texts->push_back(text);
             return true;
         }
         if (set.rfind("qrcode", 0) == 0) {

@@ -186,7 +186,8 @@ void ScanRuns(const std::vector<Run>& runs, int line, const cv::Point2f& origin,
     const float length = static_cast<float>(cv::norm(step));
     const cv::Point2f unit = step * (1.0f / length);
     for (size_t i = 0; i + 8 <= runs.size(); ++i) {
-        if (!runs[i].dark) continue;
+        // Both patterns begin with a wide bar (8 or 7 modules) and a space of one module.
+        if (!runs[i].dark || runs[i].length < 3 * runs[i + 1].length) continue;
         const bool quiet = i == 0 || runs[i - 1].length >= 2 * runs[i].length / 8 + 1;
         if (quiet)
             if (const auto module = Matches(&runs[i], kStartWidths, 8, kStartModules)) {
@@ -321,6 +322,17 @@ float Sample(const cv::Mat& image, float x, float y) {
     return top * (1 - fy) + bottom * fy;
 }
 
+// The mean of a neighbourhood about each pixel, kept `reduction` times smaller than the picture.
+struct LocalMean {
+    cv::Mat mean;
+    int reduction = 1;
+    float At(float x, float y) const {
+        const float r = static_cast<float>(reduction);
+        return Sample(mean, std::clamp((x + 0.5f) / r - 0.5f, 0.0f, static_cast<float>(mean.cols - 1)),
+                      std::clamp((y + 0.5f) / r - 0.5f, 0.0f, static_cast<float>(mean.rows - 1)));
+    }
+};
+
 // From symbol coordinates (u in modules from the outer edge of the start pattern, v from 0 at the top
 // to 1 at the bottom of the edges found) to pixels.
 struct Frame {
@@ -372,7 +384,7 @@ struct Profile {
     std::vector<uint8_t> risingToDark;  // whether light turns dark at the edge
 };
 
-Profile ProfileOf(const cv::Mat& grey, const cv::Mat& mean, const Frame& frame, double v, int modules, double step) {
+Profile ProfileOf(const cv::Mat& grey, const LocalMean& mean, const Frame& frame, double v, int modules, double step) {
     Profile profile;
     float previous = 0;
     bool havePrevious = false;
@@ -380,7 +392,7 @@ Profile ProfileOf(const cv::Mat& grey, const cv::Mat& mean, const Frame& frame, 
     for (int i = 0; i <= count; ++i) {
         const double u = -2 + i * step;
         const cv::Point2f p = frame.At(u, v);
-        const float g = Sample(grey, p.x, p.y), m = Sample(mean, p.x, p.y);
+        const float g = Sample(grey, p.x, p.y), m = mean.At(p.x, p.y);
         if (g < 0 || m < 0) {
             havePrevious = false;
             continue;
@@ -634,10 +646,10 @@ class RowFit {
 constexpr int kLinesPerRow = 5;
 
 // The symbol between the edges, read first through the frame `first`.
-std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const cv::Mat& mean, const Edge& start, const Edge& stop,
+std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, const Edge& start, const Edge& stop,
                                  int columnsGuess, const std::array<cv::Point2f, 4>& first) {
     const double moduleLeast = std::min(start.module, stop.module);
-    const double step = std::min(0.25, 0.5 / std::max(0.5, moduleLeast));
+    const double step = std::min(0.25, 0.5 / std::max(0.5, moduleLeast));  // modules, some half a pixel
     auto readLine = [&](const Frame& frame, int columns, double v) {
         LineRead line = ReadLine(ProfileOf(grey, mean, frame, v, SymbolModules(columns), step), columns);
         line.v = v;
@@ -751,11 +763,29 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
     std::vector<Symbol> found;
     const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
     // Dark against the mean of a neighbourhood wide enough to hold the widest bars and a quiet zone.
-    cv::Mat mean;
+    // It changes slowly: in a large picture it is taken a quarter the size.
+    LocalMean mean;
     const int block = std::max(15, std::min(grey.cols, grey.rows) / 6) | 1;
-    cv::blur(grey, mean, {block, block}, {-1, -1}, cv::BORDER_REPLICATE);
+    constexpr int kReduction = 4;
+    if (grey.cols * grey.rows > 600 * 600 && block >= 8 * kReduction) {
+        mean.reduction = kReduction;
+        cv::resize(grey, mean.mean, {grey.cols / kReduction, grey.rows / kReduction}, 0, 0, cv::INTER_AREA);
+        const int reduced = (block / kReduction) | 1;
+        cv::blur(mean.mean, mean.mean, {reduced, reduced}, {-1, -1}, cv::BORDER_REPLICATE);
+    } else {
+        cv::blur(grey, mean.mean, {block, block}, {-1, -1}, cv::BORDER_REPLICATE);
+    }
     constexpr int kLeastContrast = 4;
-    cv::Mat dark = grey + kLeastContrast < mean;
+    cv::Mat dark(grey.size(), CV_8U);
+    std::vector<int> columnOf(static_cast<size_t>(grey.cols));
+    for (int x = 0; x < grey.cols; ++x)
+        columnOf[static_cast<size_t>(x)] = std::min(x / mean.reduction, mean.mean.cols - 1);
+    for (int y = 0; y < grey.rows; ++y) {
+        const uint8_t* g = grey.ptr<uint8_t>(y);
+        const uint8_t* m = mean.mean.ptr<uint8_t>(std::min(y / mean.reduction, mean.mean.rows - 1));
+        uint8_t* d = dark.ptr<uint8_t>(y);
+        for (int x = 0; x < grey.cols; ++x) d[x] = g[x] + kLeastContrast < m[columnOf[static_cast<size_t>(x)]];
+    }
     const int lineStep = grey.cols * grey.rows > 600 * 600 ? 2 : 1;
     std::vector<Edge> edges;
     std::vector<Run> runs;
@@ -772,7 +802,9 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
             for (int x = 0; x < grey.cols; x += lineStep) firsts.push_back({{x, 0}, x});
         } else {
             const int top = d.y > 0 ? 0 : grey.rows - 1;
-            for (int k = -(grey.rows - 1); k < grey.cols; k += lineStep)
+            // Diagonal lines lie closer together: one in three is as close as every second row.
+            const int diagonalStep = lineStep + lineStep / 2;
+            for (int k = -(grey.rows - 1); k < grey.cols; k += diagonalStep)
                 firsts.push_back(k >= 0 ? std::make_pair(cv::Point(k, top), k)
                                         : std::make_pair(cv::Point(0, top - d.y * k), k));
         }
@@ -814,9 +846,11 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
             if (std::abs(s.along.dot(t.along)) < 0.85f) continue;  // up to some 30 degrees of perspective
             const cv::Point2f middleS = s.point + s.along * ((s.low + s.high) / 2);
             const cv::Point2f middleT = t.point + t.along * ((t.low + t.high) / 2);
-            // Side by side: the two edges overlap along their length.
+            // Side by side along their length. The scan lines that cross a turned symbol find the start
+            // edge short of one end and the stop edge short of the other: the two need not overlap.
             const float shift = (t.point - s.point).dot(s.along);
-            if (std::min(s.high, shift + t.high) - std::max(s.low, shift + t.low) <= 0) continue;
+            const float longer = std::max(s.high - s.low, t.high - t.low);
+            if (std::min(s.high, shift + t.high) - std::max(s.low, shift + t.low) < -longer) continue;
             // Across the edges, and the module across them: the scan lines cross the symbol aslant.
             cv::Point2f across(s.along.y, -s.along.x);
             if (across.dot(s.reading) < 0) across = -across;
@@ -846,7 +880,10 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
         const Edge& t = *pair.stop;
         const std::array<cv::Point2f, 4> ends = {s.point + s.along * s.low, t.point + t.along * t.low,
                                                  t.point + t.along * t.high, s.point + s.along * s.high};
-        for (const auto& first : {ends, FirstCorners(s, t)})
+        // The scan lines crossed the edges aslant: square to them first.
+        const bool aslant = std::abs(s.reading.dot(cv::Point2f(s.along.y, -s.along.x))) < 0.985f;
+        const std::array<cv::Point2f, 4> square = FirstCorners(s, t);
+        for (const auto& first : aslant ? std::array{square, ends} : std::array{ends, square})
             if (std::optional<Symbol> symbol = ReadSymbol(grey, mean, s, t, pair.columns, first)) {
                 found.push_back(std::move(*symbol));
                 break;
