@@ -151,7 +151,7 @@ struct Hit {
 struct Edge {
     std::vector<Hit> hits;
     bool start = false;
-    int axis = 0;  // 0 scanned along rows, 1 down columns
+    int axis = 0;  // scanned along rows (0), down columns (1) or along a diagonal (2, 3)
     bool reversed = false;
     // Fitted: a point, the unit direction along the edge, and its extent as projections from the point.
     cv::Point2f point, along, reading;
@@ -275,6 +275,13 @@ std::vector<Edge> Gather(std::vector<Hit> hits, bool start, int axis, bool rever
         }
     }
     std::erase_if(edges, [](const Edge& e) { return e.hits.size() < 3; });
+    // A picture of stripes can make many: the longest are kept, so that joining them stays quick.
+    constexpr size_t kMostEdges = 96;
+    if (edges.size() > kMostEdges) {
+        std::stable_sort(edges.begin(), edges.end(),
+                         [](const Edge& a, const Edge& b) { return a.hits.size() > b.hits.size(); });
+        edges.resize(kMostEdges);
+    }
     for (Edge& e : edges) Fit(e);
     // Pieces of one edge that lines without a hit split: on one line, a few modules apart.
     for (bool merged = true; merged;) {

@@ -251,6 +251,26 @@ TEST_F(Pdf417, DamagedAndHostilePicturesAreNotFound) {
         }
     ComPtr<IDispatch> report = Read(MakeImage(0, 300, 200, noise).Get(), Variant(true));
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 0);
+    // Start and stop patterns four codewords apart, over and over, with random bars between them that
+    // change every few lines: many edges, every pair read, and none found.
+    const int width = 640, height = 480;
+    std::vector<double> stripes(static_cast<size_t>(width * height));
+    std::vector<int> pattern;  // modules of one tile: quiet zone, start, 68 random modules, stop
+    for (int band = 0; band * 6 < height; ++band) {
+        pattern.clear();
+        for (int k = 0; k < 4; ++k) pattern.push_back(0);
+        int colour = 1;
+        for (int w : {8, 1, 1, 1, 1, 1, 1, 3}) pattern.insert(pattern.end(), w, colour), colour = 1 - colour;
+        for (int k = 0; k < 68; ++k) pattern.push_back((seed = seed * 1103515245 + 12345) >> 16 & 1);
+        colour = 1;
+        for (int w : {7, 1, 1, 3, 1, 1, 1, 2, 1}) pattern.insert(pattern.end(), w, colour), colour = 1 - colour;
+        for (int y = band * 6; y < std::min(height, band * 6 + 6); ++y)
+            for (int x = 0; x < width; ++x)
+                stripes[static_cast<size_t>(y * width + x)] =
+                    pattern[static_cast<size_t>(x / 2) % pattern.size()] ? 30 : 220;
+    }
+    report = Read(MakeImage(0, width, height, stripes).Get(), Variant(true));
+    EXPECT_EQ(Get(report.Get(), "Count").Long(), 0);
     // A symbol cut off by the edge of the picture.
     Placement cut{&symbol, 40, 60, 3};
     report = Read(Draw({cut}, 200, 120).Get());
