@@ -37,8 +37,12 @@ constexpr int kStopWidths[9] = {7, 1, 1, 3, 1, 1, 1, 2, 1};
 constexpr int kMostColumns = 30;
 constexpr int kLeastRows = 3, kMostRows = 90;
 
-// Modules from the outer edge of the start pattern to the outer edge of the stop pattern.
-int SymbolModules(int columns) { return kStartModules + kCodewordModules * (columns + 2) + kStopModules; }
+// Modules from the outer edge of the start pattern to the outer edge of the stop pattern; a compact
+// symbol has no right row indicator and a stop pattern of one bar.
+int SymbolModules(int columns, bool compact = false) {
+    return compact ? kStartModules + kCodewordModules * (columns + 1) + 1
+                   : kStartModules + kCodewordModules * (columns + 2) + kStopModules;
+}
 
 // ---- Symbol characters ----
 
@@ -654,11 +658,11 @@ constexpr int kLinesPerRow = 5;
 
 // The symbol between the edges, read first through the frame `first`.
 std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, const Edge& start, const Edge& stop,
-                                 int columnsGuess, const std::array<cv::Point2f, 4>& first) {
+                                 int columnsGuess, const std::array<cv::Point2f, 4>& first, bool compact = false) {
     const double moduleLeast = std::min(start.module, stop.module);
     const double step = std::min(0.25, 0.5 / std::max(0.5, moduleLeast));  // modules, some half a pixel
     auto readLine = [&](const Frame& frame, int columns, double v) {
-        LineRead line = ReadLine(ProfileOf(grey, mean, frame, v, SymbolModules(columns), step), columns);
+        LineRead line = ReadLine(ProfileOf(grey, mean, frame, v, SymbolModules(columns, compact), step), columns);
         line.v = v;
         return line;
     };
@@ -670,15 +674,16 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, con
     auto survey = [&](const std::array<cv::Point2f, 4>& corners, double from, double to) {
         const double height = std::max(cv::norm(corners[3] - corners[0]), cv::norm(corners[2] - corners[1]));
         const int count = std::clamp(static_cast<int>(height * (to - from) * 1.4), 12, kLineBudget);
-        const Frame frame = FrameOf(corners, SymbolModules(columns));
+        const Frame frame = FrameOf(corners, SymbolModules(columns, compact));
         indicators = {}, left = {}, right = {};
         for (int i = 0; i < count; ++i) {
             const LineRead line = readLine(frame, columns, from + (to - from) * (i + 0.5) / count);
             const Character& l = line.characters.front();
             const Character& r = line.characters.back();
             indicators.Take(l, true);
-            indicators.Take(r, false);
             if (l.value >= 0) left.Add(line.v, 3 * (l.value / 30) + l.cluster);
+            if (compact) continue;
+            indicators.Take(r, false);
             if (r.value >= 0) right.Add(line.v, 3 * (r.value / 30) + r.cluster);
         }
     };
@@ -688,7 +693,8 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, con
         survey(first, -0.6, 1.6);
         const int told = Indicators::Winner(indicators.columns);
         if (told < 1 || told == columns) break;
-        if (attempt == 1 || told > kMostColumns) return std::nullopt;
+        // The frame of a compact symbol is as wide as its guessed count of columns.
+        if (compact || attempt == 1 || told > kMostColumns) return std::nullopt;
         columns = told;
     }
     const int rowsThird = Indicators::Winner(indicators.rowsThird), rowsRest = Indicators::Winner(indicators.rowsRest);
@@ -700,7 +706,7 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, con
     const int checkWords = 2 << level;
     const int total = rows * columns;
     if (total - checkWords < 1 || total > 928) return std::nullopt;
-    const int modules = SymbolModules(columns);
+    const int modules = SymbolModules(columns, compact);
     // Where the first row begins and the last ends on each side, from the last survey through `frame`.
     auto cornersFrom =
         [&](const std::array<cv::Point2f, 4>& frameCorners) -> std::optional<std::array<cv::Point2f, 4>> {
@@ -895,6 +901,52 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
                 found.push_back(std::move(*symbol));
                 break;
             }
+    }
+    // Start edges that began no symbol, as compact symbols: their width is where the rows from the
+    // start pattern meet a light stretch wider than any space of the symbol.
+    constexpr size_t kMostCompact = 16;
+    size_t tried = 0;
+    for (const Edge& s : edges) {
+        if (!s.start || found.size() >= most || tried >= kMostCompact || std::chrono::steady_clock::now() > deadline)
+            continue;
+        const cv::Point2f middle = s.point + s.along * ((s.low + s.high) / 2) + s.reading * (8 * s.module);
+        if (std::any_of(found.begin(), found.end(), [&](const Symbol& f) { return Inside(f.corners, middle); }))
+            continue;
+        ++tried;
+        cv::Point2f across(s.along.y, -s.along.x);
+        if (across.dot(s.reading) < 0) across = -across;
+        const float slant = across.dot(s.reading);
+        // Along the rows, square to the edge: a scan line aslant would leave the symbol by its top.
+        const float module = s.module * slant;
+        std::vector<float> widths;  // modules
+        for (const Hit& h : s.hits) {
+            const float farthest = static_cast<float>(SymbolModules(kMostColumns, true)) * module;
+            float lastDark = 0, light = 0;
+            for (float k = kStartModules * module; k < farthest && light < 8 * module; k += 0.5f) {
+                const cv::Point p(cvRound(h.outer.x + across.x * k), cvRound(h.outer.y + across.y * k));
+                if (!cv::Rect(0, 0, dark.cols, dark.rows).contains(p)) break;
+                if (dark.at<uint8_t>(p))
+                    lastDark = k, light = 0;
+                else
+                    light += 0.5f;
+            }
+            if (lastDark > 0) widths.push_back(lastDark / module);
+        }
+        if (widths.empty()) continue;
+        std::nth_element(widths.begin(), widths.begin() + static_cast<ptrdiff_t>(widths.size() / 2), widths.end());
+        const int guess =
+            static_cast<int>(std::lround((widths[widths.size() / 2] - SymbolModules(0, true)) / kCodewordModules));
+        for (int columns : {guess, guess - 1, guess + 1}) {
+            if (columns < 1 || columns > kMostColumns) continue;
+            // The right edge of the frame: the start edge moved across by the symbol's width.
+            Edge stop = s;
+            stop.start = false;
+            stop.point = s.point + across * (static_cast<float>(SymbolModules(columns, true)) * module);
+            if (std::optional<Symbol> symbol = ReadSymbol(grey, mean, s, stop, columns, FirstCorners(s, stop), true)) {
+                found.push_back(std::move(*symbol));
+                break;
+            }
+        }
     }
     return found;
 }

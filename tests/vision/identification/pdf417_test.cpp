@@ -18,6 +18,7 @@ struct Symbol {
     int columns;
     std::vector<const char*> rows;
     std::string text;
+    bool compact = false;  // no right row indicator, a stop pattern of one bar
 };
 
 const Symbol kSymbols[] = {
@@ -46,9 +47,15 @@ const Symbol kSymbols[] = {
      {"FF547ABC350C10422D8447D5F3FA29", "FF547D4C3C145E150E40D7EAE3FA29", "FF5454F0249E153C09F196A7C3FA29",
       "FF54579E273CDD1BCEE486BCFBFA29"},
      std::string("\xC3\xA9\x00\x7F\x80\x01\x02", 7)},
+    {"compact",
+     3,
+     {"FF547D5F3ACF1466089EF4", "FF547EA3B9035E9B0C1744", "FF5454F02FCE9FA349F3B4", "FF546BCFBE97D8298EE664",
+      "FF5475C33EA61767EF7714", "FF547D7B362F172C08EEF4", "FF5474EFA0A41BCE897DF4", "FF547D2C32F6143E6E8C84"},
+     "Compact PDF417 reads this",
+     true},
 };
 
-int Modules(const Symbol& symbol) { return 17 * symbol.columns + 69; }
+int Modules(const Symbol& symbol) { return 17 * symbol.columns + (symbol.compact ? 35 : 69); }
 
 bool ModuleOf(const Symbol& symbol, int x, int row) {
     const char h = symbol.rows[static_cast<size_t>(row)][x / 4];
@@ -148,13 +155,16 @@ TEST_F(Pdf417, EveryCompactionModeReadsTurnedAndBlurredWithItsSize) {
         double keystone;
     };
     // Every turn, blurred, and in perspective; a symbol of four or five rows is not yet read blurred
-    // at small modules nor in perspective.
+    // at small modules nor in perspective, and a compact one, which has only its left edge to go by,
+    // not in perspective either.
     const std::vector<Drawing> some = {{3, 0, false, 0}, {3, 22, true, 0},   {3, 45, false, 0},
                                        {3, 60, true, 0}, {3, 135, false, 0}, {3, 200, false, 0}};
     std::vector<Drawing> all = some;
     all.insert(all.end(), {{2.5, 270, true, 0}, {3, 310, false, 0}, {3, 8, false, 0.06}});
+    const std::vector<Drawing> compact = {{3, 0, false, 0},   {3, 22, true, 0},    {3, 60, true, 0},
+                                          {3, 200, false, 0}, {2.5, 270, true, 0}, {3, 310, false, 0}};
     for (const Symbol& symbol : kSymbols)
-        for (const Drawing& how : symbol.rows.size() >= 8 ? all : some) {
+        for (const Drawing& how : symbol.compact ? compact : symbol.rows.size() >= 8 ? all : some) {
             const std::string what = std::string(symbol.name) + " at " + std::to_string(how.angle);
             Placement p{&symbol, 0, 0, how.module, how.angle, how.keystone};
             ComPtr<IDispatch> report = Read(DrawOne(p, how.blurred).Get());
