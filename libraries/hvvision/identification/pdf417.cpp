@@ -400,10 +400,20 @@ Profile ProfileOf(const cv::Mat& grey, const LocalMean& mean, const Frame& frame
     float previous = 0;
     bool havePrevious = false;
     const int count = static_cast<int>(std::ceil((modules + 4) / step));
+    // The mean changes slowly: it is taken every few samples and drawn straight between them.
+    constexpr int kMeanEvery = 16;
+    float meanBefore = -1, meanAfter = -1;
     for (int i = 0; i <= count; ++i) {
         const double u = -2 + i * step;
         const cv::Point2f p = frame.At(u, v);
-        const float g = Sample(grey, p.x, p.y), m = mean.At(p.x, p.y);
+        if (i % kMeanEvery == 0) {
+            meanBefore = i == 0 ? mean.At(p.x, p.y) : meanAfter;
+            const cv::Point2f ahead = frame.At(u + kMeanEvery * step, v);
+            meanAfter = mean.At(ahead.x, ahead.y);
+        }
+        const float g = Sample(grey, p.x, p.y);
+        const float share = static_cast<float>(i % kMeanEvery) / kMeanEvery;
+        const float m = meanBefore < 0 || meanAfter < 0 ? -1 : meanBefore + (meanAfter - meanBefore) * share;
         if (g < 0 || m < 0) {
             havePrevious = false;
             continue;
@@ -896,11 +906,13 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
         // The scan lines crossed the edges aslant: square to them first.
         const bool aslant = std::abs(s.reading.dot(cv::Point2f(s.along.y, -s.along.x))) < 0.985f;
         const std::array<cv::Point2f, 4> square = FirstCorners(s, t);
-        for (const auto& first : aslant ? std::array{square, ends} : std::array{ends, square})
-            if (std::optional<Symbol> symbol = ReadSymbol(grey, mean, s, t, pair.columns, first)) {
+        for (const auto& first : aslant ? std::array{square, ends} : std::array{ends, square}) {
+            std::optional<Symbol> symbol = ReadSymbol(grey, mean, s, t, pair.columns, first);
+            if (symbol) {
                 found.push_back(std::move(*symbol));
                 break;
             }
+        }
     }
     // Start edges that began no symbol, as compact symbols: their width is where the rows from the
     // start pattern meet a light stretch wider than any space of the symbol.
