@@ -1,11 +1,13 @@
-// PDF417 (ISO/IEC 15438). Scan lines across the picture, along its rows and down its columns and each
-// both ways, find the start and the stop pattern by their run widths; the hits of one pattern lie on a
-// straight edge, and a start edge with a stop edge ahead of it bounds a symbol. The symbol is sampled
-// along lines from one edge to the other through the homography of those four corners, so that every
-// codeword is measured in modules whatever the turn and perspective; each codeword's eight widths name a
-// symbol character and its cluster, the row indicators say which row a line crossed and the size and
-// error level of the symbol, the codewords read on the lines of a row are put to the vote, and
-// Reed-Solomon over GF(929) mends errors and the cells that no line read.
+// PDF417 (ISO/IEC 15438). Scan lines across the picture, along its rows, its columns and both diagonals
+// and each both ways, find the start and the stop pattern by their run widths; the hits of one pattern
+// lie on a straight edge, and a start edge with a stop edge ahead of it bounds a symbol (a start edge
+// alone, a compact one). The symbol is surveyed along lines from one edge to the other through the
+// homography of four corners, so that every codeword is measured in modules whatever the turn and
+// perspective: each codeword's edge-to-edge distances name a symbol character and its cluster, and the
+// row indicators tell the size and error level of the symbol and where each row lies at either side.
+// A second survey through the corners found places the rows; the codewords read on a few lines through
+// each row are put to the vote, and Reed-Solomon over GF(929) mends errors and the codewords that no
+// line read.
 #include "libraries/hvvision/identification/pdf417.h"
 
 #include <algorithm>
@@ -318,7 +320,7 @@ std::vector<Edge> Gather(std::vector<Hit> hits, bool start, int axis, bool rever
 struct Symbol {
     std::string data;
     std::array<TavoPoint, 4> corners{};
-    int rows = 0, columns = 0, level = 0, errors = 0, erasures = 0;
+    int rows = 0, columns = 0, errors = 0, erasures = 0;
 };
 
 // Bilinear grey value, or -1 outside the picture.
@@ -389,7 +391,7 @@ struct LineRead {
     std::vector<Character> characters;
 };
 
-// The edges of the line between dark and light, in modules, with the colour of the first stretch.
+// The edges of the line between dark and light, in modules from the outer edge of the start pattern.
 struct Profile {
     std::vector<float> edges;
     std::vector<uint8_t> risingToDark;  // whether light turns dark at the edge
@@ -767,7 +769,7 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, con
     words.resize(static_cast<size_t>(total - checkWords));
     Symbol symbol;
     if (!DecodeData(words, &symbol.data)) return std::nullopt;
-    symbol.rows = rows, symbol.columns = columns, symbol.level = level;
+    symbol.rows = rows, symbol.columns = columns;
     symbol.errors = errors, symbol.erasures = static_cast<int>(erasures.size());
     // Reported with whole coordinates at the pixels' top left corners.
     for (size_t k = 0; k < 4; ++k) symbol.corners[k] = {corners[k].x + 0.5f, corners[k].y + 0.5f};
