@@ -790,7 +790,7 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
     // Dark against the mean of a neighbourhood wide enough to hold the widest bars and a quiet zone.
     // It changes slowly: in a large picture it is taken a quarter the size.
     LocalMean mean;
-    const int block = std::max(15, std::min(grey.cols, grey.rows) / 6) | 1;
+    const int block = std::max(15, std::max(grey.cols, grey.rows) / 6) | 1;
     constexpr int kReduction = 4;
     if (grey.cols * grey.rows > 600 * 600 && block >= 8 * kReduction) {
         mean.reduction = kReduction;

@@ -223,6 +223,21 @@ TEST_F(Pdf417, FindMultipleReadsEverySymbolOfThePicture) {
     std::vector<std::string> texts;
     for (long k = 1; k <= 3; ++k) texts.push_back(Get(Item(all.Get(), k).Get(), "Data").Text());
     for (size_t k : {0u, 1u, 3u}) EXPECT_NE(std::find(texts.begin(), texts.end(), kSymbols[k].text), texts.end()) << k;
+    // Inside a region, the symbol there alone, its corners in the picture's coordinates.
+    ComPtr<IDispatch> regions = Create("RkTavoRegions");
+    ComPtr<IDispatch> top = AsObject(Call(vision.Get(), "MakeRectangle", {60.0, 20.0, 400.0, 100.0}));
+    Call(regions.Get(), "AddRectangle", {Variant(top.Get())});
+    ComPtr<IDispatch> inside = AsObject(Call(vision.Get(), "CreateRkTavoBarcode2DReport"));
+    ASSERT_EQ(Call(vision.Get(), "ReadPDF417Barcode",
+                   {Variant(image.Get()), Variant(inside.Get()), Variant(true), Variant(regions.Get())})
+                  .Long(),
+              0);
+    ASSERT_EQ(Get(inside.Get(), "Count").Long(), 1);
+    EXPECT_EQ(Get(Item(inside.Get(), 1).Get(), "Data").Text(), kSymbols[0].text);
+    const auto corners = PointCoordinates(AsObject(Get(Item(inside.Get(), 1).Get(), "BoundingPoints")).Get());
+    ASSERT_EQ(corners.size(), 4u);
+    EXPECT_NEAR(corners[0].first, 260 - 137 * 2.5 / 2, 1.5);
+    EXPECT_NEAR(corners[0].second, 70 - 24 * 2.5 / 2, 1.5);
     // Without FindMultiple, the first one alone; a report that held more items keeps only it.
     ComPtr<IDispatch> one = Read(image.Get());
     EXPECT_EQ(Get(one.Get(), "Count").Long(), 1);
