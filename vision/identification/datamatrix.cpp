@@ -168,8 +168,11 @@ long ReadDataMatrixBarcode2(CTavoVisionCtrl& vision, IDispatch* sourceImage, lon
     return status ? vision.HandleError(status) : 0;
 }
 
+// The older reader; for PDF417, the search mode comes from FindMultiple, converted once the report is
+// open.
 long ReadTwoDimensional(CTavoVisionCtrl& vision, const TavoImage* from, int32_t codeType,
-                        const Priv_DataMatrixOptions& options, IDispatch* reportArgument, CallRegions& roi) {
+                        Priv_DataMatrixOptions options, IDispatch* reportArgument, CallRegions& roi,
+                        Optional* findMultiple = nullptr) {
     CRkTavoBarcode2DReport& report =
         static_cast<COleRkTavoBarcode2DReport*>(ObjectFromDispatchArg(reportArgument,
                                                                       RuntimeClassOf<COleRkTavoBarcode2DReport>(),
@@ -179,6 +182,7 @@ long ReadTwoDimensional(CTavoVisionCtrl& vision, const TavoImage* from, int32_t 
     {
         ArrayDataAccess records(&report);
         if (!records.Get()) RaiseCantAccessItem();
+        if (findMultiple) options.searchMode = static_cast<int32_t>(findMultiple->GetLong(1));
         status = CallStatus(tavoPrivReadTwoDimensionalBarcode(from, codeType, roi.roi, &options, records.Get()));
     }
     return status ? vision.HandleError(status) : 0;
@@ -198,8 +202,9 @@ long ReadPDF417Barcode(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatc
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* from = source.OpenForReading();
     CallRegions roi(regions);
-    const Priv_DataMatrixOptions search = {static_cast<int32_t>(findMultiple.GetLong(1)), 1, 0, 0, 0};
-    return ReadTwoDimensional(vision, from, kTavoCode2DPDF417, search, reportArgument, roi);
+    // Search mode (FindMultiple), contrast dark on bright, square cells and code, any subtype.
+    const Priv_DataMatrixOptions search = {1, 1, 0, 0, 0};
+    return ReadTwoDimensional(vision, from, kTavoCode2DPDF417, search, reportArgument, roi, &findMultiple);
 }
 
 long GradeDataMatrixBarcodeAIM(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* gradeArgument) {

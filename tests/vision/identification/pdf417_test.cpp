@@ -223,6 +223,13 @@ TEST_F(Pdf417, FindMultipleReadsEverySymbolOfThePicture) {
     std::vector<std::string> texts;
     for (long k = 1; k <= 3; ++k) texts.push_back(Get(Item(all.Get(), k).Get(), "Data").Text());
     for (size_t k : {0u, 1u, 3u}) EXPECT_NE(std::find(texts.begin(), texts.end(), kSymbols[k].text), texts.end()) << k;
+    // False is search mode 0, which reads every symbol as well.
+    EXPECT_EQ(Get(Read(image.Get(), Variant(false)).Get(), "Count").Long(), 3);
+    // The report is checked before FindMultiple is converted.
+    CallResult wrong = Try(vision.Get(), "ReadPDF417Barcode", {Variant(image.Get()), Variant(image.Get()), "many"});
+    EXPECT_NE(wrong.description.find("RkTavoBarcode2DReport"), std::string::npos);
+    ComPtr<IDispatch> kept = AsObject(Call(vision.Get(), "CreateRkTavoBarcode2DReport"));
+    EXPECT_NE(Try(vision.Get(), "ReadPDF417Barcode", {Variant(image.Get()), Variant(kept.Get()), "many"}).hr, S_OK);
     // Inside a region, the symbol there alone, its corners in the picture's coordinates.
     ComPtr<IDispatch> regions = Create("RkTavoRegions");
     ComPtr<IDispatch> top = AsObject(Call(vision.Get(), "MakeRectangle", {60.0, 20.0, 400.0, 100.0}));
