@@ -292,8 +292,20 @@ class CTavoViewerCtrl : public CRkGuiOleControl {
     void SetOriginY(long y) { Viewer().Window().SetOriginY(y); }
     long GetTool() { return Viewer().Window().GetTool(); }
     void SetTool(long tool) { Viewer().SetTool(tool); }
-    long GetZoomScale() { return Viewer().Window().GetZoomScale(); }
-    void SetZoomScale(long scale) { Viewer().Window().SetZoomScale(scale); }
+    // A VARIANT that holds a long: a put converts what it is given, or raises.
+    VARIANT GetZoomScale() {
+        VARIANT scale;
+        VariantInit(&scale);
+        scale.vt = VT_I4;
+        scale.lVal = Viewer().Window().GetZoomScale();
+        return scale;
+    }
+    void SetZoomScale(const VARIANT* scale) {
+        VARIANT converted;
+        VariantInit(&converted);
+        automation::Coerce(scale, VT_I4, &converted);
+        Viewer().Window().SetZoomScale(converted.lVal);
+    }
     long GetFrameWidth() { return Viewer().GetFrameWidth(); }
     void SetFrameWidth(long width) { Viewer().SetFrameWidth(width); }
     int GetImmediateUpdates() { return (Viewer().GetOptions() & CRkTavoViewer::kOptionImmediateUpdates) != 0; }
