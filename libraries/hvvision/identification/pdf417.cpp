@@ -801,16 +801,26 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
         cv::blur(grey, mean.mean, {block, block}, {-1, -1}, cv::BORDER_REPLICATE);
     }
     constexpr int kLeastContrast = 4;
-    cv::Mat dark(grey.size(), CV_8U);
-    std::vector<int> columnOf(static_cast<size_t>(grey.cols));
-    for (int x = 0; x < grey.cols; ++x)
-        columnOf[static_cast<size_t>(x)] = std::min(x / mean.reduction, mean.mean.cols - 1);
-    for (int y = 0; y < grey.rows; ++y) {
-        const uint8_t* g = grey.ptr<uint8_t>(y);
-        const uint8_t* m = mean.mean.ptr<uint8_t>(std::min(y / mean.reduction, mean.mean.rows - 1));
-        uint8_t* d = dark.ptr<uint8_t>(y);
-        for (int x = 0; x < grey.cols; ++x) d[x] = g[x] + kLeastContrast < m[columnOf[static_cast<size_t>(x)]];
+    // Dark where the picture lies more than the least contrast below the mean: the mean drawn out to
+    // the picture's size, less that contrast, compared whole.
+    cv::Mat threshold;
+    if (mean.reduction > 1) {
+        cv::Mat drawnOut;
+        cv::resize(mean.mean, drawnOut, {mean.mean.cols * mean.reduction, mean.mean.rows * mean.reduction}, 0, 0,
+                   cv::INTER_NEAREST);
+        cv::copyMakeBorder(drawnOut, drawnOut, 0, std::max(0, grey.rows - drawnOut.rows), 0,
+                           std::max(0, grey.cols - drawnOut.cols), cv::BORDER_REPLICATE);
+        threshold = drawnOut(cv::Rect(0, 0, grey.cols, grey.rows));
+    } else {
+        threshold = mean.mean;
     }
+    cv::Mat dark;
+    cv::subtract(threshold, cv::Scalar(kLeastContrast), dark);
+    cv::compare(grey, dark, dark, cv::CMP_LT);
+    dark.setTo(1, dark);
+    // The columns read as rows of the mask turned over its diagonal, which keeps them in the cache.
+    cv::Mat columns;
+    cv::transpose(dark, columns);
     const int lineStep = grey.cols * grey.rows > 600 * 600 ? 2 : 1;
     std::vector<Edge> edges;
     std::vector<Run> runs;
@@ -838,8 +848,12 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
             int length = 0;
             while (cv::Rect(0, 0, grey.cols, grey.rows).contains(at + d * length)) ++length;
             if (length < kStartModules) continue;
-            const int stride = d.y * static_cast<int>(dark.step[0]) + d.x;
-            RunsOf(dark.ptr<uint8_t>(at.y) + at.x, length, stride, &runs);
+            if (d.x == 0) {
+                RunsOf(columns.ptr<uint8_t>(at.x) + at.y, length, 1, &runs);  // a column is a row there
+            } else {
+                const int stride = d.y * static_cast<int>(dark.step[0]) + d.x;
+                RunsOf(dark.ptr<uint8_t>(at.y) + at.x, length, stride, &runs);
+            }
             if (runs.size() < 8) continue;
             // Pixel centres lie at whole coordinates: a run begins half a step before its first pixel.
             const cv::Point2f step(static_cast<float>(d.x), static_cast<float>(d.y));
