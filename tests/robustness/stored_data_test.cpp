@@ -93,22 +93,7 @@ ComPtr<IStream> StreamOf(const Bytes& bytes) {
     return stream;
 }
 
-Variant ByteArray(const Bytes& bytes) {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-    if (!bytes.empty()) {
-        void* data = nullptr;
-        SafeArrayAccessData(array, &data);
-        std::memcpy(data, bytes.data(), bytes.size());
-        SafeArrayUnaccessData(array);
-    }
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_ARRAY | VT_UI1;
-    value.parray = array;
-    Variant result(value);
-    VariantClear(&value);
-    return result;
-}
+Variant ByteArray(const Bytes& bytes) { return vision_test::Array1D(VT_UI1, {bytes.begin(), bytes.end()}); }
 
 Bytes BytesOf(const Variant& array) {
     const VARIANT* value = array.Get();
