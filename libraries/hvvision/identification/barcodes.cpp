@@ -24,6 +24,9 @@ struct Runs {
     std::vector<double> quietBefore;  // for each bar run: the space before it
 };
 
+// The width of the quiet zone between the end of a scan line and the first bar: as wide as any needs.
+constexpr double kOpenQuietZone = 1e9;
+
 Runs RunsOf(const std::vector<double>& line) {
     Runs runs;
     if (line.size() < 8) return runs;
@@ -56,12 +59,59 @@ Runs RunsOf(const std::vector<double>& line) {
             dark = now;
         }
     }
-    // The runs alternate; the first kept is a bar, and each bar remembers the space before it.
+    // The runs alternate; the first kept is a bar, and each bar remembers the space before it. The
+    // space from the line's start is as quiet as the space to its end.
     size_t k = 0;
     while (k < all.size() && !all[k].first) ++k;
     for (; k < all.size(); ++k) {
-        if (all[k].first) runs.quietBefore.push_back(k > 0 ? all[k - 1].second : 0);
+        if (all[k].first) runs.quietBefore.push_back(k == 1 ? kOpenQuietZone : k > 0 ? all[k - 1].second : 0);
         runs.widths.push_back(all[k].second);
+    }
+    if (!runs.widths.empty() && runs.widths.size() % 2 == 0) runs.widths.pop_back();  // end on a bar
+    return runs;
+}
+
+// Runs between the edges themselves: the places where the line falls into a bar or rises out of it
+// fastest, placed between pixels where the slope peaks. Under blur a narrow space or bar that never
+// crosses a threshold still has its two edges, and an edge's place does not move with the blur.
+Runs EdgeRunsOf(const std::vector<double>& line) {
+    Runs runs;
+    const int n = static_cast<int>(line.size());
+    if (n < 8) return runs;
+    const auto [low, high] = std::minmax_element(line.begin(), line.end());
+    if (*high - *low < 20) return runs;
+    std::vector<double> slope(static_cast<size_t>(n - 1));
+    for (int i = 0; i + 1 < n; ++i) slope[i] = line[i + 1] - line[i];
+    // An edge is a step of a tenth of the contrast nearby, or more.
+    const int reach = std::max(6, n / 24);
+    struct Edge {
+        double at;
+        bool down;
+        double strength;
+    };
+    std::vector<Edge> edges;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double s = slope[i], before = i > 0 ? slope[i - 1] : 0, after = i + 2 < n ? slope[i + 1] : 0;
+        if (s > 0 ? (s < before || s <= after) : (s > before || s >= after)) continue;
+        double lo = 255, hi = 0;
+        for (int k = std::max(0, i - reach); k <= std::min(n - 1, i + 1 + reach); ++k)
+            lo = std::min(lo, line[k]), hi = std::max(hi, line[k]);
+        if (std::abs(s) < std::max(5.0, 0.1 * (hi - lo)) || hi - lo < 0.25 * (*high - *low)) continue;
+        const double curvature = before - 2 * s + after;
+        const double offset = curvature != 0 ? std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5) : 0;
+        const Edge edge{i + 0.5 + offset, s < 0, std::abs(s)};
+        // Two edges the same way: the stronger is the edge, the other a ripple on the way.
+        if (!edges.empty() && edges.back().down == edge.down) {
+            if (edge.strength > edges.back().strength) edges.back() = edge;
+            continue;
+        }
+        edges.push_back(edge);
+    }
+    size_t k = 0;
+    while (k < edges.size() && !edges[k].down) ++k;
+    for (; k + 1 < edges.size(); ++k) {
+        if (edges[k].down) runs.quietBefore.push_back(k > 0 ? edges[k].at - edges[k - 1].at : kOpenQuietZone);
+        runs.widths.push_back(edges[k + 1].at - edges[k].at);
     }
     if (!runs.widths.empty() && runs.widths.size() % 2 == 0) runs.widths.pop_back();  // end on a bar
     return runs;
@@ -560,9 +610,8 @@ struct Reading {
     char start = '0', stop = '0';
 };
 
-std::vector<Reading> DecodeLine(const std::vector<double>& line, int32_t types, bool validate, bool forward) {
+std::vector<Reading> DecodeLine(const Runs& runs, int32_t types, bool validate, bool forward) {
     std::vector<Reading> found;
-    const Runs runs = RunsOf(line);
     for (size_t at = 0; at < runs.widths.size(); at += 2) {
         if (types & (kTavoBarcodeEAN13 | kTavoBarcodeUPCA)) {
             const std::string digits = DecodeEan(runs, at, false);
@@ -683,10 +732,11 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                 ++lines;
                 std::set<std::pair<std::string, int32_t>> read;  // a line votes once for each code it reads
                 for (int way = 0; way < 2; ++way) {
-                    for (const auto& reading : DecodeLine(line, types, validate != 0, way == 0)) {
-                        read.insert({reading.text, reading.type});
-                        ends[{reading.text, reading.type}] = {reading.start, reading.stop};
-                    }
+                    for (const Runs& runs : {RunsOf(line), EdgeRunsOf(line)})
+                        for (const auto& reading : DecodeLine(runs, types, validate != 0, way == 0)) {
+                            read.insert({reading.text, reading.type});
+                            ends[{reading.text, reading.type}] = {reading.start, reading.stop};
+                        }
                     std::reverse(line.begin(), line.end());
                 }
                 for (const auto& key : read) {

@@ -153,9 +153,10 @@ float Mean(const cv::Mat& image, double x, double y) {
     return n ? static_cast<float>(sum / n) : 0.0f;
 }
 
-// One pass over the picture as given (already inverted or mirrored as the pass asks).
-void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, const DmtxTime& deadline,
-          std::vector<Found>* found) {
+// One pass over the picture as given (already inverted or mirrored as the pass asks), `scale` times
+// the size of the picture searched: sizes are measured in the pixels of that picture.
+void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, double scale,
+          const DmtxTime& deadline, std::vector<Found>* found) {
     cv::Mat work = picture.clone();
     if (inverted) work = 255 - work;
     if (mirrored) cv::flip(work, work, 1);
@@ -167,8 +168,9 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
     dmtxDecodeSetProp(decode.get(), DmtxPropSymbolSize, search.sizeRequest);
     dmtxDecodeSetProp(decode.get(), DmtxPropSquareDevn, std::clamp(search.squareDeviation, 1, 90));
     dmtxDecodeSetProp(decode.get(), DmtxPropEdgeThresh, std::clamp(search.edgeThreshold, 1, 100));
-    if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, search.edgeMin);
-    if (search.edgeMax > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, search.edgeMax);
+    if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, static_cast<int>(search.edgeMin * scale));
+    if (search.edgeMax > 0)
+        dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, static_cast<int>(std::ceil(search.edgeMax * scale)));
     while (found->size() < search.maxCount) {
         DmtxTime timeout = deadline;
         DmtxRegion* region = dmtxRegionFindNext(decode.get(), &timeout);
@@ -200,7 +202,7 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             const cv::Point2d along = corners[2] - corners[3];
             double degrees = std::atan2(-along.y, along.x) * 180 / CV_PI;
             if (degrees < 0) degrees += 360;
-            const double side = std::max(width, height);
+            const double side = std::max(width, height) / scale;
             bool wanted =
                 std::find(search.inversions.begin(), search.inversions.end(), code.inverted) !=
                     search.inversions.end() &&
@@ -235,8 +237,8 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             for (int r = 0; r < code.rows; ++r) expect(r, 0, true), expect(r, code.columns - 1, r % 2 == 1);
             for (int c = 1; c < code.columns - 1; ++c) expect(code.rows - 1, c, true), expect(0, c, c % 2 == 0);
             code.borderIntegrity = 100.0f * good / total;
-            g.pitchX = static_cast<float>(width / code.columns);
-            g.pitchY = static_cast<float>(height / code.rows);
+            g.pitchX = static_cast<float>(width / scale / code.columns);
+            g.pitchY = static_cast<float>(height / scale / code.rows);
             // Dark pixels inside the symbol over the area that its dark cells take.
             std::vector<cv::Point> outline;
             for (const cv::Point2d& p : corners) outline.emplace_back(cvRound(p.x), cvRound(p.y));
@@ -245,7 +247,8 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             const cv::Mat darkPixels = code.inverted ? (picture > threshold) : (picture < threshold);
             const double darkArea = cv::countNonZero(darkPixels & mask);
             const double darkCells = std::count(g.dark.begin(), g.dark.end(), 1);
-            g.darkShare = darkCells > 0 ? static_cast<float>(darkArea / (darkCells * g.pitchX * g.pitchY)) : 0;
+            g.darkShare =
+                darkCells > 0 ? static_cast<float>(darkArea / (darkCells * g.pitchX * g.pitchY * scale * scale)) : 0;
             // The weakest edge: the least difference between neighbouring cells of opposite colours.
             double weakest = 255;
             for (int r = 0; r < code.rows; ++r)
@@ -301,6 +304,29 @@ std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
     return places;
 }
 
+// The largest place, in pixels, that is also looked at twice as large.
+constexpr int kEnlargedArea = 480 * 480;
+
+// The commonest width of the dark runs along the rows of a place, split from the light by Otsu's
+// threshold, leaving out runs of one pixel: about a cell of a code that fills much of it.
+int TypicalRun(const cv::Mat& part) {
+    cv::Mat dark;
+    cv::threshold(part, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    std::array<int, 32> count{};
+    for (int y = 0; y < dark.rows; y += 2) {
+        const uint8_t* row = dark.ptr<uint8_t>(y);
+        for (int x = 0, start = -1; x <= dark.cols; ++x) {
+            const bool on = x < dark.cols && row[x];
+            if (on && start < 0) start = x;
+            if (!on && start >= 0) {
+                if (x - start < static_cast<int>(count.size())) ++count[static_cast<size_t>(x - start)];
+                start = -1;
+            }
+        }
+    }
+    return static_cast<int>(std::max_element(count.begin() + 2, count.end()) - count.begin());
+}
+
 std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Search& search) {
     const cv::Rect area = SearchArea(source, roi);
     std::vector<Found> found;
@@ -312,12 +338,30 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         if (found.size() >= search.maxCount) break;
         const size_t before = found.size();
         const cv::Mat part = picture(place).clone();
-        // One pass finds either polarity; a mirrored symbol needs a pass of its own.
-        for (bool mirrored : search.mirrorings)
-            if (found.size() == before) Scan(part, search, false, mirrored, deadline, &found);
+        // Cells of two or three pixels are too fine to follow their edges: such a place is looked at
+        // twice as large first, any other small one at that size after its own.
+        std::vector<int> scales{1};
+        if (part.cols * part.rows <= kEnlargedArea) {
+            constexpr int kFineCell = 4;
+            if (TypicalRun(part) <= kFineCell)
+                scales.insert(scales.begin(), 2);
+            else
+                scales.push_back(2);
+        }
+        int scale = 1;
+        for (int s : scales) {
+            if (found.size() > before) break;
+            scale = s;
+            cv::Mat look = part;
+            if (scale > 1) cv::resize(part, look, {}, scale, scale, cv::INTER_CUBIC);
+            // One pass finds either polarity; a mirrored symbol needs a pass of its own.
+            for (bool mirrored : search.mirrorings)
+                if (found.size() == before) Scan(look, search, false, mirrored, scale, deadline, &found);
+        }
         for (size_t k = before; k < found.size(); ++k)
             for (TavoPoint& p : found[k].corners)
-                p.x += static_cast<float>(area.x + place.x), p.y += static_cast<float>(area.y + place.y);
+                p.x = p.x / static_cast<float>(scale) + static_cast<float>(area.x + place.x),
+                p.y = p.y / static_cast<float>(scale) + static_cast<float>(area.y + place.y);
     }
     return found;
 }
