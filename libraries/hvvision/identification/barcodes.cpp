@@ -117,6 +117,39 @@ Runs EdgeRunsOf(const std::vector<double>& line) {
     return runs;
 }
 
+// The line blurred by a Gaussian of `sigma` pixels, its ends held.
+std::vector<double> Smoothed(const std::vector<double>& line, double sigma) {
+    const int reach = static_cast<int>(std::ceil(3 * sigma)), n = static_cast<int>(line.size());
+    std::vector<double> kernel;
+    double total = 0;
+    for (int d = -reach; d <= reach; ++d) total += kernel.emplace_back(std::exp(-d * d / (2 * sigma * sigma)));
+    std::vector<double> out(line.size());
+    for (int i = 0; i < n; ++i) {
+        double sum = 0;
+        for (int d = -reach; d <= reach; ++d) sum += kernel[d + reach] * line[std::clamp(i + d, 0, n - 1)];
+        out[i] = sum / total;
+    }
+    return out;
+}
+
+// The line as it was before a Gaussian blur of `sigma` pixels, restored by Richardson and Lucy's
+// iteration: bars and spaces narrower than the blur come back to their depth, so that their
+// edges can be found again.
+std::vector<double> Deblurred(const std::vector<double>& line, double sigma) {
+    constexpr int kIterations = 12;
+    std::vector<double> observed(line.size()), estimate;
+    for (size_t i = 0; i < line.size(); ++i) observed[i] = line[i] + 1;  // the iteration needs light above zero
+    estimate = observed;
+    for (int k = 0; k < kIterations; ++k) {
+        std::vector<double> ratio = Smoothed(estimate, sigma);
+        for (size_t i = 0; i < ratio.size(); ++i) ratio[i] = observed[i] / std::max(ratio[i], 1e-6);
+        ratio = Smoothed(ratio, sigma);
+        for (size_t i = 0; i < estimate.size(); ++i) estimate[i] = std::min(estimate[i] * ratio[i], 1024.0);
+    }
+    for (double& v : estimate) v -= 1;
+    return estimate;
+}
+
 // ---- EAN and UPC ----
 
 // Run widths, in modules, of the left-hand odd-parity digits; even parity reverses them.
@@ -706,7 +739,7 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         }
         const cv::Mat view = source.View();
         // Rows and columns, each read both ways: the code may lie in any of the four directions.
-        std::map<std::pair<std::string, int32_t>, int> votes, rowVotes;
+        std::map<std::pair<std::string, int32_t>, int> votes, rowVotes, restoredLooks, restoredLines, restoredRowLines;
         std::map<std::pair<std::string, int32_t>, std::pair<char, char>> ends;  // the output characters
         int lines = 0, rowLines = 0;
         auto scan = [&](bool rows) {
@@ -730,24 +763,42 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                     line[i] = sum / n;
                 }
                 ++lines;
-                std::set<std::pair<std::string, int32_t>> read;  // a line votes once for each code it reads
-                for (int way = 0; way < 2; ++way) {
-                    for (const Runs& runs : {RunsOf(line), EdgeRunsOf(line)})
-                        for (const auto& reading : DecodeLine(runs, types, validate != 0, way == 0)) {
-                            read.insert({reading.text, reading.type});
-                            ends[{reading.text, reading.type}] = {reading.start, reading.stop};
-                        }
-                    std::reverse(line.begin(), line.end());
-                }
+                auto readLook = [&](std::vector<double> look) {
+                    std::set<std::pair<std::string, int32_t>> read;  // a line votes once for each code it reads
+                    for (int way = 0; way < 2; ++way) {
+                        for (const Runs& runs : {RunsOf(look), EdgeRunsOf(look)})
+                            for (const auto& reading : DecodeLine(runs, types, validate != 0, way == 0)) {
+                                read.insert({reading.text, reading.type});
+                                ends[{reading.text, reading.type}] = {reading.start, reading.stop};
+                            }
+                        std::reverse(look.begin(), look.end());
+                    }
+                    return read;
+                };
+                std::set<std::pair<std::string, int32_t>> read = readLook(line);
                 for (const auto& key : read) {
                     ++votes[key];
                     if (rows) ++rowVotes[key];
+                }
+                if (!read.empty()) continue;
+                // A line that reads nothing as it is is read again with the blur taken out of it, in
+                // four strengths. What is restored has lost the certainty of a crisp line: it counts
+                // only where two looks agree, at one line or at two.
+                std::set<std::pair<std::string, int32_t>> restoredHere;
+                for (double blur : {1.2, 1.6, 2.0, 2.5})
+                    for (const auto& key : readLook(Deblurred(line, blur)))
+                        ++restoredLooks[key], restoredHere.insert(key);
+                for (const auto& key : restoredHere) {
+                    ++restoredLines[key];
+                    if (rows) ++restoredRowLines[key];
                 }
             }
         };
         scan(true);
         rowLines = lines;
         scan(false);
+        for (const auto& [key, looks] : restoredLooks)
+            if (looks >= 2) votes[key] += restoredLines[key], rowVotes[key] += restoredRowLines[key];
         std::vector<std::pair<std::pair<std::string, int32_t>, int>> results(votes.begin(), votes.end());
         std::stable_sort(results.begin(), results.end(),
                          [](const auto& a, const auto& b) { return a.second > b.second; });

@@ -299,3 +299,22 @@ TEST_F(DataMatrix, ACodeAmongNoiseInALargePicture) {
     EXPECT_FALSE(report.record.found);
     EXPECT_TRUE(report.Corners().empty());
 }
+
+// Cells of two or three pixels, as a camera far from a large symbol sees them.
+TEST_F(DataMatrix, FineCellsAreRead) {
+    const Cells cells = CellsOf(kLarge);
+    for (const Look& look : {Look{.cell = 2.5, .degrees = 10, .blurred = true}, Look{.cell = 2, .degrees = 0},
+                             Look{.cell = 3, .degrees = 35, .inverted = true}}) {
+        SCOPED_TRACE(std::to_string(look.cell) + " pixels a cell at " + std::to_string(look.degrees));
+        Report report;
+        ASSERT_EQ(Read(cells, look, Options{}, report), 1);
+        ASSERT_TRUE(report.record.found);
+        EXPECT_EQ(report.Text(), kLarge.text);
+        EXPECT_EQ(report.record.rows, cells.Rows());
+        // The corners are the picture's, not those of the enlarged look at it.
+        const std::vector<TavoPoint> corners = report.Corners();
+        ASSERT_EQ(corners.size(), 4u);
+        EXPECT_NEAR(std::hypot(corners[0].x - corners[2].x, corners[0].y - corners[2].y),
+                    look.cell * std::hypot(cells.Rows(), cells.Columns()), 3);
+    }
+}
