@@ -154,29 +154,32 @@ float Mean(const cv::Mat& image, double x, double y) {
 }
 
 // One pass over the picture as given (already inverted or mirrored as the pass asks), `scale` times
-// the size of the picture searched: sizes are measured in the pixels of that picture.
-void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, double scale,
+// the size of the picture searched: sizes are measured in the pixels of that picture. Whether any
+// symbol was decoded, also one that the search does not want.
+bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, double scale,
           const DmtxTime& deadline, std::vector<Found>* found) {
     cv::Mat work = picture.clone();
     if (inverted) work = 255 - work;
     if (mirrored) cv::flip(work, work, 1);
     std::unique_ptr<DmtxImage, DmtxImageDeleter> image(dmtxImageCreate(work.data, work.cols, work.rows, DmtxPack8bppK));
-    if (!image) return;
+    if (!image) return false;
     dmtxImageSetProp(image.get(), DmtxPropRowPadBytes, static_cast<int>(work.step[0]) - work.cols);
     std::unique_ptr<DmtxDecode, DmtxDecodeDeleter> decode(dmtxDecodeCreate(image.get(), 1));
-    if (!decode) return;
+    if (!decode) return false;
     dmtxDecodeSetProp(decode.get(), DmtxPropSymbolSize, search.sizeRequest);
     dmtxDecodeSetProp(decode.get(), DmtxPropSquareDevn, std::clamp(search.squareDeviation, 1, 90));
     dmtxDecodeSetProp(decode.get(), DmtxPropEdgeThresh, std::clamp(search.edgeThreshold, 1, 100));
     if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, static_cast<int>(search.edgeMin * scale));
     if (search.edgeMax > 0)
         dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, static_cast<int>(std::ceil(search.edgeMax * scale)));
+    bool decoded = false;
     while (found->size() < search.maxCount) {
         DmtxTime timeout = deadline;
         DmtxRegion* region = dmtxRegionFindNext(decode.get(), &timeout);
         if (!region) break;
         DmtxMessage* message = dmtxDecodeMatrixRegion(decode.get(), region, DmtxUndefined);
         if (message) {
+            decoded = true;
             Found code;
             const int size = region->sizeIdx;
             code.rows = dmtxGetSymbolAttribute(DmtxSymAttribSymbolRows, size);
@@ -269,6 +272,7 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
         }
         dmtxRegionDestroy(&region);
     }
+    return decoded;
 }
 
 // Places worth decoding: blobs of strong local contrast, closed over the gaps between cells, each with
@@ -304,7 +308,10 @@ std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
     return places;
 }
 
-// The largest place, in pixels, that is also looked at twice as large.
+// The time that one search may take, and the most that one pass over a place may take of it.
+constexpr int kSearchMilliseconds = 2000, kPassMilliseconds = 500;
+
+// The largest place, in pixels, that is also looked at enlarged.
 constexpr int kEnlargedArea = 480 * 480;
 
 // The commonest width of the dark runs along the rows of a place, split from the light by Otsu's
@@ -333,35 +340,43 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
     if (area.width < 8 || area.height < 8) return found;
     const cv::Mat picture = source.View()(area).clone();
     // One budget for the whole search: a hostile picture ends it rather than hang the caller.
-    const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), 2000);
+    const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), kSearchMilliseconds);
     for (const cv::Rect& place : Candidates(picture)) {
         if (found.size() >= search.maxCount) break;
         const size_t before = found.size();
         const cv::Mat part = picture(place).clone();
-        // Cells of two or three pixels are too fine to follow their edges: such a place is looked at
-        // twice as large first, any other small one at that size after its own.
-        std::vector<int> scales{1};
-        if (part.cols * part.rows <= kEnlargedArea) {
-            constexpr int kFineCell = 4;
-            if (TypicalRun(part) <= kFineCell)
-                scales.insert(scales.begin(), 2);
-            else
-                scales.push_back(2);
+        // The passes over the place, each at a size and mirrored or not; one pass finds either
+        // polarity. Cells of two or three pixels are too fine to follow their edges: such a place is
+        // looked at two and three times as large first, then as it is, and mirrored only after all
+        // three. Any other small place is looked at as it is, mirrored, and then twice as large.
+        std::vector<std::pair<int, bool>> passes;
+        const bool small = part.cols * part.rows <= kEnlargedArea;
+        constexpr int kFineCell = 4;
+        const std::vector<int> scales = !small                          ? std::vector<int>{1}
+                                        : TypicalRun(part) <= kFineCell ? std::vector<int>{2, 3, 1}
+                                                                        : std::vector<int>{1, 2};
+        if (scales.front() > 1) {
+            for (bool mirrored : search.mirrorings)
+                for (int scale : scales) passes.push_back({scale, mirrored});
+        } else {
+            for (int scale : scales)
+                for (bool mirrored : search.mirrorings) passes.push_back({scale, mirrored});
         }
-        int scale = 1;
-        for (int s : scales) {
-            if (found.size() > before) break;
-            scale = s;
+        // A pass that finds nothing in its share of the time leaves the rest to the others; a place
+        // where a symbol was decoded has been seen well enough, whether the symbol was wanted or not.
+        bool seen = false;
+        for (const auto& [scale, mirrored] : passes) {
+            if (seen) break;
             cv::Mat look = part;
             if (scale > 1) cv::resize(part, look, {}, scale, scale, cv::INTER_CUBIC);
-            // One pass finds either polarity; a mirrored symbol needs a pass of its own.
-            for (bool mirrored : search.mirrorings)
-                if (found.size() == before) Scan(look, search, false, mirrored, scale, deadline, &found);
+            const DmtxTime share = dmtxTimeAdd(dmtxTimeNow(), kPassMilliseconds);
+            const bool later = share.sec > deadline.sec || (share.sec == deadline.sec && share.usec > deadline.usec);
+            seen = Scan(look, search, false, mirrored, scale, later ? deadline : share, &found);
+            for (size_t i = before; i < found.size(); ++i)
+                for (TavoPoint& p : found[i].corners)
+                    p.x = p.x / static_cast<float>(scale) + static_cast<float>(area.x + place.x),
+                    p.y = p.y / static_cast<float>(scale) + static_cast<float>(area.y + place.y);
         }
-        for (size_t k = before; k < found.size(); ++k)
-            for (TavoPoint& p : found[k].corners)
-                p.x = p.x / static_cast<float>(scale) + static_cast<float>(area.x + place.x),
-                p.y = p.y / static_cast<float>(scale) + static_cast<float>(area.y + place.y);
     }
     return found;
 }
