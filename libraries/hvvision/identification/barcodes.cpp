@@ -12,6 +12,7 @@
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
+#include "libraries/hvvision/identification/code_common.h"
 #include "libraries/hvvision/image/image.h"
 #include "libraries/hvvision/region/contour.h"
 
@@ -637,6 +638,71 @@ std::string DecodePharmacode(const Runs& runs, size_t at) {
     return std::to_string(value);
 }
 
+// A scan line: `length` steps of one pixel along `step` from `start`.
+struct ScanLine {
+    cv::Point2d start, step;
+    int length;
+};
+
+// The lines that cross a picture of `size` at `degrees` (counter-clockwise from the rows), `count`
+// of them spread evenly across it, each clipped to the picture.
+std::vector<ScanLine> ScanLines(cv::Size size, double degrees, int count) {
+    const double a = degrees * CV_PI / 180;
+    const cv::Point2d step(std::cos(a), -std::sin(a)), normal(-step.y, step.x);
+    const cv::Point2d corners[4] = {
+        {0, 0}, {size.width - 1.0, 0}, {0, size.height - 1.0}, {size.width - 1.0, size.height - 1.0}};
+    double low = 1e9, high = -1e9;
+    for (const cv::Point2d& c : corners) low = std::min(low, c.dot(normal)), high = std::max(high, c.dot(normal));
+    count = std::min(count, static_cast<int>(high - low) + 1);
+    std::vector<ScanLine> lines;
+    for (int k = 0; k < count; ++k) {
+        const double offset = low + (k + 0.5) * (high - low) / count;
+        // Clipped to the picture between the parameters t0 and t1 along the line.
+        const cv::Point2d through = offset * normal;
+        double t0 = -1e9, t1 = 1e9;
+        auto clip = [&](double origin, double direction, double limit) {
+            if (std::abs(direction) < 1e-9) {
+                if (origin < -1e-6 || origin > limit + 1e-6) t0 = 1, t1 = 0;
+                return;
+            }
+            double enter = (0 - origin) / direction, leave = (limit - origin) / direction;
+            if (enter > leave) std::swap(enter, leave);
+            t0 = std::max(t0, enter), t1 = std::min(t1, leave);
+        };
+        clip(through.x, step.x, size.width - 1.0);
+        clip(through.y, step.y, size.height - 1.0);
+        const int length = static_cast<int>(std::floor(t1 - t0)) + 1;
+        if (t1 > t0 && length >= 8) lines.push_back({through + t0 * step, step, length});
+    }
+    return lines;
+}
+
+// The grey values along a scan line, each the mean of three samples side by side across it, placed
+// between pixels by interpolation.
+std::vector<double> Sample(const cv::Mat& view, const ScanLine& line) {
+    const cv::Point2d across(-line.step.y, line.step.x);
+    std::vector<double> values(static_cast<size_t>(line.length));
+    for (int i = 0; i < line.length; ++i) {
+        double sum = 0;
+        int n = 0;
+        for (int d = -1; d <= 1; ++d) {
+            const cv::Point2d p = line.start + i * line.step + d * across;
+            if (p.x < -1e-6 || p.y < -1e-6 || p.x > view.cols - 1 + 1e-6 || p.y > view.rows - 1 + 1e-6) continue;
+            const int x = std::clamp(static_cast<int>(p.x), 0, view.cols - 1),
+                      y = std::clamp(static_cast<int>(p.y), 0, view.rows - 1);
+            const int x1 = std::min(x + 1, view.cols - 1), y1 = std::min(y + 1, view.rows - 1);
+            const double fx = std::clamp(p.x - x, 0.0, 1.0), fy = std::clamp(p.y - y, 0.0, 1.0);
+            sum += (1 - fy) * ((1 - fx) * view.at<uint8_t>(y, x) + fx * view.at<uint8_t>(y, x1)) +
+                   fy * ((1 - fx) * view.at<uint8_t>(y1, x) + fx * view.at<uint8_t>(y1, x1));
+            ++n;
+        }
+        values[static_cast<size_t>(i)] = n ? sum / n : 0;
+    }
+    return values;
+}
+
+constexpr int kLinesPerDirection = 24;
+
 struct Reading {
     std::string text;
     int32_t type;
@@ -729,42 +795,31 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         Require(source.type == kTavoImageU8, kTavoErrorU8Expected);
         Require(report->count == 0 || report->elementSize == static_cast<int32_t>(sizeof(Priv_BarcodeReport)),
                 kTavoErrorInvalidParameter);
-        cv::Rect area(0, 0, source.width, source.height);
-        if (roi) {
-            const TavoROI& region = ROIArgument(roi);
-            Require(!region.contours.empty(), kTavoErrorBadROI);
-            cv::Rect bounds = ContourBounds(*region.contours.front());
-            for (const TavoContour* c : region.contours) bounds |= ContourBounds(*c);
-            area &= bounds;
-        }
-        const cv::Mat view = source.View();
-        // Rows and columns, each read both ways: the code may lie in any of the four directions.
-        std::map<std::pair<std::string, int32_t>, int> votes, rowVotes, restoredLooks, restoredLines, restoredRowLines;
-        std::map<std::pair<std::string, int32_t>, std::pair<char, char>> ends;  // the output characters
-        int lines = 0, rowLines = 0;
-        auto scan = [&](bool rows) {
-            const int across = rows ? area.height : area.width, along = rows ? area.width : area.height;
-            if (across < 1 || along < 8) return;
-            const int count = std::min(across, 24);
-            for (int k = 0; k < count; ++k) {
-                const int offset = static_cast<int>((k + 0.5) * across / count);
-                std::vector<double> line(along);
-                for (int i = 0; i < along; ++i) {
-                    // The average of three neighbouring lines.
-                    double sum = 0;
-                    int n = 0;
-                    for (int d = -1; d <= 1; ++d) {
-                        const int o = offset + d;
-                        if (o < 0 || o >= across) continue;
-                        sum +=
-                            rows ? view.at<uint8_t>(area.y + o, area.x + i) : view.at<uint8_t>(area.y + i, area.x + o);
-                        ++n;
-                    }
-                    line[i] = sum / n;
+        const cv::Rect area = SearchArea(source, roi);
+        const cv::Mat view = source.View()(area);
+        using Key = std::pair<std::string, int32_t>;
+        std::map<Key, int> votes, restoredLooks, restoredLines;
+        std::map<Key, std::pair<char, char>> ends;  // the output characters
+        // Lines in one direction across the region, each read both ways; how many read each code.
+        struct Direction {
+            int lines = 0;
+            std::map<Key, int> votes;
+        };
+        std::vector<Direction> directions;
+        auto scan = [&](double degrees) {
+            Direction& direction = directions.emplace_back();
+            for (const ScanLine& scanLine : ScanLines(view.size(), degrees, kLinesPerDirection)) {
+                std::vector<double> line = Sample(view, scanLine);
+                // A turned line ends at the picture's edge across the bars of a code that it cuts, not
+                // in a quiet zone: dark ends close it.
+                if (std::fmod(degrees, 90) != 0) {
+                    const double darkest = *std::min_element(line.begin(), line.end());
+                    line.insert(line.begin(), darkest);
+                    line.push_back(darkest);
                 }
-                ++lines;
+                ++direction.lines;
                 auto readLook = [&](std::vector<double> look) {
-                    std::set<std::pair<std::string, int32_t>> read;  // a line votes once for each code it reads
+                    std::set<Key> read;  // a line votes once for each code it reads
                     for (int way = 0; way < 2; ++way) {
                         for (const Runs& runs : {RunsOf(look), EdgeRunsOf(look)})
                             for (const auto& reading : DecodeLine(runs, types, validate != 0, way == 0)) {
@@ -775,30 +830,35 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                     }
                     return read;
                 };
-                std::set<std::pair<std::string, int32_t>> read = readLook(line);
-                for (const auto& key : read) {
-                    ++votes[key];
-                    if (rows) ++rowVotes[key];
-                }
+                const std::set<Key> read = readLook(line);
+                for (const Key& key : read) ++votes[key], ++direction.votes[key];
                 if (!read.empty()) continue;
                 // A line that reads nothing as it is is read again with the blur taken out of it, in
                 // four strengths. What is restored has lost the certainty of a crisp line: it counts
                 // only where two looks agree, at one line or at two.
-                std::set<std::pair<std::string, int32_t>> restoredHere;
+                std::set<Key> restoredHere;
                 for (double blur : {1.2, 1.6, 2.0, 2.5})
-                    for (const auto& key : readLook(Deblurred(line, blur)))
+                    for (const Key& key : readLook(Deblurred(line, blur)))
                         ++restoredLooks[key], restoredHere.insert(key);
-                for (const auto& key : restoredHere) {
-                    ++restoredLines[key];
-                    if (rows) ++restoredRowLines[key];
-                }
+                for (const Key& key : restoredHere) ++restoredLines[key], ++direction.votes[key];
             }
         };
-        scan(true);
-        rowLines = lines;
-        scan(false);
+        // Rows and columns first; where they read nothing, lines turned in steps of 15 degrees find a
+        // code tilted further than its bars are long.
+        scan(0);
+        scan(-90);  // columns, read forwards from the top
+        auto readAny = [&] {
+            for (const auto& [key, count] : votes)
+                if (count > 0) return true;
+            for (const auto& [key, looks] : restoredLooks)
+                if (looks >= 2) return true;
+            return false;
+        };
+        constexpr double kTurn = 15;
+        for (double degrees = kTurn; degrees < 180; degrees += kTurn)
+            if (degrees != 90 && !readAny()) scan(degrees);
         for (const auto& [key, looks] : restoredLooks)
-            if (looks >= 2) votes[key] += restoredLines[key], rowVotes[key] += restoredRowLines[key];
+            if (looks >= 2) votes[key] += restoredLines[key];
         std::vector<std::pair<std::pair<std::string, int32_t>, int>> results(votes.begin(), votes.end());
         std::stable_sort(results.begin(), results.end(),
                          [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -815,11 +875,11 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             SetHandleText(record.text, text);
             record.outputCharacter1 = ends[results[k].first].first;
             record.outputCharacter2 = ends[results[k].first].second;
-            // The share of the lines across the code, along its rows or its columns, that read it.
-            const int alongRows = rowVotes[results[k].first], alongColumns = results[k].second - alongRows;
-            const double share =
-                std::max(rowLines ? static_cast<double>(alongRows) / rowLines : 0.0,
-                         lines > rowLines ? static_cast<double>(alongColumns) / (lines - rowLines) : 0.0);
+            // The share of the lines across the code, in the direction that read it best, that read it.
+            double share = 0;
+            for (Direction& direction : directions)
+                if (direction.lines > 0)
+                    share = std::max(share, static_cast<double>(direction.votes[results[k].first]) / direction.lines);
             record.confidence = std::min(1000.0, 1000.0 * share);
             record.type = results[k].first.second;
         }

@@ -162,12 +162,13 @@ struct Photo {
     double degrees = 0;  // turned counterclockwise
     double fall = 0;     // the share of the light lost from the left to the right
     int quiet = 12;
+    int bars = 0;  // the height of the bars in modules; 0 for bars across the whole picture
 };
 
 std::vector<uint8_t> Photograph(const Code& code, const Photo& photo, int* width, int* height) {
     const std::vector<bool> bits = Bits(code);
     const double length = (code.length + photo.quiet + 12) * photo.module;
-    *width = static_cast<int>(length), *height = static_cast<int>(length / 3);
+    *width = static_cast<int>(length), *height = static_cast<int>(photo.bars ? length : length / 3);
     const double a = photo.degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
     std::vector<double> values(static_cast<size_t>(*width) * *height);
     for (int y = 0; y < *height; ++y)
@@ -176,9 +177,10 @@ std::vector<uint8_t> Photograph(const Code& code, const Photo& photo, int* width
             for (int k = 0; k < 4; ++k) {
                 const double px = x + 0.25 + 0.5 * (k % 2) - *width / 2.0,
                              py = y + 0.25 + 0.5 * (k / 2) - *height / 2.0;
-                const double u = c * px - s * py + *width / 2.0;
+                const double u = c * px - s * py + *width / 2.0, v = s * px + c * py;
                 const int m = static_cast<int>(std::floor(u / photo.module)) - photo.quiet;
-                sum += m >= 0 && m < code.length && bits[m] ? 25 : 230;
+                const bool across = photo.bars == 0 || std::abs(v) < photo.bars * photo.module / 2;
+                sum += across && m >= 0 && m < code.length && bits[m] ? 25 : 230;
             }
             values[static_cast<size_t>(y) * *width + x] = sum / 4;
         }
@@ -227,6 +229,8 @@ TEST_F(Barcodes, CodesAreReadAsACameraSeesThem) {
         {&kCodes[0], {.quiet = 2}, "beginning near the picture's edge"},
         {&kCodes[4], {.quiet = 1}, "beginning near the picture's edge"},
         {&kCodes[4], {.sigma = 1, .degrees = 12}, "turned"},
+        {&kCodes[4], {.sigma = 1, .degrees = 40, .bars = 25}, "short and turned further than its bars are long"},
+        {&kCodes[0], {.degrees = -62, .bars = 20}, "short and turned further than its bars are long"},
         {&kCodes[0], {.sigma = 1, .fall = 0.7}, "lit unevenly"},
         {&kCodes[8], {.sigma = 1.2, .degrees = -8, .fall = 0.6}, "turned, blurred and lit unevenly"},
     };
