@@ -832,7 +832,9 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                 };
                 const std::set<Key> read = readLook(line);
                 for (const Key& key : read) ++votes[key], ++direction.votes[key];
-                if (!read.empty()) continue;
+                // Fewer bars than the shortest code has: nothing for the blur to hide.
+                constexpr size_t kFewestBars = 6;
+                if (!read.empty() || EdgeRunsOf(line).widths.size() < 2 * kFewestBars - 1) continue;
                 // A line that reads nothing as it is is read again with the blur taken out of it, in
                 // four strengths. What is restored has lost the certainty of a crisp line: it counts
                 // only where two looks agree, at one line or at two.
