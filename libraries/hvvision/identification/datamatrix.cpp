@@ -275,6 +275,29 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
     return decoded;
 }
 
+// The pixels of a gradient that are strong for their surroundings: above a least step and above a
+// share of the strongest nearby, in the blocks of 16 pixels around theirs. A faint code beside a
+// strong mark is still a place to look.
+cv::Mat StrongForTheirSurroundings(const cv::Mat& gradient) {
+    constexpr int kBlock = 16, kLeastEdge = 24;
+    constexpr double kShare = 0.35;
+    const int columns = (gradient.cols + kBlock - 1) / kBlock;
+    cv::Mat blocks((gradient.rows + kBlock - 1) / kBlock, columns, CV_8U, cv::Scalar(0));
+    cv::Mat rowMax;
+    for (int y = 0; y < gradient.rows; y += kBlock) {
+        // The strongest of each column over the band of rows, then of each block of columns.
+        cv::reduce(gradient.rowRange(y, std::min(y + kBlock, gradient.rows)), rowMax, 0, cv::REDUCE_MAX);
+        const uint8_t* band = rowMax.ptr<uint8_t>(0);
+        uint8_t* block = blocks.ptr<uint8_t>(y / kBlock);
+        for (int x = 0; x < gradient.cols; x += kBlock)
+            block[x / kBlock] = *std::max_element(band + x, band + std::min(x + kBlock, gradient.cols));
+    }
+    cv::dilate(blocks, blocks, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    cv::Mat nearby;
+    cv::resize(blocks * kShare, nearby, {columns * kBlock, blocks.rows * kBlock}, 0, 0, cv::INTER_NEAREST);
+    return (gradient > kLeastEdge) & (gradient > nearby(cv::Rect(0, 0, gradient.cols, gradient.rows)));
+}
+
 // Places worth decoding: blobs of strong local contrast, closed over the gaps between cells, each with
 // a margin for the quiet zone. A picture small enough is one candidate as a whole.
 std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
@@ -285,23 +308,26 @@ std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
     cv::resize(picture, small, {picture.cols / step, picture.rows / step}, 0, 0, cv::INTER_AREA);
     cv::Mat gradient;
     cv::morphologyEx(small, gradient, cv::MORPH_GRADIENT, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-    double low = 0, high = 0;
-    cv::minMaxLoc(gradient, &low, &high);
-    cv::Mat strong = gradient > std::max(40.0, 0.35 * high);
-    cv::morphologyEx(strong, strong, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {9, 9}));
+    const cv::Mat edges = StrongForTheirSurroundings(gradient);
+    cv::Mat strong;
+    cv::morphologyEx(edges, strong, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {9, 9}));
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(strong, labels, stats, centroids, 8, CV_32S);
-    std::vector<std::pair<int, cv::Rect>> blobs;
+    std::vector<std::pair<double, cv::Rect>> blobs;  // a patch's edge pixels over its side, and where to look
     for (int i = 1; i < count; ++i) {
         const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
         const int area = stats.at<int>(i, cv::CC_STAT_AREA);
         if (w < 8 || h < 8 || area < 0.3 * w * h) continue;  // a code is a filled patch
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h);
+        const double score = cv::countNonZero(edges(box)) / std::sqrt(static_cast<double>(box.area()));
         const int margin = std::max(w, h) / 4 + 4;
         cv::Rect r(stats.at<int>(i, cv::CC_STAT_LEFT) - margin, stats.at<int>(i, cv::CC_STAT_TOP) - margin,
                    w + 2 * margin, h + 2 * margin);
         r = cv::Rect(r.x * step, r.y * step, r.width * step, r.height * step) & whole;
-        blobs.push_back({area, r});
+        blobs.push_back({score, r});
     }
+    // Cells are edges close together: the patches with most edges for their size first, before large
+    // marks and patterns of larger pieces, and before specks.
     std::sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<cv::Rect> places;
     for (size_t i = 0; i < blobs.size() && i < 12; ++i) places.push_back(blobs[i].second);

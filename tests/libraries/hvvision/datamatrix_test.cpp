@@ -318,3 +318,25 @@ TEST_F(DataMatrix, FineCellsAreRead) {
                     look.cell * std::hypot(cells.Rows(), cells.Columns()), 3);
     }
 }
+
+// A faint symbol in a large picture that also holds a strong mark elsewhere is still a place to look.
+TEST_F(DataMatrix, AFaintCodeBesideAStrongMark) {
+    const Cells cells = CellsOf(kLarge);
+    int width, height;
+    const std::vector<uint8_t> code =
+        Draw(cells, {.cell = 5, .degrees = 12, .dark = 105, .light = 150}, &width, &height);
+    std::vector<uint8_t> scene(1280 * 1024, 150);
+    for (int y = 100; y < 300; ++y)
+        for (int x = 100; x < 400; ++x) scene[y * 1280 + x] = (x / 40 + y / 40) % 2 ? 0 : 255;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) scene[(600 + y) * 1280 + 800 + x] = code[y * width + x];
+    ScopedImage image(kTavoImageU8);
+    ASSERT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
+    Options options;
+    Report report;
+    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
+                                             &report.record),
+              1);
+    ASSERT_TRUE(report.record.found);
+    EXPECT_EQ(report.Text(), kLarge.text);
+}
