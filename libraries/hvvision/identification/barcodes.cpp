@@ -1,5 +1,7 @@
 // One-dimensional barcodes: scan lines across the region, each turned into runs of bars and spaces,
 // decoded by each symbology asked for. The text that most lines read is the result.
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,6 +25,7 @@ namespace {
 struct Runs {
     std::vector<double> widths;
     std::vector<double> quietBefore;  // for each bar run: the space before it
+    bool restored = false;            // read from a line with the blur taken out of it
 };
 
 // The width of the quiet zone between the end of a scan line and the first bar: as wide as any needs.
@@ -120,16 +123,11 @@ Runs EdgeRunsOf(const std::vector<double>& line) {
 
 // The line blurred by a Gaussian of `sigma` pixels, its ends held.
 std::vector<double> Smoothed(const std::vector<double>& line, double sigma) {
-    const int reach = static_cast<int>(std::ceil(3 * sigma)), n = static_cast<int>(line.size());
-    std::vector<double> kernel;
-    double total = 0;
-    for (int d = -reach; d <= reach; ++d) total += kernel.emplace_back(std::exp(-d * d / (2 * sigma * sigma)));
+    const int reach = static_cast<int>(std::ceil(3 * sigma));
     std::vector<double> out(line.size());
-    for (int i = 0; i < n; ++i) {
-        double sum = 0;
-        for (int d = -reach; d <= reach; ++d) sum += kernel[d + reach] * line[std::clamp(i + d, 0, n - 1)];
-        out[i] = sum / total;
-    }
+    const cv::Mat from(1, static_cast<int>(line.size()), CV_64F, const_cast<double*>(line.data()));
+    cv::Mat to(1, static_cast<int>(out.size()), CV_64F, out.data());
+    cv::GaussianBlur(from, to, {2 * reach + 1, 1}, sigma, 0, cv::BORDER_REPLICATE);
     return out;
 }
 
@@ -186,9 +184,23 @@ std::string Modules(const double* widths, int count, int total) {
     return text;
 }
 
-// A left digit: its value and parity ('L' odd, 'G' even); -1 when it matches neither.
-int LeftDigit(const double* widths, char* parity) {
+// Whether the distances between like edges of a digit's four runs (a space and a bar, a bar and a
+// space), which bars printed or seen too wide or too narrow do not change, agree with the modules
+// read from the runs' own widths.
+bool LikeEdgesAgree(const double* widths, const std::string& modules) {
+    constexpr double kTolerance = 0.5;  // of a module: like edges round to the modules read
+    const double module = (widths[0] + widths[1] + widths[2] + widths[3]) / 7;
+    for (int i = 0; i < 2; ++i)
+        if (std::abs((widths[i] + widths[i + 1]) / module - (modules[i] - '0') - (modules[i + 1] - '0')) > kTolerance)
+            return false;
+    return true;
+}
+
+// A left digit: its value and parity ('L' odd, 'G' even); -1 when it matches neither. A strict read
+// also wants like edges to agree.
+int LeftDigit(const double* widths, char* parity, bool strict) {
     const std::string modules = Modules(widths, 4, 7);
+    if (strict && (modules.empty() || !LikeEdgesAgree(widths, modules))) return -1;
     for (int d = 0; d < 10; ++d) {
         if (modules == kEanRuns[d]) return *parity = 'L', d;
         std::string reversed(kEanRuns[d]);
@@ -198,8 +210,9 @@ int LeftDigit(const double* widths, char* parity) {
     return -1;
 }
 
-int RightDigit(const double* widths) {
+int RightDigit(const double* widths, bool strict) {
     const std::string modules = Modules(widths, 4, 7);
+    if (strict && (modules.empty() || !LikeEdgesAgree(widths, modules))) return -1;
     for (int d = 0; d < 10; ++d)
         if (modules == kEanRuns[d]) return d;
     return -1;
@@ -229,14 +242,14 @@ std::string DecodeEan(const Runs& runs, size_t at, bool eight) {
     std::string digits, parities;
     for (int k = 0; k < digitsPerHalf; ++k) {
         char parity;
-        const int d = LeftDigit(w + 3 + 4 * k, &parity);
+        const int d = LeftDigit(w + 3 + 4 * k, &parity, runs.restored);
         if (d < 0) return {};
         digits += static_cast<char>('0' + d), parities += parity;
     }
     const double* middle = w + 3 + 4 * digitsPerHalf;
     if (!GuardFits(middle, 5, module)) return {};
     for (int k = 0; k < digitsPerHalf; ++k) {
-        const int d = RightDigit(middle + 5 + 4 * k);
+        const int d = RightDigit(middle + 5 + 4 * k, runs.restored);
         if (d < 0) return {};
         digits += static_cast<char>('0' + d);
     }
@@ -808,39 +821,42 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         std::vector<Direction> directions;
         auto scan = [&](double degrees) {
             Direction& direction = directions.emplace_back();
+            const bool turned = std::fmod(degrees, 90) != 0;
             for (const ScanLine& scanLine : ScanLines(view.size(), degrees, kLinesPerDirection)) {
                 std::vector<double> line = Sample(view, scanLine);
                 // A turned line ends at the picture's edge across the bars of a code that it cuts, not
                 // in a quiet zone: dark ends close it.
-                if (std::fmod(degrees, 90) != 0) {
+                if (turned) {
                     const double darkest = *std::min_element(line.begin(), line.end());
                     line.insert(line.begin(), darkest);
                     line.push_back(darkest);
                 }
                 ++direction.lines;
-                auto readLook = [&](std::vector<double> look) {
+                auto readLook = [&](std::vector<double> look, bool restored) {
                     std::set<Key> read;  // a line votes once for each code it reads
                     for (int way = 0; way < 2; ++way) {
-                        for (const Runs& runs : {RunsOf(look), EdgeRunsOf(look)})
+                        for (Runs runs : {RunsOf(look), EdgeRunsOf(look)}) {
+                            runs.restored = restored;
                             for (const auto& reading : DecodeLine(runs, types, validate != 0, way == 0)) {
                                 read.insert({reading.text, reading.type});
                                 ends[{reading.text, reading.type}] = {reading.start, reading.stop};
                             }
+                        }
                         std::reverse(look.begin(), look.end());
                     }
                     return read;
                 };
-                const std::set<Key> read = readLook(line);
+                const std::set<Key> read = readLook(line, false);
                 for (const Key& key : read) ++votes[key], ++direction.votes[key];
-                // Fewer bars than the shortest code has: nothing for the blur to hide.
+                // Fewer bars than the shortest code has: nothing for the blur to hide. Turned lines are
+                // not restored: that would take most of the time of a picture without a code.
                 constexpr size_t kFewestBars = 6;
-                if (!read.empty() || EdgeRunsOf(line).widths.size() < 2 * kFewestBars - 1) continue;
+                if (!read.empty() || turned || EdgeRunsOf(line).widths.size() < 2 * kFewestBars - 1) continue;
                 // A line that reads nothing as it is is read again with the blur taken out of it, in
-                // four strengths. What is restored has lost the certainty of a crisp line: it counts
-                // only where two looks agree, at one line or at two.
+                // four strengths. What is restored has lost the certainty of a crisp line (see below).
                 std::set<Key> restoredHere;
                 for (double blur : {1.2, 1.6, 2.0, 2.5})
-                    for (const Key& key : readLook(Deblurred(line, blur)))
+                    for (const Key& key : readLook(Deblurred(line, blur), true))
                         ++restoredLooks[key], restoredHere.insert(key);
                 for (const Key& key : restoredHere) ++restoredLines[key], ++direction.votes[key];
             }
@@ -849,18 +865,26 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         // code tilted further than its bars are long.
         scan(0);
         scan(-90);  // columns, read forwards from the top
+        // A restored text counts where two lines read it and no line read another text of its type
+        // when restored: the blur taken out may have put an error in place of the truth.
+        auto restoredCounts = [&](const Key& key) {
+            if (restoredLines[key] < 2) return false;
+            for (const auto& [other, looks] : restoredLooks)
+                if (other.second == key.second && other.first != key.first) return false;
+            return true;
+        };
         auto readAny = [&] {
             for (const auto& [key, count] : votes)
                 if (count > 0) return true;
             for (const auto& [key, looks] : restoredLooks)
-                if (looks >= 2) return true;
+                if (restoredCounts(key)) return true;
             return false;
         };
         constexpr double kTurn = 15;
         for (double degrees = kTurn; degrees < 180; degrees += kTurn)
             if (degrees != 90 && !readAny()) scan(degrees);
         for (const auto& [key, looks] : restoredLooks)
-            if (looks >= 2) votes[key] += restoredLines[key];
+            if (restoredCounts(key)) votes[key] += restoredLines[key];
         std::vector<std::pair<std::pair<std::string, int32_t>, int>> results(votes.begin(), votes.end());
         std::stable_sort(results.begin(), results.end(),
                          [](const auto& a, const auto& b) { return a.second > b.second; });
