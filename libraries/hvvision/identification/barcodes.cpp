@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -31,6 +32,14 @@ struct Runs {
 // The width of the quiet zone between the end of a scan line and the first bar: as wide as any needs.
 constexpr double kOpenQuietZone = 1e9;
 
+// The darkest and the lightest sample from `first` to `last`, within the line.
+std::pair<double, double> RangeOf(const std::vector<double>& line, int first, int last) {
+    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+    for (int k = std::max(0, first); k <= std::min(static_cast<int>(line.size()) - 1, last); ++k)
+        lo = std::min(lo, line[k]), hi = std::max(hi, line[k]);
+    return {lo, hi};
+}
+
 Runs RunsOf(const std::vector<double>& line) {
     Runs runs;
     if (line.size() < 8) return runs;
@@ -43,9 +52,7 @@ Runs RunsOf(const std::vector<double>& line) {
     const int reach = std::max(6, n / 24);
     std::vector<double> threshold(line.size(), global);
     for (int i = 0; i < n; ++i) {
-        double lo = 255, hi = 0;
-        for (int k = std::max(0, i - reach); k <= std::min(n - 1, i + reach); ++k)
-            lo = std::min(lo, line[k]), hi = std::max(hi, line[k]);
+        const auto [lo, hi] = RangeOf(line, i - reach, i + reach);
         if (hi - lo >= 0.35 * (*high - *low)) threshold[i] = (lo + hi) / 2;
     }
     std::vector<std::pair<bool, double>> all;  // dark, width
@@ -97,9 +104,7 @@ Runs EdgeRunsOf(const std::vector<double>& line) {
     for (int i = 0; i + 1 < n; ++i) {
         const double s = slope[i], before = i > 0 ? slope[i - 1] : 0, after = i + 2 < n ? slope[i + 1] : 0;
         if (s > 0 ? (s < before || s <= after) : (s > before || s >= after)) continue;
-        double lo = 255, hi = 0;
-        for (int k = std::max(0, i - reach); k <= std::min(n - 1, i + 1 + reach); ++k)
-            lo = std::min(lo, line[k]), hi = std::max(hi, line[k]);
+        const auto [lo, hi] = RangeOf(line, i - reach, i + 1 + reach);
         if (std::abs(s) < std::max(5.0, 0.1 * (hi - lo)) || hi - lo < 0.25 * (*high - *low)) continue;
         const double curvature = before - 2 * s + after;
         const double offset = curvature != 0 ? std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5) : 0;
