@@ -341,7 +341,8 @@ constexpr int kSearchMilliseconds = 2000, kPassMilliseconds = 500;
 constexpr int kEnlargedArea = 480 * 480;
 
 // The commonest width of the dark runs along the rows of a place, split from the light by Otsu's
-// threshold, leaving out runs of one pixel: about a cell of a code that fills much of it.
+// threshold, leaving out runs of one pixel: about a cell of a code that fills much of it; 0 when no
+// run is shorter than 32 pixels.
 int TypicalRun(const cv::Mat& part) {
     cv::Mat dark;
     cv::threshold(part, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
@@ -357,7 +358,8 @@ int TypicalRun(const cv::Mat& part) {
             }
         }
     }
-    return static_cast<int>(std::max_element(count.begin() + 2, count.end()) - count.begin());
+    const auto commonest = std::max_element(count.begin() + 2, count.end());
+    return *commonest > 0 ? static_cast<int>(commonest - count.begin()) : 0;
 }
 
 std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Search& search) {
@@ -378,8 +380,9 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         std::vector<std::pair<int, bool>> passes;
         const bool small = part.cols * part.rows <= kEnlargedArea;
         constexpr int kFineCell = 4;
+        const int cell = small ? TypicalRun(part) : 0;
         const std::vector<int> scales = !small                          ? std::vector<int>{1}
-                                        : TypicalRun(part) <= kFineCell ? std::vector<int>{2, 3, 1}
+                                        : cell > 0 && cell <= kFineCell ? std::vector<int>{2, 3, 1}
                                                                         : std::vector<int>{1, 2};
         if (scales.front() > 1) {
             for (bool mirrored : search.mirrorings)
