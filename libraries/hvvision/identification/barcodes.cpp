@@ -128,7 +128,8 @@ Runs EdgeRunsOf(const std::vector<double>& line) {
 
 // The line blurred by a Gaussian of `sigma` pixels, its ends held.
 std::vector<double> Smoothed(const std::vector<double>& line, double sigma) {
-    const int reach = static_cast<int>(std::ceil(3 * sigma));
+    // Three deviations each way, within the line.
+    const int reach = std::min(static_cast<int>(std::ceil(3 * sigma)), (static_cast<int>(line.size()) - 1) / 2);
     std::vector<double> out(line.size());
     const cv::Mat from(1, static_cast<int>(line.size()), CV_64F, const_cast<double*>(line.data()));
     cv::Mat to(1, static_cast<int>(out.size()), CV_64F, out.data());

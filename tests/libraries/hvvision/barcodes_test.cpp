@@ -249,3 +249,20 @@ TEST_F(Barcodes, CodesAreReadAsACameraSeesThem) {
         }
     }
 }
+
+// Small and noisy pictures, where lines are short and turned lines shorter still, read nothing wrong
+// and end.
+TEST_F(Barcodes, NoisePicturesOfAnySizeReadNoCode) {
+    unsigned seed = 7;
+    for (const auto& [width, height] : {std::pair{9, 9}, {16, 3}, {3, 16}, {20, 20}, {300, 60}}) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+        for (auto& p : pixels) seed = seed * 1103515245 + 12345, p = static_cast<uint8_t>((seed >> 16) & 0xFF);
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
+        Report report;
+        ASSERT_EQ(tavoPrivReadBarcode(image, kTavoBarcodeEAN13 | kTavoBarcodeCode128 | kTavoBarcodeCode93, nullptr, 0,
+                                      &report.handle),
+                  1);
+        EXPECT_TRUE(report.Records().empty()) << width << " x " << height;
+    }
+}
