@@ -126,6 +126,27 @@ Runs EdgeRunsOf(const std::vector<double>& line) {
     return runs;
 }
 
+// Whether the line has, at either end of a stretch of as many runs as the shortest code has, a light
+// run twice as wide as any of them: the quiet zone of a code.
+bool QuietBesideBars(std::vector<double> line) {
+    constexpr size_t kFewestRuns = 11;
+    constexpr double kQuiet = 2;
+    // Dark ends make the light at the line's ends runs of their own width.
+    const double darkest = *std::min_element(line.begin(), line.end());
+    line.insert(line.begin(), darkest);
+    line.push_back(darkest);
+    for (int way = 0; way < 2; ++way) {
+        const Runs runs = EdgeRunsOf(line);
+        for (size_t bar = 0; 2 * bar + kFewestRuns <= runs.widths.size(); ++bar) {
+            const double quiet = runs.quietBefore[bar];
+            const auto first = runs.widths.begin() + static_cast<std::ptrdiff_t>(2 * bar);
+            if (quiet >= kQuiet * *std::max_element(first, first + kFewestRuns)) return true;
+        }
+        std::reverse(line.begin(), line.end());
+    }
+    return false;
+}
+
 // The line blurred by a Gaussian of `sigma` pixels, its ends held.
 std::vector<double> Smoothed(const std::vector<double>& line, double sigma) {
     // Three deviations each way, within the line.
@@ -854,10 +875,10 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                 };
                 const std::set<Key> read = readLook(line, false);
                 for (const Key& key : read) ++votes[key], ++direction.votes[key];
-                // Fewer bars than the shortest code has: nothing for the blur to hide. Turned lines are
-                // not restored: that would take most of the time of a picture without a code.
-                constexpr size_t kFewestBars = 6;
-                if (!read.empty() || turned || EdgeRunsOf(line).widths.size() < 2 * kFewestBars - 1) continue;
+                // Only a line with a quiet zone beside a stretch of bars has a code for the blur to hide.
+                // Turned lines are not restored: that would take most of the time of a picture without
+                // a code.
+                if (!read.empty() || turned || !QuietBesideBars(line)) continue;
                 // A line that reads nothing as it is is read again with the blur taken out of it, in
                 // four strengths. What is restored has lost the certainty of a crisp line (see below).
                 std::set<Key> restoredHere;
