@@ -17,6 +17,7 @@
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_MODEL(CTavoCtrl, CRkOleControl, "CTavoCtrl")
 
@@ -75,8 +76,8 @@ BOOL CTavoCtrl::OnProperties(LPMSG message, HWND parent, LPCRECT rect) {
 }
 
 std::vector<CLSID> CTavoCtrl::GetPropPageIDs() {
-    return {kTavoGeneralPageClsid,  kTavoAcquisitionPageClsid, kTavoSizePageClsid, kTavoAttributesPageClsid,
-            kTavoSignalIoPageClsid, kTavoDevicePageClsid,      kAboutPageClsid};
+    return {kTavoGeneralPageClsid,    kTavoAcquisitionPageClsid, kTavoSignalIoPageClsid, kTavoSizePageClsid,
+            kTavoAttributesPageClsid, kTavoDevicePageClsid,      kAboutPageClsid};
 }
 
 CRkTavoTask& CTavoCtrl::Task() {
@@ -338,52 +339,68 @@ void CTavoCtrl::SetAttribute(long attribute, int typeUInt, const VARIANT* value)
 
 // ---- Description ----
 
-const automation::Enumeration kErrorContexts("RkTavoErrorContexts",
-                                             {
-                                                 {"rktavoStarting", kContextStarting},
-                                                 {"rktavoStopping", kContextStopping},
-                                                 {"rktavoResetting", kContextResetting},
-                                                 {"rktavoConfiguring", kContextConfiguring},
-                                                 {"rktavoAcquiring", kContextAcquiring},
-                                                 {"rktavoSignalIO", kContextSignalIO},
-                                                 {"rktavoConfiguringTriggers", kContextSignalIO},
-                                                 {"rktavoPlottingImage", kContextPlotting},
-                                                 {"rktavoInitializing", kContextInitializing},
-                                                 {"rktavoCameraAttribute", kContextCameraAttribute},
-                                                 {"rktavoPropertyRead", kContextPropertyRead},
-                                                 {"rktavoLoading", kContextLoading},
-                                                 {"rktavoSaving", kContextSaving},
-                                             },
-                                             "The operations that acquisition errors are reported for.");
+const automation::Enumeration kErrorContexts(
+    "RkTavoErrorContexts",
+    {
+        {"rktavoStarting", kContextStarting, "Starting an acquisition."},
+        {"rktavoStopping", kContextStopping, "Stopping an acquisition."},
+        {"rktavoResetting", kContextResetting, "Resetting the board."},
+        {"rktavoConfiguring", kContextConfiguring, "Configuring the board."},
+        {"rktavoAcquiring", kContextAcquiring, "Acquiring images."},
+        {"rktavoSignalIO", kContextSignalIO, "Signal input and output."},
+        {"rktavoConfiguringTriggers", kContextSignalIO, "Configuring triggers; the same as rktavoSignalIO."},
+        {"rktavoPlottingImage", kContextPlotting, "Plotting an image."},
+        {"rktavoInitializing", kContextInitializing, "Opening the board."},
+        {"rktavoCameraAttribute", kContextCameraAttribute, "Reading or writing a camera attribute."},
+        {"rktavoPropertyRead", kContextPropertyRead, "Reading a property of the board."},
+        {"rktavoLoading", kContextLoading, "Loading settings."},
+        {"rktavoSaving", kContextSaving, "Saving an image."},
+    },
+    "The operations that acquisition errors are reported for.");
 const automation::Enumeration kStopConditions("RkTavoStopConditionTypes",
                                               {{"rktavoOneShot", 0, "The acquisition stops after the last image."},
                                                {"rktavoContinuous", 1, "The acquisition runs until it is stopped."},
                                                {"rktavoRetrigger", 2,
-                                                "Each pass over the images waits for a trigger."}});
+                                                "Each pass over the images waits for a trigger."}},
+                                              "Obsolete. When an acquisition stops.");
 const automation::Enumeration kStartConditions("RkTavoStartConditionTypes",
-                                               {{"rktavoImmediately", 0}, {"rktavoOnTrigger", 1}});
+                                               {{"rktavoImmediately", 0, "The acquisition starts at once."},
+                                                {"rktavoOnTrigger", 1, "The acquisition starts on a trigger."}},
+                                               "Obsolete. When an acquisition starts.");
 const automation::Enumeration kAcquisitionTypes("RkTavoAcquisitionTypes",
-                                                {{"rktavoAcquisitionOneShot", 0}, {"rktavoAcquisitionContinuous", 1}});
-const automation::Enumeration kScaleModes("RkTavoScaleModes", {{"rktavoScaleNone", 1},
-                                                               {"rktavoScaleDivideBy2", 2},
-                                                               {"rktavoScaleDivideBy4", 4},
-                                                               {"rktavoScaleDivideBy8", 8}});
-const automation::Enumeration kFrameFieldModes("RkTavoFrameFieldModes", {{"rktavoFieldMode", kTavoFieldMode},
-                                                                         {"rktavoFrameMode", kTavoFrameMode}});
-const automation::Enumeration kLookupTableNames("RkTavoLookupTables", {{"rktavoNormal", kTavoLutNormal},
-                                                                       {"rktavoInverse", kTavoLutInverse},
-                                                                       {"rktavoLog", kTavoLutLog},
-                                                                       {"rktavoInverseLog", kTavoLutInverseLog},
-                                                                       {"rktavoBinary", kTavoLutBinary},
-                                                                       {"rktavoInverseBinary", kTavoLutInverseBinary}});
-const automation::Enumeration kLookupTableTypes("RkTavoLookupTableTypes", {{"rktavoDefault", 0},
-                                                                           {"rktavoRed", 1},
-                                                                           {"rktavoGreen", 2},
-                                                                           {"rktavoBlue", 3},
-                                                                           {"rktavoTap0", 4},
-                                                                           {"rktavoTap1", 5},
-                                                                           {"rktavoTap2", 6},
-                                                                           {"rktavoTap3", 7}});
+                                                {{"rktavoAcquisitionOneShot", 0, "The images are acquired once."},
+                                                 {"rktavoAcquisitionContinuous", 1,
+                                                  "The images are acquired until the acquisition is stopped."}},
+                                                "Whether an acquisition runs once or continuously.");
+const automation::Enumeration kScaleModes("RkTavoScaleModes",
+                                          {{"rktavoScaleNone", 1, "Full size."},
+                                           {"rktavoScaleDivideBy2", 2, "Half size."},
+                                           {"rktavoScaleDivideBy4", 4, "A quarter of the size."},
+                                           {"rktavoScaleDivideBy8", 8, "An eighth of the size."}},
+                                          "Scaling of the acquired image.");
+const automation::Enumeration kFrameFieldModes("RkTavoFrameFieldModes",
+                                               {{"rktavoFieldMode", kTavoFieldMode, "Single fields."},
+                                                {"rktavoFrameMode", kTavoFrameMode, "Whole frames."}},
+                                               "Whether frames or single fields are acquired.");
+const automation::Enumeration kLookupTableNames("RkTavoLookupTables",
+                                                {{"rktavoNormal", kTavoLutNormal, "Values unchanged."},
+                                                 {"rktavoInverse", kTavoLutInverse, "Values inverted."},
+                                                 {"rktavoLog", kTavoLutLog, "Logarithmic."},
+                                                 {"rktavoInverseLog", kTavoLutInverseLog, "Inverted logarithmic."},
+                                                 {"rktavoBinary", kTavoLutBinary, "Two levels."},
+                                                 {"rktavoInverseBinary", kTavoLutInverseBinary,
+                                                  "Two levels, inverted."}},
+                                                "The board's standard lookup tables.");
+const automation::Enumeration kLookupTableTypes("RkTavoLookupTableTypes",
+                                                {{"rktavoDefault", 0, "The table of every plane."},
+                                                 {"rktavoRed", 1, "The red plane."},
+                                                 {"rktavoGreen", 2, "The green plane."},
+                                                 {"rktavoBlue", 3, "The blue plane."},
+                                                 {"rktavoTap0", 4, "Tap 0."},
+                                                 {"rktavoTap1", 5, "Tap 1."},
+                                                 {"rktavoTap2", 6, "Tap 2."},
+                                                 {"rktavoTap3", 7, "Tap 3."}},
+                                                "The user lookup tables of a board.");
 
 const automation::AutomationClass kAcquisitionEvents = automation::Events(
     "_DRkTavoEvents", {.iid = kAcquisitionEventsIid},
@@ -418,30 +435,54 @@ const automation::AutomationClass kAcquisitionControlClass = automation::Creatab
     {
         Property(1, "Interface", &CTavoCtrl::GetInterface, &CTavoCtrl::SetInterface, "",
                  "The name of the board's interface."),
-        Property(2, "ROIHeight", &CTavoCtrl::GetROIHeight, &CTavoCtrl::SetROIHeight),
-        Property(3, "ROIWidth", &CTavoCtrl::GetROIWidth, &CTavoCtrl::SetROIWidth),
-        Property(4, "StopCondition", &CTavoCtrl::GetStopCondition, &CTavoCtrl::SetStopCondition)
+        Property(2, "ROIHeight", &CTavoCtrl::GetROIHeight, &CTavoCtrl::SetROIHeight, "",
+                 "Height in lines of the region of the camera image that is acquired."),
+        Property(3, "ROIWidth", &CTavoCtrl::GetROIWidth, &CTavoCtrl::SetROIWidth, "",
+                 "Width in pixels of the region of the camera image that is acquired."),
+        Property(4, "StopCondition", &CTavoCtrl::GetStopCondition, &CTavoCtrl::SetStopCondition, "",
+                 "Obsolete. Whether an acquisition stops after the last image, runs on, or waits for a trigger at each "
+                 "pass.")
             .Returns("RkTavoStopConditionTypes"),
-        Property(5, "AcquiredImageEnabled", &CTavoCtrl::GetAcquiredImageEnabled, &CTavoCtrl::SetAcquiredImageEnabled),
-        Property(6, "ImagesPerEvent", &CTavoCtrl::GetImagesPerEvent, &CTavoCtrl::SetImagesPerEvent),
-        Property(7, "HScaleMode", &CTavoCtrl::GetHScaleMode, &CTavoCtrl::SetHScaleMode).Returns("RkTavoScaleModes"),
-        Property(8, "VScaleMode", &CTavoCtrl::GetVScaleMode, &CTavoCtrl::SetVScaleMode).Returns("RkTavoScaleModes"),
+        Property(5, "AcquiredImageEnabled", &CTavoCtrl::GetAcquiredImageEnabled, &CTavoCtrl::SetAcquiredImageEnabled,
+                 "", "True: the AcquiredImage event fires as images arrive."),
+        Property(6, "ImagesPerEvent", &CTavoCtrl::GetImagesPerEvent, &CTavoCtrl::SetImagesPerEvent, "",
+                 "Number of image notifications between two AcquiredImage events."),
+        Property(7, "HScaleMode", &CTavoCtrl::GetHScaleMode, &CTavoCtrl::SetHScaleMode, "",
+                 "Horizontal scaling of the acquired image.")
+            .Returns("RkTavoScaleModes"),
+        Property(8, "VScaleMode", &CTavoCtrl::GetVScaleMode, &CTavoCtrl::SetVScaleMode, "",
+                 "Vertical scaling of the acquired image.")
+            .Returns("RkTavoScaleModes"),
         Property(9, "ExceptionOnError", &CTavoCtrl::GetExceptionOnError, &CTavoCtrl::SetExceptionOnError, "",
                  "True: a failing operation raises an error; False: it returns the error number."),
-        Property(10, "ErrorEventMask", &CTavoCtrl::GetErrorEventMask, &CTavoCtrl::SetErrorEventMask),
-        Property(11, "ROITop", &CTavoCtrl::GetROITop, &CTavoCtrl::SetROITop),
-        Property(12, "ROILeft", &CTavoCtrl::GetROILeft, &CTavoCtrl::SetROILeft),
-        Property(13, "FrameFieldMode", &CTavoCtrl::GetFrameFieldMode, &CTavoCtrl::SetFrameFieldMode)
+        Property(
+            10, "ErrorEventMask", &CTavoCtrl::GetErrorEventMask, &CTavoCtrl::SetErrorEventMask, "",
+            "The operations, as RkTavoErrorContexts bits, whose errors and warnings fire TavoError and TavoWarning."),
+        Property(11, "ROITop", &CTavoCtrl::GetROITop, &CTavoCtrl::SetROITop, "",
+                 "Top line of the region of the camera image that is acquired."),
+        Property(12, "ROILeft", &CTavoCtrl::GetROILeft, &CTavoCtrl::SetROILeft, "",
+                 "Left column of the region of the camera image that is acquired."),
+        Property(13, "FrameFieldMode", &CTavoCtrl::GetFrameFieldMode, &CTavoCtrl::SetFrameFieldMode, "",
+                 "Whether frames or single fields are acquired.")
             .Returns("RkTavoFrameFieldModes"),
-        Property(14, "Channel", &CTavoCtrl::GetChannel, &CTavoCtrl::SetChannel),
-        Property(15, "ColorBrightness", &CTavoCtrl::GetColorBrightness, &CTavoCtrl::SetColorBrightness),
-        Property(16, "ColorContrast", &CTavoCtrl::GetColorContrast, &CTavoCtrl::SetColorContrast),
-        Property(17, "ColorSaturation", &CTavoCtrl::GetColorSaturation, &CTavoCtrl::SetColorSaturation),
-        Property(18, "ColorMode", &CTavoCtrl::GetColorMode, &CTavoCtrl::SetColorMode).Returns("RkTavoSnapColorModes"),
-        Property(19, "ColorAverageCount", &CTavoCtrl::GetColorAverageCount, &CTavoCtrl::SetColorAverageCount),
-        Property(20, "ColorImageRep", &CTavoCtrl::GetColorImageRep, &CTavoCtrl::SetColorImageRep),
-        Property(21, "FrameTimeout", &CTavoCtrl::GetFrameTimeout, &CTavoCtrl::SetFrameTimeout),
-        Property(22, "StartCondition", &CTavoCtrl::GetStartCondition, &CTavoCtrl::SetStartCondition)
+        Property(14, "Channel", &CTavoCtrl::GetChannel, &CTavoCtrl::SetChannel, "", "The board's video input channel."),
+        Property(15, "ColorBrightness", &CTavoCtrl::GetColorBrightness, &CTavoCtrl::SetColorBrightness, "",
+                 "Brightness of colour acquisitions."),
+        Property(16, "ColorContrast", &CTavoCtrl::GetColorContrast, &CTavoCtrl::SetColorContrast, "",
+                 "Contrast of colour acquisitions."),
+        Property(17, "ColorSaturation", &CTavoCtrl::GetColorSaturation, &CTavoCtrl::SetColorSaturation, "",
+                 "Saturation of colour acquisitions."),
+        Property(18, "ColorMode", &CTavoCtrl::GetColorMode, &CTavoCtrl::SetColorMode, "",
+                 "The SnapColor mode of colour acquisitions.")
+            .Returns("RkTavoSnapColorModes"),
+        Property(19, "ColorAverageCount", &CTavoCtrl::GetColorAverageCount, &CTavoCtrl::SetColorAverageCount, "",
+                 "Number of frames averaged into one SnapColor image."),
+        Property(20, "ColorImageRep", &CTavoCtrl::GetColorImageRep, &CTavoCtrl::SetColorImageRep, "",
+                 "The representation of colour pixels, as ImageRep."),
+        Property(21, "FrameTimeout", &CTavoCtrl::GetFrameTimeout, &CTavoCtrl::SetFrameTimeout, "",
+                 "Time in milliseconds to wait for a frame."),
+        Property(22, "StartCondition", &CTavoCtrl::GetStartCondition, &CTavoCtrl::SetStartCondition, "",
+                 "Obsolete. Whether an acquisition starts at once or on a trigger.")
             .Returns("RkTavoStartConditionTypes"),
         Method(23, "Start", &CTavoCtrl::Start, "", "Starts a continuous or one-shot acquisition into the images."),
         Method(24, "Stop", &CTavoCtrl::Stop, "", "Stops the acquisition."),
@@ -449,36 +490,59 @@ const automation::AutomationClass kAcquisitionControlClass = automation::Creatab
         ReadOnly(26, "Images", &CTavoCtrl::GetImages, "", "The images that the control acquires into.")
             .Returns("RkTavoImages"),
         Method(27, "AcquireImage", &CTavoCtrl::AcquireImage, "", "Acquires into the images once and returns."),
-        Method(28, "SetTrigger", &CTavoCtrl::SetTrigger, "Line, Action, Polarity").Hidden(),
+        Method(28, "SetTrigger", &CTavoCtrl::SetTrigger, "Line, Action, Polarity",
+               "Obsolete. Sets the action and polarity of a trigger line.")
+            .Hidden(),
         Method(29, "LoadInterfaceDefaults", &CTavoCtrl::LoadInterfaceDefaults, "",
                "Takes the settings of the interface's configuration."),
-        Method(30, "GetTrigger", &CTavoCtrl::GetTrigger, "Line, Action, Polarity").Hidden(),
-        Method(31, "GetTriggerStatus", &CTavoCtrl::GetTriggerStatus, "Line, Status").Hidden(),
-        Method(32, "WindowPlot", &CTavoCtrl::WindowPlot, "Window, [ImageIndex], [WindowXPosition], [WindowYPosition]")
+        Method(30, "GetTrigger", &CTavoCtrl::GetTrigger, "Line, Action, Polarity",
+               "Obsolete. Gets the action and polarity of a trigger line.")
+            .Hidden(),
+        Method(31, "GetTriggerStatus", &CTavoCtrl::GetTriggerStatus, "Line, Status",
+               "Obsolete. Reads whether a trigger line is asserted.")
+            .Hidden(),
+        Method(32, "WindowPlot", &CTavoCtrl::WindowPlot, "Window, [ImageIndex], [WindowXPosition], [WindowYPosition]",
+               "Obsolete. Draws an image of the list into a window.")
             .Hidden(),
         Method(33, "Configure", &CTavoCtrl::Configure, "", "Configures the board for the settings."),
-        ReadOnly(34, "InterfaceType", &CTavoCtrl::GetInterfaceType),
-        Property(35, "SnapColorMode", &CTavoCtrl::GetColorMode, &CTavoCtrl::SetColorMode)
+        ReadOnly(34, "InterfaceType", &CTavoCtrl::GetInterfaceType, "", "The board type of the interface."),
+        Property(35, "SnapColorMode", &CTavoCtrl::GetColorMode, &CTavoCtrl::SetColorMode, "",
+                 "The SnapColor mode of colour acquisitions.")
             .Returns("RkTavoSnapColorModes"),
-        ReadOnly(36, "AcquisitionInProgress", &CTavoCtrl::GetAcquisitionInProgress),
-        Property(37, "CameraAttribute", &CTavoCtrl::GetCameraAttribute, &CTavoCtrl::SetCameraAttribute, "Attribute"),
-        Property(38, "AcquireField", &CTavoCtrl::GetAcquireField, &CTavoCtrl::SetAcquireField),
-        Property(39, "LookupTable", &CTavoCtrl::GetLookupTable, &CTavoCtrl::SetLookupTable)
+        ReadOnly(36, "AcquisitionInProgress", &CTavoCtrl::GetAcquisitionInProgress, "",
+                 "True while an acquisition runs."),
+        Property(37, "CameraAttribute", &CTavoCtrl::GetCameraAttribute, &CTavoCtrl::SetCameraAttribute, "Attribute",
+                 "A camera attribute, by name, as text."),
+        Property(38, "AcquireField", &CTavoCtrl::GetAcquireField, &CTavoCtrl::SetAcquireField, "",
+                 "Which fields of an interlaced frame are acquired."),
+        Property(39, "LookupTable", &CTavoCtrl::GetLookupTable, &CTavoCtrl::SetLookupTable, "",
+                 "The board's standard lookup table.")
             .Returns("RkTavoLookupTables"),
-        Property(40, "AcquisitionType", &CTavoCtrl::GetAcquisitionType, &CTavoCtrl::SetAcquisitionType)
+        Property(40, "AcquisitionType", &CTavoCtrl::GetAcquisitionType, &CTavoCtrl::SetAcquisitionType, "",
+                 "Whether an acquisition takes the images once or runs until it is stopped.")
             .Returns("RkTavoAcquisitionTypes"),
-        ReadOnly(41, "AcquisitionWindowTop", &CTavoCtrl::GetAcquisitionWindowTop),
-        ReadOnly(42, "AcquisitionWindowLeft", &CTavoCtrl::GetAcquisitionWindowLeft),
-        ReadOnly(43, "AcquisitionWindowWidth", &CTavoCtrl::GetAcquisitionWindowWidth),
-        ReadOnly(44, "AcquisitionWindowHeight", &CTavoCtrl::GetAcquisitionWindowHeight),
-        ReadOnly(45, "BitsPerPixel", &CTavoCtrl::GetBitsPerPixel),
-        Property(46, "BlackReferenceVolt", &CTavoCtrl::GetBlackReferenceVolt, &CTavoCtrl::SetBlackReferenceVolt),
-        Property(47, "WhiteReferenceVolt", &CTavoCtrl::GetWhiteReferenceVolt, &CTavoCtrl::SetWhiteReferenceVolt),
-        ReadOnly(48, "FrameCount", &CTavoCtrl::GetFrameCount),
-        ReadOnly(49, "LastValidImage", &CTavoCtrl::GetLastValidImage),
-        Property(50, "ImageRep", &CTavoCtrl::GetImageRep, &CTavoCtrl::SetImageRep),
-        ReadOnly(51, "OnboardRAMSize", &CTavoCtrl::GetOnboardRAMSize),
-        Property(52, "StartField", &CTavoCtrl::GetStartField, &CTavoCtrl::SetStartField),
+        ReadOnlyRefusingPut(41, "AcquisitionWindowTop", &CTavoCtrl::GetAcquisitionWindowTop, "",
+                            "Top line of the camera image that the interface can acquire."),
+        ReadOnlyRefusingPut(42, "AcquisitionWindowLeft", &CTavoCtrl::GetAcquisitionWindowLeft, "",
+                            "Left column of the camera image that the interface can acquire."),
+        ReadOnlyRefusingPut(43, "AcquisitionWindowWidth", &CTavoCtrl::GetAcquisitionWindowWidth, "",
+                            "Width of the camera image that the interface can acquire."),
+        ReadOnlyRefusingPut(44, "AcquisitionWindowHeight", &CTavoCtrl::GetAcquisitionWindowHeight, "",
+                            "Height of the camera image that the interface can acquire."),
+        ReadOnly(45, "BitsPerPixel", &CTavoCtrl::GetBitsPerPixel, "", "Bits of each pixel that the camera delivers."),
+        Property(46, "BlackReferenceVolt", &CTavoCtrl::GetBlackReferenceVolt, &CTavoCtrl::SetBlackReferenceVolt, "",
+                 "Voltage of the black reference level."),
+        Property(47, "WhiteReferenceVolt", &CTavoCtrl::GetWhiteReferenceVolt, &CTavoCtrl::SetWhiteReferenceVolt, "",
+                 "Voltage of the white reference level."),
+        ReadOnly(48, "FrameCount", &CTavoCtrl::GetFrameCount, "",
+                 "Number of frames acquired by the running acquisition."),
+        ReadOnly(49, "LastValidImage", &CTavoCtrl::GetLastValidImage, "",
+                 "1-based index of the image that was filled last; 0 when none."),
+        Property(50, "ImageRep", &CTavoCtrl::GetImageRep, &CTavoCtrl::SetImageRep, "",
+                 "The representation of the acquired pixels."),
+        ReadOnly(51, "OnboardRAMSize", &CTavoCtrl::GetOnboardRAMSize, "", "Size of the board's own memory in bytes."),
+        Property(52, "StartField", &CTavoCtrl::GetStartField, &CTavoCtrl::SetStartField, "",
+                 "The field with which a frame acquisition starts."),
         Method(53, "SetUserLookupTable", &CTavoCtrl::SetUserLookupTable,
                "LookupTable As RkTavoLookupTableTypes, LookupTableArray", "Sets a user lookup table of the board."),
         Method(54, "WaitOnSignal", &CTavoCtrl::WaitOnSignal,
@@ -490,23 +554,30 @@ const automation::AutomationClass kAcquisitionControlClass = automation::Creatab
         Method(57, "SaveImageToDisk", &CTavoCtrl::SaveImageToDisk, "FileName, SourceImage As RkTavoImage",
                "Writes an image as the driver lays it out."),
         ReadOnly(58, "Color", &CTavoCtrl::GetColor, "", "The colour settings.").Returns("RkTavoColor"),
-        ReadOnly(59, "LastValidFrame", &CTavoCtrl::GetLastValidFrame),
-        ReadOnly(60, "LostFrames", &CTavoCtrl::GetLostFrames),
+        ReadOnly(59, "LastValidFrame", &CTavoCtrl::GetLastValidFrame, "",
+                 "1-based number of the frame that was acquired last; 0 when none."),
+        ReadOnly(60, "LostFrames", &CTavoCtrl::GetLostFrames, "",
+                 "Number of frames that the running acquisition lost."),
         Method(61, "EnableSignalOccurrence", &CTavoCtrl::EnableSignalOccurrence,
                "Signal As RkTavoSignalSources, SignalPolarity As RkTavoSignalPolarities, Rearm, [SignalLineNumber], "
                "[UserData]",
                "Fires SignalOccurrence when the signal occurs, from the next Configure on."),
-        Method(62, "DisableSignalOccurrences", &CTavoCtrl::DisableSignalOccurrences),
-        Property(63, "Attribute", &CTavoCtrl::GetAttribute, &CTavoCtrl::SetAttribute, "Attribute, typeUINT"),
+        Method(62, "DisableSignalOccurrences", &CTavoCtrl::DisableSignalOccurrences, "",
+               "Stops every SignalOccurrence event that EnableSignalOccurrence set up."),
+        Property(63, "Attribute", &CTavoCtrl::GetAttribute, &CTavoCtrl::SetAttribute, "Attribute, typeUINT",
+                 "A driver attribute of the session, by number."),
         ReadOnly(64, "Pulses", &CTavoCtrl::GetPulses, "", "The pulses.").Returns("RkTavoPulses"),
         ReadOnly(65, "Signals", &CTavoCtrl::GetSignals, "", "The signals.").Returns("RkTavoSignals"),
         Property(66, "VHA", &CTavoCtrl::GetVHA, &CTavoCtrl::SetVHA, "", "Variable-height acquisition."),
-        ReadOnly(67, "SessionID", &CTavoCtrl::GetSessionID),
-        ReadOnly(68, "IsCalibrated", &CTavoCtrl::GetIsCalibrated),
-        ReadOnly(69, "CalibrationDate", &CTavoCtrl::GetCalibrationDate),
-        Property(70, "CaptureStopBuffers", &CTavoCtrl::GetCaptureStopBuffers, &CTavoCtrl::SetCaptureStopBuffers),
+        ReadOnlyRefusingPut(67, "SessionID", &CTavoCtrl::GetSessionID, "",
+                            "The driver session of the board; 0 when none is open."),
+        ReadOnly(68, "IsCalibrated", &CTavoCtrl::GetIsCalibrated, "", "True when the board holds a calibration."),
+        ReadOnly(69, "CalibrationDate", &CTavoCtrl::GetCalibrationDate, "",
+                 "Date and time of the board's calibration."),
+        Property(70, "CaptureStopBuffers", &CTavoCtrl::GetCaptureStopBuffers, &CTavoCtrl::SetCaptureStopBuffers, "",
+                 "Number of images acquired after a capture stop signal."),
         ReadOnly(71, "Encoder", &CTavoCtrl::GetEncoder, "", "The encoder input.").Returns("RkTavoEncoder"),
-        ReadOnly(72, "PortCount", &CTavoCtrl::GetPortCount),
-        ReadOnly(73, "Port", &CTavoCtrl::GetPort),
+        ReadOnly(72, "PortCount", &CTavoCtrl::GetPortCount, "", "Number of ports of the interface."),
+        ReadOnly(73, "Port", &CTavoCtrl::GetPort, "", "The port of the interface in use."),
     },
     &kModelControlClass);

@@ -183,10 +183,10 @@ IDispatch* COleTavoColor::FindOrCreate(CRkModelHost* control, CRkTavoColor* colo
 }
 
 // One property of the face over the model's getter and setter.
-#define RK_COLOR_PROPERTY(dispid, name, type)                                                 \
+#define RK_COLOR_PROPERTY(dispid, name, type, help)                                           \
     Property(                                                                                 \
         dispid, #name, +[](COleTavoColor& face) -> type { return face.Color().Get##name(); }, \
-        +[](COleTavoColor& face, type value) { face.Color().Set##name(value); })
+        +[](COleTavoColor& face, type value) { face.Color().Set##name(value); }, "", help)
 
 namespace {
 // {B2F1C0A1-5E3D-4C8B-9A61-3D7E0F1A2B01}
@@ -194,51 +194,69 @@ const IID kColorIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F
 }  // namespace
 
 const automation::Enumeration kChromaBandwidthModes("RkTavoColorChromaBandwidthModes",
-                                                    {{"rktavoChromaBandwidthHigh", 0},
-                                                     {"rktavoChromaBandwidthLow", 1}});
+                                                    {{"rktavoChromaBandwidthHigh", 0, "High bandwidth."},
+                                                     {"rktavoChromaBandwidthLow", 1, "Low bandwidth."}},
+                                                    "Bandwidth of the colour decoder's chroma filter.");
 const automation::Enumeration kCombTypes("RkTavoColorCombTypes",
-                                         {{"rktavoCombOff", 0}, {"rktavoComb1Line", 1}, {"rktavoComb2Lines", 2}});
+                                         {{"rktavoCombOff", 0, "No comb filter."},
+                                          {"rktavoComb1Line", 1, "A comb filter over one line."},
+                                          {"rktavoComb2Lines", 2, "A comb filter over two lines."}},
+                                         "Comb filters of the colour decoder.");
 const automation::Enumeration kChromaProcessModes("RkTavoColorChromaProcessModes",
-                                                  {{"rktavoChromaProcessOff", 0},
-                                                   {"rktavoChromaProcessOn", 1},
-                                                   {"rktavoChromaProcessAutoDetect", 2}});
-const automation::Enumeration kLumaBandwidthModes("RkTavoColorLumaBandwidthModes", {{"rktavoLumaBandwidthFull", 0},
-                                                                                    {"rktavoLumaBandwidthHigh", 1},
-                                                                                    {"rktavoLumaBandwidthMedium", 2},
-                                                                                    {"rktavoLumaBandwidthLow", 3}});
+                                                  {{"rktavoChromaProcessOff", 0, "Off."},
+                                                   {"rktavoChromaProcessOn", 1, "On."},
+                                                   {"rktavoChromaProcessAutoDetect", 2, "Chosen by the signal."}},
+                                                  "Chroma processing of the colour decoder.");
+const automation::Enumeration kLumaBandwidthModes("RkTavoColorLumaBandwidthModes",
+                                                  {{"rktavoLumaBandwidthFull", 0, "Full bandwidth."},
+                                                   {"rktavoLumaBandwidthHigh", 1, "High bandwidth."},
+                                                   {"rktavoLumaBandwidthMedium", 2, "Medium bandwidth."},
+                                                   {"rktavoLumaBandwidthLow", 3, "Low bandwidth."}},
+                                                  "Bandwidth of the colour decoder's luma filter.");
 const automation::Enumeration kRgbCoringLevels(
-    "RkTavoColorRGBCoringLevels", {{"rktavoRGBNoCoring", 0, "No coring."},
-                                   {"rktavoRGBCoringLevelC1", 1, "Coring at a saturation of 1 LSB or below."},
-                                   {"rktavoRGBCoringLevelC3", 2, "Coring at a saturation of 3 LSB or below."},
-                                   {"rktavoRGBCoringLevelC7", 3, "Coring at a saturation of 7 LSB or below."}});
-const automation::Enumeration kGainModes("RkTavoColorGainModes", {{"rktavoGainSetting0", 0, "Gain 1.00."},
-                                                                  {"rktavoGainSetting1", 1, "Gain 1.33."},
-                                                                  {"rktavoGainSetting2", 2, "Gain 2.00."}});
-const automation::Enumeration kSnapColorModes("RkTavoSnapColorModes", {{"rktavoSnapColorModeDisabled", 0},
-                                                                       {"rktavoSnapColorModeRGB", 1},
-                                                                       {"rktavoSnapColorModeComposite", 2}});
+    "RkTavoColorRGBCoringLevels",
+    {{"rktavoRGBNoCoring", 0, "No coring."},
+     {"rktavoRGBCoringLevelC1", 1, "Coring at a saturation of 1 LSB or below."},
+     {"rktavoRGBCoringLevelC3", 2, "Coring at a saturation of 3 LSB or below."},
+     {"rktavoRGBCoringLevelC7", 3, "Coring at a saturation of 7 LSB or below."}},
+    "Coring of low saturations in RGB colour.");
+const automation::Enumeration kGainModes("RkTavoColorGainModes",
+                                         {{"rktavoGainSetting0", 0, "Gain 1.00."},
+                                          {"rktavoGainSetting1", 1, "Gain 1.33."},
+                                          {"rktavoGainSetting2", 2, "Gain 2.00."}},
+                                         "Gain of SnapColor acquisitions.");
+const automation::Enumeration kSnapColorModes("RkTavoSnapColorModes",
+                                              {{"rktavoSnapColorModeDisabled", 0, "SnapColor is off."},
+                                               {"rktavoSnapColorModeRGB", 1, "SnapColor from an RGB camera."},
+                                               {"rktavoSnapColorModeComposite", 2,
+                                                "SnapColor from a composite signal."}},
+                                              "SnapColor modes of colour acquisitions.");
 
 const automation::AutomationClass kColorClass = automation::Interface<COleTavoColor>(
     "RkTavoColor", {.iid = kColorIid, .help = "The colour settings of an acquisition."},
     {
-        RK_COLOR_PROPERTY(1, Brightness, double),
-        RK_COLOR_PROPERTY(2, Contrast, double),
-        RK_COLOR_PROPERTY(3, Saturation, double),
-        RK_COLOR_PROPERTY(4, AverageCount, long),
-        RK_COLOR_PROPERTY(5, HueCoringReplaceValue, long),
-        RK_COLOR_PROPERTY(6, ChromaBandwidth, long).Returns("RkTavoColorChromaBandwidthModes"),
-        RK_COLOR_PROPERTY(7, ChromaComb, long).Returns("RkTavoColorCombTypes"),
-        RK_COLOR_PROPERTY(8, ChromaPhase, double),
-        RK_COLOR_PROPERTY(9, ChromaProcess, long).Returns("RkTavoColorChromaProcessModes"),
-        RK_COLOR_PROPERTY(10, ChromaTrap, int),
-        RK_COLOR_PROPERTY(11, LumaBandwidth, long).Returns("RkTavoColorLumaBandwidthModes"),
-        RK_COLOR_PROPERTY(12, LumaComb, long).Returns("RkTavoColorCombTypes"),
-        RK_COLOR_PROPERTY(13, NTSCSetupEnable, int),
-        RK_COLOR_PROPERTY(14, NTSCSetupValue, double),
-        RK_COLOR_PROPERTY(15, PeakingEnable, int),
-        RK_COLOR_PROPERTY(16, RGBCoringLevel, long).Returns("RkTavoColorRGBCoringLevels"),
-        RK_COLOR_PROPERTY(17, HSLCoringLevel, long),
-        RK_COLOR_PROPERTY(18, HueOffsetAngle, double),
-        RK_COLOR_PROPERTY(19, Gain, long).Returns("RkTavoColorGainModes"),
-        RK_COLOR_PROPERTY(20, SoftwareChromaFilter, int),
+        RK_COLOR_PROPERTY(1, Brightness, double, "Brightness of colour acquisitions."),
+        RK_COLOR_PROPERTY(2, Contrast, double, "Contrast of colour acquisitions."),
+        RK_COLOR_PROPERTY(3, Saturation, double, "Saturation of colour acquisitions."),
+        RK_COLOR_PROPERTY(4, AverageCount, long, "Number of frames averaged into one SnapColor image, 0 to 128."),
+        RK_COLOR_PROPERTY(5, HueCoringReplaceValue, long,
+                          "The hue given to pixels whose saturation is at or below HSLCoringLevel."),
+        RK_COLOR_PROPERTY(6, ChromaBandwidth, long, "Bandwidth of the chroma filter.")
+            .Returns("RkTavoColorChromaBandwidthModes"),
+        RK_COLOR_PROPERTY(7, ChromaComb, long, "Comb filter of the chroma.").Returns("RkTavoColorCombTypes"),
+        RK_COLOR_PROPERTY(8, ChromaPhase, double, "Phase correction of the chroma in degrees."),
+        RK_COLOR_PROPERTY(9, ChromaProcess, long, "Chroma processing.").Returns("RkTavoColorChromaProcessModes"),
+        RK_COLOR_PROPERTY(10, ChromaTrap, int, "True: the chroma trap filter is on."),
+        RK_COLOR_PROPERTY(11, LumaBandwidth, long, "Bandwidth of the luma filter.")
+            .Returns("RkTavoColorLumaBandwidthModes"),
+        RK_COLOR_PROPERTY(12, LumaComb, long, "Comb filter of the luma.").Returns("RkTavoColorCombTypes"),
+        RK_COLOR_PROPERTY(13, NTSCSetupEnable, int, "True: the NTSC setup level is subtracted."),
+        RK_COLOR_PROPERTY(14, NTSCSetupValue, double, "The NTSC setup level in IRE."),
+        RK_COLOR_PROPERTY(15, PeakingEnable, int, "True: luma peaking sharpens edges."),
+        RK_COLOR_PROPERTY(16, RGBCoringLevel, long, "Coring of low saturations in RGB colour.")
+            .Returns("RkTavoColorRGBCoringLevels"),
+        RK_COLOR_PROPERTY(17, HSLCoringLevel, long, "The saturation at or below which the hue is replaced."),
+        RK_COLOR_PROPERTY(18, HueOffsetAngle, double, "Offset added to the hue, in degrees."),
+        RK_COLOR_PROPERTY(19, Gain, long, "Gain of SnapColor acquisitions.").Returns("RkTavoColorGainModes"),
+        RK_COLOR_PROPERTY(20, SoftwareChromaFilter, int, "True: the chroma is filtered in software."),
     });

@@ -107,48 +107,58 @@ const IID kPulseIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F
 const IID kPulsesIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F, 0x1A, 0x2B, 0x03}};
 
 // A property over the pulse's getter and its ranged setter.
-#define RK_PULSE_PROPERTY(dispid, name, type)                                                   \
+#define RK_PULSE_PROPERTY(dispid, name, type, help)                                             \
     Property(                                                                                   \
         dispid, #name, +[](COleRkTavoPulse& face) -> type { return face.Pulse().Get##name(); }, \
-        +[](COleRkTavoPulse& face, type value) { face.Pulse().Set##name(value); })
+        +[](COleRkTavoPulse& face, type value) { face.Pulse().Set##name(value); }, "", help)
 }  // namespace
 
-const automation::Enumeration kPulseActions("RkTavoPulseActions", {{"rktavoTrain", 0, "A train of pulses."},
-                                                                   {"rktavoSingle", 1, "One pulse."},
-                                                                   {"rktavoSingleRearm", 2,
-                                                                    "One pulse at every occurrence of the trigger."}});
-const automation::Enumeration kSignalSources("RkTavoSignalSources", {{"rktavoAcquisitionDone", 0},
-                                                                     {"rktavoFrameStart", 1},
-                                                                     {"rktavoFrameDone", 2},
-                                                                     {"rktavoBufferComplete", 3},
-                                                                     {"rktavoAcquisitionInProgress", 4},
-                                                                     {"rktavoImmediate", 5},
-                                                                     {"rktavoExternalLine", 6},
-                                                                     {"rktavoSyncBusLine", 7},
-                                                                     {"rktavoIsoInLine", 8}});
+const automation::Enumeration kPulseActions("RkTavoPulseActions",
+                                            {{"rktavoTrain", 0, "A train of pulses."},
+                                             {"rktavoSingle", 1, "One pulse."},
+                                             {"rktavoSingleRearm", 2, "One pulse at every occurrence of the trigger."}},
+                                            "Kinds of pulse.");
+const automation::Enumeration kSignalSources("RkTavoSignalSources",
+                                             {{"rktavoAcquisitionDone", 0, "The end of the acquisition."},
+                                              {"rktavoFrameStart", 1, "The start of a frame."},
+                                              {"rktavoFrameDone", 2, "The end of a frame."},
+                                              {"rktavoBufferComplete", 3, "A filled image."},
+                                              {"rktavoAcquisitionInProgress", 4, "The acquisition running."},
+                                              {"rktavoImmediate", 5, "At once, with no signal."},
+                                              {"rktavoExternalLine", 6, "An external line."},
+                                              {"rktavoSyncBusLine", 7, "A SyncBus line."},
+                                              {"rktavoIsoInLine", 8, "An isolated input line."}},
+                                             "The signals that start a pulse or that a program waits for.");
 const automation::Enumeration kSignalPolarities("RkTavoSignalPolarities",
-                                                {{"rktavoActiveHigh", 0}, {"rktavoActiveLow", 1}});
+                                                {{"rktavoActiveHigh", 0, "Active when high."},
+                                                 {"rktavoActiveLow", 1, "Active when low."}},
+                                                "Which level of a signal line is active.");
 const automation::Enumeration kPulseUnits("RkTavoPulseUnits",
-                                          {{"rktavoPulseUnitSeconds", kPulseUnitSeconds},
-                                           {"rktavoPulseUnitScaledEncoderCounts", kPulseUnitScaledEncoderCounts}});
+                                          {{"rktavoPulseUnitSeconds", kPulseUnitSeconds, "Seconds."},
+                                           {"rktavoPulseUnitScaledEncoderCounts", kPulseUnitScaledEncoderCounts,
+                                            "Counts of the scaled encoder."}},
+                                          "Units of a pulse's delay and width.");
 
 const automation::AutomationClass kPulseClass = automation::Interface<COleRkTavoPulse>(
     "RkTavoPulse", {.iid = kPulseIid, .help = "A pulse that the board generates on a signal line."},
     {
-        RK_PULSE_PROPERTY(1, Delay, double),
-        RK_PULSE_PROPERTY(2, Width, double),
-        RK_PULSE_PROPERTY(3, Action, short).Returns("RkTavoPulseActions"),
-        RK_PULSE_PROPERTY(4, SignalSource, short).Returns("RkTavoSignalSources"),
-        RK_PULSE_PROPERTY(5, SignalPolarity, short).Returns("RkTavoSignalPolarities"),
+        RK_PULSE_PROPERTY(1, Delay, double, "Time from the trigger to the pulse, in Units."),
+        RK_PULSE_PROPERTY(2, Width, double, "Length of the pulse, in Units."),
+        RK_PULSE_PROPERTY(3, Action, short, "Whether the pulse is a train, one pulse, or one pulse at every trigger.")
+            .Returns("RkTavoPulseActions"),
+        RK_PULSE_PROPERTY(4, SignalSource, short, "The signal that starts the pulse.").Returns("RkTavoSignalSources"),
+        RK_PULSE_PROPERTY(5, SignalPolarity, short, "The level of the starting signal that counts.")
+            .Returns("RkTavoSignalPolarities"),
         Property(
             6, "Name", +[](COleRkTavoPulse& face) { return face.Pulse().GetName(); },
-            +[](COleRkTavoPulse& face, const std::string& name) { face.Pulse().SetName(name); }),
+            +[](COleRkTavoPulse& face, const std::string& name) { face.Pulse().SetName(name); }, "",
+            "The name of the pulse."),
         Method(7, "Initialize", &COleRkTavoPulse::Initialize,
                "Delay, Width, Action As RkTavoPulseActions, SignalPolarity As RkTavoSignalPolarities, "
                "SignalSource As RkTavoSignalSources, [SignalLineNumber]",
                "Sets every value of the pulse."),
-        RK_PULSE_PROPERTY(8, SignalLineNumber, short),
-        RK_PULSE_PROPERTY(9, Units, long).Returns("RkTavoPulseUnits"),
+        RK_PULSE_PROPERTY(8, SignalLineNumber, short, "The line of the starting signal, for line sources."),
+        RK_PULSE_PROPERTY(9, Units, long, "Units of Delay and Width.").Returns("RkTavoPulseUnits"),
     });
 
 const automation::AutomationClass kPulsesClass = automation::Interface<COleTavoPulses>(

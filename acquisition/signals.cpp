@@ -445,67 +445,77 @@ namespace {
 const IID kSignalIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F, 0x1A, 0x2B, 0x04}};
 const IID kSignalsIid = {0xB2F1C0A1, 0x5E3D, 0x4C8B, {0x9A, 0x61, 0x3D, 0x7E, 0x0F, 0x1A, 0x2B, 0x05}};
 
-#define RK_SIGNAL_PROPERTY(dispid, name, type)                                                    \
+#define RK_SIGNAL_PROPERTY(dispid, name, type, help)                                              \
     Property(                                                                                     \
         dispid, #name, +[](COleRkTavoSignal& face) -> type { return face.Signal().Get##name(); }, \
-        +[](COleRkTavoSignal& face, type value) { face.Signal().Set##name(value); })
-#define RK_SIGNALS_COUNT(dispid, name, member) \
-    ReadOnly(                                  \
-        dispid, name, +[](COleTavoSignals& face) -> long { return face.Signals().member; })
-#define RK_SIGNALS_FLAG(dispid, name, member)                                              \
+        +[](COleRkTavoSignal& face, type value) { face.Signal().Set##name(value); }, "", help)
+#define RK_SIGNALS_COUNT(dispid, name, member, help) \
+    ReadOnly(                                        \
+        dispid, name, +[](COleTavoSignals& face) -> long { return face.Signals().member; }, "", help)
+#define RK_SIGNALS_FLAG(dispid, name, member, help)                                        \
     Property(                                                                              \
         dispid, name, +[](COleTavoSignals& face) -> int { return face.Signals().member; }, \
-        +[](COleTavoSignals& face, int value) { face.Signals().member = value; })
+        +[](COleTavoSignals& face, int value) { face.Signals().member = value; }, "", help)
 }  // namespace
 
-const automation::Enumeration kSignalLines("RkTavoSignalLines", {{"rktavoExternal", kLineExternal},
-                                                                 {"rktavoSyncBus", kLineSyncBus},
-                                                                 {"rktavoIsoIn", kLineIsoIn},
-                                                                 {"rktavoIsoOut", kLineIsoOut},
-                                                                 {"rktavoStatus", kLineStatus},
-                                                                 {"rktavoScaledEncoder", kLineScaledEncoder}});
-const automation::Enumeration kSignalActions("RkTavoSignalActions",
-                                             {{"rktavoNoSignal", kActionNoSignal},
-                                              {"rktavoCaptureStart", kActionCaptureStart},
-                                              {"rktavoCaptureRetrigger", kActionCaptureRetrigger},
-                                              {"rktavoCaptureEveryImage", kActionCaptureEveryImage},
-                                              {"rktavoCaptureEveryLine", kActionCaptureEveryLine},
-                                              {"rktavoDriveAsserted", kActionDriveAsserted},
-                                              {"rktavoDriveUnasserted", kActionDriveUnasserted},
-                                              {"rktavoDriveAcquisitionDone", kActionDriveAcquisitionDone},
-                                              {"rktavoDriveAcquisitionInProgress", kActionDriveAcquisitionInProgress},
-                                              {"rktavoDriveFrameStart", kActionDriveFrameStart},
-                                              {"rktavoDriveFrameDone", kActionDriveFrameDone},
-                                              {"rktavoDriveVsync", kActionDriveVsync},
-                                              {"rktavoDriveHsync", kActionDriveHsync},
-                                              {"rktavoDrivePixelClock", kActionDrivePixelClock},
-                                              {"rktavoGeneratePulse", kActionGeneratePulse},
-                                              {"rktavoRouteSignal", kActionRouteSignal},
-                                              {"rktavoCaptureStop", kActionCaptureStop},
-                                              {"rktavoDriveScaledEncoder", kActionDriveScaledEncoder}});
+const automation::Enumeration kSignalLines("RkTavoSignalLines",
+                                           {{"rktavoExternal", kLineExternal, "An external line."},
+                                            {"rktavoSyncBus", kLineSyncBus, "A SyncBus line."},
+                                            {"rktavoIsoIn", kLineIsoIn, "An isolated input line."},
+                                            {"rktavoIsoOut", kLineIsoOut, "An isolated output line."},
+                                            {"rktavoStatus", kLineStatus, "A status line."},
+                                            {"rktavoScaledEncoder", kLineScaledEncoder, "The scaled encoder signal."}},
+                                           "Kinds of signal line.");
+const automation::Enumeration kSignalActions(
+    "RkTavoSignalActions",
+    {{"rktavoNoSignal", kActionNoSignal, "The line is not used."},
+     {"rktavoCaptureStart", kActionCaptureStart, "A trigger on the line starts the acquisition."},
+     {"rktavoCaptureRetrigger", kActionCaptureRetrigger, "A trigger on the line starts each pass over the images."},
+     {"rktavoCaptureEveryImage", kActionCaptureEveryImage, "A trigger on the line starts each image."},
+     {"rktavoCaptureEveryLine", kActionCaptureEveryLine, "A trigger on the line starts each line."},
+     {"rktavoDriveAsserted", kActionDriveAsserted, "The line is driven active."},
+     {"rktavoDriveUnasserted", kActionDriveUnasserted, "The line is driven inactive."},
+     {"rktavoDriveAcquisitionDone", kActionDriveAcquisitionDone, "The line shows the end of the acquisition."},
+     {"rktavoDriveAcquisitionInProgress", kActionDriveAcquisitionInProgress,
+      "The line shows that the acquisition runs."},
+     {"rktavoDriveFrameStart", kActionDriveFrameStart, "The line shows the start of each frame."},
+     {"rktavoDriveFrameDone", kActionDriveFrameDone, "The line shows the end of each frame."},
+     {"rktavoDriveVsync", kActionDriveVsync, "The line carries the vertical sync."},
+     {"rktavoDriveHsync", kActionDriveHsync, "The line carries the horizontal sync."},
+     {"rktavoDrivePixelClock", kActionDrivePixelClock, "The line carries the pixel clock."},
+     {"rktavoGeneratePulse", kActionGeneratePulse, "The line carries the signal's pulse."},
+     {"rktavoRouteSignal", kActionRouteSignal, "The line is routed to the destination line."},
+     {"rktavoCaptureStop", kActionCaptureStop, "A trigger on the line stops the acquisition."},
+     {"rktavoDriveScaledEncoder", kActionDriveScaledEncoder, "The line carries the scaled encoder signal."}},
+    "What a signal does with its line.");
 
 const automation::AutomationClass kSignalClass = automation::Interface<COleRkTavoSignal>(
     "RkTavoSignal", {.iid = kSignalIid, .help = "What the board does with one signal line."},
     {
         Property(
             1, "Line", +[](COleRkTavoSignal& face) -> short { return static_cast<short>(face.Signal().GetLine()); },
-            +[](COleRkTavoSignal& face, short value) { face.Signal().SetLine(value); })
+            +[](COleRkTavoSignal& face, short value) { face.Signal().SetLine(value); }, "", "The kind of the line.")
             .Returns("RkTavoSignalLines"),
         Property(
             2, "Action", +[](COleRkTavoSignal& face) -> short { return static_cast<short>(face.Signal().GetAction()); },
-            +[](COleRkTavoSignal& face, short value) { face.Signal().SetAction(value); })
+            +[](COleRkTavoSignal& face, short value) { face.Signal().SetAction(value); }, "",
+            "What the board does with the line.")
             .Returns("RkTavoSignalActions"),
         Property(
             3, "Polarity",
             +[](COleRkTavoSignal& face) -> short { return static_cast<short>(face.Signal().GetPolarity()); },
-            +[](COleRkTavoSignal& face, short value) { face.Signal().SetPolarity(value); })
+            +[](COleRkTavoSignal& face, short value) { face.Signal().SetPolarity(value); }, "",
+            "The active level of the line.")
             .Returns("RkTavoSignalPolarities"),
-        RK_SIGNAL_PROPERTY(4, SkipTrigger, long),
-        RK_SIGNAL_PROPERTY(5, LineNumber, long),
+        RK_SIGNAL_PROPERTY(4, SkipTrigger, long, "Triggers skipped before each line of an every-line capture."),
+        RK_SIGNAL_PROPERTY(5, LineNumber, long, "The number of the line within its kind."),
         Property(
             6, "Name", +[](COleRkTavoSignal& face) { return face.Signal().GetName(); },
-            +[](COleRkTavoSignal& face, const std::string& name) { face.Signal().SetName(name); }),
-        ObjectProperty(7, "Pulse", &COleRkTavoSignal::GetPulse, &COleRkTavoSignal::SetPulse).Returns("RkTavoPulse"),
+            +[](COleRkTavoSignal& face, const std::string& name) { face.Signal().SetName(name); }, "",
+            "The name of the signal."),
+        ObjectProperty(7, "Pulse", &COleRkTavoSignal::GetPulse, &COleRkTavoSignal::SetPulse, "",
+                       "The pulse that a pulse-generating signal drives.")
+            .Returns("RkTavoPulse"),
         ReadOnly(8, "Status", &COleRkTavoSignal::GetStatus, "", "Whether the line is asserted."),
         Method(9, "Initialize", &COleRkTavoSignal::Initialize,
                "Line As RkTavoSignalLines, Action As RkTavoSignalActions, Polarity As RkTavoSignalPolarities, "
@@ -514,21 +524,23 @@ const automation::AutomationClass kSignalClass = automation::Interface<COleRkTav
         Property(
             10, "DestinationLine",
             +[](COleRkTavoSignal& face) -> short { return static_cast<short>(face.Signal().GetDestinationLine()); },
-            +[](COleRkTavoSignal& face, short value) { face.Signal().SetDestinationLine(value); })
+            +[](COleRkTavoSignal& face, short value) { face.Signal().SetDestinationLine(value); }, "",
+            "The kind of the line that a routed signal goes to.")
             .Returns("RkTavoSignalLines"),
-        RK_SIGNAL_PROPERTY(11, DestinationLineNumber, long),
+        RK_SIGNAL_PROPERTY(11, DestinationLineNumber, long, "The number of the line that a routed signal goes to."),
     });
 
 const automation::AutomationClass kSignalsClass = automation::Interface<COleTavoSignals>(
     "RkTavoSignals", {.iid = kSignalsIid, .help = "The signals of an acquisition."},
     {
         Method(1, "Add", &COleTavoSignals::Add, "", "Adds a signal at the end and returns it.").Returns("RkTavoSignal"),
-        RK_SIGNALS_COUNT(2, "NumExternalLines", m_numExternalLines),
-        RK_SIGNALS_COUNT(3, "NumSyncBusLines", m_numSyncBusLines),
-        RK_SIGNALS_COUNT(4, "NumIsoInLines", m_numIsoInLines),
-        RK_SIGNALS_COUNT(5, "NumIsoOutLines", m_numIsoOutLines),
-        RK_SIGNALS_FLAG(6, "TrigFilterExternal", m_trigFilterExternal),
-        RK_SIGNALS_FLAG(7, "TrigFilterSyncBus", m_trigFilterSyncBus),
+        RK_SIGNALS_COUNT(2, "NumExternalLines", m_numExternalLines, "Number of external lines of the interface."),
+        RK_SIGNALS_COUNT(3, "NumSyncBusLines", m_numSyncBusLines, "Number of SyncBus lines of the interface."),
+        RK_SIGNALS_COUNT(4, "NumIsoInLines", m_numIsoInLines, "Number of isolated input lines of the interface."),
+        RK_SIGNALS_COUNT(5, "NumIsoOutLines", m_numIsoOutLines, "Number of isolated output lines of the interface."),
+        RK_SIGNALS_FLAG(6, "TrigFilterExternal", m_trigFilterExternal,
+                        "True: triggers on external lines are filtered."),
+        RK_SIGNALS_FLAG(7, "TrigFilterSyncBus", m_trigFilterSyncBus, "True: triggers on SyncBus lines are filtered."),
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Index", "A signal by its number or name.")
             .Returns("RkTavoSignal"),
     },

@@ -31,7 +31,7 @@ CRkTavoSignal* FindSignal(CRkTavoSignals* signals, long kind, long number, bool 
 }  // namespace
 
 long CRkTavoTask::ExtractImage(long imageToExtract, long* imageIndex) {
-    if (imageToExtract == 0) RaiseError(kScodeInvalidArgument, kStrValueMustBePositive, -1);
+    if (imageToExtract == 0) RaiseError(kScodeWrongObject, kStrValueMustBePositive, -1);
     long status = 0;
     if (IsAcquiring()) {
         if (m_imageHeld) status = ReleaseImage();

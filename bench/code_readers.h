@@ -39,6 +39,16 @@ struct CodeReaders {
             qrReport.Get());
     }
 
+    // The text of the first PDF417 symbol found, or nothing.
+    std::string ReadPDF417(IDispatch* image) {
+        test::ComPtr<IDispatch> report = test::AsObject(test::Call(vision.Get(), "CreateRkTavoBarcode2DReport"));
+        if (test::Call(vision.Get(), "ReadPDF417Barcode", {test::Variant(image), test::Variant(report.Get())}).Long() !=
+                0 ||
+            test::Get(report.Get(), "Count").Long() == 0)
+            return {};
+        return test::Get(test::AsObject(test::Call(report.Get(), "Item", {1L})).Get(), "Data").Text();
+    }
+
   private:
     static std::string Found(long status, IDispatch* report) {
         if (status != 0 || !test::Get(report, "Found").Bool()) return {};

@@ -83,6 +83,11 @@ struct Reader : CodeReaders {
             }
             return true;
         }
+        if (set.rfind("pdf417", 0) == 0) {
+            const std::string text = ReadPDF417(image);
+            if (!text.empty()) texts->push_back(text);
+            return true;
+        }
         if (set.rfind("qrcode", 0) == 0) {
             const std::string text = ReadQR(image);
             if (!text.empty()) texts->push_back(text);

@@ -1,4 +1,4 @@
-// Reading a DataMatrix or a QR code in a 1280 x 1024 picture, and looking through a picture without
+// Reading a DataMatrix, a QR or a PDF417 code in a 1280 x 1024 picture, and looking through a picture without
 // one, against one 5 x 5 Gaussian blur of the same picture on one thread.
 #include <windows.h>
 #include <oleauto.h>
@@ -30,19 +30,27 @@ const char* const kQRSymbol[] = {"FEC9BF8", "82B3208", "BA172E8", "BAE8AE8", "BA
                                  "4B6A748", "B0AD148", "2690FB0", "00CC8D8", "FE99A80", "82898E0", "BA7DFB0",
                                  "BACFD88", "BA9DC90", "8261948", "FE8B708"};
 const char* const kQRText = "HELLO WORLD";
+// A PDF417 symbol of 8 rows and 4 data columns, encoded elsewhere: a row of hexadecimal a row.
+const char* const kPdf417Symbol[] = {"FF547D5F2B9C1DD98FB5E50C1BA9C1FD148", "FF547EA3BCBB9C372A7E753C43D481FD148",
+                                     "FF546A7C27DA19C4E8E264784BA8FDFD148", "FF546BCFB05315EF088D863B22BEF9FD148",
+                                     "FF5475C3382C5D302D39060BA3D739FD148", "FF547AF22605D44F0897863E4BAFA1FD148",
+                                     "FF5474EFBEAF971ECCD8C4161A9CE1FD148", "FF547D2C25FB9ED82F5EF7A632BF71FD148"};
+const char* const kPdf417Text = "PDF417 reads Text: a-b, c@d #42!";
 
-// A textured scene; with a code of `side` cells, 8 pixels a cell, turned by 20 degrees, off centre.
-cv::Mat Scene(const char* const* symbol = nullptr, int side = 0) {
+// A textured scene; with a code of `columns` x `rows` cells, each `cellWidth` x `cellHeight` pixels,
+// turned by 20 degrees, off centre.
+cv::Mat Scene(const char* const* symbol = nullptr, int columns = 0, int rows = 0, int cellWidth = 8,
+              int cellHeight = 8) {
     cv::Mat picture(1024, 1280, CV_8U);
     cv::randu(picture, 90, 170);
     cv::GaussianBlur(picture, picture, {9, 9}, 3);
     if (symbol) {
-        cv::Mat code(side * 8, side * 8, CV_8U);
+        cv::Mat code(rows * cellHeight, columns * cellWidth, CV_8U);
         for (int y = 0; y < code.rows; ++y)
             for (int x = 0; x < code.cols; ++x) {
-                const char h = symbol[y / 8][x / 8 / 4];
+                const char h = symbol[y / cellHeight][x / cellWidth / 4];
                 const int v = h <= '9' ? h - '0' : h - 'A' + 10;
-                code.at<unsigned char>(y, x) = (v >> (3 - (x / 8) % 4)) & 1 ? 25 : 230;
+                code.at<unsigned char>(y, x) = (v >> (3 - (x / cellWidth) % 4)) & 1 ? 25 : 230;
             }
         cv::Mat framed(code.rows + 64, code.cols + 64, CV_8U, cv::Scalar(230));
         code.copyTo(framed(cv::Rect(32, 32, code.cols, code.rows)));
@@ -55,8 +63,11 @@ cv::Mat Scene(const char* const* symbol = nullptr, int side = 0) {
 }
 
 struct Codes : bench::CodeReaders {
-    cv::Mat withCode = Scene(kSymbol, 26), withQR = Scene(kQRSymbol, 25), without = Scene(), out;
+    cv::Mat withCode = Scene(kSymbol, 26, 26), withQR = Scene(kQRSymbol, 25, 25), without = Scene(), out;
+    // Three pixels a module, rows three modules high.
+    cv::Mat withPdf417 = Scene(kPdf417Symbol, 137, 8, 3, 9);
     ComPtr<IDispatch> codeImage = ImageOf(withCode), qrImage = ImageOf(withQR), emptyImage = ImageOf(without);
+    ComPtr<IDispatch> pdf417Image = ImageOf(withPdf417);
     Codes() {
         test::Put(qrSize.Get(), "MinSize", 6L);
         test::Put(qrSize.Get(), "MaxSize", 10L);
@@ -113,5 +124,25 @@ const bench::Registration kNoQR(bench::Figure{"No QR code in 1280 x 1024 against
                                                       Objects().ReadQR(Objects().emptyImage.Get());
                                               },
                                               &Blur, 3, 3});
+
+const bench::Registration kPdf417(bench::Figure{"PDF417 in 1280 x 1024 against a 5 x 5 blur", 10,
+                                                [](long runs) {
+                                                    for (long i = 0; i < runs; ++i)
+                                                        Objects().ReadPDF417(Objects().pdf417Image.Get());
+                                                },
+                                                &Blur, 3, 3,
+                                                [] {
+                                                    Codes& c = Objects();
+                                                    const std::string data = c.ReadPDF417(c.pdf417Image.Get());
+                                                    return data == kPdf417Text ? std::string("read the code")
+                                                                               : "FAILED: read \"" + data + "\"";
+                                                }});
+
+const bench::Registration kNoPdf417(bench::Figure{"No PDF417 in 1280 x 1024 against a 5 x 5 blur", 10,
+                                                  [](long runs) {
+                                                      for (long i = 0; i < runs; ++i)
+                                                          Objects().ReadPDF417(Objects().emptyImage.Get());
+                                                  },
+                                                  &Blur, 3, 3});
 
 }  // namespace

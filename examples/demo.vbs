@@ -162,25 +162,43 @@ colour.SetSize 2, 2
 status = vision.Threshold(colour, found)
 WScript.Echo "thresholding a colour image gives " & status & ": " & Replace(vision.GetErrorText(status), vbLf, "")
 
-' The result for people: the scene ten times larger in colour, the part framed and labelled in the
-' overlay, merged into the pixels and written as a PNG that any viewer opens.
-Dim large, overlay, frame, label, origin, palette, path
+' The result for people: the belt four times larger in colour, each part framed and numbered, the
+' located ring circled, the caliper's line and edges marked with the width, and the label's text, drawn
+' in the overlay, merged into the pixels and written as a PNG that any viewer opens.
+Const kScale = 4
+Dim large, overlay, bounds, box, label, origin, palette, path, mark, across2, ends(1), ye(1)
 Set large = vision.CreateRkTavoImage
-vision.Resample scene, large, 0, kWidth * 10, kHeight * 10, 0, 0, kWidth, kHeight
+vision.Resample beltImage, large, 0, kBeltWidth * kScale, kBeltHeight * kScale, 0, 0, kBeltWidth, kBeltHeight
 Set overlay = large.Overlays.Item(1)
-Set frame = vision.CreateRkTavoRectangle
-frame.Initialize minX * 10 - 3, minY * 10 - 3, (maxX - minX + 1) * 10 + 6, (maxY - minY + 1) * 10 + 6
-overlay.DrawRectangle frame, 0, RGB(255, 40, 40)
-Set origin = vision.CreateRkTavoPoint
-origin.Initialize minX * 10, maxY * 10 + 28
 Set label = vision.CreateRkTavoTextOptions
 label.ForeColor = RGB(255, 255, 255)
 label.Size = 14
-overlay.DrawText origin, label, "part: " & area & " px"
-Dim hole
-Set hole = vision.CreateRkTavoOval
-hole.Initialize 9 * 10 - 4, 5 * 10 - 4, 18, 18
-overlay.DrawOval hole, 0, RGB(0, 200, 255)
+Set origin = vision.CreateRkTavoPoint
+For i = 1 To report.Count
+    Set bounds = report.Item(i).BoundingRect
+    Set box = vision.CreateRkTavoRectangle
+    box.Initialize bounds.Left * kScale - 3, bounds.Top * kScale - 3, bounds.Width * kScale + 6, bounds.Height * kScale + 6
+    overlay.DrawRectangle box, 0, RGB(255, 60, 60)
+    origin.Initialize bounds.Left * kScale, bounds.Top * kScale - 20
+    overlay.DrawText origin, label, CStr(i)
+Next
+If matches.Count > 0 Then
+    Set mark = vision.CreateRkTavoOval
+    x = (matches.Item(1).Position.X - 16) * kScale: y = (matches.Item(1).Position.Y - 16) * kScale
+    mark.Initialize x, y, 32 * kScale, 32 * kScale
+    overlay.DrawOval mark, 0, RGB(0, 200, 255)
+End If
+ends(0) = 0: ends(1) = 39 * kScale: ye(0) = 27 * kScale: ye(1) = ye(0)
+Set across2 = vision.CreateRkTavoLine
+across2.Initialize ends(0), ye(0), ends(1), ye(1)
+overlay.DrawLine across2, RGB(255, 220, 0)
+For i = 0 To 1
+    Set mark = vision.CreateRkTavoOval
+    mark.Initialize ex(i) * kScale - 5, ey(i) * kScale - 5, 10, 10
+    overlay.DrawOval mark, 1, RGB(255, 220, 0)
+Next
+origin.Initialize 2, (kBeltHeight - 6) * kScale
+overlay.DrawText origin, label, "plate " & FormatNumber(mm, 2) & " mm, label """ & codeReport.Data & """"
 Set palette = vision.CreateRkTavoPalette
 palette.Type = 16384
 overlay.Merge palette

@@ -726,6 +726,7 @@ void CTavoSigIOPropPage::SetupPage() {
     CTavoPageBase::SetupPage();
     m_pulses.Init(kPulseListId, kPulseAddId, kPulseDelId, kPulseUpId, kPulseDownId, this);
     m_signals.Init(kSignalListId, kSignalAddId, kSignalDelId, kSignalUpId, kSignalDownId, this);
+    ShowFields(FALSE);
     FillActionList();
     m_polarity.AddItemsWithData({{206, 0}, {207, 1}});
     m_pulsePolarity.AddItemsWithData({{206, 0}, {207, 1}});
@@ -834,15 +835,19 @@ void CTavoSigIOPropPage::UpdateControls() {
         m_numLines = static_cast<short>(m_numExternal + m_numSyncBus + m_numIsoIn + m_numIsoOut);
         RebuildLineLists();
         m_canPulse = CRkTavoTask::QuerySignalPageCapability(m_lastInterface, 0);
-        m_syncBusInUse = 0;
-        for (long i = 0; i < signals.GetCount(); ++i) {
-            const CRkTavoSignal* signal = signals.GetAt(i);
-            if (signal->GetLine() == kLineSyncBus && signal->GetAction() != kActionNoSignal) ++m_syncBusInUse;
-        }
         m_signals.SetArray(task->Signals());
         m_pulses.SetArray(task->Pulses());
     }
     UpdateEnables();
+}
+
+void CTavoSigIOPropPage::CountSyncBusLinesInUse() {
+    m_syncBusInUse = 0;
+    const CRkTavoSignals& signals = *Task()->Signals();
+    for (long i = 0; i < signals.GetCount(); ++i) {
+        const CRkTavoSignal* signal = signals.GetAt(i);
+        if (signal->GetLine() == kLineSyncBus && signal->GetAction() != kActionNoSignal) ++m_syncBusInUse;
+    }
 }
 
 void CTavoSigIOPropPage::UpdateEnables() {
@@ -909,6 +914,8 @@ void CTavoSigIOPropPage::UpdateEnables() {
         // fewer than four SyncBus lines are in use.
         actionEnabled = TRUE;
         if (entry == 0) {
+            // Counted anew each time: a signal that moves off the bus, or is deleted, frees its line too.
+            CountSyncBusLinesInUse();
             const CRkTavoSignals& signals = *task->Signals();
             for (long i = 0; i < signals.GetCount(); ++i) {
                 const CRkTavoSignal* other = signals.GetAt(i);
@@ -970,12 +977,32 @@ void CTavoSigIOPropPage::CheckPulseLineNumber() {
     }
 }
 
+void CTavoSigIOPropPage::ShowFields(BOOL pulses) {
+    m_pulseFields = pulses;
+    static constexpr UINT kSignalFields[] = {kSignalNameLabelId, kSignalNameId, kLineLabelId,     kLineId,
+                                             kActionLabelId,     kActionId,     kPolarityLabelId, kPolarityId,
+                                             kDestLabelId,       kDestId};
+    static constexpr UINT kPulseFields[] = {kPulseNameLabelId,  kPulseNameId,  kDelayLabelId,         kDelayId,
+                                            kPulseWidthLabelId, kPulseWidthId, kPulseActionLabelId,   kPulseActionId,
+                                            kSourceLabelId,     kSourceId,     kPulsePolarityLabelId, kPulsePolarityId,
+                                            kLineNumberLabelId, kLineNumberId};
+    for (UINT field : kSignalFields) ::ShowWindow(GetDlgItem(static_cast<int>(field)), pulses ? SW_HIDE : SW_SHOW);
+    for (UINT field : kPulseFields) ::ShowWindow(GetDlgItem(static_cast<int>(field)), pulses ? SW_SHOW : SW_HIDE);
+}
+
 BOOL CTavoSigIOPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
-    if (code == BN_CLICKED && (id == kPulseAddId || id == kPulseDelId || id == kPulseUpId || id == kPulseDownId ||
-                               id == kSignalAddId || id == kSignalDelId || id == kSignalUpId || id == kSignalDownId)) {
-        SetModified(TRUE);
-    }
+    // The fields on the right follow the list that the user works in: a click on one of its buttons,
+    // or the list taking the focus or a new selection.
+    const BOOL signalSide =
+        id == kSignalListId || id == kSignalAddId || id == kSignalDelId || id == kSignalUpId || id == kSignalDownId;
+    const BOOL pulseSide =
+        id == kPulseListId || id == kPulseAddId || id == kPulseDelId || id == kPulseUpId || id == kPulseDownId;
+    const BOOL fromList = id == kSignalListId || id == kPulseListId;
+    if ((signalSide || pulseSide) && (fromList ? code == LBN_SETFOCUS || code == LBN_SELCHANGE : code == BN_CLICKED) &&
+        m_pulseFields != pulseSide)
+        ShowFields(pulseSide);
+    if (code == BN_CLICKED && (signalSide || pulseSide) && !fromList) SetModified(TRUE);
     m_pulses.OnCommand(WM_COMMAND, wParam, lParam);
     m_signals.OnCommand(WM_COMMAND, wParam, lParam);
     if (IsUpdating()) return CTavoPageBase::OnCommand(wParam, lParam);
@@ -996,9 +1023,6 @@ BOOL CTavoSigIOPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
             case kActionId:
                 if (signal) {
                     const int entry = m_action.GetCurSel();
-                    const BOOL wasActive = signal->GetAction() != kActionNoSignal;
-                    if (signal->GetLine() == kLineSyncBus && wasActive != (entry != 0))
-                        m_syncBusInUse += entry ? 1 : -1;
                     if (entry >= kFixedActions) {
                         signal->SetPulse(Task()->Pulses()->GetAt(entry - kFixedActions));
                         signal->SetAction(kActionGeneratePulse);

@@ -180,8 +180,12 @@ class CTavoSigIOPropPage : public CTavoPageBase {
     short m_numExternal = 0, m_numSyncBus = 0, m_numIsoIn = 0, m_numIsoOut = 0, m_numLines = 0;
     short m_syncBusInUse = 0;
     BOOL m_canPulse = FALSE;
+    BOOL m_pulseFields = FALSE;  // the fields on the right are the selected pulse's, else the signal's
 
   private:
+    // Shows the fields of the signal list or of the pulse list; the others are hidden.
+    void ShowFields(BOOL pulses);
+    void CountSyncBusLinesInUse();
     void UpdateEnables();
     void UpdatePulseControls();
     void FillActionList();

@@ -15,7 +15,7 @@ using automation::Method;
 using automation::ReadOnly;
 
 const automation::AutomationClass kCollectionClass = automation::Interface<COleCollection>(
-    "RkCollection", {.interfaceName = "_RkCollection", .hidden = true},
+    "RkCollection", {.interfaceName = "_RkCollection", .help = "What every collection answers to.", .hidden = true},
     {
         ReadOnly(256, "Count", &COleCollection::Count, "", "The number of items."),
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Index", "An item by its number, name or face."),
@@ -25,7 +25,8 @@ const automation::AutomationClass kCollectionClass = automation::Interface<COleC
     });
 
 const automation::AutomationClass kCollectionAddClass = automation::Interface<COleCollectionAdd>(
-    "RkCollectionAdd", {.interfaceName = "_RkCollectionAdd", .hidden = true},
+    "RkCollectionAdd",
+    {.interfaceName = "_RkCollectionAdd", .help = "A collection that makes its own items.", .hidden = true},
     {
         Method(258, "Add", &COleCollectionAdd::Add, "", "Adds a new item at the end and returns it."),
     },

@@ -6,6 +6,7 @@
 
 #include "framework/controls/model_control.h"
 #include "framework/objects/rk_object.h"
+#include "platform/automation/com_object.h"
 #include "platform/automation/module_state.h"
 #include "platform/automation/strings.h"
 
@@ -15,29 +16,14 @@ constexpr DWORD kReadChunk = 4096;
 
 // What the moniker reports to. It keeps the module loaded while the system holds it, and forgets its
 // path when the path goes first.
-class CRkDataPath::Callback : public IBindStatusCallback {
+class CRkDataPath::Callback : public CComObjectOf<IBindStatusCallback, &IID_IBindStatusCallback> {
   public:
-    explicit Callback(CRkDataPath* path) : m_path(path) { module::Lock(); }
-    virtual ~Callback() { module::Unlock(); }
+    explicit Callback(CRkDataPath* path) : m_path(path) {}
     void Forget() {
         m_path = nullptr;
         if (m_binding) m_binding->Abort();
     }
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IBindStatusCallback) return E_NOINTERFACE;
-        *object = static_cast<IBindStatusCallback*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG refs = --m_refs;
-        if (!refs) delete this;
-        return refs;
-    }
     STDMETHODIMP OnStartBinding(DWORD, IBinding* binding) override {
         if (m_binding) m_binding->Release();
         m_binding = binding;
@@ -83,7 +69,6 @@ class CRkDataPath::Callback : public IBindStatusCallback {
     STDMETHODIMP OnObjectAvailable(REFIID, IUnknown*) override { return S_OK; }
 
   private:
-    ULONG m_refs = 1;
     CRkDataPath* m_path;
     IBinding* m_binding = nullptr;
 };

@@ -11,7 +11,7 @@
 RK_IMPLEMENT_ABSTRACT_MODEL(CRkGuiOleControl, CRkOleControl, "CRkGuiOleControl")
 
 const automation::AutomationClass kGuiControlClass = automation::Interface<CRkGuiOleControl>(
-    "RkGuiControl", {.hidden = true},
+    "RkGuiControl", {.help = "What a control that draws itself answers to.", .hidden = true},
     {
         stock_properties::Enabled(),
         automation::Method(DISPID_REFRESH, "Refresh", &CRkGuiOleControl::Refresh, "", "Repaints the control now."),

@@ -18,7 +18,7 @@
 RK_IMPLEMENT_ABSTRACT_MODEL(CRkOleControl, CRkSimpleOleControl, "CRkOleControl")
 
 const automation::AutomationClass kModelControlClass = automation::Interface<CRkOleControl>(
-    "RkModelControl", {.hidden = true},
+    "RkModelControl", {.help = "What a control with stored settings answers to.", .hidden = true},
     {
         automation::Method(514, "ImportStyle", &CRkOleControl::ImportStyle, "FileName",
                            "Loads the control's settings from a style file."),

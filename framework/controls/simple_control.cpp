@@ -11,7 +11,7 @@ RK_IMPLEMENT_ABSTRACT_MODEL(CRkSimpleOleControl, COleControl, "CRkSimpleOleContr
 const IID IID_IGetCRkSimpleOleControl = {0xE4EDFB60, 0x7343, 0x11CE, {0x80, 0xBF, 0x00, 0x20, 0xAF, 0x31, 0xCE, 0xF9}};
 
 const automation::AutomationClass kSimpleControlClass = automation::Interface<CRkSimpleOleControl>(
-    "RkSimpleControl", {.hidden = true},
+    "RkSimpleControl", {.help = "What every control answers to.", .hidden = true},
     {
         automation::Method(279, "GetRkDispatch", &CRkSimpleOleControl::GetRkDispatch).NotInTypeLib(),
         automation::Method(-552, "AboutBox", &CRkSimpleOleControl::AboutBox, "", "Shows the About box."),

@@ -71,7 +71,7 @@ const std::string& CRkOleControl::StyleBanner() {
     static const std::string banner =
         "Ravenkit Saved Style\r\n"
         "This file can be loaded from the property page of a Ravenkit control.\r\n"
-        "http://www.halvorn.com\r\n"
+        "https://www.example.com/ravenkit/\r\n"
         "\r\n"
         "\r\n";
     return banner;

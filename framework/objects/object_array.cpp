@@ -216,9 +216,15 @@ void IRkInterface::Exchange(CPropExchange* exchange, CPersistContext* context) {
         return;
     }
     owner = nullptr;
+    m_strayOwner = CRkRef<CRkObject>();
+    const long before = context->ObjectCount();
     context->ExchangeObject("Owner", &owner, RuntimeClassOf<CRkObject>());
     m_owner = owner;
-    if (owner) owner->Release();  // the owner lives on in the graph; this is a weak reference
+    if (!owner) return;
+    if (context->ObjectCount() > before)
+        m_strayOwner = CRkRef<CRkObject>::Adopt(owner);  // stored here first: nothing else holds it yet
+    else
+        owner->Release();  // the owner lives on in the graph; this is a weak reference
 }
 
 void CRkArrayEditor::RemoveAll(CRkObjectArray* array) {

@@ -75,6 +75,9 @@ class IRkInterface : public CRkObject {
 
   private:
     CRkObject* m_owner = nullptr;  // not counted
+    // An owner that only this object's stored reference brought into a loaded graph: held here, as it
+    // would be freed at once otherwise (the object and the load's table would point at freed memory).
+    CRkRef<CRkObject> m_strayOwner;
 };
 
 // Decides how items are added, removed, validated and moved. The base adds nothing, removes by

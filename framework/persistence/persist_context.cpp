@@ -1,5 +1,7 @@
 #include "framework/persistence/persist_context.h"
 
+#include <utility>
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,7 +11,7 @@
 CPersistContext::CPersistContext(CPropExchange* exchange)
     : m_exchange(exchange), m_version(static_cast<long>(exchange->GetVersion())) {}
 
-CPersistContext::~CPersistContext() = default;
+CPersistContext::~CPersistContext() { ClearTable(); }
 
 void CPersistContext::SetNamingMode(long mode) {
     m_mode = mode;
@@ -144,8 +146,7 @@ void CPersistContext::SaveNewObject(CRkObject* object, long number, const char* 
     m_current = number;
     std::string name = className ? className : object->GetClassName();
     Check(::PX_String(m_exchange, FormatName("ClassName"), name));
-    if (m_table.size() <= static_cast<size_t>(number)) m_table.resize(number + 1, nullptr);
-    m_table[number] = object;
+    Enter(number, object);
     object->SetPersistIndex(number);
     if (++m_depth > kMaxNesting) ThrowArchiveException(CArchiveException::generic);
     object->Exchange(m_exchange, this);
@@ -163,8 +164,7 @@ void CPersistContext::LoadNewObject(CRkObject** slot, long number, const CRuntim
     CRkObject* object = CreateRegisteredObject(stored.c_str(), required);
     if (!object) ThrowArchiveException(CArchiveException::badClass);
     *slot = object;
-    if (m_table.size() <= static_cast<size_t>(number)) m_table.resize(number + 1, nullptr);
-    m_table[number] = object;
+    Enter(number, object);
     if (++m_depth > kMaxNesting) ThrowArchiveException(CArchiveException::generic);
     object->Exchange(m_exchange, this);
     --m_depth;
@@ -185,16 +185,30 @@ bool CPersistContext::ExchangeRootObject(const char* name, CRkObject** slot, con
     } catch (const std::bad_alloc&) {
         failed = true;
     }
-    for (size_t i = 1; i < m_table.size(); ++i)
-        if (m_table[i]) m_table[i]->SetPersistIndex(0);
     if (IsLoading() && failed && *slot) {
         CRkObject* root = *slot;
         *slot = nullptr;
         root->Release();
     }
-    m_table.assign(1, nullptr);
+    ClearTable();
     m_depth = 0;
     return !failed;
+}
+
+void CPersistContext::Enter(long number, CRkObject* object) {
+    if (m_table.size() <= static_cast<size_t>(number)) m_table.resize(number + 1, nullptr);
+    if (m_table[number]) m_table[number]->Release();
+    object->AddRef();
+    m_table[number] = object;
+}
+
+void CPersistContext::ClearTable() {
+    for (size_t i = 1; i < m_table.size(); ++i)
+        if (CRkObject* object = std::exchange(m_table[i], nullptr)) {
+            object->SetPersistIndex(0);
+            object->Release();
+        }
+    m_table.assign(1, nullptr);
 }
 
 bool TryPX_Long(CPropExchange* exchange, CPersistContext*, const std::string& name, long& value, long def) {

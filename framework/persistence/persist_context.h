@@ -61,12 +61,16 @@ class CPersistContext {
     void Check(bool ok) const;
     void SaveNewObject(CRkObject* object, long number, const char* className);
     void LoadNewObject(CRkObject** slot, long number, const CRuntimeClass* required, const char* className);
+    // The table counts its objects while an exchange runs, so that one that an object drops on loading
+    // (or that nothing else holds yet) stays valid for the references that follow it.
+    void Enter(long number, CRkObject* object);
+    void ClearTable();
 
     long m_current = 0;
     long m_count = 0;
     long m_depth = 0;
     char m_name[64] = {};
-    std::vector<CRkObject*> m_table{nullptr};  // entry 0 unused
+    std::vector<CRkObject*> m_table{nullptr};  // entry 0 unused; counted references
     CPropExchange* m_exchange;
     long m_version;
     const char* m_format = "%s_%ld";

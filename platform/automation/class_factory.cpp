@@ -1,5 +1,6 @@
 #include "platform/automation/class_factory.h"
 
+#include "platform/automation/com_object.h"
 #include "platform/automation/module_state.h"
 #include "platform/automation/type_library.h"
 
@@ -18,25 +19,9 @@ bool SetKeyValue(const std::string& path, const char* valueName, const std::stri
 }
 }  // namespace
 
-class COleObjectFactory::XClassFactory : public IClassFactory {
+class COleObjectFactory::XClassFactory : public CComObjectOf<IClassFactory, &IID_IClassFactory> {
   public:
-    explicit XClassFactory(COleObjectFactory* factory) : m_factory(factory) { module::Lock(); }
-    virtual ~XClassFactory() { module::Unlock(); }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++m_refs); }
-    STDMETHODIMP_(ULONG) Release() override {
-        const LONG refs = --m_refs;
-        if (refs == 0) delete this;
-        return static_cast<ULONG>(refs);
-    }
+    explicit XClassFactory(COleObjectFactory* factory) : m_factory(factory) {}
 
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
         if (!object) return E_POINTER;
@@ -62,7 +47,6 @@ class COleObjectFactory::XClassFactory : public IClassFactory {
     }
 
   private:
-    std::atomic<LONG> m_refs{1};
     COleObjectFactory* m_factory;
 };
 

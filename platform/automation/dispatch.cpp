@@ -6,6 +6,7 @@
 
 #include "platform/automation/class_factory.h"
 #include "platform/automation/cmd_target.h"
+#include "platform/automation/exceptions.h"
 #include "platform/automation/fpu_guard.h"
 #include "platform/automation/module_state.h"
 
@@ -66,6 +67,8 @@ std::string WithValueParam(const char* indexParams) {
     std::string text = Trim(indexParams ? indexParams : "");
     return text.empty() ? std::string("Value") : text + ", Value";
 }
+
+void RaiseSetNotSupported() { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
 
 Member NewMember(DISPID dispid, const char* name, const char* help, bool isProperty) {
     Member member;

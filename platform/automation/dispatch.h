@@ -232,6 +232,37 @@ Member Property(DISPID dispid, const char* name, G getter, S setter, const char*
     return member;
 }
 
+// A property that reads, and whose put the class refuses with "Set not supported"
+// (CTL_E_SETNOTSUPPORTED). The put takes the getter's indexes and a value of the getter's type, so that
+// the type library describes a property of one type.
+[[noreturn]] void RaiseSetNotSupported();
+template <class R>
+struct PutValueOf {
+    using Type = R;
+};
+template <>
+struct PutValueOf<std::string> {
+    using Type = const std::string&;
+};
+template <>
+struct PutValueOf<VARIANT> {
+    using Type = const VARIANT*;
+};
+template <class Self, class Value, class Indexes>
+struct RefusedPut;
+template <class Self, class Value, class... I>
+struct RefusedPut<Self, Value, std::tuple<I...>> {
+    [[noreturn]] static void Put(Self&, I..., Value) { RaiseSetNotSupported(); }
+};
+template <class G>
+Member ReadOnlyRefusingPut(DISPID dispid, const char* name, G getter, const char* indexParams = "",
+                           const char* help = "") {
+    using Sig = Signature<G>;
+    using Value = typename PutValueOf<std::decay_t<typename Sig::Result>>::Type;
+    return Property(dispid, name, getter, &RefusedPut<typename Sig::Self, Value, typename Sig::Args>::Put, indexParams,
+                    help);
+}
+
 // An object property whose put is by reference (Set in Basic).
 template <class G, class S>
 Member ObjectProperty(DISPID dispid, const char* name, G getter, S setter, const char* indexParams = "",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/automation/com_object.h"
 #include "platform/automation/fpu_guard.h"
 #include "platform/automation/module_state.h"
 #include "platform/automation/type_library.h"
@@ -51,26 +52,9 @@ short ShiftState() {
 }
 
 // The verbs of one control, for IOleObject::EnumVerbs.
-class CVerbEnumerator : public IEnumOLEVERB {
+class CVerbEnumerator : public CComObjectOf<IEnumOLEVERB, &IID_IEnumOLEVERB> {
   public:
-    explicit CVerbEnumerator(std::vector<std::pair<LONG, std::wstring>> verbs) : m_verbs(std::move(verbs)) {
-        module::Lock();
-    }
-    virtual ~CVerbEnumerator() { module::Unlock(); }
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IEnumOLEVERB) return E_NOINTERFACE;
-        *object = static_cast<IEnumOLEVERB*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG refs = --m_refs;
-        if (!refs) delete this;
-        return refs;
-    }
+    explicit CVerbEnumerator(std::vector<std::pair<LONG, std::wstring>> verbs) : m_verbs(std::move(verbs)) {}
     STDMETHODIMP Next(ULONG count, OLEVERB* verbs, ULONG* fetched) override {
         if (!verbs) return E_POINTER;
         ULONG done = 0;
@@ -104,7 +88,6 @@ class CVerbEnumerator : public IEnumOLEVERB {
     }
 
   private:
-    std::atomic<ULONG> m_refs{1};
     std::vector<std::pair<LONG, std::wstring>> m_verbs;
     size_t m_position = 0;
 };
@@ -188,30 +171,13 @@ namespace {
 
 // A snapshot of connections or connection points, with its own count.
 template <class Enum, class Item, const IID* Iid>
-class CSnapshotEnumerator : public Enum {
+class CSnapshotEnumerator : public CComObjectOf<Enum, Iid> {
   public:
     using Copy = void (*)(Item& to, const Item& from);
     CSnapshotEnumerator(std::vector<Item> items, Copy copy, void (*free)(Item&))
-        : m_items(std::move(items)), m_copy(copy), m_free(free) {
-        module::Lock();
-    }
-    virtual ~CSnapshotEnumerator() {
+        : m_items(std::move(items)), m_copy(copy), m_free(free) {}
+    ~CSnapshotEnumerator() override {
         for (Item& item : m_items) m_free(item);
-        module::Unlock();
-    }
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != *Iid) return E_NOINTERFACE;
-        *object = static_cast<Enum*>(this);
-        this->AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG refs = --m_refs;
-        if (!refs) delete this;
-        return refs;
     }
     STDMETHODIMP Next(ULONG count, Item* items, ULONG* fetched) override {
         if (!items) return E_POINTER;
@@ -241,7 +207,6 @@ class CSnapshotEnumerator : public Enum {
     }
 
   private:
-    std::atomic<ULONG> m_refs{1};
     std::vector<Item> m_items;
     Copy m_copy;
     void (*m_free)(Item&);
@@ -1669,23 +1634,38 @@ LRESULT COleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 namespace stock_events {
 using automation::BoolOutput;
 using automation::Event;
-automation::Member Click() { return Event<void()>(DISPID_CLICK, "Click"); }
-automation::Member DblClick() { return Event<void()>(DISPID_DBLCLICK, "DblClick"); }
-automation::Member KeyDown() { return Event<void(short*, short)>(DISPID_KEYDOWN, "KeyDown", "KeyCode, Shift"); }
-automation::Member KeyPress() { return Event<void(short*)>(DISPID_KEYPRESS, "KeyPress", "KeyAscii"); }
-automation::Member KeyUp() { return Event<void(short*, short)>(DISPID_KEYUP, "KeyUp", "KeyCode, Shift"); }
+automation::Member Click() { return Event<void()>(DISPID_CLICK, "Click", "", "The user clicked the control."); }
+automation::Member DblClick() {
+    return Event<void()>(DISPID_DBLCLICK, "DblClick", "", "The user double-clicked the control.");
+}
+automation::Member KeyDown() {
+    return Event<void(short*, short)>(DISPID_KEYDOWN, "KeyDown", "KeyCode, Shift",
+                                      "A key was pressed while the control had the focus.");
+}
+automation::Member KeyPress() {
+    return Event<void(short*)>(DISPID_KEYPRESS, "KeyPress", "KeyAscii",
+                               "A character was typed while the control had the focus.");
+}
+automation::Member KeyUp() {
+    return Event<void(short*, short)>(DISPID_KEYUP, "KeyUp", "KeyCode, Shift",
+                                      "A key was released while the control had the focus.");
+}
 automation::Member MouseDown() {
-    return Event<void(short, short, long, long)>(DISPID_MOUSEDOWN, "MouseDown", "Button, Shift, x, y");
+    return Event<void(short, short, long, long)>(DISPID_MOUSEDOWN, "MouseDown", "Button, Shift, x, y",
+                                                 "A mouse button was pressed over the control.");
 }
 automation::Member MouseMove() {
-    return Event<void(short, short, long, long)>(DISPID_MOUSEMOVE, "MouseMove", "Button, Shift, x, y");
+    return Event<void(short, short, long, long)>(DISPID_MOUSEMOVE, "MouseMove", "Button, Shift, x, y",
+                                                 "The mouse moved over the control.");
 }
 automation::Member MouseUp() {
-    return Event<void(short, short, long, long)>(DISPID_MOUSEUP, "MouseUp", "Button, Shift, x, y");
+    return Event<void(short, short, long, long)>(DISPID_MOUSEUP, "MouseUp", "Button, Shift, x, y",
+                                                 "A mouse button was released over the control.");
 }
 automation::Member Error() {
     return Event<void(short, BSTR*, long, const std::string&, const std::string&, long, BoolOutput)>(
-        DISPID_ERROREVENT, "Error", "Number, Description, Scode, Source, HelpFile, HelpContext, CancelDisplay");
+        DISPID_ERROREVENT, "Error", "Number, Description, Scode, Source, HelpFile, HelpContext, CancelDisplay",
+        "Fires when the control meets an error that no call can report, such as stored settings that do not load.");
 }
 automation::Member ReadyStateChange() {
     return Event<void(long)>(DISPID_READYSTATECHANGE, "ReadyStateChange", "ReadyState");
@@ -1695,11 +1675,15 @@ automation::Member ReadyStateChange() {
 namespace stock_properties {
 automation::Member Font() {
     automation::Member member =
-        automation::Property(DISPID_FONT, "Font", &COleControl::GetFontDispatch, &COleControl::SetFontDispatch);
+        automation::Property(DISPID_FONT, "Font", &COleControl::GetFontDispatch, &COleControl::SetFontDispatch, "",
+                             "The font of the control's texts.");
     member.putRef = member.put;
     return std::move(member).Stock();
 }
 automation::Member Enabled() {
-    return automation::Property(DISPID_ENABLED, "Enabled", &COleControl::GetEnabled, &COleControl::SetEnabled).Stock();
+    return automation::Property(
+               DISPID_ENABLED, "Enabled", &COleControl::GetEnabled, &COleControl::SetEnabled, "",
+               "Whether the control takes mouse and keyboard input; a disabled control is drawn dimmed.")
+        .Stock();
 }
 }  // namespace stock_properties

@@ -213,9 +213,8 @@ void DrawRndRect(CDrawable* d, RECT* rect, OLE_COLOR color, OLE_COLOR fill, unsi
             RndRectLowerRight(d, *rect, e);
         Inflate(rect, 1);
     }
-    Inflate(rect, -1);
     d->SetPenColor(color, color);
-    d->OutlineRoundRect(*rect, e & ~1, e & ~1);
+    d->OutlineRoundRect(*rect, e & ~1, e & ~1);  // the whole rectangle again
 }
 
 void DrawOblong(CDrawable* d, RECT* rect, OLE_COLOR color, OLE_COLOR fill, unsigned long style, int depth,

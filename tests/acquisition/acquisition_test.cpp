@@ -68,11 +68,20 @@ TEST_F(Control, SettersCheckTheirValuesAndKeepThemOnFailure) {
         Variant value;
         SCODE scode;  // 0: stored
     } cases[] = {
-        {"HScaleMode", short{3}, kScodeInvalidArgument}, {"HScaleMode", short{8}, 0},
-        {"ImageRep", 13L, kScodeNotInEnumeration},       {"ImageRep", 18L, 0},
-        {"ROIWidth", 0L, kScodeInvalidArgument},         {"ROITop", -1L, kScodeInvalidArgument},
-        {"AcquisitionType", 2L, kScodeNotInEnumeration}, {"FrameTimeout", 0L, kScodeInvalidArgument},
-        {"StartField", 2L, kScodeInvalidArgument},       {"AcquireField", 2L, 0},
+        {"HScaleMode", short{3}, kScodeInvalidArgument},
+        {"HScaleMode", short{8}, 0},
+        {"ImageRep", 13L, kScodeNotInEnumeration},
+        {"ImageRep", 18L, 0},
+        {"ROIWidth", 0L, kScodeInvalidArgument},
+        {"ROITop", -1L, kScodeInvalidArgument},
+        {"AcquisitionType", 2L, kScodeNotInEnumeration},
+        {"FrameTimeout", 0L, kScodeInvalidArgument},
+        {"StartField", 2L, kScodeInvalidArgument},
+        {"AcquireField", 2L, 0},
+        // read-only: a put is refused as a property that cannot be set
+        {"AcquisitionWindowTop", 5L, CTL_E_SETNOTSUPPORTED},
+        {"AcquisitionWindowWidth", 5L, CTL_E_SETNOTSUPPORTED},
+        {"SessionID", 5L, CTL_E_SETNOTSUPPORTED},
     };
     for (const Case& c : cases) {
         const Variant before = Get(control(), c.property);
@@ -81,7 +90,9 @@ TEST_F(Control, SettersCheckTheirValuesAndKeepThemOnFailure) {
             EXPECT_EQ(result.hr, S_OK) << c.property;
             EXPECT_EQ(Get(control(), c.property).Long(), c.value.Long()) << c.property;
         } else {
-            EXPECT_EQ(result.scode, c.scode) << c.property << " " << c.value.Long();
+            // a property that cannot be set answers with that error itself, not as an exception
+            EXPECT_EQ(c.scode == CTL_E_SETNOTSUPPORTED ? result.hr : result.scode, c.scode)
+                << c.property << " " << c.value.Long();
             EXPECT_EQ(Get(control(), c.property).Long(), before.Long()) << c.property;
         }
     }

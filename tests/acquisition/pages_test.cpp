@@ -26,9 +26,36 @@ const CLSID kTavoDevicePageClsid = {0x8D9F2887, 0x42D9, 0x44AB, {0xBB, 0xB8, 0xA
 
 const CLSID kTavoSignalIoPageClsid = {0x70BFA217, 0xA772, 0x11D3, {0x82, 0x1A, 0x00, 0xC0, 0x4F, 0x6B, 0x8C, 0xEB}};
 enum : int { kSignalAdd = 368, kSignalLine = 310, kSignalAction = 304, kPulseAdd = 366, kPulseName = 302 };
-enum : int { kPulseSource = 307, kPulseLineNumber = 309 };
+enum : int { kPulseSource = 307, kPulseLineNumber = 309, kSignalList = 406, kSignalPolarity = 301, kSignalDest = 324 };
+// The simulated boards, then an interface with no board behind it.
+constexpr const char* kInterfaces[] = {"img0", "img1", "img2", "img3", "img4", "img9"};
+enum : long { kExternal = 0, kSyncBus = 1, kIsoIn = 2, kIsoOut = 3 };
+enum : long { kNoAction = 0, kAsserted = 5, kRoute = 15 };
 
-class AcquisitionPages : public AcquisitionTest {};
+// Selects a line of a page's list box as a click does.
+void SelectListLine(PageHost& page, int id, int line) {
+    SendMessageA(page.Item(id), LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+    SendMessageA(page.Window(), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(page.Item(id)));
+}
+
+ComPtr<IDispatch> AddSignal(IDispatch* signals, long line, long number, long action) {
+    ComPtr<IDispatch> signal = AsObject(Call(signals, "Add"));
+    Put(signal.Get(), "Line", line);
+    Put(signal.Get(), "LineNumber", number);
+    Put(signal.Get(), "Action", action);
+    return signal;
+}
+
+class AcquisitionPages : public AcquisitionTest {
+  protected:
+    // The control on an interface, with no signals: its signal collection.
+    ComPtr<IDispatch> NoSignalsOn(const char* name) {
+        Put(control(), "Interface", name);
+        ComPtr<IDispatch> signals = AsObject(Get(control(), "Signals"));
+        Call(signals.Get(), "RemoveAll");
+        return signals;
+    }
+};
 
 TEST_F(AcquisitionPages, TheTimeoutShowsInTheLargestWholeUnit) {
     struct Case {
@@ -180,7 +207,13 @@ TEST_F(AcquisitionPages, SignalPageEditsTheRunTimeSignalsAndPulsesUntilApply) {
         page.SelectByText(kPulseSource, "External Line");
         page.SetText(kPulseLineNumber, "99");  // beyond the last external line: the last one
         EXPECT_EQ(page.Text(kPulseLineNumber), std::to_string(external - 1));
+        // The fields beside the lists are those of the list worked in last.
+        EXPECT_TRUE(IsWindowVisible(page.Item(kPulseName)));
+        EXPECT_FALSE(IsWindowVisible(page.Item(kSignalLine)));
+        SaveScreenshot(page.Window(), "signal_page_pulse");
         page.Click(kSignalAdd);
+        EXPECT_FALSE(IsWindowVisible(page.Item(kPulseName)));
+        EXPECT_TRUE(IsWindowVisible(page.Item(kSignalLine)));
         // The lines of the interface in order, then the scaled encoder.
         HWND lines = page.Item(kSignalLine);
         EXPECT_EQ(SendMessageA(lines, CB_GETCOUNT, 0, 0), external + syncBus +
@@ -189,6 +222,7 @@ TEST_F(AcquisitionPages, SignalPageEditsTheRunTimeSignalsAndPulsesUntilApply) {
         page.SelectByText(kSignalLine, "SyncBus 2");
         // The renamed pulse is offered as an action, and choosing it makes the signal generate it.
         page.SelectByText(kSignalAction, "Strobe");
+        SaveScreenshot(page.Window(), "signal_page_signal");
         EXPECT_TRUE(page.IsDirty());
         EXPECT_EQ(Get(signals.Get(), "Count").Long(), 0) << "the control is untouched before Apply";
         EXPECT_EQ(page.Apply(), S_OK);
@@ -203,6 +237,97 @@ TEST_F(AcquisitionPages, SignalPageEditsTheRunTimeSignalsAndPulsesUntilApply) {
     EXPECT_EQ(Get(pulse.Get(), "Name").Text(), "Strobe");
     EXPECT_EQ(Get(pulse.Get(), "SignalSource").Long(), 6);
     EXPECT_EQ(Get(pulse.Get(), "SignalLineNumber").Long(), external - 1);
+}
+
+// Four active SyncBus signals use up the bus: a fifth SyncBus signal cannot leave "None" until one of
+// them does, while a signal on another kind of line still can.
+TEST_F(AcquisitionPages, SignalPageKeepsAtMostFourSyncBusLinesInUse) {
+    for (const char* name : kInterfaces) {
+        SCOPED_TRACE(name);
+        ComPtr<IDispatch> signals = NoSignalsOn(name);
+        if (Get(signals.Get(), "NumSyncBusLines").Long() < 5) continue;
+        for (long n = 0; n < 4; ++n) AddSignal(signals.Get(), kSyncBus, n, kAsserted);
+        AddSignal(signals.Get(), kSyncBus, 4, kNoAction);
+        AddSignal(signals.Get(), kExternal, 0, kNoAction);
+        PageHost page(kTavoSignalIoPageClsid, {container.Object()});
+        SelectListLine(page, kSignalList, 4);
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kSignalAction)));
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kSignalPolarity)));
+        SelectListLine(page, kSignalList, 5);
+        EXPECT_TRUE(IsWindowEnabled(page.Item(kSignalAction))) << "an external line is not on the bus";
+        // One bus signal goes quiet: the fifth may take its place, and then the first may not come back.
+        SelectListLine(page, kSignalList, 0);
+        page.SelectByText(kSignalAction, "None");
+        SelectListLine(page, kSignalList, 4);
+        ASSERT_TRUE(IsWindowEnabled(page.Item(kSignalAction)));
+        page.SelectByText(kSignalAction, "Asserted");
+        EXPECT_TRUE(IsWindowEnabled(page.Item(kSignalPolarity)));
+        SelectListLine(page, kSignalList, 0);
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kSignalAction)));
+        // An active bus signal that moves to an external line frees its bus line as well.
+        SelectListLine(page, kSignalList, 1);
+        page.SelectByText(kSignalLine, "External 1");
+        SelectListLine(page, kSignalList, 0);
+        EXPECT_TRUE(IsWindowEnabled(page.Item(kSignalAction)));
+        EXPECT_EQ(page.Apply(), S_OK);
+        signals = AsObject(Get(control(), "Signals"));
+        EXPECT_EQ(Get(AsObject(Get(signals.Get(), "Item", {1})).Get(), "Action").Long(), kNoAction);
+        EXPECT_EQ(Get(AsObject(Get(signals.Get(), "Item", {2})).Get(), "Line").Long(), kExternal);
+        EXPECT_EQ(Get(AsObject(Get(signals.Get(), "Item", {5})).Get(), "Action").Long(), kAsserted);
+    }
+}
+
+// A line that an active signal drives or waits on is locked for the others until they move off it.
+TEST_F(AcquisitionPages, SignalPageLocksALineThatAnActiveSignalUses) {
+    for (const char* name : kInterfaces) {
+        SCOPED_TRACE(name);
+        ComPtr<IDispatch> signals = NoSignalsOn(name);
+        if (Get(signals.Get(), "NumExternalLines").Long() < 2) continue;
+        AddSignal(signals.Get(), kExternal, 0, kAsserted);
+        AddSignal(signals.Get(), kExternal, 0, kNoAction);
+        PageHost page(kTavoSignalIoPageClsid, {container.Object()});
+        SelectListLine(page, kSignalList, 1);
+        EXPECT_TRUE(IsWindowEnabled(page.Item(kSignalLine)));
+        EXPECT_FALSE(IsWindowEnabled(page.Item(kSignalAction)));
+        page.SelectByText(kSignalLine, "External 1");
+        EXPECT_TRUE(IsWindowEnabled(page.Item(kSignalAction)));
+        SelectListLine(page, kSignalList, 0);
+        EXPECT_TRUE(IsWindowEnabled(page.Item(kSignalAction))) << "the active signal itself stays free";
+    }
+}
+
+// A signal stored on a line that the interface does not have is reset when the page shows it: to the
+// first external line with no action, and a route to an output that is not there likewise.
+TEST_F(AcquisitionPages, SignalPageResetsALineThatTheBoardLacks) {
+    for (const char* name : kInterfaces) {
+        SCOPED_TRACE(name);
+        ComPtr<IDispatch> signals = NoSignalsOn(name);
+        const bool isoIn = Get(signals.Get(), "NumIsoInLines").Long() > 1;
+        const bool isoOut = Get(signals.Get(), "NumIsoOutLines").Long() > 1;
+        AddSignal(signals.Get(), kIsoIn, 1, kAsserted);
+        ComPtr<IDispatch> route = AddSignal(signals.Get(), kExternal, 0, kRoute);
+        Put(route.Get(), "DestinationLine", kIsoOut);
+        Put(route.Get(), "DestinationLineNumber", 1L);
+        {
+            PageHost page(kTavoSignalIoPageClsid, {container.Object()});
+            SelectListLine(page, kSignalList, 0);
+            EXPECT_EQ(page.Text(kSignalLine), isoIn ? "Iso In 1" : "External 0");
+            SelectListLine(page, kSignalList, 1);
+            EXPECT_EQ(page.Text(kSignalDest), isoOut ? "Iso Out 1" : "External 1")
+                << "what a signal that routes nothing shows";
+            EXPECT_EQ(IsWindowEnabled(page.Item(kSignalDest)) != 0, isoOut);
+            EXPECT_EQ(page.Apply(), S_OK);
+        }
+        signals = AsObject(Get(control(), "Signals"));
+        ComPtr<IDispatch> first = AsObject(Get(signals.Get(), "Item", {1}));
+        EXPECT_EQ(Get(first.Get(), "Line").Long(), isoIn ? kIsoIn : kExternal);
+        EXPECT_EQ(Get(first.Get(), "LineNumber").Long(), isoIn ? 1 : 0);
+        EXPECT_EQ(Get(first.Get(), "Action").Long(), isoIn ? kAsserted : kNoAction);
+        route = AsObject(Get(signals.Get(), "Item", {2}));
+        EXPECT_EQ(Get(route.Get(), "Action").Long(), isoOut ? kRoute : kNoAction);
+        EXPECT_EQ(Get(route.Get(), "DestinationLine").Long(), isoOut ? kIsoOut : kExternal);
+        EXPECT_EQ(Get(route.Get(), "DestinationLineNumber").Long(), 1);
+    }
 }
 
 // The frame of the Properties verb: each page is shown in turn and its picture taken, then the frame is
@@ -236,10 +361,13 @@ TEST_F(AcquisitionPages, ThePropertiesVerbShowsEveryPageInTheSystemFrame) {
         }
         ++step;
     });
+    // Something to show on the signal page.
+    AddSignal(AsObject(Get(control(), "Signals")).Get(), kSyncBus, 2, kAsserted);
+    Call(AsObject(Get(control(), "Pulses")).Get(), "Add");
     RECT rect{0, 0, 32, 32};
     EXPECT_EQ(container.Object()->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, container.Host(), &rect), S_OK);
     KillTimer(nullptr, timer);
-    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Acquisition", "Size", "Attributes", "Signal I/O", "Device",
+    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Acquisition", "Signal I/O", "Size", "Attributes", "Device",
                                                 "About"}));
 }
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tests/support/com.h"
-#include "tests/vision/core/files/files_folder.h"
+#include "tests/robustness/robustness.h"
 
 using namespace test;
 
@@ -224,77 +224,6 @@ class Library {
     ComPtr<ITypeLib> m_library;
     std::vector<ClassType> m_classes;
     std::map<std::string, std::string> m_classOfInterface;
-};
-
-// Stops the program, naming the call, when one call takes too long or crashes.
-class Watchdog {
-  public:
-    Watchdog() : m_thread([this] { Watch(); }) {
-        s_current = this;
-        SetUnhandledExceptionFilter(&Crashed);
-    }
-    ~Watchdog() {
-        s_current = nullptr;
-        m_stop = true;
-        m_thread.join();
-    }
-    void Enter(const std::string& call) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_call = call;
-        }
-        m_started = Now();
-    }
-    void Leave() { m_started = 0; }
-
-  private:
-    static LONG WINAPI Crashed(EXCEPTION_POINTERS* exception) {
-        std::fprintf(stderr, "CRASH (code %08lX at %p): %s\n", exception->ExceptionRecord->ExceptionCode,
-                     exception->ExceptionRecord->ExceptionAddress, s_current ? s_current->m_call.c_str() : "");
-        std::fflush(stderr);
-        TerminateProcess(GetCurrentProcess(), 3);
-        return EXCEPTION_EXECUTE_HANDLER;
-    }
-    static long long Now() {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    void Watch() {
-        constexpr long long kLongestCall = 10000;
-        while (!m_stop) {
-            Sleep(200);
-            const long long started = m_started;
-            if (started && Now() - started > kLongestCall) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                std::fprintf(stderr, "HANG: %s\n", m_call.c_str());
-                std::fflush(stderr);
-                TerminateProcess(GetCurrentProcess(), 3);
-            }
-        }
-    }
-    static inline Watchdog* s_current = nullptr;
-    std::mutex m_mutex;
-    std::string m_call;
-    std::atomic<long long> m_started{0};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-// A folder of its own as the working folder while the calls run, removed with what they wrote.
-class WorkFolder {
-  public:
-    WorkFolder() {
-        char previous[MAX_PATH];
-        GetCurrentDirectoryA(MAX_PATH, previous);
-        m_previous = previous;
-        SetCurrentDirectoryA((m_folder / "").c_str());
-    }
-    ~WorkFolder() { SetCurrentDirectoryA(m_previous.c_str()); }
-
-  private:
-    vision_test::TestFolder m_folder;
-    std::string m_previous;
 };
 
 class EveryMember : public ModuleTest {
@@ -555,4 +484,46 @@ TEST_F(EveryMember, NoCallCrashesHangsOrLeavesAnythingBehind) {
     std::printf("%ld calls on %zu classes\n", calls, visited.size());
     instances.clear();
     EXPECT_EQ(foreign.References(), 1) << "a foreign object is still held";
+}
+
+// The whole surface is there: every creatable class is made by its ProgID, the vision control answers
+// to every number from 1 to 418, and each of its Create methods makes an object of the class it names.
+TEST_F(EveryMember, EveryClassIsMadeByItsProgIdAndEveryCreateMethodMakesItsClass) {
+    long creatable = 0;
+    for (const ClassType& type : library.Classes()) {
+        if (!type.creatable) continue;
+        ++creatable;
+        LPOLESTR progId = nullptr;
+        ASSERT_HRESULT_SUCCEEDED(ProgIDFromCLSID(type.clsid, &progId)) << type.name;
+        CLSID back{};
+        EXPECT_HRESULT_SUCCEEDED(CLSIDFromProgID(progId, &back)) << type.name;
+        EXPECT_TRUE(IsEqualCLSID(back, type.clsid)) << type.name;
+        ComPtr<IDispatch> object;
+        EXPECT_HRESULT_SUCCEEDED(CoCreateInstance(back, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                                  reinterpret_cast<void**>(object.Put())))
+            << type.name;
+        CoTaskMemFree(progId);
+    }
+    EXPECT_GE(creatable, 130);
+
+    const ClassType* vision = library.Find("RkTavoVision");
+    ASSERT_NE(vision, nullptr);
+    std::set<DISPID> dispids;
+    for (const Member& member : vision->members) dispids.insert(member.dispid);
+    for (DISPID dispid = 1; dispid <= 418; ++dispid) EXPECT_EQ(dispids.count(dispid), 1u) << "dispid " << dispid;
+
+    ComPtr<IDispatch> control = New("RkTavoVision");
+    long made = 0;
+    for (const Member& member : vision->members) {
+        if (member.name.rfind("Create", 0) != 0 || !member.parameters.empty()) continue;
+        const std::string className = member.name.substr(6);
+        const CallResult result = Try(control.Get(), member.name.c_str());
+        ComPtr<IDispatch> object = AsObject(result.value);
+        ASSERT_TRUE(object) << member.name;
+        const ClassType* type = library.OfObject(object.Get());
+        EXPECT_TRUE(type && type->name == className) << member.name << " made " << (type ? type->name : "nothing");
+        ++made;
+    }
+    EXPECT_GE(made, 120);
+    std::printf("%ld classes made by ProgID, %ld Create methods\n", creatable, made);
 }

@@ -115,8 +115,9 @@ const automation::AutomationClass kCirclesReportClass = automation::Creatable<CR
      .iid = GuidOf("{8499DCE1-40C0-11D1-B5F6-00A024D63828}"),
      .help = "A circles report."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoCirclesReportItem"),
-        ReadOnly(1, "_Count", &CR::GetCount).Hidden(),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+            .Returns("RkTavoCirclesReportItem"),
+        ReadOnly(1, "_Count", &CR::GetCount, "", "Obsolete. The number of circles.").Hidden(),
         ReadOnly(2, "Area", &Indexed<CR, CRkTavoCirclesReportItem>::Long<&Priv_CircleReport::coreArea>, "Index",
                  "<strong>Obsolete</strong>&#8212;Use RkTavoCirclesReportItem.CoreArea.htm instead.Area of the circle, "
                  "in pixels."),
@@ -153,8 +154,11 @@ const automation::AutomationClass kCurveReportClass = automation::Creatable<COle
     "RkTavoCurveReport",
     {.clsid = GuidOf("{BCB610A6-76FF-43FE-A60E-0CF3460C8B88}"),
      .iid = GuidOf("{146E1FDE-8252-49E6-B444-8BAE33BC0A00}"),
-     .help = "A curves report."},
-    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoCurveReportItem")}, &kTavoObjectsClass);
+     .help = "A curves report.",
+     .threadingModel = false},
+    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+         .Returns("RkTavoCurveReportItem")},
+    &kTavoObjectsClass);
 
 namespace {
 const automation::MemberContribution kCirclesCurvesMethods(
@@ -173,7 +177,10 @@ const automation::MemberContribution kCirclesCurvesMethods(
                "SourceImage As RkTavoImage, Options As RkTavoCurveOptions, CurveReport As RkTavoCurveReport, "
                "[Regions]",
                "Finds curves in an image."),
-        Method(112, "CreateRkTavoCirclesReport", &CreateObjectMethod<CR>).Returns("RkTavoCirclesReport"),
-        Method(370, "CreateRkTavoCurveReport", &CreateObjectMethod<COleRkTavoCurveReport>).Returns("RkTavoCurveReport"),
+        Method(112, "CreateRkTavoCirclesReport", &CreateObjectMethod<CR>, "", "Creates an RkTavoCirclesReport object.")
+            .Returns("RkTavoCirclesReport"),
+        Method(370, "CreateRkTavoCurveReport", &CreateObjectMethod<COleRkTavoCurveReport>, "",
+               "Creates an RkTavoCurveReport object.")
+            .Returns("RkTavoCurveReport"),
     });
 }  // namespace

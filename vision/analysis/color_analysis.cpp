@@ -206,9 +206,9 @@ const automation::AutomationClass kColorInformationClass = automation::Creatable
 
 namespace {
 const automation::Enumeration kColorSensitivities("RkTavoColorSensitivities",
-                                                  {{"rktavoLowColorSensitivity", 0},
-                                                   {"rktavoMediumColorSensitivity", 1},
-                                                   {"rktavoHighColorSensitivity", 2}},
+                                                  {{"rktavoLowColorSensitivity", 0, "Few colours told apart."},
+                                                   {"rktavoMediumColorSensitivity", 1, "More colours told apart."},
+                                                   {"rktavoHighColorSensitivity", 2, "The most colours told apart."}},
                                                   "How finely colours are told apart.");
 
 const automation::MemberContribution kColorAnalysisMethods(
@@ -239,7 +239,10 @@ const automation::MemberContribution kColorAnalysisMethods(
                "SourceImage As RkTavoImage, ColorInformation As RkTavoColorInformation, Scores, [Regions]",
                "Scores regions of an image against a learned colour spectrum."),
         Method(340, "_MatchColor_NET", &MatchColor<VT_NULL>,
-               "SourceImage As RkTavoImage, ColorInformation As RkTavoColorInformation, Scores, [Regions]"),
-        Method(289, "CreateRkTavoColorInformation", &CreateObjectMethod<CI>).Returns("RkTavoColorInformation"),
+               "SourceImage As RkTavoImage, ColorInformation As RkTavoColorInformation, Scores, [Regions]",
+               "Scores regions of an image against a learned colour spectrum; Scores is Null until it is filled."),
+        Method(289, "CreateRkTavoColorInformation", &CreateObjectMethod<CI>, "",
+               "Creates an RkTavoColorInformation object.")
+            .Returns("RkTavoColorInformation"),
     });
 }  // namespace

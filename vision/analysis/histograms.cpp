@@ -229,8 +229,9 @@ const automation::AutomationClass kHistogramReportClass = automation::Creatable<
      .iid = GuidOf("{944C86A1-40D6-11D1-B5F6-00A024D63828}"),
      .help = "A histogram report."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoHistogramReportItem"),
-        ReadOnly(1, "_Count", &HR::GetCount).Hidden(),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+            .Returns("RkTavoHistogramReportItem"),
+        ReadOnly(1, "_Count", &HR::GetCount, "", "Obsolete. The number of objects in the collection.").Hidden(),
         ReadOnly(2, "Area", &Indexed<HR, CRkTavoHistogramReportItem>::Long<&HP::area>, "Index", "Obsolete. Area."),
         ReadOnly(3, "Interval", &Indexed<HR, CRkTavoHistogramReportItem>::Float<&HP::interval>, "Index",
                  "Obsolete. Class width."),
@@ -270,8 +271,9 @@ const automation::AutomationClass kQuantifyReportClass = automation::Creatable<Q
      .iid = GuidOf("{8300B181-4BA9-11D1-B608-00A024D63828}"),
      .help = "A quantify report."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoQuantifyReportItem"),
-        ReadOnly(1, "_Count", &QR::GetCount).Hidden(),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+            .Returns("RkTavoQuantifyReportItem"),
+        ReadOnly(1, "_Count", &QR::GetCount, "", "Obsolete. The number of objects in the collection.").Hidden(),
         ReadOnly(2, "Area", &Indexed<QR, CRkTavoQuantifyReportItem>::Long<&QP::area>, "Index", "Obsolete. Area."),
         ReadOnly(3, "MaxValue", &RangeBound<QR, CRkTavoQuantifyReportItem, true>, "Index", "Obsolete. Largest value."),
         ReadOnly(4, "Mean", &Indexed<QR, CRkTavoQuantifyReportItem>::Float<&QP::mean>, "Index", "Obsolete. Mean."),
@@ -309,8 +311,14 @@ const automation::MemberContribution kHistogramMethods(
                "SourceImage As RkTavoImage, GlobalReport As RkTavoQuantifyReport, RegionReport As "
                "RkTavoQuantifyReport, [MaskImage]",
                "Measures the statistics of an image and of each labelled region of a mask."),
-        Method(113, "CreateRkTavoHistogramReport", &CreateObjectMethod<HR>).Returns("RkTavoHistogramReport"),
-        Method(115, "CreateRkTavoQuantifyReport", &CreateObjectMethod<QR>).Returns("RkTavoQuantifyReport"),
-        Method(287, "CreateRkTavoHistogramOptions", &CreateObjectMethod<HO>).Returns("RkTavoHistogramOptions"),
+        Method(113, "CreateRkTavoHistogramReport", &CreateObjectMethod<HR>, "",
+               "Creates an RkTavoHistogramReport object.")
+            .Returns("RkTavoHistogramReport"),
+        Method(115, "CreateRkTavoQuantifyReport", &CreateObjectMethod<QR>, "",
+               "Creates an RkTavoQuantifyReport object.")
+            .Returns("RkTavoQuantifyReport"),
+        Method(287, "CreateRkTavoHistogramOptions", &CreateObjectMethod<HO>, "",
+               "Creates an RkTavoHistogramOptions object.")
+            .Returns("RkTavoHistogramOptions"),
     });
 }  // namespace

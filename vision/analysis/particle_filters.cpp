@@ -192,7 +192,8 @@ const automation::AutomationClass kParticleFilterDataClass = automation::Creatab
     {.clsid = GuidOf("{780F8DA1-6623-11D3-B034-00A024D8324D}"),
      .iid = GuidOf("{780F8DA0-6623-11D3-B034-00A024D8324D}"),
      .help = "A collection that specifies particle filter criteria."},
-    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoParticleFilterDataItem")},
+    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+         .Returns("RkTavoParticleFilterDataItem")},
     &kTavoObjectsClass);
 
 const automation::AutomationClass kParticleFilter2DataClass = automation::Creatable<COleRkTavoParticleFilter2Data>(
@@ -200,7 +201,8 @@ const automation::AutomationClass kParticleFilter2DataClass = automation::Creata
     {.clsid = GuidOf("{6CDC0948-B6BE-4B96-8370-17BC8783CA98}"),
      .iid = GuidOf("{21428F8C-4E44-4D1F-A696-540761937CC1}"),
      .help = "A collection that specifies particle filter criteria."},
-    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoParticleFilter2DataItem")},
+    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+         .Returns("RkTavoParticleFilter2DataItem")},
     &kTavoObjectsClass);
 
 namespace {
@@ -223,9 +225,11 @@ const automation::MemberContribution kParticleFilterMethods(
         Method(372, "WatershedTransform", &WatershedTransform,
                "SourceImage As RkTavoImage, DestImage As RkTavoImage, NumZones, [Connectivity8]",
                "Computes watershed transform of an image."),
-        Method(137, "CreateRkTavoParticleFilterData", &CreateObjectMethod<COleRkTavoParticleFilterData>)
+        Method(137, "CreateRkTavoParticleFilterData", &CreateObjectMethod<COleRkTavoParticleFilterData>, "",
+               "Creates an RkTavoParticleFilterData object.")
             .Returns("RkTavoParticleFilterData"),
-        Method(302, "CreateRkTavoParticleFilter2Data", &CreateObjectMethod<COleRkTavoParticleFilter2Data>)
+        Method(302, "CreateRkTavoParticleFilter2Data", &CreateObjectMethod<COleRkTavoParticleFilter2Data>, "",
+               "Creates an RkTavoParticleFilter2Data object.")
             .Returns("RkTavoParticleFilter2Data"),
     });
 }  // namespace

@@ -321,13 +321,21 @@ const automation::AutomationClass kDiscriminationDataClass =
 
 namespace {
 const automation::MemberContribution kParticleReportCreateMethods(
-    kVisionControlName,
-    {
-        Method(116, "CreateRkTavoDiscriminationData", &CreateObjectMethod<DD>).Returns("RkTavoDiscriminationData"),
-        Method(117, "CreateRkTavoBasicParticleReport", &CreateObjectMethod<BR>).Returns("RkTavoBasicParticleReport"),
-        Method(118, "CreateRkTavoFullParticleReport", &CreateObjectMethod<FR>).Returns("RkTavoFullParticleReport"),
-        Method(258, "CreateRkTavoParticleSelectionData", &CreateObjectMethod<SD>)
-            .Returns("RkTavoParticleSelectionData"),
-        Method(299, "CreateRkTavoParticleReport", &CreateObjectMethod<PR>).Returns("RkTavoParticleReport"),
-    });
+    kVisionControlName, {
+                            Method(116, "CreateRkTavoDiscriminationData", &CreateObjectMethod<DD>, "",
+                                   "Creates an RkTavoDiscriminationData object.")
+                                .Returns("RkTavoDiscriminationData"),
+                            Method(117, "CreateRkTavoBasicParticleReport", &CreateObjectMethod<BR>, "",
+                                   "Creates an RkTavoBasicParticleReport object.")
+                                .Returns("RkTavoBasicParticleReport"),
+                            Method(118, "CreateRkTavoFullParticleReport", &CreateObjectMethod<FR>, "",
+                                   "Creates an RkTavoFullParticleReport object.")
+                                .Returns("RkTavoFullParticleReport"),
+                            Method(258, "CreateRkTavoParticleSelectionData", &CreateObjectMethod<SD>, "",
+                                   "Creates an RkTavoParticleSelectionData object.")
+                                .Returns("RkTavoParticleSelectionData"),
+                            Method(299, "CreateRkTavoParticleReport", &CreateObjectMethod<PR>, "",
+                                   "Creates an RkTavoParticleReport object.")
+                                .Returns("RkTavoParticleReport"),
+                        });
 }  // namespace

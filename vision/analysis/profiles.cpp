@@ -209,6 +209,7 @@ long LineProfile2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* li
 // The profile along the boundaries of the active regions into the report's one record: 0 when it was
 // taken, else the error.
 long ComputeRegionsProfile(const TavoImage* image, CRkTavoRegions& regions, CRkTavoProfileReport& report) {
+    regions.CheckModifiable();
     {
         ArrayDataAccess access(&report);
         SingleRecord(access.Get(), LayoutOf<Priv_LineProfileReport>());
@@ -370,8 +371,9 @@ const automation::AutomationClass kProfileReportClass = automation::Creatable<PR
      .iid = GuidOf("{6D2A8D81-4BC3-11D1-B608-00A024D63828}"),
      .help = "A profile report."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoProfileReportItem"),
-        ReadOnly(1, "_Count", &PR::GetCount).Hidden(),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+            .Returns("RkTavoProfileReportItem"),
+        ReadOnly(1, "_Count", &PR::GetCount, "", "Obsolete. The number of objects in the collection.").Hidden(),
         ReadOnly(2, "PixelCount", &PX::Long<&Priv_LineProfileReport::pixelCount>, "Index", "Obsolete. Pixel count."),
         ReadOnly(3, "EndPointX", &PR::GetEndPointX, "Index", "Obsolete. X-coordinate of the end point."),
         ReadOnly(4, "EndPointY", &PR::GetEndPointY, "Index", "Obsolete. Y-coordinate of the end point."),
@@ -400,13 +402,16 @@ const automation::AutomationClass kLinearAveragesReportClass = automation::Creat
     });
 
 namespace {
-const automation::Enumeration kLinearAveragesMethods("RkTavoLinearAveragesMethods",
-                                                     {{"rktavoLinearAveragesMethodColumnAverages", 1},
-                                                      {"rktavoLinearAveragesMethodRowAverages", 2},
-                                                      {"rktavoLinearAveragesMethodRisingDiagonalAverages", 4},
-                                                      {"rktavoLinearAveragesMethodFallingDiagonalAverages", 8},
-                                                      {"rktavoLinearAveragesMethodAllAverages", 15}},
-                                                     "Which linear averages to compute; the values combine.");
+const automation::Enumeration kLinearAveragesMethods(
+    "RkTavoLinearAveragesMethods",
+    {{"rktavoLinearAveragesMethodColumnAverages", 1, "The mean of each column."},
+     {"rktavoLinearAveragesMethodRowAverages", 2, "The mean of each row."},
+     {"rktavoLinearAveragesMethodRisingDiagonalAverages", 4,
+      "The mean of each diagonal from lower left to upper right."},
+     {"rktavoLinearAveragesMethodFallingDiagonalAverages", 8,
+      "The mean of each diagonal from upper left to lower right."},
+     {"rktavoLinearAveragesMethodAllAverages", 15, "All four."}},
+    "Which linear averages to compute; the values combine.");
 
 const automation::MemberContribution kViewerRegionsProfile(
     "RkTavoRegions",
@@ -436,7 +441,10 @@ const automation::MemberContribution kProfileMethods(
         Method(127, "RegionsProfile", &RegionsProfile,
                "SourceImage As RkTavoImage, Regions As RkTavoRegions, ProfileReport As RkTavoProfileReport",
                "Calculates the profile of the pixels along the boundary of the specified regions. "),
-        Method(119, "CreateRkTavoProfileReport", &CreateObjectMethod<PR>).Returns("RkTavoProfileReport"),
-        Method(266, "CreateRkTavoLinearAveragesReport", &CreateObjectMethod<LA>).Returns("RkTavoLinearAveragesReport"),
+        Method(119, "CreateRkTavoProfileReport", &CreateObjectMethod<PR>, "", "Creates an RkTavoProfileReport object.")
+            .Returns("RkTavoProfileReport"),
+        Method(266, "CreateRkTavoLinearAveragesReport", &CreateObjectMethod<LA>, "",
+               "Creates an RkTavoLinearAveragesReport object.")
+            .Returns("RkTavoLinearAveragesReport"),
     });
 }  // namespace

@@ -198,7 +198,8 @@ const automation::AutomationClass kMultiThresholdDataClass = automation::Creatab
     {.clsid = GuidOf("{2A2F13BF-91C8-40B9-8ED5-8EB90C3F40B7}"),
      .iid = GuidOf("{3B9170D3-56A0-41D8-A7DA-D4B721AE5789}"),
      .help = "Ranges of a multiple threshold."},
-    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoMultiThresholdDataItem")},
+    {Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+         .Returns("RkTavoMultiThresholdDataItem")},
     &kTavoObjectsClass);
 
 const automation::AutomationClass kBCGOptionsClass = automation::Creatable<BO>(
@@ -240,11 +241,11 @@ const automation::AutomationClass kLocalThresholdOptionsClass = automation::Crea
 
 namespace {
 const automation::Enumeration kAutoThresholdMethods("RkTavoAutoThresholdMethods",
-                                                    {{"rktavoATMethodCluster", 0},
-                                                     {"rktavoATMethodEntropy", 1},
-                                                     {"rktavoATMethodMetric", 2},
-                                                     {"rktavoATMethodMoments", 3},
-                                                     {"rktavoATMethodInterVar", 4}},
+                                                    {{"rktavoATMethodCluster", 0, "Clustering."},
+                                                     {"rktavoATMethodEntropy", 1, "Entropy."},
+                                                     {"rktavoATMethodMetric", 2, "Metric."},
+                                                     {"rktavoATMethodMoments", 3, "Moments."},
+                                                     {"rktavoATMethodInterVar", 4, "Between-class variance."}},
                                                     "Methods of the automatic thresholds.");
 const automation::Enumeration kLocalThresholdMethods(
     "RkTavoLocalThresholdMethods",
@@ -254,7 +255,8 @@ const automation::Enumeration kLocalThresholdMethods(
       "thresholding using the Otsu thresholding algorithm."}},
     "Methods of the local threshold.");
 const automation::Enumeration kLightOrDarkObjects("RkTavoLightOrDarkObjects",
-                                                  {{"rktavoBrightObjects", 0}, {"rktavoDarkObjects", 1}},
+                                                  {{"rktavoBrightObjects", 0, "Objects brighter than the background."},
+                                                   {"rktavoDarkObjects", 1, "Objects darker than the background."}},
                                                   "Whether objects are brighter or darker than their background.");
 
 const automation::MemberContribution kThresholdAnalysisMethods(
@@ -294,9 +296,13 @@ const automation::MemberContribution kThresholdAnalysisMethods(
         Method(373, "LocalThreshold", &LocalThreshold,
                "SourceImage As RkTavoImage, DestImage As RkTavoImage, Options As RkTavoLocalThresholdOptions",
                "Thresholds each pixel against its neighbourhood."),
-        Method(259, "CreateRkTavoMultiThresholdData", &CreateObjectMethod<MD>).Returns("RkTavoMultiThresholdData"),
-        Method(267, "CreateRkTavoBCGOptions", &CreateObjectMethod<BO>).Returns("RkTavoBCGOptions"),
-        Method(374, "CreateRkTavoLocalThresholdOptions", &CreateObjectMethod<LO>)
+        Method(259, "CreateRkTavoMultiThresholdData", &CreateObjectMethod<MD>, "",
+               "Creates an RkTavoMultiThresholdData object.")
+            .Returns("RkTavoMultiThresholdData"),
+        Method(267, "CreateRkTavoBCGOptions", &CreateObjectMethod<BO>, "", "Creates an RkTavoBCGOptions object.")
+            .Returns("RkTavoBCGOptions"),
+        Method(374, "CreateRkTavoLocalThresholdOptions", &CreateObjectMethod<LO>, "",
+               "Creates an RkTavoLocalThresholdOptions object.")
             .Returns("RkTavoLocalThresholdOptions"),
     });
 }  // namespace

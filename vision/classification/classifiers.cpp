@@ -730,13 +730,18 @@ using PreFace = COleRkTavoParticlePreprocessingOptions;
 using ParticleOptionsFace = COleRkTavoParticleClassifierOptions;
 
 const automation::Enumeration kClassifierTypes("RkTavoClassifierTypes",
-                                               {{"rktavoClassifierCustom", 0}, {"rktavoClassifierParticle", 1}},
+                                               {{"rktavoClassifierCustom", 0,
+                                                 "Classifies feature vectors that the caller computes."},
+                                                {"rktavoClassifierParticle", 1, "Classifies the particles of images."}},
                                                "Kinds of classifier.");
 const automation::Enumeration kEngineTypes("RkTavoClassifierEngineTypes",
-                                           {{"rktavoEngineNone", 0}, {"rktavoEngineNearestNeighbor", 1}},
+                                           {{"rktavoEngineNone", 0, "Not trained."},
+                                            {"rktavoEngineNearestNeighbor", 1,
+                                             "Trained with the nearest-neighbour engine."}},
                                            "The engine a classifier was trained with.");
 const automation::Enumeration kParticleTypes("RkTavoParticleTypes",
-                                             {{"rktavoParticleBright", 0}, {"rktavoParticleDark", 1}},
+                                             {{"rktavoParticleBright", 0, "Particles brighter than the background."},
+                                              {"rktavoParticleDark", 1, "Particles darker than the background."}},
                                              "Whether particles are brighter or darker than the background.");
 
 const automation::AutomationClass kSampleClass = automation::Creatable<SampleFace>(
@@ -744,7 +749,8 @@ const automation::AutomationClass kSampleClass = automation::Creatable<SampleFac
     {.clsid = Guid(0x800C4593, 0x938F, 0x412C, 0x9E54D0690B851F82ull),
      .iid = Guid(0xB82DD83A, 0xAADA, 0x4E17, 0xA1080D52C66B0F85ull),
      .help = "A labelled sample of an image classifier.",
-     .coclass = automation::Coclass::NotCreatable},
+     .coclass = automation::Coclass::NotCreatable,
+     .threadingModel = false},
     {
         Method(1, "GetThumbnail", &SampleFace::GetThumbnail, "DestImage As RkTavoImage",
                "Copies the image the sample was taken from."),
@@ -756,7 +762,8 @@ const automation::AutomationClass kCustomSampleClass = automation::Creatable<COl
     {.clsid = Guid(0x3BB1FF86, 0x8AF2, 0x41C8, 0xB11CA7F95D2FD0F0ull),
      .iid = Guid(0xFAD3DEE2, 0xC43B, 0x4F2A, 0x9C915D59A92FCF99ull),
      .help = "A labelled feature vector of a custom classifier.",
-     .coclass = automation::Coclass::NotCreatable},
+     .coclass = automation::Coclass::NotCreatable,
+     .threadingModel = false},
     {
         ReadOnly(1, "FeatureVector", &SampleFace::GetFeatureVector, "", "The sample's features."),
         Method(2, "GetThumbnail", &SampleFace::GetThumbnail, "DestImage As RkTavoImage",
@@ -1009,20 +1016,27 @@ long WriteClassifierFile(CTavoVisionCtrl& vision, IDispatch* classifier, const s
 }
 
 const automation::Enumeration kReadModes("RkTavoReadClassifierFileModes",
-                                         {{"rktavoClassifierReadAll", 0},
-                                          {"rktavoClassifierReadSamples", 1},
-                                          {"rktavoClassifierReadProperties", 2}},
+                                         {{"rktavoClassifierReadAll", 0,
+                                           "Read all data, including samples and properties."},
+                                          {"rktavoClassifierReadSamples", 1, "Read just the samples."},
+                                          {"rktavoClassifierReadProperties", 2, "Read just the properties."}},
                                          "What ReadClassifierFile reads.");
-const automation::Enumeration kWriteModes("RkTavoWriteClassifierFileModes",
-                                          {{"rktavoClassifierWriteAll", 0}, {"rktavoClassifierWriteClassifyOnly", 1}},
-                                          "What WriteClassifierFile writes.");
+const automation::Enumeration kWriteModes(
+    "RkTavoWriteClassifierFileModes",
+    {{"rktavoClassifierWriteAll", 0, "Write all data."},
+     {"rktavoClassifierWriteClassifyOnly", 1,
+      "Write only the data needed to classify. When you use RkTavoVision.ReadClassifierFile to read a file created "
+      "with this mode, you can use only the resulting classifier to classify."}},
+    "What WriteClassifierFile writes.");
 
 const automation::MemberContribution kClassifierMethods(
     kVisionControlName,
     {
-        Method(326, "CreateRkTavoParticleClassifier", &CreateObjectMethod<COleRkTavoParticleClassifier>)
+        Method(326, "CreateRkTavoParticleClassifier", &CreateObjectMethod<COleRkTavoParticleClassifier>, "",
+               "Creates an RkTavoParticleClassifier object.")
             .Returns("RkTavoParticleClassifier"),
-        Method(329, "CreateRkTavoCustomClassifier", &CreateObjectMethod<COleRkTavoCustomClassifier>)
+        Method(329, "CreateRkTavoCustomClassifier", &CreateObjectMethod<COleRkTavoCustomClassifier>, "",
+               "Creates an RkTavoCustomClassifier object.")
             .Returns("RkTavoCustomClassifier"),
         Method(330, "ReadClassifierFile", &ReadClassifierFile,
                "Classifier, Path, ReadMode As RkTavoReadClassifierFileModes, [Description]",

@@ -88,8 +88,8 @@ using automation::Method;
 using automation::ReadOnly;
 
 long LearnGoldenTemplate(CTavoVisionCtrl& vision, IDispatch* templateImage, Optional offset, Optional maskImage) {
-    RkTavoDestBufferPtr destination(templateImage);
-    TavoImage* image = destination.OpenForWriting();
+    RkTavoBufferPtr learned(templateImage);
+    TavoImage* image = learned.OpenForLearning();
     TavoPoint origin = tavoMakePointFloat(0.0f, 0.0f);
     if (auto* point = OptionalFaceArgument<COleRkTavoPoint>(offset, "RkTavoPoint")) origin = point->Shape().Data();
     RkTavoBufferPtr mask;
@@ -128,13 +128,16 @@ using Alignment = COleRkTavoInspectionAlignment;
 
 const automation::Enumeration kRegistrationMethods(
     "RkTavoRegistrationMethods",
-    {{"rktavoNoRegistration", kTavoNoRegistration}, {"rktavoPerspectiveRegistration", kTavoPerspectiveRegistration}},
+    {{"rktavoNoRegistration", kTavoNoRegistration, "The alignment only."},
+     {"rktavoPerspectiveRegistration", kTavoPerspectiveRegistration,
+      "The template is also registered in perspective."}},
     "How the template is registered on the inspected part beyond its alignment.");
-const automation::Enumeration kNormalizationMethods("RkTavoNormalizationMethods",
-                                                    {{"rktavoNoNormalization", kTavoNoNormalization},
-                                                     {"rktavoHistogramMatching", kTavoHistogramMatching},
-                                                     {"rktavoAverageMatching", kTavoAverageMatching}},
-                                                    "How the inspected brightness is matched to the template's.");
+const automation::Enumeration kNormalizationMethods(
+    "RkTavoNormalizationMethods",
+    {{"rktavoNoNormalization", kTavoNoNormalization, "Brightness is taken as it is."},
+     {"rktavoHistogramMatching", kTavoHistogramMatching, "The inspected histogram is matched to the template's."},
+     {"rktavoAverageMatching", kTavoAverageMatching, "The inspected mean is matched to the template's."}},
+    "How the inspected brightness is matched to the template's.");
 
 const automation::AutomationClass kInspectionOptionsClass = automation::Creatable<Options>(
     "RkTavoInspectionOptions",
@@ -183,9 +186,12 @@ const automation::MemberContribution kGoldenTemplateMethods(
                "InspectionImage As RkTavoImage, Template As RkTavoImage, Alignment As RkTavoInspectionAlignment, "
                "[Options], [BrightDefects], [DarkDefects]",
                "Marks where an image is brighter or darker than a golden template placed on it."),
-        Method(397, "CreateRkTavoInspectionAlignment", &CreateObjectMethod<Alignment>)
+        Method(397, "CreateRkTavoInspectionAlignment", &CreateObjectMethod<Alignment>, "",
+               "Creates an RkTavoInspectionAlignment object.")
             .Returns("RkTavoInspectionAlignment"),
-        Method(398, "CreateRkTavoInspectionOptions", &CreateObjectMethod<Options>).Returns("RkTavoInspectionOptions"),
+        Method(398, "CreateRkTavoInspectionOptions", &CreateObjectMethod<Options>, "",
+               "Creates an RkTavoInspectionOptions object.")
+            .Returns("RkTavoInspectionOptions"),
     });
 
 }  // namespace

@@ -84,12 +84,6 @@ using automation::Guid;
 using automation::Method;
 using automation::ReadOnly;
 
-// A region descriptor for one call, freed on every way out.
-struct ScopedROI {
-    TavoROI* roi;
-    ~ScopedROI() { tavoPrivFreeObject(roi); }
-};
-
 long FindLCDSegments(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* regions, IDispatch* lcdInformation,
                      Optional litSegments, Optional threshold) {
     RkTavoBufferPtr source(sourceImage);
@@ -105,10 +99,10 @@ long FindLCDSegments(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch*
         access->litSegments = litSegments.GetBool(FALSE) ? 1 : 0;
         access->threshold = threshold.GetFloat(8.0f);
     }
-    ScopedROI roi{area.BuildROI()};
+    ScopedROI roi(area.BuildROI());
     const Priv_LCDInformation& record = information.Data();
-    const int32_t done = tavoFindLCDSegments(roi.roi, image, &record);
-    information.Regions()->SetFromROI(roi.roi);
+    const int32_t done = tavoFindLCDSegments(roi.Get(), image, &record);
+    information.Regions()->SetFromROI(roi.Get());
     return vision.Finish(done);
 }
 
@@ -122,13 +116,13 @@ long ReadLCD(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* lcdInfo
     StructDataAccess<Priv_LCDInformation> access(&information);
     access->sign = sign.GetBool(FALSE) ? -1 : 0;
     access->decimalPoint = decimalPoint.GetBool(FALSE) ? -1 : 0;
-    ScopedROI roi{information.Regions()->BuildROI()};
+    ScopedROI roi(information.Regions()->BuildROI());
     auto* reportFace = OptionalFaceArgument<COleRkTavoLCDSegmentsReport>(segmentsReport, "RkTavoLCDSegmentsReport");
     LocalLibraryArray text;
     int32_t done = 0;
     {
         ArrayDataAccess segments(reportFace ? &reportFace->Report() : nullptr, &PlainLayout<Priv_LCDSegments>());
-        done = tavoPrivReadLCD(image, roi.roi, access.Get(), segments.Get(), text.Get());
+        done = tavoPrivReadLCD(image, roi.Get(), access.Get(), segments.Get(), text.Get());
     }
     SysFreeString(*lcdText);
     *lcdText =
@@ -189,9 +183,11 @@ const automation::MemberContribution kLCDMethods(
                "SourceImage As RkTavoImage, LCDInformation As RkTavoLCDInformation, LCDText, [Sign], "
                "[DecimalPoint], [LCDSegmentsReport]",
                "Reads the digits of a seven-segment display."),
-        Method(172, "CreateRkTavoLCDSegmentsReport", &CreateObjectMethod<COleRkTavoLCDSegmentsReport>)
+        Method(172, "CreateRkTavoLCDSegmentsReport", &CreateObjectMethod<COleRkTavoLCDSegmentsReport>, "",
+               "Creates an RkTavoLCDSegmentsReport object.")
             .Returns("RkTavoLCDSegmentsReport"),
-        Method(280, "CreateRkTavoLCDInformation", &CreateObjectMethod<COleRkTavoLCDInformation>)
+        Method(280, "CreateRkTavoLCDInformation", &CreateObjectMethod<COleRkTavoLCDInformation>, "",
+               "Creates an RkTavoLCDInformation object.")
             .Returns("RkTavoLCDInformation"),
     });
 

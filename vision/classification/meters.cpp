@@ -114,7 +114,9 @@ const automation::MemberContribution kMeterMethods(
         Method(157, "ReadMeter", &ReadMeter,
                "SourceImage As RkTavoImage, MeterArc As RkTavoMeterArc, Percentage, [NeedleEndpoint]",
                "Finds a meter's needle and gives its position in per cent of the scale."),
-        Method(163, "CreateRkTavoMeterArc", &CreateObjectMethod<COleRkTavoMeterArc>).Returns("RkTavoMeterArc"),
+        Method(163, "CreateRkTavoMeterArc", &CreateObjectMethod<COleRkTavoMeterArc>, "",
+               "Creates an RkTavoMeterArc object.")
+            .Returns("RkTavoMeterArc"),
     });
 
 }  // namespace

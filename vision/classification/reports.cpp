@@ -323,13 +323,16 @@ using TrainScoreFace = COleRkTavoKNNTrainClassScore;
 using TrainingFace = COleRkTavoNearestNeighborTrainingReport;
 
 const automation::Enumeration kMethods("RkTavoNearestNeighborMethods",
-                                       {{"rktavoNearestNeighbor", 0},
-                                        {"rktavoKNearestNeighbor", 1},
-                                        {"rktavoMinimumMeanDistance", 2}},
+                                       {{"rktavoNearestNeighbor", 0, "The class of the nearest sample."},
+                                        {"rktavoKNearestNeighbor", 1,
+                                         "The class most of the K nearest samples belong to."},
+                                        {"rktavoMinimumMeanDistance", 2, "The class whose mean is nearest."}},
                                        "How the nearest-neighbour engine decides a class.");
-const automation::Enumeration kMetrics(
-    "RkTavoNearestNeighborMetrics", {{"rktavoMetricMaximum", 0}, {"rktavoMetricSum", 1}, {"rktavoMetricEuclidean", 2}},
-    "How the engine measures the distance between two feature vectors.");
+const automation::Enumeration kMetrics("RkTavoNearestNeighborMetrics",
+                                       {{"rktavoMetricMaximum", 0, "The largest difference of a feature."},
+                                        {"rktavoMetricSum", 1, "The sum of the differences of the features."},
+                                        {"rktavoMetricEuclidean", 2, "The Euclidean distance."}},
+                                       "How the engine measures the distance between two feature vectors.");
 
 const automation::AutomationClass kEngineOptionsClass = automation::Creatable<OptionsFace>(
     "RkTavoNearestNeighborEngineOptions",
@@ -445,14 +448,17 @@ const automation::AutomationClass kAccuracyReportClass = automation::Creatable<A
     });
 
 const automation::MemberContribution kReportMethods(
-    kVisionControlName,
-    {
-        Method(325, "CreateRkTavoClassifierReport", &CreateObjectMethod<ReportFace>).Returns("RkTavoClassifierReport"),
-        Method(327, "CreateRkTavoNearestNeighborEngineOptions", &CreateObjectMethod<OptionsFace>)
-            .Returns("RkTavoNearestNeighborEngineOptions"),
-        Method(328, "CreateRkTavoNearestNeighborTrainingReport", &CreateObjectMethod<TrainingFace>)
-            .Returns("RkTavoNearestNeighborTrainingReport"),
-    });
+    kVisionControlName, {
+                            Method(325, "CreateRkTavoClassifierReport", &CreateObjectMethod<ReportFace>, "",
+                                   "Creates an RkTavoClassifierReport object.")
+                                .Returns("RkTavoClassifierReport"),
+                            Method(327, "CreateRkTavoNearestNeighborEngineOptions", &CreateObjectMethod<OptionsFace>,
+                                   "", "Creates an RkTavoNearestNeighborEngineOptions object.")
+                                .Returns("RkTavoNearestNeighborEngineOptions"),
+                            Method(328, "CreateRkTavoNearestNeighborTrainingReport", &CreateObjectMethod<TrainingFace>,
+                                   "", "Creates an RkTavoNearestNeighborTrainingReport object.")
+                                .Returns("RkTavoNearestNeighborTrainingReport"),
+                        });
 
 }  // namespace
 

@@ -504,6 +504,7 @@ using automation::Guid;
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 using Grid = COleRkTavoGridDescriptor;
 using Base = COleRkTavoSimpleCalibrationData;
@@ -514,26 +515,27 @@ using GridOptions = COleRkTavoCalibrationGridOptions;
 using Report = COleRkTavoCalibrationReport;
 using Coordinates = COleRkTavoCoordinatesReport;
 
-[[noreturn]] void SetErrorMapNotSupported(Report&, const VARIANT*) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-[[noreturn]] void SetValidNotSupported(Coordinates&, const VARIANT*) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-
-const automation::Enumeration kCalibrationMethods("RkTavoCalibrationMethods",
-                                                  {{"rktavoPerspectiveCalibration", kTavoPerspectiveCalibration},
-                                                   {"rktavoNonlinearCalibration", kTavoNonlinearCalibration},
-                                                   {"rktavoSimpleCalibration", kTavoSimpleCalibration},
-                                                   {"rktavoCorrected", kTavoCorrectedCalibration}},
-                                                  "How an image's calibration came about.");
-const automation::Enumeration kScalingModes("RkTavoCorrectionScalingModes",
-                                            {{"rktavoScaleToPreserveArea", kTavoScaleToPreserveArea},
-                                             {"rktavoScaleToFit", kTavoScaleToFit}},
-                                            "How large a corrected image's pixels are.");
+const automation::Enumeration kCalibrationMethods(
+    "RkTavoCalibrationMethods",
+    {{"rktavoPerspectiveCalibration", kTavoPerspectiveCalibration, "Learned with a perspective model."},
+     {"rktavoNonlinearCalibration", kTavoNonlinearCalibration, "Learned with a model that corrects lens distortion."},
+     {"rktavoSimpleCalibration", kTavoSimpleCalibration, "A fixed scale along each axis."},
+     {"rktavoCorrected", kTavoCorrectedCalibration, "The image was made by CorrectCalibratedImage."}},
+    "How an image's calibration came about.");
+const automation::Enumeration kScalingModes(
+    "RkTavoCorrectionScalingModes",
+    {{"rktavoScaleToPreserveArea", kTavoScaleToPreserveArea, "Pixels keep the area they cover in the image."},
+     {"rktavoScaleToFit", kTavoScaleToFit, "The corrected image keeps the size of the original."}},
+    "How large a corrected image's pixels are.");
 const automation::Enumeration kRegionModes(
     "RkTavoCorrectionRegionModes",
-    {{"rktavoFullImage", kTavoCorrectFullImage},
-     {"rktavoCalibrationRegions", kTavoCorrectCalibrationRegions},
-     {"rktavoUserSpecifiedRegions", kTavoCorrectUserRegions},
-     {"rktavoCalibrationAndUserSpecifiedRegions", kTavoCorrectCalibrationAndUserRegions},
-     {"rktavoCalibrationOrUserSpecifiedRegions", kTavoCorrectCalibrationOrUserRegions}},
+    {{"rktavoFullImage", kTavoCorrectFullImage, "The whole image is corrected."},
+     {"rktavoCalibrationRegions", kTavoCorrectCalibrationRegions, "Only the part the calibration covers."},
+     {"rktavoUserSpecifiedRegions", kTavoCorrectUserRegions, "Only the regions given when learning."},
+     {"rktavoCalibrationAndUserSpecifiedRegions", kTavoCorrectCalibrationAndUserRegions,
+      "Only where the calibration covers the given regions."},
+     {"rktavoCalibrationOrUserSpecifiedRegions", kTavoCorrectCalibrationOrUserRegions,
+      "The calibrated part and the given regions."}},
     "Which pixels a correction fills.");
 
 const automation::AutomationClass kGridDescriptorClass = automation::Interface<Grid>(
@@ -620,8 +622,8 @@ const automation::AutomationClass kCalibrationReportClass = automation::Creatabl
      .iid = Guid(0x2586DA47, 0x428A, 0x4231, 0xADBC5E6383D75E63ull),
      .help = "Everything known about an image's calibration."},
     {
-        Property(1, "ErrorMap", &Report::GetErrorMap, &SetErrorMapNotSupported, "",
-                 "The estimated error of each pixel, in real-world units."),
+        ReadOnlyRefusingPut(1, "ErrorMap", &Report::GetErrorMap, "",
+                            "The estimated error of each pixel, in real-world units."),
         Property(2, "QualityScore", &Report::GetScore, &Report::SetScore, "",
                  "How well the calibration fits, 0 to 1000."),
         ReadOnly(3, "UserRegions", &Report::GetUserRegions, "", "The regions the calibration was learned in.")
@@ -641,8 +643,8 @@ const automation::AutomationClass kCoordinatesReportClass = automation::Creatabl
      .help = "Converted points, each with whether it lies in the calibrated part."},
     {
         ReadOnly(1, "Coordinates", &Coordinates::GetCoordinates, "", "The converted points.").Returns("RkTavoPoints"),
-        Property(2, "CoordinatesValid", &Coordinates::GetValid, &SetValidNotSupported, "",
-                 "1 for each point in the calibrated part, else 0."),
+        ReadOnlyRefusingPut(2, "CoordinatesValid", &Coordinates::GetValid, "",
+                            "1 for each point in the calibrated part, else 0."),
     });
 
 const automation::MemberContribution kCalibrationControlMethods(
@@ -680,15 +682,23 @@ const automation::MemberContribution kCalibrationControlMethods(
                "SourceImage As RkTavoImage, DestImage As RkTavoImage, [Regions], [ReplaceValue], "
                "[InterpolateMethod]",
                "Resamples a calibrated image onto a regular real-world grid."),
-        Method(226, "CreateRkTavoSimpleCalibrationOptions", &CreateObjectMethod<Simple>)
+        Method(226, "CreateRkTavoSimpleCalibrationOptions", &CreateObjectMethod<Simple>, "",
+               "Creates an RkTavoSimpleCalibrationOptions object.")
             .Returns("RkTavoSimpleCalibrationOptions"),
-        Method(228, "CreateRkTavoCalibrationGridOptions", &CreateObjectMethod<GridOptions>)
+        Method(228, "CreateRkTavoCalibrationGridOptions", &CreateObjectMethod<GridOptions>, "",
+               "Creates an RkTavoCalibrationGridOptions object.")
             .Returns("RkTavoCalibrationGridOptions"),
-        Method(229, "CreateRkTavoCalibrationReport", &CreateObjectMethod<Report>).Returns("RkTavoCalibrationReport"),
-        Method(230, "CreateRkTavoCoordinatesReport", &CreateObjectMethod<Coordinates>)
+        Method(229, "CreateRkTavoCalibrationReport", &CreateObjectMethod<Report>, "",
+               "Creates an RkTavoCalibrationReport object.")
+            .Returns("RkTavoCalibrationReport"),
+        Method(230, "CreateRkTavoCoordinatesReport", &CreateObjectMethod<Coordinates>, "",
+               "Creates an RkTavoCoordinatesReport object.")
             .Returns("RkTavoCoordinatesReport"),
-        Method(284, "CreateRkTavoCalibrationPoints", &CreateObjectMethod<Points>).Returns("RkTavoCalibrationPoints"),
-        Method(285, "CreateRkTavoLearnCalibrationOptions", &CreateObjectMethod<Learn>)
+        Method(284, "CreateRkTavoCalibrationPoints", &CreateObjectMethod<Points>, "",
+               "Creates an RkTavoCalibrationPoints object.")
+            .Returns("RkTavoCalibrationPoints"),
+        Method(285, "CreateRkTavoLearnCalibrationOptions", &CreateObjectMethod<Learn>, "",
+               "Creates an RkTavoLearnCalibrationOptions object.")
             .Returns("RkTavoLearnCalibrationOptions"),
     });
 

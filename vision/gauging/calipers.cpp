@@ -115,6 +115,7 @@ using automation::Guid;
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 constexpr short kLastMeasurement = kTavoGaugePointToPoint;
 constexpr short kLastInterpolation = kTavoInterpolateBiLinearFixed;
@@ -335,25 +336,24 @@ using OptionsFace = COleRkTavoCaliperOptions;
 using ItemFace = COleRkTavoCaliperReportItem;
 using ReportFace = COleRkTavoCaliperReport;
 
-[[noreturn]] void SetFieldNotSupported(ReportFace&, long, float) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-[[noreturn]] void SetCountNotSupported(ReportFace&, long) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-
 #define RK_CALIPER_FIELD(dispid, name, member, help) \
-    Property(dispid, name, &ReportFace::Field<&Priv_CaliperReport::member>, &SetFieldNotSupported, "Index", help)
+    ReadOnlyRefusingPut(dispid, name, &ReportFace::Field<&Priv_CaliperReport::member>, "Index", help)
 
-const automation::Enumeration kTwoEdgePolarities("RkTavoTwoEdgePolarities",
-                                                 {{"rktavoTwoEdgePolarityNone", 0},
-                                                  {"rktavoTwoEdgePolarityRisingFalling", 1},
-                                                  {"rktavoTwoEdgePolarityFallingRising", 2},
-                                                  {"rktavoTwoEdgePolarityRisingRising", 3},
-                                                  {"rktavoTwoEdgePolarityFallingFalling", 4}},
-                                                 "Polarities of the leading and trailing edges of a pair.");
-const automation::Enumeration kLineGaugeMeasurements("RkTavoLineGaugeMeasurements",
-                                                     {{"rktavoLineGaugeEdgeToEdge", kTavoGaugeEdgeToEdge},
-                                                      {"rktavoLineGaugeEdgeToPoint", kTavoGaugeEdgeToPoint},
-                                                      {"rktavoLineGaugePointToEdge", kTavoGaugePointToEdge},
-                                                      {"rktavoLineGaugePointToPoint", kTavoGaugePointToPoint}},
-                                                     "What a line gauge measures.");
+const automation::Enumeration kTwoEdgePolarities(
+    "RkTavoTwoEdgePolarities",
+    {{"rktavoTwoEdgePolarityNone", 0, "Polarities ignored."},
+     {"rktavoTwoEdgePolarityRisingFalling", 1, "Leading edge rising, trailing edge falling."},
+     {"rktavoTwoEdgePolarityFallingRising", 2, "Leading edge falling, trailing edge rising."},
+     {"rktavoTwoEdgePolarityRisingRising", 3, "Both edges rising."},
+     {"rktavoTwoEdgePolarityFallingFalling", 4, "Both edges falling."}},
+    "Polarities of the leading and trailing edges of a pair.");
+const automation::Enumeration kLineGaugeMeasurements(
+    "RkTavoLineGaugeMeasurements",
+    {{"rktavoLineGaugeEdgeToEdge", kTavoGaugeEdgeToEdge, "From the first to the last edge."},
+     {"rktavoLineGaugeEdgeToPoint", kTavoGaugeEdgeToPoint, "From the first edge to the end of the line."},
+     {"rktavoLineGaugePointToEdge", kTavoGaugePointToEdge, "From the start of the line to the first edge."},
+     {"rktavoLineGaugePointToPoint", kTavoGaugePointToPoint, "Between the two points of the line."}},
+    "What a line gauge measures.");
 
 const automation::AutomationClass kCaliperOptionsClass = automation::Creatable<OptionsFace>(
     "RkTavoCaliperOptions",
@@ -391,8 +391,7 @@ const automation::AutomationClass kCaliperReportClass = automation::Creatable<Re
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
             .Returns("RkTavoCaliperReportItem"),
-        Property(1, "_Count", &ReportFace::GetCount32, &SetCountNotSupported, "", "Obsolete. The number of pairs.")
-            .Hidden(),
+        ReadOnlyRefusingPut(1, "_Count", &ReportFace::GetCount32, "", "Obsolete. The number of pairs.").Hidden(),
         RK_CALIPER_FIELD(2, "Edge1Position", leadingPosition, "Obsolete. Position of the leading edge."),
         RK_CALIPER_FIELD(3, "Edge1Contrast", leadingContrast, "Obsolete. Contrast of the leading edge."),
         RK_CALIPER_FIELD(4, "Edge2Position", trailingPosition, "Obsolete. Position of the trailing edge."),
@@ -433,8 +432,12 @@ const automation::MemberContribution kCaliperMethods(
                "SourceImage As RkTavoImage, Points As RkTavoPoints, CaliperOptions As RkTavoCaliperOptions, "
                "CaliperReport As RkTavoCaliperReport, [EdgeOptions]",
                "Finds pairs of edges along a path and measures their separation."),
-        Method(239, "CreateRkTavoCaliperOptions", &CreateObjectMethod<OptionsFace>).Returns("RkTavoCaliperOptions"),
-        Method(122, "CreateRkTavoCaliperReport", &CreateObjectMethod<ReportFace>).Returns("RkTavoCaliperReport"),
+        Method(239, "CreateRkTavoCaliperOptions", &CreateObjectMethod<OptionsFace>, "",
+               "Creates an RkTavoCaliperOptions object.")
+            .Returns("RkTavoCaliperOptions"),
+        Method(122, "CreateRkTavoCaliperReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates an RkTavoCaliperReport object.")
+            .Returns("RkTavoCaliperReport"),
     });
 
 }  // namespace

@@ -125,6 +125,7 @@ using automation::Guid;
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 long FindEdges3(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* regions, IDispatch* edgeReport,
                 Optional process, Optional edgeOptions) {
@@ -147,11 +148,6 @@ long FindEdges3(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* regi
     return vision.Finish(tavoPrivFindEdges3(from, roi.Get(), options, static_cast<int32_t>(which), record.Get()));
 }
 
-[[noreturn]] void SetVariantNotSupported(COleRkTavoEdgeReport2&, const VARIANT*) {
-    ThrowOleException(CTL_E_SETNOTSUPPORTED);
-}
-[[noreturn]] void SetBoolNotSupported(COleRkTavoEdgeReport2&, int) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-
 using Options = COleRkTavoEdgeOptions2;
 using Item = COleRkTavoEdgeInfoItem;
 using Report = COleRkTavoEdgeReport2;
@@ -160,15 +156,17 @@ constexpr long kLastSearchMode = kTavoSearchFallingEdges;
 constexpr long kLastInterpolation = kTavoInterpolateBiLinearFixed;
 constexpr long kLastColumnProcessing = kTavoMedianColumns;
 
-const automation::Enumeration kSearchModes("RkTavoEdgePolaritySearchModes",
-                                           {{"rktavoSearchForAllEdges", kTavoSearchAllEdges},
-                                            {"rktavoSearchForRisingEdges", kTavoSearchRisingEdges},
-                                            {"rktavoSearchForFallingEdges", kTavoSearchFallingEdges}},
-                                           "Which edges a gradient search finds.");
-const automation::Enumeration kColumnProcessing("RkTavoColumnProcessingModes",
-                                                {{"rktavoAverageColumns", kTavoAverageColumns},
-                                                 {"rktavoMedianColumns", kTavoMedianColumns}},
-                                                "How pixels across a path are combined.");
+const automation::Enumeration kSearchModes(
+    "RkTavoEdgePolaritySearchModes",
+    {{"rktavoSearchForAllEdges", kTavoSearchAllEdges, "Rising and falling edges."},
+     {"rktavoSearchForRisingEdges", kTavoSearchRisingEdges, "Only edges from dark to light."},
+     {"rktavoSearchForFallingEdges", kTavoSearchFallingEdges, "Only edges from light to dark."}},
+    "Which edges a gradient search finds.");
+const automation::Enumeration kColumnProcessing(
+    "RkTavoColumnProcessingModes",
+    {{"rktavoAverageColumns", kTavoAverageColumns, "The pixels across the path are averaged."},
+     {"rktavoMedianColumns", kTavoMedianColumns, "The median of the pixels across the path is taken."}},
+    "How pixels across a path are combined.");
 
 const automation::AutomationClass kEdgeOptions2Class = automation::Creatable<Options>(
     "RkTavoEdgeOptions2",
@@ -193,6 +191,7 @@ const automation::AutomationClass kEdgeOptions2Class = automation::Creatable<Opt
 const automation::AutomationClass kEdgeInfoItemClass = automation::Creatable<Item>(
     "RkTavoEdgeInfoItem",
     {.clsid = Guid(0x3353DE47, 0x8723, 0x47FE, 0xA7FBC8E2510CFEFFull),
+     .interfaceName = "RkTavoEdgeInfoItem",
      .help = "One edge with its information.",
      .coclass = automation::Coclass::None,
      .threadingModel = false},
@@ -213,6 +212,7 @@ const automation::AutomationClass kEdgeInfoItemClass = automation::Creatable<Ite
 const automation::AutomationClass kEdgeInfoItemsClass = automation::Creatable<COleRkTavoEdgeInfoItems>(
     "RkTavoEdgeInfoItems",
     {.clsid = Guid(0x82D34D1D, 0x3F01, 0x4802, 0xBB4F03AA18799097ull),
+     .interfaceName = "RkTavoEdgeInfoItems",
      .help = "Edges with their information.",
      .coclass = automation::Coclass::None,
      .threadingModel = false},
@@ -229,10 +229,10 @@ const automation::AutomationClass kEdgeReport2Class = automation::Creatable<Repo
      .help = "The edges found along a path, with its gradient profile."},
     {
         ReadOnly(1, "Edges", &Report::GetEdges, "", "The edges found.").Returns("RkTavoEdgeInfoItems"),
-        Property(2, "GradientInfo", &Report::GetGradientInfo, &SetVariantNotSupported, "",
-                 "The gradient along the path, one value a sample."),
-        Property(3, "CalibrationValid", &Report::GetCalibrationValid, &SetBoolNotSupported, "",
-                 "True when the calibrated values are in real units."),
+        ReadOnlyRefusingPut(2, "GradientInfo", &Report::GetGradientInfo, "",
+                            "The gradient along the path, one value a sample."),
+        ReadOnlyRefusingPut(3, "CalibrationValid", &Report::GetCalibrationValid, "",
+                            "True when the calibrated values are in real units."),
     });
 
 const automation::MemberContribution kEdgeInfoMethods(
@@ -242,8 +242,11 @@ const automation::MemberContribution kEdgeInfoMethods(
                "SourceImage As RkTavoImage, Regions As RkTavoRegions, EdgeReport As RkTavoEdgeReport2, [Process], "
                "[EdgeOptions]",
                "Finds edges along the outline of a region, with their information."),
-        Method(404, "CreateRkTavoEdgeOptions2", &CreateObjectMethod<Options>).Returns("RkTavoEdgeOptions2"),
-        Method(403, "CreateRkTavoEdgeReport2", &CreateObjectMethod<Report>).Returns("RkTavoEdgeReport2"),
+        Method(404, "CreateRkTavoEdgeOptions2", &CreateObjectMethod<Options>, "",
+               "Creates an RkTavoEdgeOptions2 object.")
+            .Returns("RkTavoEdgeOptions2"),
+        Method(403, "CreateRkTavoEdgeReport2", &CreateObjectMethod<Report>, "", "Creates an RkTavoEdgeReport2 object.")
+            .Returns("RkTavoEdgeReport2"),
     });
 
 }  // namespace

@@ -18,6 +18,7 @@
 using automation::Guid;
 using automation::Method;
 using automation::Property;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_MODEL(CRkTavoEdgeOptions, CRkObject, "CRkTavoEdgeOptions")
 RK_IMPLEMENT_MODEL(COleRkTavoEdgeOptions, COleDisp, "COleRkTavoEdgeOptions")
@@ -207,40 +208,38 @@ using Options = COleRkTavoEdgeOptions;
 using Item = COleRkTavoEdgeReportItem;
 using Report = COleRkTavoEdgeReport;
 
-[[noreturn]] void SetNotSupported(Report&, long, float) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-[[noreturn]] void SetLongNotSupported(Report&, long, long) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-[[noreturn]] void SetCountNotSupported(Report&, long) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-
 const automation::Enumeration kLevelTypes("RkTavoLevelTypes",
-                                          {{"rktavoLevelTypeAbsolute", kTavoLevelAbsolute},
-                                           {"rktavoLevelTypeRelative", kTavoLevelRelative}},
+                                          {{"rktavoLevelTypeAbsolute", kTavoLevelAbsolute, "Pixel values."},
+                                           {"rktavoLevelTypeRelative", kTavoLevelRelative,
+                                            "Per cent of the range of values along the path."}},
                                           "How the threshold and hysteresis of a simple edge are expressed.");
-const automation::Enumeration kEdgeProcesses("RkTavoEdgeProcesses",
-                                             {{"rktavoEdgeProcessFirst", kTavoEdgeProcessFirst},
-                                              {"rktavoEdgeProcessFirstAndLast", kTavoEdgeProcessFirstAndLast},
-                                              {"rktavoEdgeProcessAll", kTavoEdgeProcessAll},
-                                              {"rktavoEdgeProcessBest", kTavoEdgeProcessBest}},
-                                             "Which edges a search returns.");
+const automation::Enumeration kEdgeProcesses(
+    "RkTavoEdgeProcesses",
+    {{"rktavoEdgeProcessFirst", kTavoEdgeProcessFirst, "Only the first edge."},
+     {"rktavoEdgeProcessFirstAndLast", kTavoEdgeProcessFirstAndLast, "The first and the last edge."},
+     {"rktavoEdgeProcessAll", kTavoEdgeProcessAll, "All edges."},
+     {"rktavoEdgeProcessBest", kTavoEdgeProcessBest, "Only the strongest edge."}},
+    "Which edges a search returns.");
 const automation::Enumeration kSubPixelAccuracies("RkTavoSubPixelAccuracyValues",
-                                                  {{"rktavoSubPixelNone", 0},
-                                                   {"rktavoSubPixelOneHalf", 1},
-                                                   {"rktavoSubPixelOneThird", 2},
-                                                   {"rktavoSubPixelOneFourth", 3},
-                                                   {"rktavoSubPixelOneFifth", 4},
-                                                   {"rktavoSubPixelOneSixth", 5},
-                                                   {"rktavoSubPixelOneSeventh", 6},
-                                                   {"rktavoSubPixelOneEighth", 7},
-                                                   {"rktavoSubPixelOneNinth", 8},
-                                                   {"rktavoSubPixelOneTenth", 9},
-                                                   {"rktavoSubPixelOneEleventh", 10},
-                                                   {"rktavoSubPixelOneTwelveth", 11}},
+                                                  {{"rktavoSubPixelNone", 0, "Whole pixels."},
+                                                   {"rktavoSubPixelOneHalf", 1, "Halves of a pixel."},
+                                                   {"rktavoSubPixelOneThird", 2, "Thirds of a pixel."},
+                                                   {"rktavoSubPixelOneFourth", 3, "Quarters of a pixel."},
+                                                   {"rktavoSubPixelOneFifth", 4, "Fifths of a pixel."},
+                                                   {"rktavoSubPixelOneSixth", 5, "Sixths of a pixel."},
+                                                   {"rktavoSubPixelOneSeventh", 6, "Sevenths of a pixel."},
+                                                   {"rktavoSubPixelOneEighth", 7, "Eighths of a pixel."},
+                                                   {"rktavoSubPixelOneNinth", 8, "Ninths of a pixel."},
+                                                   {"rktavoSubPixelOneTenth", 9, "Tenths of a pixel."},
+                                                   {"rktavoSubPixelOneEleventh", 10, "Elevenths of a pixel."},
+                                                   {"rktavoSubPixelOneTwelveth", 11, "Twelfths of a pixel."}},
                                                   "Into how many samples a pixel is divided.");
 const automation::Enumeration kEdgePolarities("RkTavoEdgePolarities",
-                                              {{"rktavoEdgePolarityNone", 0},
-                                               {"rktavoEdgePolarityDarkToLight", 1},
-                                               {"rktavoEdgePolarityLightToDark", 2},
-                                               {"rktavoEdgePolarityDarkToDark", 3},
-                                               {"rktavoEdgePolarityLightToLight", 4}},
+                                              {{"rktavoEdgePolarityNone", 0, "Polarity ignored."},
+                                               {"rktavoEdgePolarityDarkToLight", 1, "From dark to light."},
+                                               {"rktavoEdgePolarityLightToDark", 2, "From light to dark."},
+                                               {"rktavoEdgePolarityDarkToDark", 3, "Both edges from dark to light."},
+                                               {"rktavoEdgePolarityLightToLight", 4, "Both edges from light to dark."}},
                                               "Polarities of edges.");
 
 constexpr long kLastEdgePolarity = 4;
@@ -278,13 +277,12 @@ const automation::AutomationClass kEdgeReportClass = automation::Creatable<Repor
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
             .Returns("RkTavoEdgeReportItem"),
-        Property(1, "_Count", &Report::GetCount32, &SetCountNotSupported, "", "Obsolete. The number of edges.")
-            .Hidden(),
-        Property(2, "Contrast", &Report::GetContrast, &SetNotSupported, "Index", "Obsolete. Contrast of an edge."),
-        Property(3, "Polarity", &Report::GetPolarity, &SetLongNotSupported, "Index",
-                 "Obsolete. 1 for an edge from light to dark, else -1."),
-        Property(4, "Position", &Report::GetPosition, &SetNotSupported, "Index", "Obsolete. Position of an edge."),
-        Property(5, "Score", &Report::GetScore, &SetNotSupported, "Index", "Obsolete. Score of an edge."),
+        ReadOnlyRefusingPut(1, "_Count", &Report::GetCount32, "", "Obsolete. The number of edges.").Hidden(),
+        ReadOnlyRefusingPut(2, "Contrast", &Report::GetContrast, "Index", "Obsolete. Contrast of an edge."),
+        ReadOnlyRefusingPut(3, "Polarity", &Report::GetPolarity, "Index",
+                            "Obsolete. 1 for an edge from light to dark, else -1."),
+        ReadOnlyRefusingPut(4, "Position", &Report::GetPosition, "Index", "Obsolete. Position of an edge."),
+        ReadOnlyRefusingPut(5, "Score", &Report::GetScore, "Index", "Obsolete. Score of an edge."),
     },
     &kTavoObjectsClass);
 
@@ -304,8 +302,10 @@ const automation::MemberContribution kEdgeMethods(
                "InterpolationMethod As RkTavoInterpolateMethods, SubPixelAccuracy As RkTavoSubPixelAccuracyValues, "
                "EdgeReport As RkTavoEdgeReport, XEdgeCoordinates, YEdgeCoordinates",
                "Obsolete. Finds edges along a path given as coordinate arrays."),
-        Method(195, "CreateRkTavoEdgeOptions", &CreateObjectMethod<Options>).Returns("RkTavoEdgeOptions"),
-        Method(120, "CreateRkTavoEdgeReport", &CreateObjectMethod<Report>).Returns("RkTavoEdgeReport"),
+        Method(195, "CreateRkTavoEdgeOptions", &CreateObjectMethod<Options>, "", "Creates an RkTavoEdgeOptions object.")
+            .Returns("RkTavoEdgeOptions"),
+        Method(120, "CreateRkTavoEdgeReport", &CreateObjectMethod<Report>, "", "Creates an RkTavoEdgeReport object.")
+            .Returns("RkTavoEdgeReport"),
     });
 
 }  // namespace

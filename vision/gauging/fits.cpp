@@ -306,16 +306,25 @@ const automation::AutomationClass kContourSegmentsClass = automation::Creatable<
 const automation::MemberContribution kFitCreateMethods(
     kVisionControlName,
     {
-        Method(220, "CreateRkTavoLineEquation", &CreateObjectMethod<LE>).Returns("RkTavoLineEquation"),
-        Method(221, "CreateRkTavoFitLineReport", &CreateObjectMethod<COleRkTavoFitLineReport>)
+        Method(220, "CreateRkTavoLineEquation", &CreateObjectMethod<LE>, "", "Creates an RkTavoLineEquation object.")
+            .Returns("RkTavoLineEquation"),
+        Method(221, "CreateRkTavoFitLineReport", &CreateObjectMethod<COleRkTavoFitLineReport>, "",
+               "Creates an RkTavoFitLineReport object.")
             .Returns("RkTavoFitLineReport"),
-        Method(222, "CreateRkTavoFitCircleReport", &CreateObjectMethod<CircleFace>).Returns("RkTavoFitCircleReport"),
-        Method(223, "CreateRkTavoFitEllipseReport", &CreateObjectMethod<EllipseFace>).Returns("RkTavoFitEllipseReport"),
-        Method(291, "CreateRkTavoFitCircleOptions", &CreateObjectMethod<CircleOptions>)
+        Method(222, "CreateRkTavoFitCircleReport", &CreateObjectMethod<CircleFace>, "",
+               "Creates an RkTavoFitCircleReport object.")
+            .Returns("RkTavoFitCircleReport"),
+        Method(223, "CreateRkTavoFitEllipseReport", &CreateObjectMethod<EllipseFace>, "",
+               "Creates an RkTavoFitEllipseReport object.")
+            .Returns("RkTavoFitEllipseReport"),
+        Method(291, "CreateRkTavoFitCircleOptions", &CreateObjectMethod<CircleOptions>, "",
+               "Creates an RkTavoFitCircleOptions object.")
             .Returns("RkTavoFitCircleOptions"),
-        Method(293, "CreateRkTavoFitEllipseOptions", &CreateObjectMethod<EllipseOptions>)
+        Method(293, "CreateRkTavoFitEllipseOptions", &CreateObjectMethod<EllipseOptions>, "",
+               "Creates an RkTavoFitEllipseOptions object.")
             .Returns("RkTavoFitEllipseOptions"),
-        Method(173, "CreateRkTavoContourSegmentsReport", &CreateObjectMethod<COleRkTavoContourSegmentsReport>)
+        Method(173, "CreateRkTavoContourSegmentsReport", &CreateObjectMethod<COleRkTavoContourSegmentsReport>, "",
+               "Creates an RkTavoContourSegmentsReport object.")
             .Returns("RkTavoContourSegmentsReport"),
     });
 

@@ -225,7 +225,8 @@ const automation::MemberContribution kProfileMethods(
                "InterpolationMethod As RkTavoInterpolateMethods, SubPixelAccuracy As RkTavoSubPixelAccuracyValues, "
                "InterpolatedArray",
                "Obsolete. Resamples the pixel values of an image along a path given as coordinate arrays."),
-        Method(270, "CreateRkTavoPeakValleyReport", &CreateObjectMethod<COleRkTavoPeakValleyReport>)
+        Method(270, "CreateRkTavoPeakValleyReport", &CreateObjectMethod<COleRkTavoPeakValleyReport>, "",
+               "Creates an RkTavoPeakValleyReport object.")
             .Returns("RkTavoPeakValleyReport"),
     });
 

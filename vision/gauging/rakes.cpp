@@ -16,6 +16,7 @@ using automation::Guid;
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_MODEL(CRkTavoEdgesOnLine, CRkObject, "CRkTavoEdgesOnLine")
 RK_IMPLEMENT_MODEL(COleRkTavoEdgesOnLine, COleDisp, "COleRkTavoEdgesOnLine")
@@ -228,23 +229,23 @@ long ConcentricRake(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* 
     return vision.Finish(done);
 }
 
-[[noreturn]] void SetLinesNotSupported(COleRkTavoEdgeCoordinatesReport&, const VARIANT*) {
-    ThrowOleException(CTL_E_SETNOTSUPPORTED);
-}
-
 using ReportFace = COleRkTavoEdgeCoordinatesReport;
 
 const automation::Enumeration kRakeDirections("RkTavoRakeScanDirections",
-                                              {{"rktavoScanLeftToRight", 0},
-                                               {"rktavoScanRightToLeft", 1},
-                                               {"rktavoScanTopToBottom", 2},
-                                               {"rktavoScanBottomToTop", 3}},
+                                              {{"rktavoScanLeftToRight", 0, "Search lines from left to right."},
+                                               {"rktavoScanRightToLeft", 1, "Search lines from right to left."},
+                                               {"rktavoScanTopToBottom", 2, "Search lines from top to bottom."},
+                                               {"rktavoScanBottomToTop", 3, "Search lines from bottom to top."}},
                                               "Directions of a rake's search lines.");
 const automation::Enumeration kSpokeDirections("RkTavoSpokeScanDirections",
-                                               {{"rktavoScanOutsideToInside", 0}, {"rktavoScanInsideToOutside", 1}},
+                                               {{"rktavoScanOutsideToInside", 0, "From the outer to the inner radius."},
+                                                {"rktavoScanInsideToOutside", 1,
+                                                 "From the inner to the outer radius."}},
                                                "Directions of a spoke's search lines.");
 const automation::Enumeration kConcentricDirections("RkTavoConcentricRakeScanDirections",
-                                                    {{"rktavoScanCounterClockwise", 0}, {"rktavoScanClockwise", 1}},
+                                                    {{"rktavoScanCounterClockwise", 0,
+                                                      "Along each arc counter-clockwise."},
+                                                     {"rktavoScanClockwise", 1, "Along each arc clockwise."}},
                                                     "Directions of a concentric rake's arcs.");
 
 const automation::AutomationClass kEdgesOnLineClass = automation::Interface<COleRkTavoEdgesOnLine>(
@@ -275,8 +276,8 @@ const automation::AutomationClass kEdgeCoordinatesReportClass = automation::Crea
             .Returns("RkTavoPoints"),
         ReadOnly(3, "AllEdges", &ReportFace::GetAllEdges, "", "All edges, search path by search path.")
             .Returns("RkTavoEdgesOnLines"),
-        Property(4, "LinesWithEdges", &ReportFace::GetLinesWithEdges, &SetLinesNotSupported, "",
-                 "The numbers of the search paths on which edges were found, counted from 1."),
+        ReadOnlyRefusingPut(4, "LinesWithEdges", &ReportFace::GetLinesWithEdges, "",
+                            "The numbers of the search paths on which edges were found, counted from 1."),
     });
 
 const automation::MemberContribution kRakeMethods(
@@ -298,7 +299,8 @@ const automation::MemberContribution kRakeMethods(
                "EdgeCoordinatesReport As RkTavoEdgeCoordinatesReport, [EdgeOptions], [Process], [StepSize], "
                "[ArcCoordinates]",
                "Finds edges along concentric arcs over an annulus."),
-        Method(197, "CreateRkTavoEdgeCoordinatesReport", &CreateObjectMethod<ReportFace>)
+        Method(197, "CreateRkTavoEdgeCoordinatesReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates an RkTavoEdgeCoordinatesReport object.")
             .Returns("RkTavoEdgeCoordinatesReport"),
     });
 

@@ -250,19 +250,23 @@ using EdgeFace = COleRkTavoStraightEdge;
 
 constexpr long kLastStraightSearchMode = kTavoUseBestProjectionEdge;
 
-const automation::Enumeration kStraightSearchModes("RkTavoStraightEdgeSearchModes",
-                                                   {{"rktavoUseFirstRakeEdges", kTavoUseFirstRakeEdges},
-                                                    {"rktavoUseBestRakeEdges", kTavoUseBestRakeEdges},
-                                                    {"rktavoUseBestHoughLine", kTavoUseBestHoughLine},
-                                                    {"rktavoUseFirstProjectionEdge", kTavoUseFirstProjectionEdge},
-                                                    {"rktavoUseBestProjectionEdge", kTavoUseBestProjectionEdge}},
-                                                   "How straight edges are found.");
-const automation::Enumeration kSearchDirections("RkTavoSearchDirections",
-                                                {{"rktavoLeftToRight", kTavoScanLeftToRight},
-                                                 {"rktavoRightToLeft", kTavoScanRightToLeft},
-                                                 {"rktavoTopToBottom", kTavoScanTopToBottom},
-                                                 {"rktavoBottomToTop", kTavoScanBottomToTop}},
-                                                "Directions of the search lines.");
+const automation::Enumeration kStraightSearchModes(
+    "RkTavoStraightEdgeSearchModes",
+    {{"rktavoUseFirstRakeEdges", kTavoUseFirstRakeEdges, "A line fitted to the first edge of each search line."},
+     {"rktavoUseBestRakeEdges", kTavoUseBestRakeEdges, "A line fitted to the strongest edge of each search line."},
+     {"rktavoUseBestHoughLine", kTavoUseBestHoughLine, "The strongest line of a Hough transform of the edges."},
+     {"rktavoUseFirstProjectionEdge", kTavoUseFirstProjectionEdge,
+      "The first edge of the profile projected along the edge."},
+     {"rktavoUseBestProjectionEdge", kTavoUseBestProjectionEdge,
+      "The strongest edge of the profile projected along the edge."}},
+    "How straight edges are found.");
+const automation::Enumeration kSearchDirections(
+    "RkTavoSearchDirections",
+    {{"rktavoLeftToRight", kTavoScanLeftToRight, "Search from left to right."},
+     {"rktavoRightToLeft", kTavoScanRightToLeft, "Search from right to left."},
+     {"rktavoTopToBottom", kTavoScanTopToBottom, "Search from top to bottom."},
+     {"rktavoBottomToTop", kTavoScanBottomToTop, "Search from bottom to top."}},
+    "Directions of the search lines.");
 
 const automation::AutomationClass kStraightEdgeOptionsClass = automation::Creatable<Options>(
     "RkTavoStraightEdgeOptions",
@@ -350,11 +354,15 @@ const automation::MemberContribution kStraightEdgeMethods(
                "SourceImage As RkTavoImage, Regions As RkTavoRegions, SearchDirection As RkTavoSearchDirections, "
                "StraightEdges As RkTavoStraightEdges, [EdgeOptions], [StraightEdgeOptions], [SearchLines]",
                "Finds straight edges in a region."),
-        Method(408, "CreateRkTavoStraightEdgeOptions", &CreateObjectMethod<Options>)
+        Method(408, "CreateRkTavoStraightEdgeOptions", &CreateObjectMethod<Options>, "",
+               "Creates an RkTavoStraightEdgeOptions object.")
             .Returns("RkTavoStraightEdgeOptions"),
-        Method(409, "CreateRkTavoStraightEdges", &CreateObjectMethod<COleRkTavoStraightEdges>)
+        Method(409, "CreateRkTavoStraightEdges", &CreateObjectMethod<COleRkTavoStraightEdges>, "",
+               "Creates an RkTavoStraightEdges object.")
             .Returns("RkTavoStraightEdges"),
-        Method(410, "CreateRkTavoSearchLines", &CreateObjectMethod<COleRkTavoSearchLines>).Returns("RkTavoSearchLines"),
+        Method(410, "CreateRkTavoSearchLines", &CreateObjectMethod<COleRkTavoSearchLines>, "",
+               "Creates an RkTavoSearchLines object.")
+            .Returns("RkTavoSearchLines"),
     });
 
 }  // namespace

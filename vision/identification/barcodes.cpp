@@ -118,17 +118,18 @@ long ReadBarcode(CTavoVisionCtrl& vision, IDispatch* sourceImage, short barcodeT
 }
 
 const automation::Enumeration kBarcodeTypes("RkTavoBarcodeTypes",
-                                            {{"rktavoBarcodeTypeCODABAR", kTavoBarcodeCodabar},
-                                             {"rktavoBarcodeTypeCODE39", kTavoBarcodeCode39},
-                                             {"rktavoBarcodeTypeCODE93", kTavoBarcodeCode93},
-                                             {"rktavoBarcodeTypeCODE128", kTavoBarcodeCode128},
-                                             {"rktavoBarcodeTypeEAN8", kTavoBarcodeEAN8},
-                                             {"rktavoBarcodeTypeEAN13", kTavoBarcodeEAN13},
-                                             {"rktavoBarcodeType2_OF_5", kTavoBarcode2Of5},
-                                             {"rktavoBarcodeTypeMSI", kTavoBarcodeMSI},
-                                             {"rktavoBarcodeTypeUPCA", kTavoBarcodeUPCA},
-                                             {"rktavoBarcodeTypePHARMACODE", kTavoBarcodePharmacode},
-                                             {"rktavoBarcodeTypeRSSLIMITED", kTavoBarcodeRSSLimited}},
+                                            {{"rktavoBarcodeTypeCODABAR", kTavoBarcodeCodabar, "Codabar."},
+                                             {"rktavoBarcodeTypeCODE39", kTavoBarcodeCode39, "Code 39."},
+                                             {"rktavoBarcodeTypeCODE93", kTavoBarcodeCode93, "Code 93."},
+                                             {"rktavoBarcodeTypeCODE128", kTavoBarcodeCode128, "Code 128."},
+                                             {"rktavoBarcodeTypeEAN8", kTavoBarcodeEAN8, "EAN-8."},
+                                             {"rktavoBarcodeTypeEAN13", kTavoBarcodeEAN13, "EAN-13."},
+                                             {"rktavoBarcodeType2_OF_5", kTavoBarcode2Of5, "Interleaved 2 of 5."},
+                                             {"rktavoBarcodeTypeMSI", kTavoBarcodeMSI, "MSI."},
+                                             {"rktavoBarcodeTypeUPCA", kTavoBarcodeUPCA, "UPC-A."},
+                                             {"rktavoBarcodeTypePHARMACODE", kTavoBarcodePharmacode, "Pharmacode."},
+                                             {"rktavoBarcodeTypeRSSLIMITED", kTavoBarcodeRSSLimited,
+                                              "RSS Limited (GS1 DataBar Limited)."}},
                                             "Kinds of one-dimensional barcode, one bit each.");
 
 const automation::AutomationClass kBarcodeItemClass = automation::Interface<ItemFace>(
@@ -168,7 +169,9 @@ const automation::MemberContribution kBarcodeMethods(
                "SourceImage As RkTavoImage, BarcodeType As RkTavoBarcodeTypes, BarcodeReport As RkTavoBarcodeReport, "
                "[Regions], [Validate]",
                "Reads the one-dimensional barcodes of an image."),
-        Method(241, "CreateRkTavoBarcodeReport", &CreateObjectMethod<ReportFace>).Returns("RkTavoBarcodeReport"),
+        Method(241, "CreateRkTavoBarcodeReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates a new RkTavoBarcodeReport object.")
+            .Returns("RkTavoBarcodeReport"),
     });
 
 }  // namespace

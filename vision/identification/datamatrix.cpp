@@ -168,8 +168,11 @@ long ReadDataMatrixBarcode2(CTavoVisionCtrl& vision, IDispatch* sourceImage, lon
     return status ? vision.HandleError(status) : 0;
 }
 
+// The older reader; for PDF417, the search mode comes from FindMultiple, converted once the report is
+// open.
 long ReadTwoDimensional(CTavoVisionCtrl& vision, const TavoImage* from, int32_t codeType,
-                        const Priv_DataMatrixOptions& options, IDispatch* reportArgument, CallRegions& roi) {
+                        Priv_DataMatrixOptions options, IDispatch* reportArgument, CallRegions& roi,
+                        Optional* findMultiple = nullptr) {
     CRkTavoBarcode2DReport& report =
         static_cast<COleRkTavoBarcode2DReport*>(ObjectFromDispatchArg(reportArgument,
                                                                       RuntimeClassOf<COleRkTavoBarcode2DReport>(),
@@ -179,6 +182,7 @@ long ReadTwoDimensional(CTavoVisionCtrl& vision, const TavoImage* from, int32_t 
     {
         ArrayDataAccess records(&report);
         if (!records.Get()) RaiseCantAccessItem();
+        if (findMultiple) options.searchMode = static_cast<int32_t>(findMultiple->GetLong(1));
         status = CallStatus(tavoPrivReadTwoDimensionalBarcode(from, codeType, roi.roi, &options, records.Get()));
     }
     return status ? vision.HandleError(status) : 0;
@@ -198,8 +202,9 @@ long ReadPDF417Barcode(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatc
     RkTavoBufferPtr source(sourceImage);
     const TavoImage* from = source.OpenForReading();
     CallRegions roi(regions);
-    const Priv_DataMatrixOptions search = {static_cast<int32_t>(findMultiple.GetLong(1)), 1, 0, 0, 0};
-    return ReadTwoDimensional(vision, from, kTavoCode2DPDF417, search, reportArgument, roi);
+    // Search mode (FindMultiple), contrast dark on bright, square cells and code, any subtype.
+    const Priv_DataMatrixOptions search = {1, 1, 0, 0, 0};
+    return ReadTwoDimensional(vision, from, kTavoCode2DPDF417, search, reportArgument, roi, &findMultiple);
 }
 
 long GradeDataMatrixBarcodeAIM(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* gradeArgument) {
@@ -232,106 +237,117 @@ using R = Priv_DataMatrixReport;
 using G = Priv_AIMGradeReport;
 using I = Priv_Barcode2DReport;
 
-const automation::Enumeration kEccTypes("RkTavoDataMatrixECCTypes",
-                                        {{"rktavoDataMatrixECCTypeAutoDetect", -2},
-                                         {"rktavoDataMatrixECCType000", 0},
-                                         {"rktavoDataMatrixECCType050", 50},
-                                         {"rktavoDataMatrixECCType080", 80},
-                                         {"rktavoDataMatrixECCType100", 100},
-                                         {"rktavoDataMatrixECCType140", 140},
-                                         {"rktavoDataMatrixECCType000To140", 190},
-                                         {"rktavoDataMatrixECCType200", 200}},
-                                        "Error correction of a DataMatrix code.");
-const automation::Enumeration kPolarities("RkTavoDataMatrixPolarities",
-                                          {{"rktavoDataMatrixPolarityAutoDetect", -2},
-                                           {"rktavoDataMatrixPolarityBlackOnWhite", 0},
-                                           {"rktavoDataMatrixPolarityWhiteOnBlack", 1}},
-                                          "Dark cells on a bright ground, or the other way round.");
+const automation::Enumeration kEccTypes(
+    "RkTavoDataMatrixECCTypes",
+    {{"rktavoDataMatrixECCTypeAutoDetect", -2, "Any error correction that can be read."},
+     {"rktavoDataMatrixECCType000", 0, "ECC 000."},
+     {"rktavoDataMatrixECCType050", 50, "ECC 050."},
+     {"rktavoDataMatrixECCType080", 80, "ECC 080."},
+     {"rktavoDataMatrixECCType100", 100, "ECC 100."},
+     {"rktavoDataMatrixECCType140", 140, "ECC 140."},
+     {"rktavoDataMatrixECCType000To140", 190, "Any of ECC 000 to ECC 140."},
+     {"rktavoDataMatrixECCType200", 200, "ECC 200, with Reed-Solomon error correction."}},
+    "Error correction of a DataMatrix code.");
+const automation::Enumeration kPolarities(
+    "RkTavoDataMatrixPolarities",
+    {{"rktavoDataMatrixPolarityAutoDetect", -2, "Either polarity."},
+     {"rktavoDataMatrixPolarityBlackOnWhite", 0, "Dark data on a bright background."},
+     {"rktavoDataMatrixPolarityWhiteOnBlack", 1, "Bright data on a dark background."}},
+    "Dark cells on a bright ground, or the other way round.");
 const automation::Enumeration kCellFills("RkTavoDataMatrixCellFillModes",
-                                         {{"rktavoDataMatrixCellFillModeAutoDetect", -2},
-                                          {"rktavoDataMatrixCellFillModeLow", 0},
-                                          {"rktavoDataMatrixCellFillModeNormal", 1}},
+                                         {{"rktavoDataMatrixCellFillModeAutoDetect", -2, "Either fill."},
+                                          {"rktavoDataMatrixCellFillModeLow", 0, "Cells under 30 percent filled."},
+                                          {"rktavoDataMatrixCellFillModeNormal", 1,
+                                           "Cells 30 percent filled or more."}},
                                          "How much of a cell its print fills.");
-const automation::Enumeration kDemodulations("RkTavoDataMatrixDemodulationModes",
-                                             {{"rktavoDataMatrixDemodulationModeAutoDetect", -2},
-                                              {"rktavoDataMatrixDemodulationModeHistogram", 0},
-                                              {"rktavoDataMatrixDemodulationModeLocalContrast", 1},
-                                              {"rktavoDataMatrixDemodulationModeCombined", 2},
-                                              {"rktavoDataMatrixDemodulationModeAll", 3}},
-                                             "How cells are told dark from bright.");
-const automation::Enumeration kSampleSizes("RkTavoDataMatrixCellSampleSizes",
-                                           {{"rktavoDataMatrixCellSampleSizeAutoDetect", -2},
-                                            {"rktavoDataMatrixCellSampleSize1x1", 1},
-                                            {"rktavoDataMatrixCellSampleSize2x2", 2},
-                                            {"rktavoDataMatrixCellSampleSize3x3", 3},
-                                            {"rktavoDataMatrixCellSampleSize4x4", 4},
-                                            {"rktavoDataMatrixCellSampleSize5x5", 5},
-                                            {"rktavoDataMatrixCellSampleSize6x6", 6},
-                                            {"rktavoDataMatrixCellSampleSize7x7", 7}},
-                                           "Pixels sampled in each cell.");
-const automation::Enumeration kCellFilters("RkTavoDataMatrixCellFilterModes",
-                                           {{"rktavoDataMatrixCellFilterModeAutoDetect", -2},
-                                            {"rktavoDataMatrixCellFilterModeAverage", 0},
-                                            {"rktavoDataMatrixCellFilterModeMedian", 1},
-                                            {"rktavoDataMatrixCellFilterModeCentralAverage", 2},
-                                            {"rktavoDataMatrixCellFilterModeHighAverage", 3},
-                                            {"rktavoDataMatrixCellFilterModeLowAverage", 4},
-                                            {"rktavoDataMatrixCellFilterModeVeryHighAverage", 5},
-                                            {"rktavoDataMatrixCellFilterModeVeryLowAverage", 6},
-                                            {"rktavoDataMatrixCellFilterModeAll", 8}},
-                                           "How the samples of a cell make its value.");
+const automation::Enumeration kDemodulations(
+    "RkTavoDataMatrixDemodulationModes",
+    {{"rktavoDataMatrixDemodulationModeAutoDetect", -2, "The reader chooses."},
+     {"rktavoDataMatrixDemodulationModeHistogram", 0, "One threshold from the histogram of the code."},
+     {"rktavoDataMatrixDemodulationModeLocalContrast", 1, "Each cell against its neighbourhood."},
+     {"rktavoDataMatrixDemodulationModeCombined", 2, "Histogram and local contrast together."},
+     {"rktavoDataMatrixDemodulationModeAll", 3, "Each mode in turn."}},
+    "How cells are told dark from bright.");
+const automation::Enumeration kSampleSizes(
+    "RkTavoDataMatrixCellSampleSizes",
+    {{"rktavoDataMatrixCellSampleSizeAutoDetect", -2, "The reader chooses."},
+     {"rktavoDataMatrixCellSampleSize1x1", 1, "One pixel at the centre of each cell."},
+     {"rktavoDataMatrixCellSampleSize2x2", 2, "2 x 2 pixels at the centre of each cell."},
+     {"rktavoDataMatrixCellSampleSize3x3", 3, "3 x 3 pixels at the centre of each cell."},
+     {"rktavoDataMatrixCellSampleSize4x4", 4, "4 x 4 pixels at the centre of each cell."},
+     {"rktavoDataMatrixCellSampleSize5x5", 5, "5 x 5 pixels at the centre of each cell."},
+     {"rktavoDataMatrixCellSampleSize6x6", 6, "6 x 6 pixels at the centre of each cell."},
+     {"rktavoDataMatrixCellSampleSize7x7", 7, "7 x 7 pixels at the centre of each cell."}},
+    "Pixels sampled in each cell.");
+const automation::Enumeration kCellFilters(
+    "RkTavoDataMatrixCellFilterModes",
+    {{"rktavoDataMatrixCellFilterModeAutoDetect", -2, "The reader chooses."},
+     {"rktavoDataMatrixCellFilterModeAverage", 0, "The mean of the samples."},
+     {"rktavoDataMatrixCellFilterModeMedian", 1, "The median of the samples."},
+     {"rktavoDataMatrixCellFilterModeCentralAverage", 2, "The mean of the samples nearest the centre."},
+     {"rktavoDataMatrixCellFilterModeHighAverage", 3, "The mean of the brighter samples."},
+     {"rktavoDataMatrixCellFilterModeLowAverage", 4, "The mean of the darker samples."},
+     {"rktavoDataMatrixCellFilterModeVeryHighAverage", 5, "The mean of the brightest samples."},
+     {"rktavoDataMatrixCellFilterModeVeryLowAverage", 6, "The mean of the darkest samples."},
+     {"rktavoDataMatrixCellFilterModeAll", 8, "Each filter in turn."}},
+    "How the samples of a cell make its value.");
 const automation::Enumeration kRotationModes("RkTavoDataMatrixRotationModes",
-                                             {{"rktavoDataMatrixRotationModeUnlimited", 0},
-                                              {"rktavoDataMatrixRotationMode0Degrees", 1},
-                                              {"rktavoDataMatrixRotationMode90Degrees", 2},
-                                              {"rktavoDataMatrixRotationMode180Degrees", 3},
-                                              {"rktavoDataMatrixRotationMode270Degrees", 4}},
+                                             {{"rktavoDataMatrixRotationModeUnlimited", 0, "Any turn."},
+                                              {"rktavoDataMatrixRotationMode0Degrees", 1,
+                                               "Within 5 degrees of upright."},
+                                              {"rktavoDataMatrixRotationMode90Degrees", 2, "85 to 95 degrees."},
+                                              {"rktavoDataMatrixRotationMode180Degrees", 3, "175 to 185 degrees."},
+                                              {"rktavoDataMatrixRotationMode270Degrees", 4, "265 to 275 degrees."}},
                                              "The turns of the code that are looked for.");
 const automation::Enumeration kMirrorModes("RkTavoDataMatrixMirrorModes",
-                                           {{"rktavoDataMatrixMirrorModeAutoDetect", -2},
-                                            {"rktavoDataMatrixMirrorModeNormal", 0},
-                                            {"rktavoDataMatrixMirrorModeMirrored", 1}},
+                                           {{"rktavoDataMatrixMirrorModeAutoDetect", -2, "Either way."},
+                                            {"rktavoDataMatrixMirrorModeNormal", 0, "As printed."},
+                                            {"rktavoDataMatrixMirrorModeMirrored", 1, "Mirrored."}},
                                            "Whether the code is seen mirrored.");
 const automation::Enumeration kGradingModes("RkTavoDataMatrixGradingModes",
-                                            {{"rktavoDataMatrixGradingModeNone", 0},
-                                             {"rktavoDataMatrixGradingModeAIM", 1}},
+                                            {{"rktavoDataMatrixGradingModeNone", 0, "No grading."},
+                                             {"rktavoDataMatrixGradingModeAIM", 1,
+                                              "Keeps with the image what grading by the AIM metrics needs."}},
                                             "Whether a read prepares the grading of its code.");
 const automation::Enumeration kAimGrades("RkTavoAIMGrades",
-                                         {{"rktavoAIMGradeF", 0},
-                                          {"rktavoAIMGradeD", 1},
-                                          {"rktavoAIMGradeC", 2},
-                                          {"rktavoAIMGradeB", 3},
-                                          {"rktavoAIMGradeA", 4}},
+                                         {{"rktavoAIMGradeF", 0, "Grade F, the lowest."},
+                                          {"rktavoAIMGradeD", 1, "Grade D."},
+                                          {"rktavoAIMGradeC", 2, "Grade C."},
+                                          {"rktavoAIMGradeB", 3, "Grade B."},
+                                          {"rktavoAIMGradeA", 4, "Grade A, the highest."}},
                                          "Print-quality grades.");
 const automation::Enumeration kTypes2D("RkTavoBarcode2DTypes",
-                                       {{"rktavoBarcode2DTypePDF417", 0},
-                                        {"rktavoBarcode2DTypeDataMatrixECC000", 1},
-                                        {"rktavoBarcode2DTypeDataMatrixECC050", 2},
-                                        {"rktavoBarcode2DTypeDataMatrixECC080", 3},
-                                        {"rktavoBarcode2DTypeDataMatrixECC100", 4},
-                                        {"rktavoBarcode2DTypeDataMatrixECC140", 5},
-                                        {"rktavoBarcode2DTypeDataMatrixECC200", 6}},
+                                       {{"rktavoBarcode2DTypePDF417", 0, "PDF417."},
+                                        {"rktavoBarcode2DTypeDataMatrixECC000", 1, "DataMatrix ECC 000."},
+                                        {"rktavoBarcode2DTypeDataMatrixECC050", 2, "DataMatrix ECC 050."},
+                                        {"rktavoBarcode2DTypeDataMatrixECC080", 3, "DataMatrix ECC 080."},
+                                        {"rktavoBarcode2DTypeDataMatrixECC100", 4, "DataMatrix ECC 100."},
+                                        {"rktavoBarcode2DTypeDataMatrixECC140", 5, "DataMatrix ECC 140."},
+                                        {"rktavoBarcode2DTypeDataMatrixECC200", 6, "DataMatrix ECC 200."}},
                                        "Kinds of two-dimensional code.");
-const automation::Enumeration kSearchModes("RkTavoBarcode2DSearchModes",
-                                           {{"rktavoBarcode2DSearchMultiple", 0},
-                                            {"rktavoBarcode2DSearchSingleConservative", 1},
-                                            {"rktavoBarcode2DSearchSingleAggressive", 2}},
-                                           "Several codes, or the first.");
+const automation::Enumeration kSearchModes(
+    "RkTavoBarcode2DSearchModes",
+    {{"rktavoBarcode2DSearchMultiple", 0, "Every code in the search region."},
+     {"rktavoBarcode2DSearchSingleConservative", 1, "The search for several codes, stopping at the first valid one."},
+     {"rktavoBarcode2DSearchSingleAggressive", 2, "One code that fills most of the search region."}},
+    "Several codes, or the first.");
 const automation::Enumeration kContrasts("RkTavoBarcode2DContrasts",
-                                         {{"rktavoBarcode2DContrastAll", 0},
-                                          {"rktavoBarcode2DContrastBlackOnWhite", 1},
-                                          {"rktavoBarcode2DContrastWhiteOnBlack", 2}},
+                                         {{"rktavoBarcode2DContrastAll", 0, "Either contrast."},
+                                          {"rktavoBarcode2DContrastBlackOnWhite", 1, "Dark on bright."},
+                                          {"rktavoBarcode2DContrastWhiteOnBlack", 2, "Bright on dark."}},
                                          "The polarities looked for.");
 const automation::Enumeration kCellShapes("RkTavoBarcode2DCellShapes",
-                                          {{"rktavoBarcode2DCellShapeSquare", 0}, {"rktavoBarcode2DCellShapeRound", 1}},
+                                          {{"rktavoBarcode2DCellShapeSquare", 0, "Square cells."},
+                                           {"rktavoBarcode2DCellShapeRound", 1, "Round cells."}},
                                           "The shape of the cells.");
 const automation::Enumeration kShapes("RkTavoBarcode2DShapes",
-                                      {{"rktavoBarcode2DShapeSquare", 0}, {"rktavoBarcode2DShapeRectangular", 1}},
+                                      {{"rktavoBarcode2DShapeSquare", 0, "A square code."},
+                                       {"rktavoBarcode2DShapeRectangular", 1, "A rectangular code."}},
                                       "The shape of the code.");
 const automation::Enumeration kSubtypes("RkTavoDataMatrixSubtypes",
-                                        {{"rktavoDataMatrixSubtypeAll", 0},
-                                         {"rktavoDataMatrixSubtypeECC000ToECC140", 1},
-                                         {"rktavoDataMatrixSubtypeECC200", 2}},
+                                        {{"rktavoDataMatrixSubtypeAll", 0, "Every subtype."},
+                                         {"rktavoDataMatrixSubtypeECC000ToECC140", 1, "ECC 000 to ECC 140."},
+                                         {"rktavoDataMatrixSubtypeECC200", 2, "ECC 200."}},
                                         "The DataMatrix kinds looked for.");
 
 const automation::AutomationClass kDescriptionClass = automation::Creatable<Description>(
@@ -515,18 +531,27 @@ const automation::MemberContribution kDataMatrixMethods(
         Method(394, "GradeDataMatrixBarcodeAIM", &GradeDataMatrixBarcodeAIM,
                "SourceImage As RkTavoImage, AIMGradeReport As RkTavoAIMGradeReport",
                "Grades the print quality of the DataMatrix code read last with grading."),
-        Method(316, "CreateRkTavoDataMatrixOptions", &CreateObjectMethod<OptionsFace>)
+        Method(316, "CreateRkTavoDataMatrixOptions", &CreateObjectMethod<OptionsFace>, "",
+               "Creates a new RkTavoDataMatrixOptions object.")
             .Returns("RkTavoDataMatrixOptions"),
-        Method(317, "CreateRkTavoBarcode2DReport", &CreateObjectMethod<COleRkTavoBarcode2DReport>)
+        Method(317, "CreateRkTavoBarcode2DReport", &CreateObjectMethod<COleRkTavoBarcode2DReport>, "",
+               "Creates a new RkTavoBarcode2DReport object.")
             .Returns("RkTavoBarcode2DReport"),
-        Method(388, "CreateRkTavoAIMGradeReport", &CreateObjectMethod<GradeFace>).Returns("RkTavoAIMGradeReport"),
-        Method(389, "CreateRkTavoDataMatrixDescriptionOptions", &CreateObjectMethod<Description>)
+        Method(388, "CreateRkTavoAIMGradeReport", &CreateObjectMethod<GradeFace>, "",
+               "Creates a new RkTavoAIMGradeReport object.")
+            .Returns("RkTavoAIMGradeReport"),
+        Method(389, "CreateRkTavoDataMatrixDescriptionOptions", &CreateObjectMethod<Description>, "",
+               "Creates a new RkTavoDataMatrixDescriptionOptions object.")
             .Returns("RkTavoDataMatrixDescriptionOptions"),
-        Method(390, "CreateRkTavoDataMatrixSizeOptions", &CreateObjectMethod<SizeFace>)
+        Method(390, "CreateRkTavoDataMatrixSizeOptions", &CreateObjectMethod<SizeFace>, "",
+               "Creates a new RkTavoDataMatrixSizeOptions object.")
             .Returns("RkTavoDataMatrixSizeOptions"),
-        Method(391, "CreateRkTavoDataMatrixSearchOptions", &CreateObjectMethod<SearchFace>)
+        Method(391, "CreateRkTavoDataMatrixSearchOptions", &CreateObjectMethod<SearchFace>, "",
+               "Creates a new RkTavoDataMatrixSearchOptions object.")
             .Returns("RkTavoDataMatrixSearchOptions"),
-        Method(392, "CreateRkTavoDataMatrixReport", &CreateObjectMethod<ReportFace>).Returns("RkTavoDataMatrixReport"),
+        Method(392, "CreateRkTavoDataMatrixReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates a new RkTavoDataMatrixReport object.")
+            .Returns("RkTavoDataMatrixReport"),
     });
 
 }  // namespace

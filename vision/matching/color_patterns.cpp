@@ -151,7 +151,7 @@ long LearnColorPattern(CTavoVisionCtrl& vision, IDispatch* pattern, IDispatch* o
             ->Model()
             .Data();
     RkTavoBufferPtr image(pattern);
-    TavoImage* learned = OpenTemplateForLearning(image);
+    TavoImage* learned = image.OpenForLearning();
     return vision.Finish(tavoPrivLearnColorPattern(learned, &record));
 }
 
@@ -176,17 +176,19 @@ using SpectraFace = COleRkTavoIgnoreColorSpectra;
 using Learn = Priv_LearnColorPatternOptions;
 using Match = Priv_MatchColorPatternOptions;
 
-const automation::Enumeration kFeatureModes("RkTavoFeatureModes",
-                                            {{"rktavoFeatureAll", kTavoFeatureAll},
-                                             {"rktavoFeatureColorInformation", kTavoFeatureColorInformation},
-                                             {"rktavoFeatureShapeInformation", kTavoFeatureShapeInformation}},
-                                            "Which features of a colour template count.");
-const automation::Enumeration kIgnoreBlackAndWhite("RkTavoIgnoreBlackAndWhiteOptions",
-                                                   {{"rktavoDoNotIgnore", 0},
-                                                    {"rktavoIgnoreBlack", kTavoIgnoreBlack},
-                                                    {"rktavoIgnoreWhite", kTavoIgnoreWhite},
-                                                    {"rktavoIgnoreBlackAndWhite", kTavoIgnoreBlack | kTavoIgnoreWhite}},
-                                                   "Which unsaturated pixels colour comparisons leave out.");
+const automation::Enumeration kFeatureModes(
+    "RkTavoFeatureModes",
+    {{"rktavoFeatureAll", kTavoFeatureAll, "Colour and shape."},
+     {"rktavoFeatureColorInformation", kTavoFeatureColorInformation, "Colour only."},
+     {"rktavoFeatureShapeInformation", kTavoFeatureShapeInformation, "Shape only."}},
+    "Which features of a colour template count.");
+const automation::Enumeration kIgnoreBlackAndWhite(
+    "RkTavoIgnoreBlackAndWhiteOptions",
+    {{"rktavoDoNotIgnore", 0, "No pixel is left out."},
+     {"rktavoIgnoreBlack", kTavoIgnoreBlack, "Black pixels are left out."},
+     {"rktavoIgnoreWhite", kTavoIgnoreWhite, "White pixels are left out."},
+     {"rktavoIgnoreBlackAndWhite", kTavoIgnoreBlack | kTavoIgnoreWhite, "Black and white pixels are left out."}},
+    "Which unsaturated pixels colour comparisons leave out.");
 const automation::AutomationClass kSpectraClass = automation::Interface<SpectraFace>(
     "RkTavoIgnoreColorSpectra",
     {.iid = Guid(0x2938C4E9, 0xA565, 0x41DD, 0xB2B05277D20A0B8Dull),
@@ -258,9 +260,11 @@ const automation::MemberContribution kColorPatternMethods(
                                    "MatchColorPatternOptions As RkTavoMatchColorPatternOptions, "
                                    "PatternMatchReport As RkTavoPatternMatchReport, [SearchRectangle]",
                                    "Finds a learned colour template in a colour image by its shape and its colours."),
-                            Method(234, "CreateRkTavoLearnColorPatternOptions", &CreateObjectMethod<LearnFace>)
+                            Method(234, "CreateRkTavoLearnColorPatternOptions", &CreateObjectMethod<LearnFace>, "",
+                                   "Creates an RkTavoLearnColorPatternOptions object.")
                                 .Returns("RkTavoLearnColorPatternOptions"),
-                            Method(235, "CreateRkTavoMatchColorPatternOptions", &CreateObjectMethod<MatchFace>)
+                            Method(235, "CreateRkTavoMatchColorPatternOptions", &CreateObjectMethod<MatchFace>, "",
+                                   "Creates an RkTavoMatchColorPatternOptions object.")
                                 .Returns("RkTavoMatchColorPatternOptions"),
                         });
 

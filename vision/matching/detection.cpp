@@ -308,20 +308,32 @@ const automation::MemberContribution kDetectionMethods(
         Method(364, "DetectRectangles", &DetectRectangles, kDetectParameters,
                "Finds rectangles of the descriptor's sides."),
         Method(365, "DetectLines", &DetectLines, kDetectParameters, "Finds line segments of the descriptor's lengths."),
-        Method(361, "CreateRkTavoShapeDetectionOptions", &CreateObjectMethod<OptionsFace>)
+        Method(361, "CreateRkTavoShapeDetectionOptions", &CreateObjectMethod<OptionsFace>, "",
+               "Creates an RkTavoShapeDetectionOptions object.")
             .Returns("RkTavoShapeDetectionOptions"),
-        Method(357, "CreateRkTavoCircleDescriptor", &CreateObjectMethod<CircleD>).Returns("RkTavoCircleDescriptor"),
-        Method(358, "CreateRkTavoEllipseDescriptor", &CreateObjectMethod<EllipseD>).Returns("RkTavoEllipseDescriptor"),
-        Method(359, "CreateRkTavoRectangleDescriptor", &CreateObjectMethod<RectangleD>)
+        Method(357, "CreateRkTavoCircleDescriptor", &CreateObjectMethod<CircleD>, "",
+               "Creates an RkTavoCircleDescriptor object.")
+            .Returns("RkTavoCircleDescriptor"),
+        Method(358, "CreateRkTavoEllipseDescriptor", &CreateObjectMethod<EllipseD>, "",
+               "Creates an RkTavoEllipseDescriptor object.")
+            .Returns("RkTavoEllipseDescriptor"),
+        Method(359, "CreateRkTavoRectangleDescriptor", &CreateObjectMethod<RectangleD>, "",
+               "Creates an RkTavoRectangleDescriptor object.")
             .Returns("RkTavoRectangleDescriptor"),
-        Method(360, "CreateRkTavoLineDescriptor", &CreateObjectMethod<LineD>).Returns("RkTavoLineDescriptor"),
-        Method(366, "CreateRkTavoCircleMatchReport", &CreateObjectMethod<COleRkTavoCircleMatchReport>)
+        Method(360, "CreateRkTavoLineDescriptor", &CreateObjectMethod<LineD>, "",
+               "Creates an RkTavoLineDescriptor object.")
+            .Returns("RkTavoLineDescriptor"),
+        Method(366, "CreateRkTavoCircleMatchReport", &CreateObjectMethod<COleRkTavoCircleMatchReport>, "",
+               "Creates an RkTavoCircleMatchReport object.")
             .Returns("RkTavoCircleMatchReport"),
-        Method(367, "CreateRkTavoEllipseMatchReport", &CreateObjectMethod<COleRkTavoEllipseMatchReport>)
+        Method(367, "CreateRkTavoEllipseMatchReport", &CreateObjectMethod<COleRkTavoEllipseMatchReport>, "",
+               "Creates an RkTavoEllipseMatchReport object.")
             .Returns("RkTavoEllipseMatchReport"),
-        Method(368, "CreateRkTavoRectangleMatchReport", &CreateObjectMethod<COleRkTavoRectangleMatchReport>)
+        Method(368, "CreateRkTavoRectangleMatchReport", &CreateObjectMethod<COleRkTavoRectangleMatchReport>, "",
+               "Creates an RkTavoRectangleMatchReport object.")
             .Returns("RkTavoRectangleMatchReport"),
-        Method(369, "CreateRkTavoLineMatchReport", &CreateObjectMethod<COleRkTavoLineMatchReport>)
+        Method(369, "CreateRkTavoLineMatchReport", &CreateObjectMethod<COleRkTavoLineMatchReport>, "",
+               "Creates an RkTavoLineMatchReport object.")
             .Returns("RkTavoLineMatchReport"),
     });
 

@@ -412,7 +412,7 @@ long LearnGeometricPattern(CTavoVisionCtrl& vision, IDispatch* templateImage, ID
     const Priv_LearnGeometricPatternOptions& record =
         ArgumentModel<COleRkTavoLearnGeometricPatternOptions>(options, "RkTavoLearnGeometricOptions").Data();
     RkTavoBufferPtr image(templateImage);
-    TavoImage* learned = OpenTemplateForLearning(image);
+    TavoImage* learned = image.OpenForLearning();
     RkTavoBufferPtr mask(maskImage.IsMissing() ? nullptr : GetVariantDispatch(maskImage.Get()));
     const TavoImage* maskPixels = nullptr;
     if (!maskImage.IsMissing()) {
@@ -546,25 +546,27 @@ using Item = Priv_GeometricPatternMatchReportItem2;
 
 const automation::Enumeration kGeometricMatchModes(
     "RkTavoGeometricMatchModes",
-    {{"rktavoGeometricMatchShiftInvariant", kTavoGeometricMatchShiftInvariant},
-     {"rktavoGeometricMatchRotationInvariant", kTavoGeometricMatchRotationInvariant},
-     {"rktavoGeometricMatchScaleInvariant", kTavoGeometricMatchScaleInvariant},
-     {"rktavoGeometricMatchOcclusionInvariant", kTavoGeometricMatchOcclusionInvariant}},
+    {{"rktavoGeometricMatchShiftInvariant", kTavoGeometricMatchShiftInvariant, "Matches are moved only."},
+     {"rktavoGeometricMatchRotationInvariant", kTavoGeometricMatchRotationInvariant, "Matches may be turned."},
+     {"rktavoGeometricMatchScaleInvariant", kTavoGeometricMatchScaleInvariant, "Matches may be scaled."},
+     {"rktavoGeometricMatchOcclusionInvariant", kTavoGeometricMatchOcclusionInvariant,
+      "Matches may be partly hidden."}},
     "How a geometric pattern may differ from its template: the values add up.");
-const automation::Enumeration kFeatureTypes("RkTavoGeometricFeatureTypes",
-                                            {{"rktavoNotFoundFeature", kTavoNotFoundFeature},
-                                             {"rktavoCircleFeature", kTavoCircleFeature},
-                                             {"rktavoEllipseFeature", kTavoEllipseFeature},
-                                             {"rktavoConstCurveFeature", kTavoConstCurveFeature},
-                                             {"rktavoRectangleFeature", kTavoRectangleFeature},
-                                             {"rktavoLegFeature", kTavoLegFeature},
-                                             {"rktavoCornerFeature", kTavoCornerFeature},
-                                             {"rktavoParallelLinePairFeature", kTavoParallelLinePairFeature},
-                                             {"rktavoPairOfParallelLinePairsFeature",
-                                              kTavoPairOfParallelLinePairsFeature},
-                                             {"rktavoLineFeature", kTavoLineFeature},
-                                             {"rktavoClosedCurveFeature", kTavoClosedCurveFeature}},
-                                            "The kinds of geometric features.");
+const automation::Enumeration kFeatureTypes(
+    "RkTavoGeometricFeatureTypes",
+    {{"rktavoNotFoundFeature", kTavoNotFoundFeature, "No feature."},
+     {"rktavoCircleFeature", kTavoCircleFeature, "A circle."},
+     {"rktavoEllipseFeature", kTavoEllipseFeature, "An ellipse."},
+     {"rktavoConstCurveFeature", kTavoConstCurveFeature, "An arc of constant curvature."},
+     {"rktavoRectangleFeature", kTavoRectangleFeature, "A rectangle."},
+     {"rktavoLegFeature", kTavoLegFeature, "A leg: the long arm of a corner."},
+     {"rktavoCornerFeature", kTavoCornerFeature, "A corner."},
+     {"rktavoParallelLinePairFeature", kTavoParallelLinePairFeature, "A pair of parallel lines."},
+     {"rktavoPairOfParallelLinePairsFeature", kTavoPairOfParallelLinePairsFeature,
+      "Two pairs of parallel lines that cross."},
+     {"rktavoLineFeature", kTavoLineFeature, "A line."},
+     {"rktavoClosedCurveFeature", kTavoClosedCurveFeature, "A closed curve."}},
+    "The kinds of geometric features.");
 
 const automation::AutomationClass kLearnAdvancedClass = automation::Creatable<LearnAdvancedFace>(
     "RkTavoLearnGeometricPatternAdvancedOptions",
@@ -795,21 +797,29 @@ const automation::MemberContribution kGeometricMethods(
         Method(383, "WriteMultipleGeometricTemplateFile", &WriteMultipleGeometricTemplateFile,
                "MultipleTemplate As RkTavoMultipleGeometricTemplate, Path, [Description]",
                "Writes a multiple geometric template to file."),
-        Method(348, "CreateRkTavoGeometricPatternMatchReport", &CreateObjectMethod<ReportFace>)
+        Method(348, "CreateRkTavoGeometricPatternMatchReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates an RkTavoGeometricPatternMatchReport object.")
             .Returns("RkTavoGeometricPatternMatchReport"),
-        Method(349, "CreateRkTavoLearnGeometricPatternAdvancedOptions", &CreateObjectMethod<LearnAdvancedFace>)
+        Method(349, "CreateRkTavoLearnGeometricPatternAdvancedOptions", &CreateObjectMethod<LearnAdvancedFace>, "",
+               "Creates an RkTavoLearnGeometricPatternAdvancedOptions object.")
             .Returns("RkTavoLearnGeometricPatternAdvancedOptions"),
-        Method(351, "CreateRkTavoLearnGeometricPatternOptions", &CreateObjectMethod<LearnFace>)
+        Method(351, "CreateRkTavoLearnGeometricPatternOptions", &CreateObjectMethod<LearnFace>, "",
+               "Creates an RkTavoLearnGeometricPatternOptions object.")
             .Returns("RkTavoLearnGeometricPatternOptions"),
-        Method(353, "CreateRkTavoMatchGeometricPatternAdvancedOptions", &CreateObjectMethod<MatchAdvancedFace>)
+        Method(353, "CreateRkTavoMatchGeometricPatternAdvancedOptions", &CreateObjectMethod<MatchAdvancedFace>, "",
+               "Creates an RkTavoMatchGeometricPatternAdvancedOptions object.")
             .Returns("RkTavoMatchGeometricPatternAdvancedOptions"),
-        Method(354, "CreateRkTavoMatchGeometricPatternOptions", &CreateObjectMethod<MatchFace>)
+        Method(354, "CreateRkTavoMatchGeometricPatternOptions", &CreateObjectMethod<MatchFace>, "",
+               "Creates an RkTavoMatchGeometricPatternOptions object.")
             .Returns("RkTavoMatchGeometricPatternOptions"),
-        Method(375, "CreateRkTavoGeometricFeatureReport", &CreateObjectMethod<FeatureReportFace>)
+        Method(375, "CreateRkTavoGeometricFeatureReport", &CreateObjectMethod<FeatureReportFace>, "",
+               "Creates an RkTavoGeometricFeatureReport object.")
             .Returns("RkTavoGeometricFeatureReport"),
-        Method(378, "CreateRkTavoGeometricFeatureTypeOptions", &CreateObjectMethod<TypesFace>)
+        Method(378, "CreateRkTavoGeometricFeatureTypeOptions", &CreateObjectMethod<TypesFace>, "",
+               "Creates an RkTavoGeometricFeatureTypeOptions object.")
             .Returns("RkTavoGeometricFeatureTypeOptions"),
-        Method(379, "CreateRkTavoMultipleGeometricTemplate", &CreateObjectMethod<MultipleFace>)
+        Method(379, "CreateRkTavoMultipleGeometricTemplate", &CreateObjectMethod<MultipleFace>, "",
+               "Creates an RkTavoMultipleGeometricTemplate object.")
             .Returns("RkTavoMultipleGeometricTemplate"),
     });
 

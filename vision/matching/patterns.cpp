@@ -262,30 +262,17 @@ LearnArguments LearnArgumentsOf(Optional options) {
     return arguments;
 }
 
-// The template is written (its learned information changes) but shows the same pixels: its viewers
-// are not told.
-}  // namespace
-
-TavoImage* OpenTemplateForLearning(RkTavoBufferPtr& image) {
-    if (image.IsNull()) RaiseInvalidImage();
-    TavoImage* opened = nullptr;
-    image.Get()->GetImage(&opened, TRUE);
-    return opened;
-}
-
-namespace {
-
 long LearnPattern(CTavoVisionCtrl& vision, IDispatch* pattern, Optional options) {
     const LearnArguments arguments = LearnArgumentsOf(options);
     RkTavoBufferPtr image(pattern);
-    TavoImage* learned = OpenTemplateForLearning(image);
+    TavoImage* learned = image.OpenForLearning();
     return vision.Finish(tavoLearnPattern(learned, arguments.mode));
 }
 
 long LearnPattern2(CTavoVisionCtrl& vision, IDispatch* pattern, Optional options) {
     const LearnArguments arguments = LearnArgumentsOf(options);
     RkTavoBufferPtr image(pattern);
-    TavoImage* learned = OpenTemplateForLearning(image);
+    TavoImage* learned = image.OpenForLearning();
     return vision.Finish(tavoLearnPattern2(learned, arguments.mode, arguments.advanced));
 }
 
@@ -381,21 +368,24 @@ using Shift = Priv_LearnPatternAdvancedShiftOptions;
 using Rotation = Priv_LearnPatternAdvancedRotationOptions;
 using MatchAdvanced = Priv_MatchPatternAdvancedOptions;
 
-const automation::Enumeration kLearnModes("RkTavoLearnModes",
-                                          {{"rktavoLearnAll", kTavoLearnAll},
-                                           {"rktavoLearnShiftInformation", kTavoLearnShiftInformation},
-                                           {"rktavoLearnRotationInformation", kTavoLearnRotationInformation}},
-                                          "What a grayscale template is learned for.");
-const automation::Enumeration kSearchStrategies("RkTavoSearchStrategies",
-                                                {{"rktavoConservativeSearch", kTavoConservativeSearch},
-                                                 {"rktavoBalancedSearch", kTavoBalancedSearch},
-                                                 {"rktavoAggressiveSearch", kTavoAggressiveSearch},
-                                                 {"rktavoVeryAggressiveSearch", kTavoVeryAggressiveSearch}},
-                                                "How far a search reduces the image before it looks closely.");
-const automation::Enumeration kMatchModes("RkTavoMatchModes",
-                                          {{"rktavoMatchShiftInvariant", kTavoMatchShiftInvariant},
-                                           {"rktavoMatchRotationInvariant", kTavoMatchRotationInvariant}},
-                                          "Whether a match may be turned against its template.");
+const automation::Enumeration kLearnModes(
+    "RkTavoLearnModes",
+    {{"rktavoLearnAll", kTavoLearnAll, "For shifted and turned matches."},
+     {"rktavoLearnShiftInformation", kTavoLearnShiftInformation, "For shifted matches only."},
+     {"rktavoLearnRotationInformation", kTavoLearnRotationInformation, "For turned matches."}},
+    "What a grayscale template is learned for.");
+const automation::Enumeration kSearchStrategies(
+    "RkTavoSearchStrategies",
+    {{"rktavoConservativeSearch", kTavoConservativeSearch, "Little reduction: slowest, surest."},
+     {"rktavoBalancedSearch", kTavoBalancedSearch, "Moderate reduction."},
+     {"rktavoAggressiveSearch", kTavoAggressiveSearch, "Strong reduction: faster."},
+     {"rktavoVeryAggressiveSearch", kTavoVeryAggressiveSearch, "Strongest reduction: fastest."}},
+    "How far a search reduces the image before it looks closely.");
+const automation::Enumeration kMatchModes(
+    "RkTavoMatchModes",
+    {{"rktavoMatchShiftInvariant", kTavoMatchShiftInvariant, "Matches are moved only."},
+     {"rktavoMatchRotationInvariant", kTavoMatchRotationInvariant, "Matches may be turned."}},
+    "Whether a match may be turned against its template.");
 
 const automation::AutomationClass kShiftClass = automation::Creatable<ShiftFace>(
     "RkTavoLearnPatternAdvancedShiftOptions",
@@ -552,19 +542,26 @@ const automation::MemberContribution kPatternMethods(
                "SearchImage As RkTavoImage, Template As RkTavoImage, MatchPatternOptions As RkTavoMatchPatternOptions, "
                "PatternMatchReport As RkTavoPatternMatchReport, RefinedPatternMatchReport As RkTavoPatternMatchReport",
                "Improves the position, angle and score of matches found before."),
-        Method(128, "CreateRkTavoLearnPatternOptions", &CreateObjectMethod<LearnFace>)
+        Method(128, "CreateRkTavoLearnPatternOptions", &CreateObjectMethod<LearnFace>, "",
+               "Creates an RkTavoLearnPatternOptions object.")
             .Returns("RkTavoLearnPatternOptions"),
-        Method(310, "CreateRkTavoLearnPatternAdvancedOptions", &CreateObjectMethod<LearnAdvancedFace>)
+        Method(310, "CreateRkTavoLearnPatternAdvancedOptions", &CreateObjectMethod<LearnAdvancedFace>, "",
+               "Creates an RkTavoLearnPatternAdvancedOptions object.")
             .Returns("RkTavoLearnPatternAdvancedOptions"),
-        Method(308, "CreateRkTavoLearnPatternAdvancedShiftOptions", &CreateObjectMethod<ShiftFace>)
+        Method(308, "CreateRkTavoLearnPatternAdvancedShiftOptions", &CreateObjectMethod<ShiftFace>, "",
+               "Creates an RkTavoLearnPatternAdvancedShiftOptions object.")
             .Returns("RkTavoLearnPatternAdvancedShiftOptions"),
-        Method(309, "CreateRkTavoLearnPatternAdvancedRotationOptions", &CreateObjectMethod<RotationFace>)
+        Method(309, "CreateRkTavoLearnPatternAdvancedRotationOptions", &CreateObjectMethod<RotationFace>, "",
+               "Creates an RkTavoLearnPatternAdvancedRotationOptions object.")
             .Returns("RkTavoLearnPatternAdvancedRotationOptions"),
-        Method(238, "CreateRkTavoMatchPatternOptions", &CreateObjectMethod<MatchFace>)
+        Method(238, "CreateRkTavoMatchPatternOptions", &CreateObjectMethod<MatchFace>, "",
+               "Creates an RkTavoMatchPatternOptions object.")
             .Returns("RkTavoMatchPatternOptions"),
-        Method(312, "CreateRkTavoMatchPatternAdvancedOptions", &CreateObjectMethod<MatchAdvancedFace>)
+        Method(312, "CreateRkTavoMatchPatternAdvancedOptions", &CreateObjectMethod<MatchAdvancedFace>, "",
+               "Creates an RkTavoMatchPatternAdvancedOptions object.")
             .Returns("RkTavoMatchPatternAdvancedOptions"),
-        Method(162, "CreateRkTavoPatternMatchReport", &CreateObjectMethod<ReportFace>)
+        Method(162, "CreateRkTavoPatternMatchReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates an RkTavoPatternMatchReport object.")
             .Returns("RkTavoPatternMatchReport"),
     });
 

@@ -168,9 +168,6 @@ class COleRkTavoPatternMatchReport : public COleRkTavoObjects {
 
 // ---- What the match methods share ----
 
-// The template of a learn method, opened for writing without telling its viewers: its pixels stay.
-TavoImage* OpenTemplateForLearning(RkTavoBufferPtr& image);
-
 // Converts a match method's report, images and search rectangle in this order, runs the library call
 // on them with the report's array open, and ends as the vision methods end.
 using MatchCall =

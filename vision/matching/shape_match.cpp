@@ -16,6 +16,7 @@ using automation::Guid;
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_MODEL(CRkTavoShapeReportItem, CRkObject, "CRkTavoShapeReportItem")
 RK_IMPLEMENT_MODEL(COleRkTavoShapeReportItem, COleDisp, "COleRkTavoShapeReportItem")
@@ -96,10 +97,6 @@ long ShapeMatch(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* patt
 using ItemFace = COleRkTavoShapeReportItem;
 using ReportFace = COleRkTavoShapeReport;
 
-[[noreturn]] void SetNotSupported(ReportFace&, long, long) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-[[noreturn]] void SetScoreNotSupported(ReportFace&, long, float) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-[[noreturn]] void SetCountNotSupported(ReportFace&, long) { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
-
 const automation::AutomationClass kItemClass = automation::Interface<ItemFace>(
     "RkTavoShapeReportItem",
     {.iid = Guid(0x4AE755AD, 0xDA0D, 0x41DE, 0x8F8F0340BD741CDDull), .help = "One object whose shape matched."},
@@ -119,16 +116,15 @@ const automation::AutomationClass kReportClass = automation::Creatable<ReportFac
     {
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
             .Returns("RkTavoShapeReportItem"),
-        Property(1, "_Count", &ReportFace::GetCount32, &SetCountNotSupported, "", "Obsolete. The number of objects.")
-            .Hidden(),
-        Property(2, "CentroidX", &ReportFace::GetCentroidX, &SetNotSupported, "Index", "Obsolete. Centroid x."),
-        Property(3, "CentroidY", &ReportFace::GetCentroidY, &SetNotSupported, "Index", "Obsolete. Centroid y."),
-        Property(4, "RectHeight", &ReportFace::GetRectHeight, &SetNotSupported, "Index", "Obsolete. Height."),
-        Property(5, "RectLeft", &ReportFace::GetRectLeft, &SetNotSupported, "Index", "Obsolete. Left edge."),
-        Property(6, "RectTop", &ReportFace::GetRectTop, &SetNotSupported, "Index", "Obsolete. Top edge."),
-        Property(7, "RectWidth", &ReportFace::GetRectWidth, &SetNotSupported, "Index", "Obsolete. Width."),
-        Property(8, "Score", &ReportFace::GetScore, &SetScoreNotSupported, "Index", "Obsolete. Score."),
-        Property(9, "ShapeSize", &ReportFace::GetShapeSize, &SetNotSupported, "Index", "Obsolete. Size."),
+        ReadOnlyRefusingPut(1, "_Count", &ReportFace::GetCount32, "", "Obsolete. The number of objects.").Hidden(),
+        ReadOnlyRefusingPut(2, "CentroidX", &ReportFace::GetCentroidX, "Index", "Obsolete. Centroid x."),
+        ReadOnlyRefusingPut(3, "CentroidY", &ReportFace::GetCentroidY, "Index", "Obsolete. Centroid y."),
+        ReadOnlyRefusingPut(4, "RectHeight", &ReportFace::GetRectHeight, "Index", "Obsolete. Height."),
+        ReadOnlyRefusingPut(5, "RectLeft", &ReportFace::GetRectLeft, "Index", "Obsolete. Left edge."),
+        ReadOnlyRefusingPut(6, "RectTop", &ReportFace::GetRectTop, "Index", "Obsolete. Top edge."),
+        ReadOnlyRefusingPut(7, "RectWidth", &ReportFace::GetRectWidth, "Index", "Obsolete. Width."),
+        ReadOnlyRefusingPut(8, "Score", &ReportFace::GetScore, "Index", "Obsolete. Score."),
+        ReadOnlyRefusingPut(9, "ShapeSize", &ReportFace::GetShapeSize, "Index", "Obsolete. Size."),
     },
     &kTavoObjectsClass);
 
@@ -139,7 +135,9 @@ const automation::MemberContribution kShapeMethods(
                "SourceImage As RkTavoImage, PatternImage As RkTavoImage, DestImage As RkTavoImage, "
                "ShapeReport As RkTavoShapeReport, [ScaleInvariance], [Tolerance], [Connectivity8]",
                "Finds the objects of a binary image whose shape matches the object of a pattern image."),
-        Method(121, "CreateRkTavoShapeReport", &CreateObjectMethod<ReportFace>).Returns("RkTavoShapeReport"),
+        Method(121, "CreateRkTavoShapeReport", &CreateObjectMethod<ReportFace>, "",
+               "Creates an RkTavoShapeReport object.")
+            .Returns("RkTavoShapeReport"),
     });
 
 }  // namespace

@@ -18,6 +18,7 @@
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_MODEL(CRkTavoViewer, CRkGuiObject, "CRkTavoViewer")
 RK_IMPLEMENT_MODEL(CRkTavoViewerRegion, CRkTavoRegion, "CRkTavoViewerRegion")
@@ -123,9 +124,13 @@ BOOL CChildDisplayWnd::Create() {
     return TRUE;
 }
 
+BOOL CChildDisplayWnd::IsPreview() const { return m_viewer && m_viewer->IsRunTime(); }
+
 void CChildDisplayWnd::Embed(BOOL embed) {
     CTavoViewerCtrl* control = m_viewer ? m_viewer->Control() : nullptr;
-    if (embed && control && control->GetSafeHwnd()) {
+    // The window of a property page's run-time copy stays hidden: the preview beside the page draws it,
+    // and the control goes on showing its own until Apply.
+    if (embed && control && control->GetSafeHwnd() && !IsPreview()) {
         if (m_hWnd) tavoPrivEmbedDisplayWindow(m_hWnd, control->GetSafeHwnd());
         m_embedded = TRUE;
     } else if (m_hWnd) {
@@ -313,38 +318,45 @@ void CChildDisplayWnd::RedrawNow() {
     if (m_hWnd) RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
 }
 
-void CChildDisplayWnd::Draw(CDrawable* drawable, const RECT& logical) {
-    if (!m_hWnd || !m_embedded) return;
+void CChildDisplayWnd::Draw(CDrawable* drawable, const RECT& logical, const RECT& panelLogical) {
+    const bool preview = IsPreview();
+    if (!m_hWnd || (!m_embedded && !preview)) return;
     CDCDrawable* surface = drawable->AsDCDrawable();
     HDC target = surface ? surface->GetHdc() : nullptr;
     if (!target) return;
     CTavoViewerCtrl* control = m_viewer ? m_viewer->Control() : nullptr;
-    const bool offscreen = drawable->IsMemoryDC() || CDC(target).IsMetafile() ||
+    const bool offscreen = preview || drawable->IsMemoryDC() || CDC(target).IsMetafile() ||
                            GetDeviceCaps(target, TECHNOLOGY) == DT_RASPRINTER || !control || !control->GetSafeHwnd();
     if (!offscreen) {
         // On screen the library window shows itself: it is only brought up to date.
         if (IsWindowVisible(m_hWnd)) RedrawNow();
         return;
     }
-    // Off screen: the library renders the window into a bitmap of its size, stretched onto the place of
-    // the image area in the surface.
+    // Off screen: the library renders the window, and its toolbar and status line below it, into
+    // bitmaps of their size, stretched onto their places in the surface.
+    const auto render = [&](long width, long height, const RECT& place, auto&& paint) {
+        if (width <= 0 || height <= 0 || IsRectEmpty(&place)) return;
+        RECT device = place;
+        drawable->LPtoDP(&device);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        SetStretchBltMode(target, COLORONCOLOR);
+        paint(memory);
+        StretchBlt(target, device.left, device.top, device.right - device.left, device.bottom - device.top, memory, 0,
+                   0, width, height, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    };
     RECT client;
     GetClientRect(m_hWnd, &client);
-    if (client.right <= 0 || client.bottom <= 0) return;
-    RECT device = logical;
-    drawable->LPtoDP(&device);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    SetStretchBltMode(target, COLORONCOLOR);
-    tavoPrivRenderDisplayWindow(m_hWnd, memory, target, drawable);
-    StretchBlt(target, device.left, device.top, device.right - device.left, device.bottom - device.top, memory, 0, 0,
-               client.right, client.bottom, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    render(client.right, client.bottom, logical,
+           [&](HDC memory) { tavoPrivRenderDisplayWindow(m_hWnd, memory, target, drawable); });
+    render(client.right, m_toolsHeight, panelLogical,
+           [&](HDC memory) { tavoPrivRenderDisplayPanel(m_hWnd, memory, client.right, m_toolsHeight); });
     tavoClearError();
 }
 
@@ -390,7 +402,7 @@ void CChildDisplayWnd::CopySettings(const CChildDisplayWnd& source) {
     m_runMode = source.m_runMode, m_place = source.m_place;
     m_toolsHeight = source.m_toolsHeight, m_toolsOffset = source.m_toolsOffset;
     m_frameColor = source.m_frameColor, m_statusTextColor = source.m_statusTextColor;
-    m_imageAreaColor = source.m_imageAreaColor, m_embedded = source.m_embedded;
+    m_imageAreaColor = source.m_imageAreaColor;
     m_zoomScale = source.m_zoomScale, m_tool = source.m_tool;
     m_origin[0] = source.m_origin[0], m_origin[1] = source.m_origin[1], m_originPending = source.m_originPending;
     m_center[0] = source.m_center[0], m_center[1] = source.m_center[1], m_centerPending = source.m_centerPending;
@@ -531,8 +543,19 @@ LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 CRkTavoViewerRegion::~CRkTavoViewerRegion() { RemoveFromDisplay(); }
 
+CRkTavoViewer* CRkTavoViewerRegion::Viewer() {
+    CRkModelHost* control = GetControl();
+    if (!control) return nullptr;
+    CRkObject* root = control->GetRootObject();
+    if (!IsRunTime()) return dynamic_cast<CRkTavoViewer*>(root);
+    // A run-time region is the run-time copy's; while the control has none, the copy is being made.
+    CRkObject* copy = control->GetRuntimeRootObject();
+    return copy != root ? dynamic_cast<CRkTavoViewer*>(copy) : nullptr;
+}
+
 HWND CRkTavoViewerRegion::Window() {
-    CRkTavoViewer* viewer = ViewerOf(this);
+    if (m_displayId) return m_displayWindow && IsWindow(m_displayWindow) ? m_displayWindow : nullptr;
+    CRkTavoViewer* viewer = Viewer();
     HWND window = viewer ? viewer->Window().LibraryWindow() : nullptr;
     return window && IsWindow(window) ? window : nullptr;
 }
@@ -542,14 +565,18 @@ void CRkTavoViewerRegion::RemoveFromDisplay() {
     if (HWND window = Window()) tavoPrivRemoveDisplayContour(window, static_cast<int32_t>(m_displayId));
     tavoClearError();
     m_displayId = 0;
+    m_displayWindow = nullptr;
 }
 
 void CRkTavoViewerRegion::OnContourChanged(BOOL changed) {
     CRkTavoRegion::OnContourChanged(changed);
-    CRkTavoViewer* viewer = ViewerOf(this);
+    CRkTavoViewer* viewer = Viewer();
     if (!viewer || (viewer->Regions() && viewer->Regions()->IsApplying()) || m_applying) return;
-    HWND window = Window();
-    if (!window) return;
+    if (HWND window = Window()) ShowIn(window);
+}
+
+void CRkTavoViewerRegion::ShowIn(HWND window) {
+    if (m_displayId && window != m_displayWindow) RemoveFromDisplay();
     TavoContour* contour = Contour()->CreateROIContour();
     if (!contour) RaiseLastVisionError();
     const int32_t id = m_displayId ? tavoPrivReplaceDisplayContour(window, static_cast<int32_t>(m_displayId), contour)
@@ -557,6 +584,7 @@ void CRkTavoViewerRegion::OnContourChanged(BOOL changed) {
     tavoPrivContourInfoFree(contour);
     if (!id) RaiseLastVisionError();
     m_displayId = id;
+    m_displayWindow = window;
     tavoPrivSetDisplayContourVisible(id, m_visible);
 }
 
@@ -578,6 +606,11 @@ const TavoImage* CRkTavoViewerRegions::ViewerImage() { return m_viewer ? m_viewe
 
 void CRkTavoViewerRegions::CheckModifiable() {
     if (m_editing) RaiseVisionError(kErrorRegionsBeingEdited);
+}
+
+void CRkTavoViewerRegions::SetDefaultRegionColor(unsigned long color) {
+    CRkTavoRegions::SetDefaultRegionColor(color);
+    if (m_viewer) m_viewer->Window().UpdateDefaultRegionColor();
 }
 
 CRkTavoViewerRegion* CRkTavoViewerRegions::FindByDisplayId(long id, long* index) {
@@ -605,8 +638,9 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
         case kAdded: {
             TavoContour* contour = tavoPrivGetDisplayContour(static_cast<int32_t>(id));
             if (!contour) RaiseLastVisionError();
-            auto* region = static_cast<CRkTavoViewerRegion*>(AddNewRegion());
+            auto* region = static_cast<CRkTavoViewerRegion*>(AppendNewRegion());
             region->m_displayId = id;
+            region->m_displayWindow = m_viewer ? m_viewer->Window().LibraryWindow() : nullptr;
             region->LoadFromROIContour(contour, FALSE);
             // The drawn shape takes the collection's colour, and shows it.
             region->SetRegionColor(0, m_defaultRegionColor);
@@ -624,13 +658,17 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             long index = -1;
             if (CRkTavoViewerRegion* region = FindByDisplayId(id, &index)) {
                 region->m_displayId = 0;  // the window has dropped it already
+                region->m_displayWindow = nullptr;
                 RemoveAt(index);
             }
             break;
         }
         case kAllRemoved:
             for (long i = 0; i < GetCount(); ++i)
-                if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->m_displayId = 0;
+                if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) {
+                    region->m_displayId = 0;
+                    region->m_displayWindow = nullptr;
+                }
             RemoveAll();
             break;
         case kEditEnds:
@@ -656,6 +694,13 @@ void CRkTavoViewerRegions::RemoveAllRegions() {
     for (long i = 0; i < GetCount(); ++i)
         if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->RemoveFromDisplay();
     RemoveAll();
+}
+
+void CRkTavoViewerRegions::ShowAll() {
+    HWND window = m_viewer ? m_viewer->Window().LibraryWindow() : nullptr;
+    if (!window) return;
+    for (long i = 0; i < GetCount(); ++i)
+        if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->ShowIn(window);
 }
 
 BOOL CRkTavoViewerRegionsEditor::Remove(CRkObjectArray* array, long index) {
@@ -778,14 +823,16 @@ void CRkTavoViewer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyConte
     }
     if (other->m_mapping) m_mapping->CopyFrom(other->m_mapping, nullptr, context);
     if (other->m_background) m_background->CopyFrom(other->m_background, nullptr, context);
-    if (other->m_regions) {
-        m_regions->m_defaultRegionColor = other->m_regions->m_defaultRegionColor;
-        other->m_regions->CopyTo(m_regions);
-    }
     m_frameWidth = other->m_frameWidth, m_menuItems = other->m_menuItems;
     m_frameStyle = other->m_frameStyle, m_maxContours = other->m_maxContours;
     m_regions->m_maxContours = m_maxContours;
+    // The window first, so that the copied regions show in it: a property page's preview draws them.
     m_window.CopySettings(other->m_window);
+    if (other->m_regions) {
+        m_regions->m_defaultRegionColor = other->m_regions->m_defaultRegionColor;
+        other->m_regions->CopyTo(m_regions);
+        m_regions->ShowAll();
+    }
     SetMenuItems(m_menuItems);
     m_updatePending = other->m_updatePending, m_refreshPending = other->m_refreshPending;
     // The attached image is the copy's too; a design model made from a page's copy (an apply) is
@@ -932,6 +979,10 @@ void CRkTavoViewer::Layout() {
     if (m_displayFrame)
         m_displayFrame->SetRect(frameLogical.left, frameLogical.top, frameLogical.right, frameLogical.bottom);
     m_displayRect = toLogical(display);
+    m_panelRect =
+        panel > 0
+            ? toLogical(RECT{display.left, display.bottom + offset, display.right, display.bottom + offset + panel})
+            : RECT{};
     m_plateMiddle = toLogical(RECT{client.left + 13, client.top + 2, client.right - 13, client.bottom - 2});
     if (!control || !control->GetSafeHwnd()) return;
     m_window.Place(display);
@@ -982,7 +1033,7 @@ void CRkTavoViewer::Draw(CDrawable* drawable) {
         drawable->FillRect(displayFrame);
     }
     if (m_displayFrame && m_frameWidth > 0) m_displayFrame->Draw(drawable);
-    m_window.Draw(drawable, m_displayRect);
+    m_window.Draw(drawable, m_displayRect, m_panelRect);
     if (m_updatePending) {
         m_updatePending = FALSE;
         m_window.UpdateNow();
@@ -1347,64 +1398,75 @@ IDispatch* CTavoViewerCtrl::Detach() {
     return image;
 }
 
-const automation::AutomationClass kViewerEvents =
-    automation::Events("_DRkTavoViewerEvents", {.iid = kViewerEventsIid},
-                       {
-                           automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(
-                               kImageMouseMove, "ImageMouseMove", "Button, Shift, X, Y"),
-                           automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(
-                               kImageMouseDown, "ImageMouseDown", "Button, Shift, X, Y"),
-                           automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(kImageMouseUp, "ImageMouseUp",
-                                                                                       "Button, Shift, X, Y"),
-                           automation::Event<void(VARIANT*)>(kRegionsChanged, "RegionsChanged", "Count"),
-                           automation::Event<void(VARIANT*)>(kToolChanged, "ToolChanged", "Tool"),
-                           automation::Event<void(VARIANT*)>(kPaletteChanged, "PaletteChanged", "Palette"),
-                           automation::Event<void(VARIANT*, VARIANT*)>(kImagePanned, "ImagePanned", "dx, dy"),
-                           automation::Event<void(VARIANT*)>(kImageZoomed, "ImageZoomed", "ZoomScale"),
-                           stock_events::Click(),
-                           stock_events::DblClick(),
-                           stock_events::KeyDown(),
-                           stock_events::KeyPress(),
-                           stock_events::KeyUp(),
-                           stock_events::MouseDown(),
-                           stock_events::MouseMove(),
-                           stock_events::MouseUp(),
-                       });
+const automation::AutomationClass kViewerEvents = automation::Events(
+    "_DRkTavoViewerEvents", {.iid = kViewerEventsIid},
+    {
+        automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(
+            kImageMouseMove, "ImageMouseMove", "Button, Shift, X, Y",
+            "The mouse moved over the image; X and Y in image pixels."),
+        automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(
+            kImageMouseDown, "ImageMouseDown", "Button, Shift, X, Y",
+            "A mouse button was pressed over the image; X and Y in image pixels."),
+        automation::Event<void(short*, short*, VARIANT*, VARIANT*)>(
+            kImageMouseUp, "ImageMouseUp", "Button, Shift, X, Y",
+            "A mouse button was released over the image; X and Y in image pixels."),
+        automation::Event<void(VARIANT*)>(kRegionsChanged, "RegionsChanged", "Count",
+                                          "The user finished changing the regions; Count is their number."),
+        automation::Event<void(VARIANT*)>(kToolChanged, "ToolChanged", "Tool",
+                                          "The tool was chosen, by the program or in the pop-up menu."),
+        automation::Event<void(VARIANT*)>(kPaletteChanged, "PaletteChanged", "Palette", "The palette's type changed."),
+        automation::Event<void(VARIANT*, VARIANT*)>(kImagePanned, "ImagePanned", "dx, dy",
+                                                    "The user moved the image in the window by dx, dy pixels."),
+        automation::Event<void(VARIANT*)>(kImageZoomed, "ImageZoomed", "ZoomScale",
+                                          "The zoom changed; ZoomScale is a power of two."),
+        stock_events::Click(),
+        stock_events::DblClick(),
+        stock_events::KeyDown(),
+        stock_events::KeyPress(),
+        stock_events::KeyUp(),
+        stock_events::MouseDown(),
+        stock_events::MouseMove(),
+        stock_events::MouseUp(),
+    });
 
-const automation::Enumeration kViewerTools("RkTavoViewerTools",
-                                           {{"rktavoToolPan", kToolPan},
-                                            {"rktavoToolZoom", kToolZoom},
-                                            {"rktavoToolSelection", kToolSelection}},
-                                           "The viewer's tools that draw no region.");
+const automation::Enumeration kViewerTools(
+    "RkTavoViewerTools",
+    {{"rktavoToolPan", kToolPan, "Drags the image in the window."},
+     {"rktavoToolZoom", kToolZoom, "Zooms in with a click, out with Shift and a click."},
+     {"rktavoToolSelection", kToolSelection, "Selects, moves and reshapes regions."}},
+    "The viewer's tools that draw no region.");
 const automation::Enumeration kViewerSettings("RkTavoViewerSettings",
-                                              {{"rktavoContextSensitiveTools", kContextSensitiveToolsItem},
-                                               {"rktavoZoomToFit", kZoomToFitItem},
-                                               {"rktavoSettingShowScrollbars", 0x200000},
-                                               {"rktavoSettingShowImageInfo", 0x400000},
-                                               {"rktavoSettingShowToolInfo", 0x800000}},
+                                              {{"rktavoContextSensitiveTools", kContextSensitiveToolsItem,
+                                                "The Context Sensitive Tools entry."},
+                                               {"rktavoZoomToFit", kZoomToFitItem, "The Zoom to Fit entry."},
+                                               {"rktavoSettingShowScrollbars", 0x200000, "The Show Scrollbars entry."},
+                                               {"rktavoSettingShowImageInfo", 0x400000, "The Show Image Info entry."},
+                                               {"rktavoSettingShowToolInfo", 0x800000, "The Show Tool Info entry."}},
                                               "Display settings of the viewer's menu.");
 const automation::Enumeration kFrameStyles("RkTavoViewerFrameStyles",
-                                           {{"rktavoFrameStyleClassic", 0}, {"rktavoFrameStyle3D", 1}},
+                                           {{"rktavoFrameStyleClassic", 0, "A raised frame."},
+                                            {"rktavoFrameStyle3D", 1, "A shaded three-dimensional frame."}},
                                            "How the viewer's frame is drawn.");
-const automation::Enumeration kMappingPolicies("RkTavoDisplayMappingPolicies",
-                                               {{"rktavoMapFullDynamicRange", 0},
-                                                {"rktavoDownshift", 1},
-                                                {"rktavoMapGivenRange", 2},
-                                                {"rktavoMap90PercentDynamicRange", 3},
-                                                {"rktavoMapGivenPercentRange", 4}},
-                                               "How images of more than 8 bits are reduced for display.");
+const automation::Enumeration kMappingPolicies(
+    "RkTavoDisplayMappingPolicies",
+    {{"rktavoMapFullDynamicRange", 0, "From the image's smallest to its largest value."},
+     {"rktavoDownshift", 1, "The values shifted right."},
+     {"rktavoMapGivenRange", 2, "A given range of values."},
+     {"rktavoMap90PercentDynamicRange", 3, "The central 90 percent of the image's values."},
+     {"rktavoMapGivenPercentRange", 4, "A given range of percent of the image's values."}},
+    "How images of more than 8 bits are reduced for display.");
 const automation::Enumeration kFillStyles("RkTavoViewerBackgroundFillStyles",
-                                          {{"rktavoFillStyleSolid", 0},
-                                           {"rktavoFillStyleHatch", 2},
-                                           {"rktavoFillStyleDefault", 3}},
+                                          {{"rktavoFillStyleSolid", 0, "A solid colour."},
+                                           {"rktavoFillStyleHatch", 2, "A hatch of two colours."},
+                                           {"rktavoFillStyleDefault", 3, "The image area colour."}},
                                           "What fills the viewer around the image.");
 const automation::Enumeration kHatchStyles("RkTavoViewerBackgroundHatchStyles",
-                                           {{"rktavoHatchHorizontal", 0},
-                                            {"rktavoHatchVertical", 1},
-                                            {"rktavoHatchForwardDiagonal", 2},
-                                            {"rktavoHatchBackwardDiagonal", 3},
-                                            {"rktavoHatchCross", 4},
-                                            {"rktavoHatchDiagonalCross", 5}},
+                                           {{"rktavoHatchHorizontal", 0, "Horizontal lines."},
+                                            {"rktavoHatchVertical", 1, "Vertical lines."},
+                                            {"rktavoHatchForwardDiagonal", 2, "Lines from top left to bottom right."},
+                                            {"rktavoHatchBackwardDiagonal", 3, "Lines from bottom left to top right."},
+                                            {"rktavoHatchCross", 4, "Horizontal and vertical lines."},
+                                            {"rktavoHatchDiagonalCross", 5, "Crossed diagonal lines."}},
                                            "The hatch patterns of the viewer's background.");
 
 std::vector<CLSID> CTavoViewerCtrl::GetPropPageIDs() {
@@ -1435,7 +1497,7 @@ const automation::AutomationClass kViewerClass = automation::Creatable<CTavoView
         Property(6, "ImmediateUpdates", &V::GetImmediateUpdates, &V::SetImmediateUpdates, "",
                  "True: a changed image is shown at once."),
         Property(7, "MenuItems", &V::GetMenuItems, &V::SetMenuItems, "", "The entries of the pop-up menu."),
-        ReadOnly(8, "Image", &V::GetImage, "", "The image shown.").Returns("RkTavoImage"),
+        ReadOnlyRefusingPut(8, "Image", &V::GetImage, "", "The image shown.").Returns("RkTavoImage"),
         Property(9, "FrameColor", &V::GetFrameColor, &V::SetFrameColor, "", "The colour of the frame."),
         Property(10, "ImageAreaColor", &V::GetImageAreaColor, &V::SetImageAreaColor, "",
                  "The colour around the image."),

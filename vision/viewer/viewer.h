@@ -86,9 +86,10 @@ class CChildDisplayWnd : public CWnd {
     void UpdateNow();
     void RedrawNow();
     void PushAllSettings();
-    // Draws the library window into a drawing surface: on screen it only moves and repaints; off screen
-    // (a picture, a print) the library renders it into the surface.
-    void Draw(CDrawable* drawable, const RECT& logical);
+    // Draws the library window, and its toolbar and status line at `panelLogical`, into a drawing
+    // surface: on screen it only moves and repaints; off screen (a picture, a print, a property page's
+    // preview) the library renders them into the surface.
+    void Draw(CDrawable* drawable, const RECT& logical, const RECT& panelLogical);
     void CopySettings(const CChildDisplayWnd& source);
     void ExchangeSettings(CPersistContext* context);
     HWND LibraryWindow() const { return m_hWnd; }
@@ -97,6 +98,8 @@ class CChildDisplayWnd : public CWnd {
 
   private:
     BOOL SetOrigin(long x, long y);
+    // The window of a property page's run-time copy, which only the preview shows.
+    BOOL IsPreview() const;
     void Forward(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL UserMode();
 
@@ -110,7 +113,7 @@ class CChildDisplayWnd : public CWnd {
     BOOL m_originPending = FALSE;
     long m_center[2] = {0, 0};
     BOOL m_centerPending = FALSE;
-    BOOL m_autoDelete = FALSE, m_showToolInfo = FALSE, m_showImageInfo = FALSE, m_showToolbar = FALSE;
+    BOOL m_autoDelete = TRUE, m_showToolInfo = FALSE, m_showImageInfo = FALSE, m_showToolbar = FALSE;
     BOOL m_showScrollbars = FALSE, m_contextTools = TRUE, m_runMode = FALSE, m_zoomToFit = FALSE;
     BOOL m_nonTearing = FALSE;
     long m_toolsHeight = 0, m_toolsOffset = 0;
@@ -129,12 +132,18 @@ class CRkTavoViewerRegion : public CRkTavoRegion {
     void UpdateDisplayColor() override;
     void SetVisible(BOOL visible) override;
     void RemoveFromDisplay();
+    // Shows the region in a display window, or brings it up to date there.
+    void ShowIn(HWND window);
 
-    long m_displayId = 0;  // 0 while the window does not show the region
+    long m_displayId = 0;            // 0 while the window does not show the region
+    HWND m_displayWindow = nullptr;  // the window that shows it, while it does
     BOOL m_editing = FALSE;
     BOOL m_applying = FALSE;
 
   private:
+    // The viewer whose regions hold this one: the control's design model, or for a run-time region its
+    // run-time copy. None while that copy is being made; the copy shows its regions when it is complete.
+    CRkTavoViewer* Viewer();
     HWND Window();
 };
 
@@ -149,12 +158,16 @@ class CRkTavoViewerRegions : public CRkTavoRegions {
     // Removals by a client: from the collection and from the display window.
     void RemoveRegion(long index);
     void RemoveAllRegions();
+    // Every region into the viewer's display window.
+    void ShowAll();
     long m_maxContours = -1;
 
     CRkTavoViewerRegions();
     BOOL IsViewerRegions() override { return TRUE; }
     const TavoImage* ViewerImage() override;
     void CheckModifiable() override;
+    void SetDefaultRegionColor(unsigned long color) override;
+    BOOL CanAdd() override { return m_maxContours < 0 || GetCount() < m_maxContours; }
     CRkTavoViewer* Viewer() const { return m_viewer; }
     BOOL IsApplying() const { return m_applying; }
 
@@ -251,7 +264,8 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     IRkTavoViewer* m_cookie = nullptr;
     BOOL m_updatePending = FALSE;
     BOOL m_refreshPending = FALSE;
-    RECT m_displayRect{};  // logical, as the two below
+    RECT m_displayRect{};  // logical, as the three below
+    RECT m_panelRect{};    // the toolbar and status line below the image area; empty without them
     RECT m_plateMiddle{};  // the flat middle of the shaded frame
     CChildDisplayWnd m_window;
     RkTavoMenu m_menu;

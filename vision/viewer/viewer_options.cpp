@@ -10,6 +10,7 @@
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_MODEL(CRkTavoDisplayMappingRange, CRkTavoRange, "CRkTavoDisplayMappingRange")
 RK_IMPLEMENT_MODEL(CRkTavoDisplayMapping, CRkControlObject, "CRkTavoDisplayMapping")
@@ -139,11 +140,11 @@ void COleRkTavoViewerBackgroundOptions::DefaultBackground() {
 const automation::AutomationClass kDisplayMappingClass = automation::Interface<COleRkTavoDisplayMapping>(
     "RkTavoDisplayMapping", {.iid = kDisplayMappingIid, .help = "How the viewer shows images of more than 8 bits."},
     {
-        ReadOnly(1, "Policy", &COleRkTavoDisplayMapping::GetPolicy, "", "The mapping in effect."),
+        ReadOnlyRefusingPut(1, "Policy", &COleRkTavoDisplayMapping::GetPolicy, "", "The mapping in effect."),
         ReadOnly(2, "Range", &COleRkTavoDisplayMapping::GetRange, "", "The given range of the mapping.")
             .Returns("RkTavoRange"),
-        ReadOnly(3, "NumberOfShifts", &COleRkTavoDisplayMapping::GetNumberOfShifts, "",
-                 "The right shifts of the Downshift mapping."),
+        ReadOnlyRefusingPut(3, "NumberOfShifts", &COleRkTavoDisplayMapping::GetNumberOfShifts, "",
+                            "The right shifts of the Downshift mapping."),
         Method(4, "MapFullDynamicRange", &COleRkTavoDisplayMapping::MapFullDynamicRange, "",
                "Maps the image's smallest to largest value onto the display range."),
         Method(5, "Map90PercentDynamicRange", &COleRkTavoDisplayMapping::Map90PercentDynamicRange, "",

@@ -1191,14 +1191,8 @@ std::string StatusText(const DisplayState& s) {
     return text;
 }
 
-void PaintPanel(DisplayState& s, HWND panel) {
-    PAINTSTRUCT paint;
-    HDC target = BeginPaint(panel, &paint);
-    RECT client;
-    GetClientRect(panel, &client);
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+// The toolbar and the status line into a device context, over `client`.
+void PaintPanelInto(DisplayState& s, HDC dc, const RECT& client) {
     HBRUSH face = CreateSolidBrush(s.frameColor);
     FillRect(dc, &client, face);
     DeleteObject(face);
@@ -1219,6 +1213,17 @@ void PaintPanel(DisplayState& s, HWND panel) {
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
         SelectObject(dc, oldFont);
     }
+}
+
+void PaintPanel(DisplayState& s, HWND panel) {
+    PAINTSTRUCT paint;
+    HDC target = BeginPaint(panel, &paint);
+    RECT client;
+    GetClientRect(panel, &client);
+    HDC dc = CreateCompatibleDC(target);
+    HBITMAP bitmap = CreateCompatibleBitmap(target, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    PaintPanelInto(s, dc, client);
     BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
@@ -1504,6 +1509,13 @@ int32_t HV_CALL tavoPrivRenderDisplayWindow(void* window, void* memoryDC, void* 
         RECT client;
         GetClientRect(s.window, &client);
         PaintInto(s, static_cast<HDC>(memoryDC), client.right, client.bottom);
+    });
+}
+
+int32_t HV_CALL tavoPrivRenderDisplayPanel(void* window, void* dc, int32_t width, int32_t height) {
+    return WithWindow(window, [&](DisplayState& s) {
+        hv::Require(dc != nullptr && width >= 0 && height >= 0, kTavoErrorInvalidParameter);
+        PaintPanelInto(s, static_cast<HDC>(dc), RECT{0, 0, width, height});
     });
 }
 

@@ -743,6 +743,127 @@ std::vector<double> Sample(const cv::Mat& view, const ScanLine& line) {
 
 constexpr int kLinesPerDirection = 24;
 
+// ---- RSS Limited (GS1 DataBar Limited) ----
+
+// A guard bar, the left data character (14 elements, 26 modules), the check character (14 elements,
+// 18 modules), the right data character and the closing space and bar: 45 runs from the first bar.
+constexpr int kLimitedRuns = 45;
+constexpr int kLimitedCharacterValues = 2013571;
+
+// The element widths of the check character for each checksum 0 to 88.
+constexpr const char* kLimitedChecks[89] = {
+    "11111111113311", "11111111123211", "11111111133111", "11111112113211", "11111112123111", "11111113113111",
+    "11111211113211", "11111211123111", "11111212113111", "11111311113111", "11121111113211", "11121111123111",
+    "11121112113111", "11121211113111", "11131111113111", "12111111113211", "12111111123111", "12111112113111",
+    "12111211113111", "12121111113111", "13111111113111", "11111111212311", "11111111222211", "11111111232111",
+    "11111112212211", "11111112222111", "11111113212111", "11111211212211", "11111211222111", "11111212212111",
+    "11111311212111", "11121111212211", "11121111222111", "11121112212111", "11121211212111", "11131111212111",
+    "12111111212211", "12111111222111", "12111112212111", "12111211212111", "12121111212111", "13111111212111",
+    "11111111311311", "11111111321211", "11111112311211", "11121111311211", "12111111311211", "11111121112311",
+    "11111121122211", "11111121132111", "11111122112211", "11121121112211", "11121121122111", "11121122112111",
+    "11121221112111", "11131121112111", "12111121112211", "12111121122111", "12121121112111", "11112111112311",
+    "11112111122211", "11112111132111", "11112112112211", "11112112122111", "11112211112211", "12112111112211",
+    "12112111122111", "12112112112111", "12112211112111", "12122111112111", "13112111112111", "11211111112311",
+    "11211111122211", "11211111132111", "11211112112211", "11211112122111", "11211113112111", "11211211112211",
+    "11211211122111", "11221111112211", "21111111122211", "21111111132111", "21111112112211", "21111112122111",
+    "21111113112111", "21111211122111", "21111212112111", "21121111122111", "21111111221211",
+};
+
+// The widths of n modules over some elements, each at most `widest` wide, to their number in the
+// enumeration of all such widths (with none of width 1 everywhere left out when `noNarrow`).
+int RssValue(const int* widths, int elements, int widest, bool noNarrow) {
+    auto choose = [](int n, int r) {
+        if (r < 0 || r > n) return 0L;
+        long c = 1;
+        for (int i = 1; i <= r; ++i) c = c * (n - r + i) / i;
+        return c;
+    };
+    int n = 0;
+    for (int i = 0; i < elements; ++i) n += widths[i];
+    long value = 0;
+    unsigned narrowMask = 0;
+    for (int bar = 0; bar < elements - 1; ++bar) {
+        int width = 1;
+        for (narrowMask |= 1u << bar; width < widths[bar]; ++width, narrowMask &= ~(1u << bar)) {
+            long sub = choose(n - width - 1, elements - bar - 2);
+            if (noNarrow && narrowMask == 0 && n - width - (elements - bar - 1) >= elements - bar - 1)
+                sub -= choose(n - width - (elements - bar), elements - bar - 2);
+            if (elements - bar - 1 > 1) {
+                long less = 0;
+                for (int most = n - width - (elements - bar - 2); most > widest; --most)
+                    less += choose(n - width - most - 1, elements - bar - 3);
+                sub -= less * (elements - 1 - bar);
+            } else if (n - width > widest) {
+                --sub;
+            }
+            value += sub;
+        }
+        n -= width;
+    }
+    return static_cast<int>(value);
+}
+
+// A data character: its odd elements and its even ones fall in one of seven groups by their module
+// counts; -1 for widths of none.
+int LimitedCharacter(const int (&widths)[14]) {
+    constexpr int kBase[7] = {0, 183064, 820064, 1000776, 1491021, 1979845, 1996939};
+    constexpr int kEvenCount[7] = {28, 728, 6454, 203, 2408, 1, 16632};
+    constexpr int kOddModules[7] = {17, 13, 9, 15, 11, 19, 7};
+    constexpr int kEvenModules[7] = {9, 13, 17, 11, 15, 7, 19};
+    constexpr int kOddWidest[7] = {6, 5, 3, 5, 4, 8, 1};
+    constexpr int kEvenWidest[7] = {3, 4, 6, 4, 5, 1, 8};
+    int odd[7], even[7], oddSum = 0, evenSum = 0;
+    for (int i = 0; i < 7; ++i)
+        odd[i] = widths[2 * i], even[i] = widths[2 * i + 1], oddSum += odd[i], evenSum += even[i];
+    for (int g = 0; g < 7; ++g) {
+        if (oddSum != kOddModules[g] || evenSum != kEvenModules[g]) continue;
+        for (int i = 0; i < 7; ++i)
+            if (odd[i] > kOddWidest[g] || even[i] > kEvenWidest[g]) return -1;
+        const int oddValue = RssValue(odd, 7, kOddWidest[g], false),
+                  evenValue = RssValue(even, 7, kEvenWidest[g], true);
+        if (evenValue >= kEvenCount[g]) return -1;
+        const int value = kBase[g] + oddValue * kEvenCount[g] + evenValue;
+        return value < (g < 6 ? kBase[g + 1] : kLimitedCharacterValues) ? value : -1;
+    }
+    return -1;
+}
+
+// The 14 widths of a character in modules, or false when they do not round to `total`.
+bool CharacterModules(const double* widths, int total, int (&modules)[14]) {
+    const std::string rounded = Modules(widths, 14, total);
+    if (rounded.size() != 14) return false;
+    for (int i = 0; i < 14; ++i) modules[i] = rounded[static_cast<size_t>(i)] - '0';
+    return true;
+}
+
+// The GTIN of 14 digits, its check digit computed; the check character is always verified.
+std::string DecodeRssLimited(const Runs& runs, size_t at) {
+    if (runs.widths.size() < at + kLimitedRuns) return {};
+    const double* w = runs.widths.data() + at;
+    const double module = Sum(w, kLimitedRuns) / 73;
+    if (!GuardFits(w, 1, module) || !GuardFits(w + 43, 2, module) || runs.quietBefore[at / 2] < module) return {};
+    int left[14], check[14], right[14];
+    if (!CharacterModules(w + 1, 26, left) || !CharacterModules(w + 15, 18, check) ||
+        !CharacterModules(w + 29, 26, right))
+        return {};
+    // The checksum: the widths weighted by powers of 3 modulo 89, left then right.
+    int checksum = 0, weight = 1;
+    for (const int* character : {left, right})
+        for (int i = 0; i < 14; ++i, weight = weight * 3 % 89) checksum += weight * character[i];
+    checksum %= 89;
+    for (int i = 0; i < 14; ++i)
+        if (kLimitedChecks[checksum][i] - '0' != check[i]) return {};
+    const int leftValue = LimitedCharacter(left), rightValue = LimitedCharacter(right);
+    if (leftValue < 0 || rightValue < 0) return {};
+    const long long value = static_cast<long long>(leftValue) * kLimitedCharacterValues + rightValue;
+    if (value > 1999999999999LL) return {};
+    std::string digits = std::to_string(value);
+    digits.insert(0, 13 - digits.size(), '0');
+    for (char d = '0'; d <= '9'; ++d)
+        if (EanChecksum(digits + d)) return digits + d;
+    return {};
+}
+
 struct Reading {
     std::string text;
     int32_t type;
@@ -812,8 +933,17 @@ std::vector<Reading> DecodeLine(const Runs& runs, int32_t types, bool validate, 
                 continue;
             }
         }
-        // Pharmacode reads differently backwards: only left to right, the whole line one code.
-        if ((types & kTavoBarcodePharmacode) && forward) {
+        if (types & kTavoBarcodeRSSLimited) {
+            const std::string digits = DecodeRssLimited(runs, at);
+            if (!digits.empty()) {
+                found.push_back({digits, kTavoBarcodeRSSLimited});
+                continue;
+            }
+        }
+        // Pharmacode reads differently backwards: only left to right, the whole line one code, and so
+        // not along a turned line, which has no left and right. Having no check character, it is not
+        // read from a line with the blur taken out either.
+        if ((types & kTavoBarcodePharmacode) && forward && !runs.restored) {
             const std::string value = DecodePharmacode(runs, at);
             if (!value.empty()) found.push_back({value, kTavoBarcodePharmacode});
         }
@@ -864,7 +994,7 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                     for (int way = 0; way < 2; ++way) {
                         for (Runs runs : {RunsOf(look), EdgeRunsOf(look)}) {
                             runs.restored = restored;
-                            for (const auto& reading : DecodeLine(runs, types, validate != 0, way == 0)) {
+                            for (const auto& reading : DecodeLine(runs, types, validate != 0, way == 0 && !turned)) {
                                 read.insert({reading.text, reading.type});
                                 ends[{reading.text, reading.type}] = {reading.start, reading.stop};
                             }

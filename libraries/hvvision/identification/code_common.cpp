@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hvvision/codes.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/image/image.h"
@@ -40,6 +41,31 @@ bool RotationAllowed(int mode, double degrees) {
     double off = std::fmod(std::abs(degrees - wanted), 360.0);
     off = std::min(off, 360.0 - off);
     return off <= kTolerance;
+}
+
+void SetBarcode2DReports(TavoHandle& report, const std::vector<Code2D>& codes) {
+    auto* old = static_cast<Priv_Barcode2DReport*>(report.data);
+    for (int32_t i = 0; i < report.count; ++i) {
+        ReleaseHandle(old[i].data);
+        tavoPrivHandleFree(old[i].boundingPoints);
+    }
+    ResizeHandle(report, sizeof(Priv_Barcode2DReport), 0);
+    ResizeHandle(report, sizeof(Priv_Barcode2DReport), static_cast<int32_t>(codes.size()));
+    auto* records = static_cast<Priv_Barcode2DReport*>(report.data);
+    for (size_t k = 0; k < codes.size(); ++k) {
+        Priv_Barcode2DReport& r = records[k];
+        r = Priv_Barcode2DReport{};
+        r.type = codes[k].type;
+        r.binary = IsBinary(codes[k].data);
+        SetHandleText(r.data, codes[k].data);
+        Require(tavoPrivHandleAllocate(&r.boundingPoints) == 0, kTavoErrorMemoryFull);
+        tavoPrivHandleInit(r.boundingPoints);
+        SetCorners(r.boundingPoints, codes[k].corners);
+        r.numErrorsCorrected = codes[k].errors;
+        r.numErasuresCorrected = codes[k].erasures;
+        r.rows = codes[k].rows;
+        r.columns = codes[k].columns;
+    }
 }
 
 }  // namespace hv

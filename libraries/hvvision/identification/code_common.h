@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -20,5 +21,15 @@ void SetCorners(TavoHandle* points, const std::array<TavoPoint, 4>& corners);
 // Whether a code turned by `degrees` (counter-clockwise, 0 to 360) is one that the rotation mode asks
 // for: 1 to 4 within 5 degrees of 0, 90, 180 or 270, any other value any turn.
 bool RotationAllowed(int mode, double degrees);
+
+// One code read by the older reader of two-dimensional codes.
+struct Code2D {
+    int32_t type = 0;  // kTavoBarcode2DType...
+    std::string data;
+    std::array<TavoPoint, 4> corners{};
+    int errors = 0, erasures = 0, rows = 0, columns = 0;
+};
+// Replaces the elements of a report array of Priv_Barcode2DReport by the codes.
+void SetBarcode2DReports(TavoHandle& report, const std::vector<Code2D>& codes);
 
 }  // namespace hv

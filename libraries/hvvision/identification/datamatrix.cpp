@@ -17,6 +17,7 @@
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/identification/code_common.h"
+#include "libraries/hvvision/identification/pdf417.h"
 #include "libraries/hvvision/image/image.h"
 
 namespace hv {
@@ -501,36 +502,28 @@ int32_t HV_CALL tavoPrivReadTwoDimensionalBarcode(const TavoImage* image, int32_
         Require(codeType == kTavoCode2DDataMatrix || codeType == kTavoCode2DPDF417, kTavoErrorInvalidParameter);
         Require(report->count == 0 || report->elementSize == static_cast<int32_t>(sizeof(Priv_Barcode2DReport)),
                 kTavoErrorInvalidParameter);
-        // No PDF417 decoder here, nor one for ECC 000 to 140.
-        Require(codeType == kTavoCode2DDataMatrix && options->subtype != 1, kTavoErrorCodeTypeNotSupported);
+        if (codeType == kTavoCode2DPDF417) {
+            SetBarcode2DReports(*report, ReadPDF417(source, roi, *options));
+            return 1;
+        }
+        // No decoder here for ECC 000 to 140.
+        Require(options->subtype != 1, kTavoErrorCodeTypeNotSupported);
         Search how;
         if (options->contrast == 1) how.inversions = {false};
         if (options->contrast == 2) how.inversions = {true};
         how.mirrorings = {false};
         how.sizeRequest = options->barcodeShape == 1 ? DmtxSymbolRectAuto : DmtxSymbolSquareAuto;
         how.maxCount = options->searchMode == 0 || options->searchMode == -1 ? 64 : 1;
-        const std::vector<Found> found = Find(source, roi, how);
-        auto* old = static_cast<Priv_Barcode2DReport*>(report->data);
-        for (int32_t i = 0; i < report->count; ++i) {
-            ReleaseHandle(old[i].data);
-            tavoPrivHandleFree(old[i].boundingPoints);
+        std::vector<Code2D> codes;
+        for (Found& f : Find(source, roi, how)) {
+            Code2D code;
+            code.type = kTavoBarcode2DTypeDataMatrixECC200;
+            code.data = std::move(f.data);
+            code.corners = f.corners;
+            code.errors = f.errors, code.rows = f.rows, code.columns = f.columns;
+            codes.push_back(std::move(code));
         }
-        ResizeHandle(*report, sizeof(Priv_Barcode2DReport), 0);
-        ResizeHandle(*report, sizeof(Priv_Barcode2DReport), static_cast<int32_t>(found.size()));
-        auto* records = static_cast<Priv_Barcode2DReport*>(report->data);
-        for (size_t k = 0; k < found.size(); ++k) {
-            Priv_Barcode2DReport& r = records[k];
-            r = Priv_Barcode2DReport{};
-            r.type = kTavoBarcode2DTypeDataMatrixECC200;
-            r.binary = IsBinary(found[k].data);
-            SetHandleText(r.data, found[k].data);
-            Require(tavoPrivHandleAllocate(&r.boundingPoints) == 0, kTavoErrorMemoryFull);
-            tavoPrivHandleInit(r.boundingPoints);
-            SetCorners(r.boundingPoints, found[k].corners);
-            r.numErrorsCorrected = found[k].errors;
-            r.rows = found[k].rows;
-            r.columns = found[k].columns;
-        }
+        SetBarcode2DReports(*report, codes);
         return 1;
     });
 }

@@ -1,10 +1,13 @@
 // QR codes, Model 2 and Micro QR (ISO/IEC 18004). The picture is binarised (local contrast, then a global
-// threshold), finder patterns are found as runs of 1:1:3:1:1 across rows and confirmed down their
-// column, and each triple of finders that forms a right angle is tried as a symbol: its grid is placed
-// by the finders (and by the bottom-right alignment pattern under perspective), its format and version
-// are read from their two copies, the cells are sampled and unmasked, the codewords de-interleaved and
-// corrected block by block, and the segments decoded into text and tokens. A finder that is no corner
-// of such a triple is tried as the one finder of a Micro QR symbol, turned as its square core says.
+// threshold, then local contrast of the smoothed picture), finder patterns are found as runs of
+// 1:1:3:1:1 across rows and confirmed down their column, and triples of finders at about a right
+// angle are tried as symbols, the likeliest first: the grid is placed by the finders' centres, the
+// sides of their rings (which give the perspective) and the bottom-right alignment pattern; a large
+// symbol that still fails is followed along all its alignment patterns, piece by piece. Format and
+// version are read from their two copies, the timing patterns checked, the cells sampled and
+// unmasked, the codewords de-interleaved and corrected block by block, and the segments decoded into
+// text and tokens. A finder that is no corner of such a triple is tried as the one finder of a Micro
+// QR symbol, placed by its ring.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -263,14 +266,31 @@ struct Read {
 };
 
 // Where a symbol's cells lie in the picture: from cell coordinates (x right, y down, 0 to side) to
-// pixels.
+// pixels. A symbol that bends is placed piece by piece: one perspective for each square between
+// neighbouring lines of its alignment patterns (those of the border squares reach on to the edges).
 struct Grid {
     cv::Matx33d toPicture;
     int side = 0;
+    std::vector<double> lines;        // where the pieces meet, along both axes; empty for one piece
+    std::vector<cv::Matx33d> pieces;  // row by row
     cv::Point2d At(double x, double y) const {
-        const double w = toPicture(2, 0) * x + toPicture(2, 1) * y + toPicture(2, 2);
-        return {(toPicture(0, 0) * x + toPicture(0, 1) * y + toPicture(0, 2)) / w,
-                (toPicture(1, 0) * x + toPicture(1, 1) * y + toPicture(1, 2)) / w};
+        const cv::Matx33d& h = pieces.empty() ? toPicture : pieces[Piece(y) * (lines.size() - 1) + Piece(x)];
+        const double w = h(2, 0) * x + h(2, 1) * y + h(2, 2);
+        return {(h(0, 0) * x + h(0, 1) * y + h(0, 2)) / w, (h(1, 0) * x + h(1, 1) * y + h(1, 2)) / w};
+    }
+    // The symbol's corners in the picture: top left, top right, bottom right, bottom left.
+    std::array<TavoPoint, 4> Corners() const {
+        const cv::Point2d at[4] = {At(0, 0), At(side, 0), At(side, side), At(0, side)};
+        std::array<TavoPoint, 4> corners;
+        for (size_t k = 0; k < 4; ++k) corners[k] = {static_cast<float>(at[k].x), static_cast<float>(at[k].y)};
+        return corners;
+    }
+
+  private:
+    size_t Piece(double at) const {
+        size_t k = 0;
+        while (k + 2 < lines.size() && at >= lines[k + 1]) ++k;
+        return k;
     }
 };
 
@@ -445,8 +465,8 @@ bool DecodeSegments(const std::vector<uint8_t>& bytes, int bits, const SegmentRu
 }
 
 // The format (level and mask) whose code is nearest to what either copy reads, or -1.
-int ReadFormat(const std::vector<uint8_t>& cells, int side) {
-    auto cell = [&](int x, int y) { return cells[static_cast<size_t>(y * side + x)]; };
+template <typename CellAt>
+int ReadFormat(const CellAt& cell, int side) {
     int first = 0, second = 0;
     for (int i = 0; i <= 5; ++i) first |= cell(8, i) << i;
     first |= cell(8, 7) << 6 | cell(8, 8) << 7 | cell(7, 8) << 8;
@@ -463,12 +483,13 @@ int ReadFormat(const std::vector<uint8_t>& cells, int side) {
 }
 
 // The version that the two version blocks name, or 0 when neither is near a version's code.
-int ReadVersion(const std::vector<uint8_t>& cells, int side) {
+template <typename CellAt>
+int ReadVersion(const CellAt& cell, int side) {
     int first = 0, second = 0;
     for (int i = 0; i < 18; ++i) {
         const int a = side - 11 + i % 3, b = i / 3;
-        first |= cells[static_cast<size_t>(b * side + a)] << i;   // top right: x = a, y = b
-        second |= cells[static_cast<size_t>(a * side + b)] << i;  // bottom left: x = b, y = a
+        first |= cell(a, b) << i;   // top right
+        second |= cell(b, a) << i;  // bottom left
     }
     int best = 0, bestDistance = 4;
     for (int version = 7; version <= kVersions; ++version) {
@@ -479,21 +500,27 @@ int ReadVersion(const std::vector<uint8_t>& cells, int side) {
     return best;
 }
 
-// Cells of the grid, 1 dark: each the majority of nine samples about its centre.
+// The binarised pixel under a point of the picture: 1 dark, 0 light, -1 outside.
+int DarkAt(const cv::Mat& dark, cv::Point2d p) {
+    const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+    return x < 0 || y < 0 || x >= dark.cols || y >= dark.rows ? -1 : dark.at<uint8_t>(y, x);
+}
+
+// One cell of the grid, 1 dark: the majority of nine samples close about its centre (close enough
+// to fall inside a round dot).
+int SampleCell(const cv::Mat& dark, const Grid& grid, int x, int y) {
+    int votes = 0, samples = 0;
+    for (double oy : {0.4, 0.5, 0.6})
+        for (double ox : {0.4, 0.5, 0.6})
+            if (const int value = DarkAt(dark, grid.At(x + ox, y + oy)); value >= 0) votes += value, ++samples;
+    return samples > 0 && 2 * votes > samples;
+}
+
 std::vector<uint8_t> SampleCells(const cv::Mat& dark, const Grid& grid) {
     std::vector<uint8_t> cells(static_cast<size_t>(grid.side * grid.side), 0);
     for (int y = 0; y < grid.side; ++y)
-        for (int x = 0; x < grid.side; ++x) {
-            int votes = 0, samples = 0;
-            for (double oy : {0.3, 0.5, 0.7})
-                for (double ox : {0.3, 0.5, 0.7}) {
-                    const cv::Point2d p = grid.At(x + ox, y + oy);
-                    const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
-                    if (px < 0 || py < 0 || px >= dark.cols || py >= dark.rows) continue;
-                    votes += dark.at<uint8_t>(py, px), ++samples;
-                }
-            cells[static_cast<size_t>(y * grid.side + x)] = samples > 0 && 2 * votes > samples;
-        }
+        for (int x = 0; x < grid.side; ++x)
+            cells[static_cast<size_t>(y * grid.side + x)] = static_cast<uint8_t>(SampleCell(dark, grid, x, y));
     return cells;
 }
 
@@ -546,72 +573,313 @@ bool DataCodewords(const std::vector<uint8_t>& cells, int version, Level level, 
     return true;
 }
 
-// The centre of the alignment pattern nearest to where the grid expects it, searched within a few
-// cells: a dark centre of one cell inside a light ring inside a dark ring.
+// Through a dark pixel, along one direction: whether it is the centre of an alignment pattern (a dark
+// run of about a cell between two light runs of about a cell, each with dark beyond it; the outer
+// ring may run on into dark cells next to it), and the offset of the centre run's middle.
+std::optional<double> AlignmentCross(const cv::Mat& dark, int x, int y, int dx, int dy, double module) {
+    const int most = static_cast<int>(module * 2) + 2;
+    auto at = [&](int k) {
+        const int px = x + k * dx, py = y + k * dy;
+        return px < 0 || py < 0 || px >= dark.cols || py >= dark.rows ? -1 : dark.at<uint8_t>(py, px);
+    };
+    int back = 0, ahead = 1;
+    while (at(-back) == 1 && back <= most) ++back;
+    while (at(ahead) == 1 && ahead <= most) ++ahead;
+    int lightBack = 0, lightAhead = 0;
+    while (at(-back - lightBack) == 0 && lightBack <= most) ++lightBack;
+    while (at(ahead + lightAhead) == 0 && lightAhead <= most) ++lightAhead;
+    if (at(-back - lightBack) != 1 || at(ahead + lightAhead) != 1) return std::nullopt;
+    const double slack = module * 0.6 + 0.5;
+    for (int run : {back + ahead - 1, lightBack, lightAhead})
+        if (std::abs(run - module) > slack) return std::nullopt;
+    return (ahead - back) / 2.0;  // the centre run covers -back + 1 to ahead - 1
+}
+
+// The centre of the alignment pattern nearest to where the grid expects it, searched within five
+// cells about it.
 std::optional<cv::Point2d> FindAlignment(const cv::Mat& dark, cv::Point2d expected, double module) {
     const int reach = static_cast<int>(module * 5) + 2;
+    const int ex = static_cast<int>(expected.x), ey = static_cast<int>(expected.y);
     std::optional<cv::Point2d> best;
     double bestDistance = 1e18;
-    const int maxRun = static_cast<int>(module * 2) + 2;
-    for (int y = static_cast<int>(expected.y) - reach; y <= static_cast<int>(expected.y) + reach; ++y) {
-        if (y < 0 || y >= dark.rows) continue;
-        for (int x = static_cast<int>(expected.x) - reach; x <= static_cast<int>(expected.x) + reach; ++x) {
-            if (x < 0 || x >= dark.cols || dark.at<uint8_t>(y, x) != 1) continue;
-            // Runs through (x, y) across and down: dark centre, light, dark, each about a cell.
-            auto runsOk = [&](int dx, int dy, double* centre) {
-                int k = 0, c = 0, lightA = 0, lightB = 0, darkA = 0, darkB = 0;
-                auto at = [&](int step) {
-                    const int px = x + step * dx, py = y + step * dy;
-                    return px < 0 || py < 0 || px >= dark.cols || py >= dark.rows ? -1 : dark.at<uint8_t>(py, px);
-                };
-                while (at(k) == 1 && c <= maxRun) ++c, --k;
-                while (at(k) == 0 && lightA <= maxRun) ++lightA, --k;
-                while (at(k) == 1 && darkA <= maxRun) ++darkA, --k;
-                const int start = k + 1 + darkA + lightA;
-                k = 1;
-                while (at(k) == 1 && c <= maxRun) ++c, ++k;
-                while (at(k) == 0 && lightB <= maxRun) ++lightB, ++k;
-                while (at(k) == 1 && darkB <= maxRun) ++darkB, ++k;
-                const double slack = module * 0.6 + 0.5;
-                for (int run : {c, lightA, lightB, darkA, darkB})
-                    if (std::abs(run - module) > slack) return false;
-                *centre = start + c / 2.0;
-                return true;
-            };
-            double cx = 0, cy = 0;
-            if (!runsOk(1, 0, &cx) || !runsOk(0, 1, &cy)) continue;
-            const cv::Point2d at(x + cx, y + cy);
-            const double distance = cv::norm(at - expected);
-            if (distance < bestDistance) best = at, bestDistance = distance;
+    for (int y = std::max(0, ey - reach); y <= std::min(dark.rows - 1, ey + reach); ++y) {
+        const uint8_t* row = dark.ptr<uint8_t>(y);
+        for (int x = std::max(0, ex - reach); x <= std::min(dark.cols - 1, ex + reach); ++x) {
+            if (row[x] != 1 || (x > 0 && row[x - 1] == 1)) continue;  // the first pixel of each dark run
+            const auto across = AlignmentCross(dark, x, y, 1, 0, module);
+            if (!across) continue;
+            const int cx = static_cast<int>(std::lround(x + *across));
+            const auto down = AlignmentCross(dark, cx, y, 0, 1, module);
+            if (!down) continue;
+            const int cy = static_cast<int>(std::lround(y + *down));
+            const auto again = AlignmentCross(dark, cx, cy, 1, 0, module);
+            if (!again) continue;
+            const cv::Point2d centre(cx + *again, y + *down);
+            const double distance = cv::norm(centre - expected);
+            if (distance < bestDistance) best = centre, bestDistance = distance;
         }
     }
     return best;
 }
 
-// Grids of a symbol of `side` cells whose finders lie at the three centres: under perspective the
-// bottom-right alignment pattern gives a fourth point; the grid of the finders alone comes last.
-std::vector<Grid> PlaceGrids(const cv::Mat& dark, cv::Point2d topLeft, cv::Point2d topRight, cv::Point2d bottomLeft,
-                             int side, int version, double module) {
-    const float far = static_cast<float>(side - 3.5);
-    const cv::Point2f cellsAffine[3] = {{3.5f, 3.5f}, {far, 3.5f}, {3.5f, far}};
-    const cv::Point2f picture[3] = {topLeft, topRight, bottomLeft};
+// Where the corners of the middle line of a finder's dark ring lie in the cells of a symbol `side`
+// cells wide: of the top-left (0), top-right (1) or bottom-left (2) finder, in the order top left,
+// top right, bottom right, bottom left.
+std::array<cv::Point2d, 4> RingCells(int finder, double side) {
+    const double x = finder == 1 ? side - 7 : 0, y = finder == 2 ? side - 7 : 0;
+    return {cv::Point2d(x + 0.5, y + 0.5), cv::Point2d(x + 6.5, y + 0.5), cv::Point2d(x + 6.5, y + 6.5),
+            cv::Point2d(x + 0.5, y + 6.5)};
+}
+
+// The perspective that carries four cells onto four points.
+cv::Matx33d Perspective(const std::array<cv::Point2d, 4>& cells, const std::array<cv::Point2d, 4>& points) {
+    cv::Point2f from[4], to[4];
+    for (size_t k = 0; k < 4; ++k) from[k] = cells[k], to[k] = points[k];
+    return cv::Matx33d(cv::getPerspectiveTransform(from, to).ptr<double>());
+}
+
+// The corners of the middle line of a finder's dark ring, at (0.5, 0.5), (6.5, 0.5), (6.5, 6.5) and
+// (0.5, 6.5) of its cells, for a symbol whose x and y axes run along `ax` and `ay` in the picture.
+// Rays from the centre cross the core, the light ring and the dark ring of each side; a line is
+// fitted to the middles of the dark ring along them (which a threshold that widens or narrows the
+// dark cells leaves in place), and the corners are where the lines of neighbouring sides meet. Rays
+// that run on into cells next to the ring are left out; nothing when a side has too few.
+std::optional<std::array<cv::Point2d, 4>> FinderCorners(const cv::Mat& dark, const Finder& finder, cv::Point2d ax,
+                                                        cv::Point2d ay) {
+    ax /= cv::norm(ax), ay /= cv::norm(ay);
+    const double m = finder.module;
+    const cv::Point2d normals[4] = {-ay, ax, ay, -ax}, tangents[4] = {ax, ay, -ax, -ay};
+    cv::Vec4f lines[4];
+    for (int side = 0; side < 4; ++side) {
+        std::vector<cv::Point2f> edge;
+        for (int i = -6; i <= 6; ++i) {
+            cv::Point2d ray = normals[side] + tangents[side] * (i / 8.0);
+            const double stretch = cv::norm(ray);
+            ray /= stretch;
+            constexpr double kStep = 0.5;
+            // Runs along the ray: the core, the light ring, the dark ring, then light.
+            int runs[3] = {0, 0, 0}, state = 0;
+            double t = 0;
+            for (; t < 6 * m * stretch && state < 3; t += kStep) {
+                const int value = DarkAt(dark, finder.centre + t * ray);
+                if (value < 0) break;
+                const int wanted = state == 1 ? 0 : 1;
+                if (value == wanted) {
+                    ++runs[state];
+                } else if (state < 2 || value == 0) {
+                    ++state;
+                    if (state < 3) runs[state] = 1;
+                }
+            }
+            if (state < 3) continue;
+            const double light = runs[1] * kStep / stretch, ring = runs[2] * kStep / stretch;
+            if (light < 0.4 * m || light > 1.8 * m || ring < 0.4 * m || ring > 1.8 * m) continue;
+            // The ring runs from the first dark sample after the light ring to the last one before light.
+            const double middle = t - kStep - kStep / 2 - ring * stretch / 2;
+            const cv::Point2d mid = finder.centre + middle * ray;
+            edge.emplace_back(static_cast<float>(mid.x), static_cast<float>(mid.y));
+        }
+        if (edge.size() < 4) return std::nullopt;
+        cv::fitLine(edge, lines[side], cv::DIST_HUBER, 0, 0.01, 0.01);
+    }
+    // Where the lines of two sides meet.
+    auto meet = [&](const cv::Vec4f& p, const cv::Vec4f& q) -> std::optional<cv::Point2d> {
+        const double det = p[0] * q[1] - p[1] * q[0];
+        if (std::abs(det) < 0.3) return std::nullopt;  // nearly parallel
+        const double s = ((q[2] - p[2]) * q[1] - (q[3] - p[3]) * q[0]) / det;
+        return cv::Point2d(p[2] + s * p[0], p[3] + s * p[1]);
+    };
+    const int sides[4][2] = {{0, 3}, {0, 1}, {2, 1}, {2, 3}};  // top-left, top-right, bottom-right, bottom-left
+    std::array<cv::Point2d, 4> corners;
+    for (int k = 0; k < 4; ++k) {
+        const auto corner = meet(lines[sides[k][0]], lines[sides[k][1]]);
+        if (!corner) return std::nullopt;
+        const double out = cv::norm(*corner - finder.centre) / std::sqrt(2.0);
+        if (out < 2 * m || out > 4.5 * m) return std::nullopt;
+        corners[static_cast<size_t>(k)] = *corner;
+    }
+    return corners;
+}
+
+// The perspective that carries the cells onto the points best, by least squares.
+std::optional<cv::Matx33d> FitPerspective(const std::vector<cv::Point2d>& cells,
+                                          const std::vector<cv::Point2d>& points) {
+    const int n = static_cast<int>(cells.size());
+    if (n < 4) return std::nullopt;
+    cv::Mat a(2 * n, 8, CV_64F, cv::Scalar(0)), b(2 * n, 1, CV_64F);
+    for (int i = 0; i < n; ++i) {
+        const double x = cells[static_cast<size_t>(i)].x, y = cells[static_cast<size_t>(i)].y;
+        const double u = points[static_cast<size_t>(i)].x, v = points[static_cast<size_t>(i)].y;
+        double* r = a.ptr<double>(2 * i);
+        r[0] = x, r[1] = y, r[2] = 1, r[6] = -x * u, r[7] = -y * u;
+        r = a.ptr<double>(2 * i + 1);
+        r[3] = x, r[4] = y, r[5] = 1, r[6] = -x * v, r[7] = -y * v;
+        b.at<double>(2 * i) = u, b.at<double>(2 * i + 1) = v;
+    }
+    cv::Mat h;
+    if (!cv::solve(a, b, h, cv::DECOMP_SVD)) return std::nullopt;
+    const double* k = h.ptr<double>();
+    return cv::Matx33d(k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], 1);
+}
+
+// The three finders of a candidate symbol as it stands (after mirroring), with their rings' corners
+// where all three have them.
+struct Finders {
+    const Finder* topLeft;
+    const Finder* topRight;
+    const Finder* bottomLeft;
+    double module = 0;
+    std::optional<std::array<std::array<cv::Point2d, 4>, 3>> corners;
+};
+
+// Grids of a symbol of `side` cells on these finders, the likeliest first: the perspective of the
+// finders' centres and corners and the bottom-right alignment pattern, that of the centres and the
+// alignment pattern, that of the centres and corners, and the grid of the centres alone.
+std::vector<Grid> PlaceGrids(const cv::Mat& dark, const Finders& f, int side, int version) {
+    const double far = side - 3.5;
+    std::vector<cv::Point2d> cells = {{3.5, 3.5}, {far, 3.5}, {3.5, far}};
+    std::vector<cv::Point2d> points = {f.topLeft->centre, f.topRight->centre, f.bottomLeft->centre};
+    const cv::Point2f cellsAffine[3] = {cells[0], cells[1], cells[2]};
+    const cv::Point2f picture[3] = {points[0], points[1], points[2]};
     const cv::Mat affine = cv::getAffineTransform(cellsAffine, picture);
     Grid grid;
     grid.side = side;
     grid.toPicture = cv::Matx33d(affine.at<double>(0, 0), affine.at<double>(0, 1), affine.at<double>(0, 2),
                                  affine.at<double>(1, 0), affine.at<double>(1, 1), affine.at<double>(1, 2), 0, 0, 1);
+    std::optional<Grid> byCorners;
+    if (f.corners) {
+        for (int i = 0; i < 3; ++i) {
+            const std::array<cv::Point2d, 4> ring = RingCells(i, side);
+            cells.insert(cells.end(), ring.begin(), ring.end());
+            points.insert(points.end(), (*f.corners)[static_cast<size_t>(i)].begin(),
+                          (*f.corners)[static_cast<size_t>(i)].end());
+        }
+        if (const auto h = FitPerspective(cells, points)) byCorners = Grid{*h, side};
+    }
     std::vector<Grid> grids;
     const double a = side - 6.5;
+    const Grid& guess = byCorners ? *byCorners : grid;
     if (version >= 2)
-        if (const auto found = FindAlignment(dark, grid.At(a, a), module)) {
-            const cv::Point2f cells[4] = {
-                {3.5f, 3.5f}, {far, 3.5f}, {3.5f, far}, {static_cast<float>(a), static_cast<float>(a)}};
-            const cv::Point2f points[4] = {topLeft, topRight, bottomLeft, *found};
-            const cv::Mat h = cv::getPerspectiveTransform(cells, points);
-            grids.push_back({cv::Matx33d(h.ptr<double>()), side});
+        if (const auto found = FindAlignment(dark, guess.At(a, a), f.module)) {
+            if (byCorners) {
+                // The alignment pattern counts as much as a finder.
+                std::vector<cv::Point2d> moreCells = cells, morePoints = points;
+                for (int i = 0; i < 5; ++i) moreCells.push_back({a, a}), morePoints.push_back(*found);
+                if (const auto h = FitPerspective(moreCells, morePoints)) grids.push_back({*h, side});
+            }
+            grids.push_back({Perspective({cells[0], cells[1], cells[2], cv::Point2d(a, a)},
+                                         {points[0], points[1], points[2], *found}),
+                             side});
         }
+    if (byCorners) grids.push_back(*byCorners);
     grids.push_back(grid);
     return grids;
+}
+
+// How many of the 5 x 5 cells about `centre` (along `ex` and `ey`, one cell each) match an alignment
+// pattern.
+int AlignmentMatch(const cv::Mat& dark, cv::Point2d centre, cv::Point2d ex, cv::Point2d ey) {
+    int match = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const bool wanted = std::max(std::abs(dx), std::abs(dy)) != 1;
+            match += DarkAt(dark, centre + dx * ex + dy * ey) == (wanted ? 1 : 0);
+        }
+    return match;
+}
+
+// The centre of the alignment pattern within four cells of `guess` whose cells match the pattern
+// best, first in steps of half a cell, then finely about the best of those; nothing when none
+// matches nearly all.
+std::optional<cv::Point2d> MatchAlignment(const cv::Mat& dark, cv::Point2d guess, cv::Point2d ex, cv::Point2d ey) {
+    constexpr int kLeastMatch = 23;  // of the 25 cells
+    auto best = [&](cv::Point2d about, cv::Point2d du, cv::Point2d dv, int steps) -> std::pair<int, cv::Point2d> {
+        int most = 0, count = 0;
+        cv::Point2d sum(0, 0);
+        for (int j = -steps; j <= steps; ++j)
+            for (int i = -steps; i <= steps; ++i) {
+                const cv::Point2d centre = about + i * du + j * dv;
+                const int match = AlignmentMatch(dark, centre, ex, ey);
+                if (match > most) most = match, sum = {0, 0}, count = 0;
+                if (match == most) sum += centre, ++count;
+            }
+        return {most, sum / std::max(1, count)};  // the middle of the places that match best
+    };
+    const auto coarse = best(guess, ex / 2, ey / 2, 8);
+    if (coarse.first < kLeastMatch - 2) return std::nullopt;
+    const double module = std::max(cv::norm(ex), cv::norm(ey));
+    const int fine = std::clamp(static_cast<int>(std::ceil(module)), 1, 8);  // about half-pixel steps over half a cell
+    const auto refined = best(coarse.second, ex / (2.0 * fine), ey / (2.0 * fine), fine);
+    if (refined.first < kLeastMatch) return std::nullopt;
+    return refined.second;
+}
+
+// The grid of a large symbol, piece by piece: each alignment pattern is looked for near where the
+// whole grid places it, moved as far as its neighbours nearer the top-left finder were found moved,
+// and each square between four of them gets its own perspective. A pattern not found stays where
+// its neighbours' moves put it.
+Grid FollowAlignments(const cv::Mat& dark, const Grid& whole, const Finders& finders, int version) {
+    const std::vector<int> centres = AlignmentCentres(version);
+    const size_t n = centres.size();
+    std::vector<cv::Point2d> at(n * n);
+    auto cell = [&](size_t i) { return centres[i] + 0.5; };
+    for (size_t diagonal = 0; diagonal <= 2 * (n - 1); ++diagonal)
+        for (size_t i = 0; i < n; ++i) {
+            if (diagonal < i || diagonal - i >= n) continue;
+            const size_t j = diagonal - i;  // i across, j down
+            cv::Point2d guess = whole.At(cell(i), cell(j));
+            // Next to a finder, the grid is moved as far as it misses the finder's centre.
+            const double near = 3.5, far = whole.side - 3.5;
+            const Finder* finder = i == 0 && j == 0       ? finders.topLeft
+                                   : i == n - 1 && j == 0 ? finders.topRight
+                                   : i == 0 && j == n - 1 ? finders.bottomLeft
+                                                          : nullptr;
+            if (finder) {
+                guess += finder->centre - whole.At(i == 0 ? near : far, j == 0 ? near : far);
+            } else {
+                cv::Point2d moved(0, 0);
+                int neighbours = 0;
+                for (const auto& [di, dj] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+                    if (i < static_cast<size_t>(di) || j < static_cast<size_t>(dj)) continue;
+                    const size_t ni = i - static_cast<size_t>(di), nj = j - static_cast<size_t>(dj);
+                    moved += at[nj * n + ni] - whole.At(cell(ni), cell(nj));
+                    ++neighbours;
+                }
+                if (neighbours) guess += moved / neighbours;
+                const cv::Point2d ex = whole.At(cell(i) + 0.5, cell(j)) - whole.At(cell(i) - 0.5, cell(j));
+                const cv::Point2d ey = whole.At(cell(i), cell(j) + 0.5) - whole.At(cell(i), cell(j) - 0.5);
+                if (const auto found = MatchAlignment(dark, guess, ex, ey)) guess = *found;
+            }
+            at[j * n + i] = guess;
+        }
+    // A square next to a finder also holds the finder's centre and, when they were found, its ring's
+    // corners: the cells beyond the outer lines are placed by them rather than by reaching out.
+    const double s = whole.side;
+    const cv::Point2d finderCells[3] = {{3.5, 3.5}, {s - 3.5, 3.5}, {3.5, s - 3.5}};
+    const Finder* finderOf[3] = {finders.topLeft, finders.topRight, finders.bottomLeft};
+    Grid grid = whole;
+    for (size_t i = 0; i < n; ++i) grid.lines.push_back(cell(i));
+    for (size_t j = 0; j + 1 < n; ++j)
+        for (size_t i = 0; i + 1 < n; ++i) {
+            std::vector<cv::Point2d> cells = {
+                {cell(i), cell(j)}, {cell(i + 1), cell(j)}, {cell(i + 1), cell(j + 1)}, {cell(i), cell(j + 1)}};
+            std::vector<cv::Point2d> points = {at[j * n + i], at[j * n + i + 1], at[(j + 1) * n + i + 1],
+                                               at[(j + 1) * n + i]};
+            const int next = i == 0 && j == 0 ? 0 : i + 2 == n && j == 0 ? 1 : i == 0 && j + 2 == n ? 2 : -1;
+            if (next >= 0) {
+                cells.push_back(finderCells[next]);
+                points.push_back(finderOf[next]->centre);
+                if (finders.corners) {
+                    const std::array<cv::Point2d, 4> ring = RingCells(next, s);
+                    const std::array<cv::Point2d, 4>& found = (*finders.corners)[static_cast<size_t>(next)];
+                    cells.insert(cells.end(), ring.begin(), ring.end());
+                    points.insert(points.end(), found.begin(), found.end());
+                }
+            }
+            const auto h = FitPerspective(cells, points);
+            grid.pieces.push_back(h ? *h : whole.toPicture);
+        }
+    return grid;
 }
 
 struct Wanted {
@@ -622,6 +890,34 @@ struct Wanted {
     double leastModule = 1, mostModule = 0;
     int rotationMode = 0;
 };
+
+// Whether most cells of the timing patterns between the finders alternate as they should (a grid
+// placed on three chance finders matches about half).
+bool TimingHolds(const cv::Mat& dark, const Grid& grid) {
+    int right = 0, all = 0;
+    for (int k = 8; k < grid.side - 8; ++k, all += 2)
+        right += (SampleCell(dark, grid, k, 6) == (k % 2 == 0)) + (SampleCell(dark, grid, 6, k) == (k % 2 == 0));
+    return right >= all * 2 / 3;
+}
+
+// The symbol of this version on this grid, when its format, error correction and segments hold;
+// whether the format could be read.
+std::optional<Read> ReadSymbol(const cv::Mat& dark, const Grid& grid, int version, bool* formatRead) {
+    const int side = grid.side;
+    // The format's cells first: most candidates end there, before all cells are sampled.
+    const int format = ReadFormat([&](int x, int y) { return SampleCell(dark, grid, x, y); }, side);
+    *formatRead = format >= 0;
+    if (format < 0 || !TimingHolds(dark, grid)) return std::nullopt;
+    const std::vector<uint8_t> cells = SampleCells(dark, grid);
+    std::vector<uint8_t> data;
+    Read read;
+    if (!DataCodewords(cells, version, kLevelOfBits[format >> 3], format & 7, &data, &read.errors)) return std::nullopt;
+    if (!DecodeSegments(data, static_cast<int>(data.size()) * 8, SegmentRules::Full(version), &read))
+        return std::nullopt;
+    read.version = version, read.side = side;
+    read.corners = grid.Corners();
+    return read;
+}
 
 // One triple of finders tried as a symbol, upright or mirrored.
 std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const Finder& a, const Finder& b,
@@ -634,80 +930,98 @@ std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const F
         // In a mirrored symbol the finder right of the corner turns counter-clockwise to the one below.
         const Finder& right = (aIsRight != mirrored) ? a : b;
         const Finder& below = (aIsRight != mirrored) ? b : a;
+        Finders finders{&corner, &right, &below, module, std::nullopt};
+        const cv::Point2d ax = right.centre - corner.centre, ay = below.centre - corner.centre;
+        const auto topLeft = FinderCorners(dark, corner, ax, ay);
+        const auto topRight = topLeft ? FinderCorners(dark, right, ax, ay) : std::nullopt;
+        const auto bottomLeft = topRight ? FinderCorners(dark, below, ax, ay) : std::nullopt;
+        if (bottomLeft) finders.corners = std::array<std::array<cv::Point2d, 4>, 3>{*topLeft, *topRight, *bottomLeft};
+        // The version from the distances between the finders in cells, and, under perspective, from
+        // where the other two finders lie in the cells of the top-left finder's ring.
         const double across = (cv::norm(right.centre - corner.centre) + cv::norm(below.centre - corner.centre)) / 2;
         const int estimate = static_cast<int>(std::lround((across / module + 7 - 17) / 4));
-        for (int version : {estimate, estimate + 1, estimate - 1}) {
-            if (version < 1 || version > kVersions) continue;
-            int side = SideOf(version);
-            if (wanted.side && wanted.side != side) continue;
-            for (const Grid& placed :
-                 PlaceGrids(dark, corner.centre, right.centre, below.centre, side, version, module)) {
+        std::vector<int> versions;
+        if (topLeft) {
+            const Grid local{Perspective(*topLeft, RingCells(0, 0)), 0};
+            const double side =
+                (local.At(right.centre.x, right.centre.y).x + local.At(below.centre.x, below.centre.y).y) / 2 + 3.5;
+            versions.push_back(static_cast<int>(std::lround((side - 17) / 4)));
+        }
+        for (int k : {estimate, estimate + 1, estimate - 1})
+            if (std::find(versions.begin(), versions.end(), k) == versions.end()) versions.push_back(k);
+        // The turn of the symbol in the picture, from its top row.
+        const cv::Point2d top = right.centre - corner.centre;
+        double degrees = std::atan2(-top.y, top.x) * 180 / CV_PI;
+        if (degrees < 0) degrees += 360;
+        if (!RotationAllowed(wanted.rotationMode, degrees)) continue;
+        for (int estimate : versions) {
+            if (estimate < 1 || estimate > kVersions) continue;
+            if (wanted.side && wanted.side != SideOf(estimate) && estimate < 7) continue;
+            for (const Grid& placed : PlaceGrids(dark, finders, SideOf(estimate), estimate)) {
                 Grid grid = placed;
-                std::vector<uint8_t> cells = SampleCells(dark, grid);
+                int version = estimate;
                 if (version >= 7) {
-                    const int named = ReadVersion(cells, side);
-                    if (named == 0) continue;
-                    if (named != version) {
-                        // The version blocks name another size: place that one (by the finders alone)
-                        version = named, side = SideOf(version);
-                        if (wanted.side && wanted.side != side) continue;
-                        grid =
-                            PlaceGrids(dark, corner.centre, right.centre, below.centre, side, version, module).front();
-                        cells = SampleCells(dark, grid);
-                    }
+                    // The version blocks may name another size: that one is placed instead.
+                    version = ReadVersion([&](int x, int y) { return SampleCell(dark, placed, x, y); }, placed.side);
+                    // A version far from what the finders' distance says is a chance reading.
+                    constexpr int kVersionSlack = 4;
+                    if (version == 0 || std::abs(version - estimate) > kVersionSlack) continue;
+                    if (version != estimate) grid = PlaceGrids(dark, finders, SideOf(version), version).front();
                 }
-                const int format = ReadFormat(cells, side);
-                if (format < 0) continue;
-                std::vector<uint8_t> data;
-                Read read;
-                if (!DataCodewords(cells, version, kLevelOfBits[format >> 3], format & 7, &data, &read.errors))
-                    continue;
-                if (!DecodeSegments(data, static_cast<int>(data.size()) * 8, SegmentRules::Full(version), &read))
-                    continue;
-                read.version = version, read.side = side, read.mirrored = mirrored;
-                // The corners of the symbol as it stands in the picture.
-                const cv::Point2d top = right.centre - corner.centre;
-                double degrees = std::atan2(-top.y, top.x) * 180 / CV_PI;
-                if (degrees < 0) degrees += 360;
-                if (!RotationAllowed(wanted.rotationMode, degrees)) continue;
-                const cv::Point2d corners[4] = {grid.At(0, 0), grid.At(side, 0), grid.At(side, side), grid.At(0, side)};
-                for (int k = 0; k < 4; ++k)
-                    read.corners[static_cast<size_t>(k)] = {static_cast<float>(corners[k].x),
-                                                            static_cast<float>(corners[k].y)};
-                return read;
+                if (wanted.side && wanted.side != SideOf(version)) continue;
+                bool formatRead = false;
+                std::optional<Read> read = ReadSymbol(dark, grid, version, &formatRead);
+                // A large symbol may bend: where the whole grid reads the format but not the data, its
+                // alignment patterns are followed.
+                if (!read && formatRead && version >= 7)
+                    read = ReadSymbol(dark, FollowAlignments(dark, grid, finders, version), version, &formatRead);
+                if (read) {
+                    read->mirrored = mirrored;
+                    return read;
+                }
             }
         }
     }
     return std::nullopt;
 }
 
-// Triples of finders that could be the corners of one symbol: sizes alike, a right angle at one.
+// Triples of finders that could be the corners of one symbol, the likeliest first: sizes alike, at
+// about a right angle at one of them (usually the one facing the longest side, but not always under
+// strong perspective, so each finder with such an angle is tried), as far from it as from each other.
 std::optional<Read> TryFinders(const cv::Mat& dark, const std::vector<Finder>& finders, const Wanted& wanted,
                                std::chrono::steady_clock::time_point deadline) {
+    struct Candidate {
+        double doubt;  // 0 for three finders of one size at the corners of an upright square
+        size_t corner, a, b;
+    };
+    std::vector<Candidate> candidates;
     const size_t n = finders.size();
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 1; j < n; ++j)
             for (size_t k = j + 1; k < n; ++k) {
-                if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-                const Finder* f[3] = {&finders[i], &finders[j], &finders[k]};
-                const double least = std::min({f[0]->module, f[1]->module, f[2]->module});
-                const double most = std::max({f[0]->module, f[1]->module, f[2]->module});
-                if (most > least * 1.6) continue;
-                // The corner faces the longest side.
-                const double d01 = cv::norm(f[0]->centre - f[1]->centre), d02 = cv::norm(f[0]->centre - f[2]->centre),
-                             d12 = cv::norm(f[1]->centre - f[2]->centre);
-                int corner = 0;
-                if (d02 >= d01 && d02 >= d12) corner = 1;
-                if (d01 >= d02 && d01 >= d12) corner = 2;
-                const Finder& c = *f[corner];
-                const Finder& a = *f[(corner + 1) % 3];
-                const Finder& b = *f[(corner + 2) % 3];
-                const double la = cv::norm(a.centre - c.centre), lb = cv::norm(b.centre - c.centre);
-                if (la < 7 * least || lb < 7 * least || std::max(la, lb) > 1.6 * std::min(la, lb)) continue;
-                const double cosine = (a.centre - c.centre).dot(b.centre - c.centre) / (la * lb);
-                if (std::abs(cosine) > 0.35) continue;  // within about 20 degrees of a right angle
-                if (auto read = TrySymbol(dark, c, a, b, wanted)) return read;
+                const size_t f[3] = {i, j, k};
+                const double sizes[3] = {finders[i].module, finders[j].module, finders[k].module};
+                const double least = std::min({sizes[0], sizes[1], sizes[2]});
+                const double most = std::max({sizes[0], sizes[1], sizes[2]});
+                if (most > least * 2.5) continue;
+                for (int c = 0; c < 3; ++c) {
+                    const Finder& corner = finders[f[c]];
+                    const cv::Point2d u = finders[f[(c + 1) % 3]].centre - corner.centre,
+                                      v = finders[f[(c + 2) % 3]].centre - corner.centre;
+                    const double la = cv::norm(u), lb = cv::norm(v);
+                    if (la < 7 * least || lb < 7 * least || std::max(la, lb) > 2.0 * std::min(la, lb)) continue;
+                    const double cosine = std::abs(u.dot(v)) / (la * lb);
+                    if (cosine > 0.5) continue;  // within 30 degrees of a right angle
+                    const double doubt = cosine + std::abs(la - lb) / std::max(la, lb) + (most - least) / most;
+                    candidates.push_back({doubt, f[c], f[(c + 1) % 3], f[(c + 2) % 3]});
+                }
             }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& p, const Candidate& q) { return p.doubt < q.doubt; });
+    for (const Candidate& c : candidates) {
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        if (auto read = TrySymbol(dark, finders[c.corner], finders[c.a], finders[c.b], wanted)) return read;
+    }
     return std::nullopt;
 }
 
@@ -811,6 +1125,10 @@ std::optional<Read> TryMicro(const cv::Mat& dark, const Finder& finder, const Wa
             Grid grid;
             grid.toPicture = cv::Matx33d(ax.x, ay.x, finder.centre.x - 3.5 * (ax.x + ay.x), ax.y, ay.y,
                                          finder.centre.y - 3.5 * (ax.y + ay.y), 0, 0, 1);
+            // The finder's ring, where its sides are found, places the cells better than the size of
+            // its core (which blur and the threshold widen or narrow) and holds under perspective.
+            if (const auto ring = FinderCorners(dark, finder, ax, ay))
+                grid.toPicture = Perspective(RingCells(0, 0), *ring);
             // The format sits in the cells next to the finder, whatever the size.
             grid.side = MicroSide(4);
             const std::vector<uint8_t> large = SampleCells(dark, grid);
@@ -834,11 +1152,7 @@ std::optional<Read> TryMicro(const cv::Mat& dark, const Finder& finder, const Wa
             if (degrees < 0) degrees += 360;
             if (!RotationAllowed(wanted.rotationMode, degrees)) continue;
             read.version = symbol.m, read.side = grid.side, read.mirrored = mirrored, read.micro = true;
-            const int n = grid.side;
-            const cv::Point2d corners[4] = {grid.At(0, 0), grid.At(n, 0), grid.At(n, n), grid.At(0, n)};
-            for (int k = 0; k < 4; ++k)
-                read.corners[static_cast<size_t>(k)] = {static_cast<float>(corners[k].x),
-                                                        static_cast<float>(corners[k].y)};
+            read.corners = grid.Corners();
             return read;
         }
     return std::nullopt;
@@ -863,25 +1177,25 @@ class Binariser {
             cv::blur(grey, mean_, {block | 1, block | 1}, {-1, -1}, cv::BORDER_REPLICATE);
         }
     }
-    cv::Mat Dark(bool inverted, bool local) const {
+    // Smoothed, the picture is first averaged over 5 x 5 pixels, which closes texture inside cells.
+    cv::Mat Dark(bool inverted, bool local, bool smoothed = false) const {
         constexpr int kLeastContrast = 5;  // grey levels a cell must differ from its neighbourhood
         cv::Mat dark(grey_.size(), CV_8U);
+        if (smoothed && smooth_.empty()) cv::blur(grey_, smooth_, {5, 5}, {-1, -1}, cv::BORDER_REPLICATE);
+        const cv::Mat& picture = smoothed ? smooth_ : grey_;
         if (!local && threshold_ < 0)
             threshold_ = cv::threshold(grey_, dark, 0, 1, cv::THRESH_BINARY | cv::THRESH_OTSU);
-        const int global = static_cast<int>(threshold_);
-        for (int y = 0; y < grey_.rows; ++y) {
-            const uint8_t* g = grey_.ptr<uint8_t>(y);
-            const uint8_t* m = mean_.ptr<uint8_t>(y);
-            uint8_t* d = dark.ptr<uint8_t>(y);
-            if (local && !inverted)
-                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] + kLeastContrast < m[x];
-            else if (local)
-                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] > m[x] + kLeastContrast;
-            else if (!inverted)
-                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] <= global;
+        if (local) {
+            cv::Mat bound;
+            if (inverted)
+                cv::add(mean_, cv::Scalar(kLeastContrast), bound);
             else
-                for (int x = 0; x < grey_.cols; ++x) d[x] = g[x] > global;
+                cv::subtract(mean_, cv::Scalar(kLeastContrast), bound);
+            cv::compare(picture, bound, dark, inverted ? cv::CMP_GT : cv::CMP_LT);
+        } else {
+            cv::compare(picture, threshold_, dark, inverted ? cv::CMP_GT : cv::CMP_LE);
         }
+        cv::bitwise_and(dark, cv::Scalar(1), dark);
         return dark;
     }
 
@@ -889,25 +1203,24 @@ class Binariser {
     const cv::Mat& grey_;
     cv::Mat mean_;
     mutable double threshold_ = -1;  // the global threshold, found when first asked for
+    mutable cv::Mat smooth_;
 };
 
 constexpr auto kSearchBudget = std::chrono::milliseconds(1500);
 
-std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wanted& wanted) {
-    const cv::Rect area = SearchArea(source, roi);
-    if (area.width < 21 || area.height < 21) return std::nullopt;
-    const cv::Mat grey = source.View()(area);
-    const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
-    const double most = wanted.mostModule > 0 ? wanted.mostModule : std::max(area.width, area.height) / 21.0;
+// The symbol in a grey picture, its corners in the picture's pixels.
+std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double leastModule, double mostModule,
+                           std::chrono::steady_clock::time_point deadline) {
     const Binariser binariser(grey);
-    // The global threshold is a second try for a picture in which local contrast found finders but no
-    // symbol.
+    // The global threshold, and local contrast in the smoothed picture, are further tries for a
+    // picture in which local contrast found finders but no symbol.
     bool anyFinder = false;
-    for (bool local : {true, false})
+    for (int pass = 0; pass < 3; ++pass)
         for (bool inverted : wanted.inversions) {
-            if (!local && !anyFinder) return std::nullopt;
-            const cv::Mat dark = binariser.Dark(inverted, local);
-            const std::vector<Finder> finders = FindFinders(dark, std::max(1.0, wanted.leastModule), most);
+            const bool local = pass != 1;
+            if (pass > 0 && !anyFinder) return std::nullopt;
+            const cv::Mat dark = binariser.Dark(inverted, local, pass == 2);
+            const std::vector<Finder> finders = FindFinders(dark, leastModule, mostModule);
             anyFinder = anyFinder || !finders.empty();
 
             std::optional<Read> read;
@@ -920,12 +1233,24 @@ std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wa
                 // Edge strength: the grey contrast between the picture's dark and light pixels.
                 cv::Scalar darkMean = cv::mean(grey, dark), lightMean = cv::mean(grey, 1 - dark);
                 read->edgeStrength = static_cast<int>(std::lround(std::abs(lightMean[0] - darkMean[0])));
-                for (TavoPoint& p : read->corners) p.x += static_cast<float>(area.x), p.y += static_cast<float>(area.y);
                 return read;
             }
             if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
         }
     return std::nullopt;
+}
+
+std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wanted& wanted) {
+    const cv::Rect area = SearchArea(source, roi);
+    if (area.width < 21 || area.height < 21) return std::nullopt;
+    const cv::Mat grey = source.View()(area);
+    const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
+    const double least = std::max(1.0, wanted.leastModule);
+    const double most = wanted.mostModule > 0 ? wanted.mostModule : std::max(area.width, area.height) / 21.0;
+    std::optional<Read> read = Search(grey, wanted, least, most, deadline);
+    if (read)
+        for (TavoPoint& p : read->corners) p.x += static_cast<float>(area.x), p.y += static_cast<float>(area.y);
+    return read;
 }
 
 void ClearTokens(TavoHandle& tokens) {

@@ -1,5 +1,6 @@
-// Reed-Solomon error correction over GF(256), as the two-dimensional symbologies use it: a block is
-// its data codewords followed by its check codewords, the first codeword the highest power.
+// Reed-Solomon error correction as the two-dimensional symbologies use it, over GF(256) and, for
+// PDF417, over the prime field GF(929): a block is its data codewords followed by its check codewords,
+// the first codeword the highest power.
 #pragma once
 
 #include <array>
@@ -27,5 +28,11 @@ class GaloisField256 {
 // codeword. Returns the number of codewords changed, or -1 when the block holds more errors than its
 // check codewords can mend (the block is then left as it was).
 int CorrectReedSolomon(const GaloisField256& field, int firstRoot, std::vector<uint8_t>& block, int checkWords);
+
+// Corrects a PDF417 block over GF(929) in place: the generator's roots are 3^1 to 3^checkWords. The
+// codewords at the positions `erasures` are taken as unknown. Returns the number of codewords changed
+// outside the erasures (the errors), or -1 when errors and erasures together are more than the check
+// codewords can mend (the block is then left as it was).
+int CorrectReedSolomon929(std::vector<int>& block, int checkWords, const std::vector<int>& erasures);
 
 }  // namespace hv

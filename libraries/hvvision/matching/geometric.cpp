@@ -832,6 +832,11 @@ std::unique_ptr<GeometricTemplate> ReadGeometricTemplate(std::span<const uint8_t
     for (uint32_t k = 0; k < points; ++k) {
         ModelPoint p;
         p.x = f32(), p.y = f32(), p.dx = f32(), p.dy = f32();
+        // A point lies on the template, and its direction is a unit vector: a matcher sizes its work
+        // by the points' extent.
+        const float x = p.x + t->originX, y = p.y + t->originY, length = p.dx * p.dx + p.dy * p.dy;
+        Require(x >= -1 && x <= t->width + 1 && y >= -1 && y <= t->height + 1 && length > 0.9f && length < 1.1f,
+                kTavoErrorFileCorrupt);
         t->points.push_back(p);
     }
     const uint32_t features = in.U32();

@@ -1234,6 +1234,9 @@ HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivRefreshDisplayImage, (void* window)
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivUpdateDisplayWindow, (void* window), (window))
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivRenderDisplayWindow,
             (void* window, void* memoryDC, void* targetDC, void* context), (window, memoryDC, targetDC, context))
+/* The window's toolbar and status line, as its panel shows them, into a device context of that size. */
+HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivRenderDisplayPanel,
+            (void* window, void* dc, int32_t width, int32_t height), (window, dc, width, height))
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetDisplayTool, (void* window, int32_t tool), (window, tool))
 /* table: count entries, each a tool the window offers (or -1). */
 HV_FUNCTION(HV_NAMED, Zero, int32_t, tavoPrivSetToolMask, (void* window, const int32_t* table, int32_t count),

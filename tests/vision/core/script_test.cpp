@@ -32,5 +32,6 @@ TEST(VisionScripts, TheDemoAcquiresCountsMeasuresAndGauges) {
     EXPECT_NE(run.output.find("plate width: 5.00 mm"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("label: \"1234\", 10 x 10 cells, 0 codewords corrected"), std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find("annotated picture: 640 x 320, written with status 0"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("demo: done"), std::string::npos) << run.output;
 }

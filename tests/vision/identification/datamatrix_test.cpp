@@ -111,9 +111,9 @@ TEST_F(DataMatrix, OlderReaderAndPdf417) {
     EXPECT_EQ(Get(item.Get(), "Data").Text(), "1234");
     EXPECT_EQ(Get(item.Get(), "Rows").Long(), 10);
     EXPECT_EQ(Get(AsObject(Get(item.Get(), "BoundingPoints")).Get(), "Count").Long(), 4);
-    // No PDF417 decoder: the read fails and the report is left in line with the library's array.
-    EXPECT_NE(Call(vision.Get(), "ReadPDF417Barcode", {Variant(image.Get()), Variant(report.Get())}).Long(), 0);
-    EXPECT_EQ(Get(report.Get(), "Count").Long(), 1);
+    // A PDF417 read of it finds none, and the report follows the library's array.
+    EXPECT_EQ(Call(vision.Get(), "ReadPDF417Barcode", {Variant(image.Get()), Variant(report.Get())}).Long(), 0);
+    EXPECT_EQ(Get(report.Get(), "Count").Long(), 0);
     // ECC 000 to 140 only: an error code, not a silent miss.
     Put(options.Get(), "Subtype", 1L);
     EXPECT_NE(Call(vision.Get(), "ReadDataMatrixBarcode",

@@ -94,6 +94,12 @@ const Symbol kSymbols[] = {
      "Camera pictures, not clean renderings: every module of this version ten symbol is read back.",
      10,
      {}},
+    {"micro",
+     {"FEA", "82C", "BA8", "BA0", "BAE", "826", "FE8", "006", "CE6", "518", "F06"},
+     "12345",
+     1,
+     {{0, 0}},
+     true},
 };
 
 bool CellOf(const Symbol& symbol, int x, int y) {
@@ -107,6 +113,12 @@ struct Drawing {
     double cell = 4, angle = 0;
     bool inverted = false, mirrored = false, blurred = false;
     std::vector<std::pair<int, int>> flipped;  // cells drawn in the other colour
+    // As a camera sees print: seen from aside (the far side shrunk by this share, along the
+    // diagonal from top left to bottom right, in a picture large enough for the near side), bent (rows bowed by this
+    // many cells in the middle), lit from one side (the light falling to this share across the picture), with round
+    // dots for the cells outside the finders, or with light specks in dark cells.
+    double tilt = 0, bend = 0, light = 1;
+    bool dots = false, specks = false;
 };
 
 class QRCodes : public VisionTest {
@@ -115,17 +127,22 @@ class QRCodes : public VisionTest {
     // 3 x 3 samples (and of its neighbours when blurred).
     ComPtr<IDispatch> Draw(const Symbol& symbol, const Drawing& how) {
         const int side = static_cast<int>(symbol.rows.size());
-        const int size = static_cast<int>(std::ceil((side + 8) * how.cell * 1.42));
+        const int size = static_cast<int>(std::ceil((side + 8) * how.cell * 1.42 * (1 + std::abs(how.tilt))));
         const double c = std::cos(how.angle * 3.14159265358979 / 180), s = std::sin(how.angle * 3.14159265358979 / 180);
         auto dark = [&](double px, double py) {
-            const double dx = px - size / 2.0, dy = py - size / 2.0;
+            double dx = px - size / 2.0, dy = py - size / 2.0;
+            const double w = 1 + how.tilt * (dx + dy) / size;
+            dx /= w, dy /= w;
             double u = (dx * c - dy * s) / how.cell + side / 2.0, v = (dx * s + dy * c) / how.cell + side / 2.0;
+            if (how.bend) v -= how.bend * std::sin(3.14159265358979 * u / side);
             if (how.mirrored) u = side - u;
             const int x = static_cast<int>(std::floor(u)), y = static_cast<int>(std::floor(v));
             if (x < 0 || y < 0 || x >= side || y >= side) return false;
             bool on = CellOf(symbol, x, y);
             for (const auto& [fx, fy] : how.flipped)
                 if (fx == x && fy == y) on = !on;
+            const bool finder = (x < 7 || x >= side - 7) && (y < 7 || (y >= side - 7 && x < 7));
+            if (how.dots && !finder && std::hypot(u - x - 0.5, v - y - 0.5) > 0.2) return false;
             return on;
         };
         std::vector<double> pixels(static_cast<size_t>(size * size));
@@ -134,8 +151,10 @@ class QRCodes : public VisionTest {
                 int on = 0;
                 for (int sy = 0; sy < 3; ++sy)
                     for (int sx = 0; sx < 3; ++sx) on += dark(x + (sx + 0.5) / 3, y + (sy + 0.5) / 3);
-                const double share = on / 9.0;
-                pixels[static_cast<size_t>(y * size + x)] = how.inverted ? 30 + 200 * share : 230 - 200 * share;
+                double share = on / 9.0;
+                if (how.specks && share > 0.5 && (x * 7 + y * 3) % 4 == 0) share = 0;
+                const double lit = 1 - (1 - how.light) * x / size;
+                pixels[static_cast<size_t>(y * size + x)] = lit * (how.inverted ? 30 + 200 * share : 230 - 200 * share);
             }
         if (how.blurred) {
             std::vector<double> blurred = pixels;
@@ -247,6 +266,30 @@ TEST_F(QRCodes, SymbolsOfEveryModeReadWithTheirTextTokensAndSize) {
         }
 }
 
+TEST_F(QRCodes, SymbolsAsACameraSeesThemRead) {
+    const struct {
+        const char* what;
+        const Symbol& symbol;
+        Drawing how;
+    } cases[] = {
+        {"seen from aside, without an alignment pattern", kSymbols[0], {.cell = 5, .tilt = 0.7}},
+        {"seen from aside and turned", kSymbols[1], {.cell = 5, .angle = 30, .tilt = 0.7}},
+        {"seen from aside, with version information", kSymbols[2], {.cell = 4, .angle = 120, .tilt = 0.6}},
+        {"blurred, seen from aside", kSymbols[1], {.cell = 4, .blurred = true, .tilt = 0.5}},
+        {"bent", kSymbols[8], {.cell = 4, .bend = 1.5}},
+        {"lit from one side", kSymbols[1], {.cell = 4, .light = 0.3}},
+        {"round dots", kSymbols[1], {.cell = 8, .dots = true}},
+        {"light specks in dark cells", kSymbols[1], {.cell = 6, .specks = true}},
+    };
+    for (const auto& c : cases) {
+        ComPtr<IDispatch> report = Create("RkTavoQRCodeReport");
+        ComPtr<IDispatch> tokens = Create("RkTavoQRDataTokens");
+        ASSERT_EQ(Read(Draw(c.symbol, c.how).Get(), report.Get(), tokens.Get()), 0) << c.what;
+        EXPECT_TRUE(Get(report.Get(), "Found").Bool()) << c.what;
+        EXPECT_EQ(Get(report.Get(), "Data").Text(), Get(report.Get(), "Found").Bool() ? c.symbol.text : "") << c.what;
+    }
+}
+
 TEST_F(QRCodes, TheReportTellsCornersCorrectionsAppendAndApplicationData) {
     // Cells flipped in the data area are mended, and counted as codewords corrected.
     const Symbol& numeric = kSymbols[0];
@@ -314,6 +357,26 @@ TEST_F(QRCodes, TheOptionsNarrowTheSearchAndDamagedSymbolsAreNotFound) {
     ASSERT_EQ(Read(Draw(symbol, {4, 0, false, false, false, damage}).Get(), report.Get(), tokens.Get()), 0);
     EXPECT_FALSE(Get(report.Get(), "Found").Bool());
     EXPECT_EQ(Get(tokens.Get(), "Count").Long(), 0);
+    // Finder patterns everywhere, at right angles to each other, with chance cells between them: every
+    // triple is a candidate and none is a symbol.
+    {
+        constexpr int kCells = 64, kCell = 4;
+        std::vector<double> pixels(static_cast<size_t>(kCells * kCell * kCells * kCell));
+        unsigned chance = 12345;
+        for (int cy = 0; cy < kCells; ++cy)
+            for (int cx = 0; cx < kCells; ++cx) {
+                chance = chance * 1103515245 + 12345;
+                bool on = (chance >> 16) & 1;
+                const int fx = cx % 16, fy = cy % 16;  // a finder in each 16 x 16 block
+                if (fx < 7 && fy < 7) on = std::max(std::abs(fx - 3), std::abs(fy - 3)) != 2;
+                if ((fx == 7 && fy <= 7) || (fy == 7 && fx <= 7)) on = false;
+                for (int y = 0; y < kCell; ++y)
+                    for (int x = 0; x < kCell; ++x)
+                        pixels[static_cast<size_t>((cy * kCell + y) * kCells * kCell + cx * kCell + x)] = on ? 30 : 220;
+            }
+        ASSERT_EQ(Read(MakeImage(0, kCells * kCell, kCells * kCell, pixels).Get(), report.Get(), tokens.Get()), 0);
+        EXPECT_FALSE(Get(report.Get(), "Found").Bool());
+    }
     // The model type narrows the search; Model 1 alone cannot be read.
     ComPtr<IDispatch> micro = Create("RkTavoQRDescriptionOptions");
     Put(micro.Get(), "ModelType", 1L);

@@ -128,6 +128,123 @@ TEST_F(ViewerPages, ThePreviewHasTheControlsSizeAndGoesWithThePage) {
     EXPECT_FALSE(IsWindowVisible(preview));
 }
 
+// The pixels of a window as the screen shows it now, row by row.
+std::vector<COLORREF> WindowPixels(HWND window, RECT* client) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GetClientRect(window, client);
+    HDC dc = GetDC(window);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client->bottom; ++y)
+        for (int x = 0; x < client->right; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
+// Where a colour lies in a window: its bounding rectangle and how many pixels have it.
+struct Spot {
+    RECT box{};
+    long count = 0;
+};
+Spot FindColour(HWND window, COLORREF colour) {
+    RECT client;
+    const std::vector<COLORREF> pixels = WindowPixels(window, &client);
+    Spot spot{{client.right, client.bottom, -1, -1}, 0};
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x) {
+            if (pixels[static_cast<size_t>(y * client.right + x)] != colour) continue;
+            ++spot.count;
+            spot.box = {std::min<LONG>(spot.box.left, x), std::min<LONG>(spot.box.top, y),
+                        std::max<LONG>(spot.box.right, x + 1), std::max<LONG>(spot.box.bottom, y + 1)};
+        }
+    return spot;
+}
+
+// The preview draws the run-time copy as the viewer draws itself: the image at zoom 1 inside the frame,
+// the region's outline over it, 2 pixels in from the preview's client edge; an edit moves it at once.
+TEST_F(ViewerPages, ThePreviewShowsTheImageAndItsRegionsAndFollowsThePage) {
+    // A light image with a dark square, and a red region around the square.
+    std::vector<double> values(60 * 40, 200);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 20; x < 30; ++x) values[static_cast<size_t>(y * 60 + x)] = 30;
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, values);
+    Call(View(), "Attach", {Variant(image.Get())});
+    Put(View(), "FrameWidth", 10L);
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "CreateRkTavoRectangle"));
+    for (auto [name, value] : {std::pair{"Left", 16L}, {"Top", 6L}, {"Width", 18L}, {"Height", 18L}})
+        Put(rectangle.Get(), name, value);
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    Put(regions.Get(), "DefaultRegionColor", 0x0000FFL);
+    Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+    const COLORREF light = RGB(200, 200, 200), dark = RGB(30, 30, 30), red = RGB(255, 0, 0);
+    // The image's place in a window whose image area starts at `at`.
+    auto expect = [&](HWND window, long at, const char* what) {
+        SCOPED_TRACE(what);
+        const Spot square = FindColour(window, dark), outline = FindColour(window, red);
+        const RECT wantedSquare{at + 20, at + 10, at + 30, at + 20}, wantedOutline{at + 16, at + 6, at + 34, at + 24};
+        EXPECT_TRUE(EqualRect(&square.box, &wantedSquare) && square.count == 100)
+            << square.box.left << "," << square.box.top << " " << square.count;
+        EXPECT_TRUE(EqualRect(&outline.box, &wantedOutline) && outline.count == 4 * 17)
+            << outline.box.left << "," << outline.box.top << " " << outline.count;
+        EXPECT_EQ(FindColour(window, light).count, 60 * 40 - 100 - 4 * 17);
+    };
+    expect(container.ControlWindow(), 10, "the control");
+    {
+        PageHost page(kGeneralPage, {Object()});
+        HWND preview = FindPreview();
+        ASSERT_NE(preview, nullptr);
+        expect(preview, 2 + 10, "the preview");
+        SaveScreenshot(preview, "preview");
+        page.SetText(kFrameWidth, "30");
+        expect(preview, 2 + 30, "the preview after an edit");
+        EXPECT_EQ(page.Apply(), S_OK);
+    }
+    expect(container.ControlWindow(), 30, "the control after Apply");
+}
+
+// The windows inside a window, by class name.
+std::vector<std::string> ChildClasses(HWND window) {
+    struct Visit {
+        static BOOL CALLBACK Child(HWND child, LPARAM value) {
+            char name[64] = {};
+            GetClassNameA(child, name, sizeof name);
+            reinterpret_cast<std::vector<std::string>*>(value)->push_back(name);
+            return TRUE;
+        }
+    };
+    std::vector<std::string> classes;
+    EnumChildWindows(window, &Visit::Child, reinterpret_cast<LPARAM>(&classes));
+    std::sort(classes.begin(), classes.end());
+    return classes;
+}
+
+// The status line that the status-bar page turns on shows below the image in the preview at once; the
+// control, whose own windows the copy leaves alone, shows it from Apply on.
+TEST_F(ViewerPages, ThePreviewShowsTheStatusLineThePageTurnsOn) {
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, std::vector<double>(2400, 200));
+    Call(View(), "Attach", {Variant(image.Get())});
+    const std::vector<std::string> windows = ChildClasses(container.ControlWindow());
+    PageHost page(kStatusPage, {Object()});
+    HWND preview = FindPreview();
+    ASSERT_NE(preview, nullptr);
+    // Text pixels: the status text colour (black) in the bottom rows of the preview's content.
+    auto text = [&] {
+        RECT client;
+        const std::vector<COLORREF> pixels = WindowPixels(preview, &client);
+        long count = 0;
+        for (int y = client.bottom - 30; y < client.bottom - 2; ++y)
+            for (int x = 2; x < client.right - 2; ++x) count += pixels[static_cast<size_t>(y * client.right + x)] == 0;
+        return count;
+    };
+    EXPECT_EQ(text(), 0);
+    page.Click(kImageInfo);
+    SaveScreenshot(preview, "preview_status");
+    EXPECT_GT(text(), 50) << "the image's size and the pixel under the mouse";
+    EXPECT_EQ(ChildClasses(container.ControlWindow()), windows) << "the copy's windows stay out of the control";
+    EXPECT_FALSE(Get(View(), "ShowImageInfo").Bool());
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_TRUE(Get(View(), "ShowImageInfo").Bool());
+}
+
 TEST_F(ViewerPages, ApplyGoesToEverySelectedViewerAndLeavesOtherControlsAlone) {
     Container second;
     second.position = {230, 0, 330, 60};
@@ -381,6 +498,15 @@ TEST_F(ViewerPages, AboutBoxShowsTheVersionAndALinkTurnsRedUnderTheMouse) {
 }
 
 TEST_F(ViewerPages, AllPagesOpenInTheSystemPropertyFrameAndThroughTheVerb) {
+    // Something for the preview to show: a gradient and a region.
+    std::vector<double> values(120 * 80);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>((i % 120) * 2);
+    ComPtr<IDispatch> image = MakeImage(0, 120, 80, values);
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> oval = AsObject(Call(vision.Get(), "CreateRkTavoOval"));
+    for (auto [name, value] : {std::pair{"Left", 30L}, {"Top", 20L}, {"Width", 50L}, {"Height", 30L}})
+        Put(oval.Get(), name, value);
+    Call(AsObject(Get(View(), "Regions")).Get(), "AddOval", {Variant(oval.Get())});
     const UINT_PTR timer = SetTimer(nullptr, 0, 400, &FrameScript::Tick);
     IUnknown* objects[] = {Object()};
     const CLSID pages[] = {kGeneralPage, kMenuPage, kMappingPage, kStatusPage};

@@ -88,11 +88,25 @@ TEST_F(Viewer, NewViewerDefaultsAndRefusedValues) {
     EXPECT_EQ(Get(View(), "MaxContours").Long(), -1);
     EXPECT_EQ(Get(View(), "MenuItems").Long(), 0x2FFFFFF);
     EXPECT_EQ(Get(View(), "ImageAreaColor").Long(), 0x666666);
+    EXPECT_TRUE(Get(View(), "AutoDelete").Bool());
     EXPECT_EQ(Get(View(), "Tool").Long(), 2);
     for (long tool : {0L, 3L, 0x40000000L}) {
         EXPECT_EQ(TryPut(View(), "Tool", tool).description, "Invalid tool") << tool;
     }
     EXPECT_EQ(sink.Count(kToolChanged), 0u);
+    // Read-only properties refuse a put as a property that cannot be set.
+    ComPtr<IDispatch> mapping = AsObject(Get(View(), "DisplayMapping"));
+    ComPtr<IDispatch> arc = Create("RkTavoArc");
+    ComPtr<IDispatch> image = NewImage(), oval = Create("RkTavoOval");
+    const struct {
+        IDispatch* object;
+        const char* name;
+        Variant value;
+    } readOnly[] = {{View(), "Image", Variant(image.Get())},
+                    {mapping.Get(), "Policy", 1L},
+                    {mapping.Get(), "NumberOfShifts", 1L},
+                    {arc.Get(), "Oval", Variant(oval.Get())}};
+    for (const auto& c : readOnly) EXPECT_EQ(TryPut(c.object, c.name, c.value).hr, CTL_E_SETNOTSUPPORTED) << c.name;
     Put(View(), "Tool", 4L);
     Put(View(), "Tool", 4L);  // the same tool again is told again
     EXPECT_EQ(sink.Count(kToolChanged), 2u);
@@ -215,6 +229,19 @@ TEST_F(Viewer, ZoomClicksAndPanDragsAreToldOnce) {
     ASSERT_GE(sink.Count(kMouseMove), 1u);
 }
 
+TEST_F(Viewer, TheRegionsTakeNoMoreThanMaxContours) {
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {2.0, 2.0, 10.0, 10.0}));
+    Put(View(), "MaxContours", 1L);
+    EXPECT_TRUE(AsObject(Call(regions.Get(), "Add")));
+    EXPECT_FALSE(AsObject(Call(regions.Get(), "Add")));
+    EXPECT_FALSE(AsObject(Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())})));
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 1);
+    Put(View(), "MaxContours", -1L);
+    EXPECT_TRUE(AsObject(Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())})));
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 2);
+}
+
 TEST_F(Viewer, RegionsAddedByAProgramAreDrawnInTheirColour) {
     ComPtr<IDispatch> image = MakeImage(0, 60, 40, std::vector<double>(2400, 0));
     Call(View(), "Attach", {Variant(image.Get())});
@@ -250,6 +277,9 @@ TEST_F(Viewer, SettingsSurviveAStream) {
     Put(AsObject(Get(View(), "Palette")).Get(), "Type", 16384L);
     Call(AsObject(Get(View(), "DisplayMapping")).Get(), "Downshift", {4L});
     Call(AsObject(Get(View(), "BackgroundOptions")).Get(), "HatchBackground", {0xFFL, 0xFF00L, 3L});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    Put(regions.Get(), "DefaultRegionColor", 0x00FF00L);
+    Call(regions.Get(), "Add");
     ComPtr<IPersistStreamInit> persist = container.Query<IPersistStreamInit>(IID_IPersistStreamInit);
     ComPtr<IStream> stream;
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
@@ -266,6 +296,10 @@ TEST_F(Viewer, SettingsSurviveAStream) {
     EXPECT_EQ(Get(copy.Get(), "Tool").Long(), 64);
     EXPECT_EQ(Get(copy.Get(), "ViewerFrameStyle").Long(), 0);
     EXPECT_EQ(Get(copy.Get(), "MaxContours").Long(), 3);
+    // The regions' default colour is kept; the regions, whose shapes are not stored, are not.
+    ComPtr<IDispatch> loadedRegions = AsObject(Get(copy.Get(), "Regions"));
+    EXPECT_EQ(Get(loadedRegions.Get(), "DefaultRegionColor").Long(), 0x00FF00);
+    EXPECT_EQ(Get(loadedRegions.Get(), "Count").Long(), 0);
     EXPECT_TRUE(Get(copy.Get(), "ShowImageInfo").Bool());
     EXPECT_EQ(Get(AsObject(Get(copy.Get(), "Palette")).Get(), "Type").Long(), 16384);
     ComPtr<IDispatch> mapping = AsObject(Get(copy.Get(), "DisplayMapping"));
@@ -415,6 +449,7 @@ TEST_F(Viewer, ManyViewersOneAfterTheOtherLeaveNothingBehind) {
             ComPtr<IDispatch> regions = AsObject(Get(view, "Regions"));
             ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {2.0, 2.0, 10.0, 10.0}));
             Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+            Put(view, "AutoDelete", false);  // the drawn shape joins the program's
             Put(view, "Tool", 32L);
             HWND display = FindWindowExA(other.ControlWindow(), nullptr, "RkTavoDisplayWindow", nullptr);
             ASSERT_TRUE(display);

@@ -80,11 +80,18 @@ void CheckNonNegative(long value) {
 }
 
 long RoundFloatToLong(double value) {
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value)) return std::numeric_limits<int32_t>::min();
     const double rounded = std::round(value);  // half away from zero
     if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     if (rounded <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
     return static_cast<long>(rounded);
+}
+
+long TruncateToLong(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    return static_cast<long>(value);
 }
 
 long TwoImageOperation(CTavoVisionCtrl& vision, IDispatch* source, IDispatch* destination,

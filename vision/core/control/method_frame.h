@@ -47,8 +47,11 @@ void CheckEnumeration(short value, short low, short high);
 void CheckPositive(long value);
 void CheckNonNegative(long value);
 // A float as a 32-bit integer, rounded half away from zero and saturated at the integer limits
-// (not-a-number gives 0): the one conversion of coordinates and sizes for the library.
+// (not-a-number gives the smallest integer): the one conversion of coordinates and sizes for the library.
 long RoundFloatToLong(double value);
+// A value as a 32-bit integer, truncated toward zero and saturated at the integer limits (not-a-number
+// gives 0): the one conversion of pixel values to integers.
+long TruncateToLong(double value);
 
 // The shared body of the methods that turn one image into another with f(destination, source).
 long TwoImageOperation(CTavoVisionCtrl& vision, IDispatch* source, IDispatch* destination,

@@ -17,6 +17,12 @@ const CLSID kVisionClsid = {0xADBF7240, 0x2B8D, 0x11D1, {0xB5, 0xC5, 0x00, 0xA0,
 const IID kVisionIid = {0xADBF7241, 0x2B8D, 0x11D1, {0xB5, 0xC5, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 const IID kVisionEventsIid = {0xADBF7242, 0x2B8D, 0x11D1, {0xB5, 0xC5, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 constexpr UINT kDesignTimeBitmap = 227;
+constexpr UINT kToolboxBitmap = 202;
+// Invisible at run time, given its site before it loads, activated inside out when visible, not
+// linked inside, recomposed on resize.
+constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INVISIBLEATRUNTIME | OLEMISC_ACTIVATEWHENVISIBLE |
+                              OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+static_assert(kMiscStatus == 0x20591);
 constexpr int32_t kMulticoreRead = 0;
 constexpr int32_t kMulticoreSet = 1;
 }  // namespace
@@ -90,7 +96,10 @@ const automation::AutomationClass kVisionControlClass = automation::Creatable<CT
      .progId = "RkTavoControlsLib.RkTavoVision.1",
      .interfaceName = "_DRkTavoVision",
      .help = "RkTavoVision Control",
-     .isControl = true},
+     .isControl = true,
+     .miscStatus = kMiscStatus,
+     .toolboxBitmap = kToolboxBitmap,
+     .userTypeName = "RkTavoVision Control (Halvorn)"},
     {
         Property(1, "ExceptionOnError", &CTavoVisionCtrl::GetExceptionOnError, &CTavoVisionCtrl::SetExceptionOnError,
                  "", "True: a failing vision method raises an error; False: it returns the error number."),

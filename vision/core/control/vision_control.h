@@ -7,6 +7,7 @@
 #include "framework/controls/simple_control.h"
 
 constexpr const char* kVisionControlName = "RkTavoVision";
+constexpr UINT kUserTypeNameString = 109;
 
 class CTavoVisionCtrl : public CRkSimpleOleControl {
     RK_DECLARE_CLASS(CTavoVisionCtrl)
@@ -14,6 +15,8 @@ class CTavoVisionCtrl : public CRkSimpleOleControl {
     CTavoVisionCtrl();
     // The one page: the framework's simple About page.
     std::vector<CLSID> GetPropPageIDs() override;
+    // String 109, the name that containers show for the control.
+    UINT GetUserTypeNameID() override { return kUserTypeNameString; }
 
     // The single error exit of every vision method: raises a library failure when ExceptionOnError
     // is TRUE, and returns the status in the module's own numbering.

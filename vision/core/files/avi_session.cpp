@@ -186,8 +186,10 @@ RK_IMPLEMENT_MODEL(COleRkTavoAVISession, COleDisp, "COleRkTavoAVISession")
 
 namespace {
 using AVI = COleRkTavoAVISession;
-const automation::MemberContribution kAVICreateMethod(
-    kVisionControlName, {Method(306, "CreateRkTavoAVISession", &CreateObjectMethod<AVI>).Returns("RkTavoAVISession")});
+const automation::MemberContribution kAVICreateMethod(kVisionControlName,
+                                                      {Method(306, "CreateRkTavoAVISession", &CreateObjectMethod<AVI>,
+                                                              "", "Creates an RkTavoAVISession object.")
+                                                           .Returns("RkTavoAVISession")});
 }  // namespace
 
 const automation::AutomationClass kAVISessionClass = automation::Creatable<AVI>(

@@ -207,7 +207,9 @@ const automation::AutomationClass kTIFFFileOptionsClass = automation::Creatable<
      .iid = GUID{0x780F8DA2, 0x6623, 0x11D3, {0xB0, 0x34, 0x00, 0xA0, 0x24, 0xD8, 0x32, 0x4D}},
      .help = "Options of WriteTIFFFile."},
     {
-        Property(0, "_CompressionMethod", &TIFF::GetCompressionMethod, &TIFF::SetCompressionMethod).Hidden(),
+        Property(0, "_CompressionMethod", &TIFF::GetCompressionMethod, &TIFF::SetCompressionMethod, "",
+                 "Type of compression to use on the TIFF (the default property).")
+            .Hidden(),
         Property(1, "RowsPerStrip", &TIFF::GetRowsPerStrip, &TIFF::SetRowsPerStrip, "",
                  "Number of rows to write per strip."),
         Property(2, "Photometric", &TIFF::GetPhotometric, &TIFF::SetPhotometric, "",
@@ -224,7 +226,9 @@ const automation::AutomationClass kBMPFileOptionsClass = automation::Creatable<B
      .iid = GUID{0x3FB92D22, 0x93FC, 0x429C, {0xB2, 0x21, 0x33, 0x75, 0x57, 0x3A, 0x6B, 0x81}},
      .help = "Options of WriteBMPFile."},
     {
-        Property(0, "_Compress", &BMP::GetCompress, &BMP::SetCompress).Hidden(),
+        Property(0, "_Compress", &BMP::GetCompress, &BMP::SetCompress, "",
+                 "Compression setting for the BMP file written (the default property).")
+            .Hidden(),
         Property(1, "Compress", &BMP::GetCompress, &BMP::SetCompress, "",
                  "Compression setting for the BMP file written. The default is False, indicating that the BMP file "
                  "is not compressed."),
@@ -236,7 +240,9 @@ const automation::AutomationClass kPNGFileOptionsClass = automation::Creatable<P
      .iid = GUID{0x9D26D39B, 0x75BA, 0x41D3, {0x8A, 0x4F, 0x0C, 0xB3, 0xDC, 0x2D, 0x98, 0x92}},
      .help = "Options of WritePNGFile."},
     {
-        Property(0, "_CompressionSpeed", &PNG::GetCompressionSpeed, &PNG::SetCompressionSpeed).Hidden(),
+        Property(0, "_CompressionSpeed", &PNG::GetCompressionSpeed, &PNG::SetCompressionSpeed, "",
+                 "Relative speed of the compression of the PNG file written (the default property).")
+            .Hidden(),
         Property(1, "CompressionSpeed", &PNG::GetCompressionSpeed, &PNG::SetCompressionSpeed, "",
                  "Relative speed of the compression algorithm."),
         Property(2, "UseBitDepth", &PNG::GetUseBitDepth, &PNG::SetUseBitDepth, "",
@@ -249,7 +255,9 @@ const automation::AutomationClass kJPEGFileOptionsClass = automation::Creatable<
      .iid = GUID{0x7048E253, 0x52C5, 0x43C7, {0xB7, 0x03, 0xD2, 0xB2, 0xD1, 0xF8, 0x6D, 0x35}},
      .help = "Options of WriteJPEGFile."},
     {
-        Property(0, "_Quality", &JPEG::GetQuality, &JPEG::SetQuality).Hidden(),
+        Property(0, "_Quality", &JPEG::GetQuality, &JPEG::SetQuality, "",
+                 "Quality of the JPEG file written (the default property).")
+            .Hidden(),
         Property(1, "Quality", &JPEG::GetQuality, &JPEG::SetQuality, "", "Represents the quality of the image."),
     });
 
@@ -274,14 +282,24 @@ const automation::AutomationClass kJPEG2000FileAdvancedOptionsClass = automation
 
 namespace {
 const automation::MemberContribution kFileOptionsCreateMethods(
-    kVisionControlName,
-    {
-        Method(142, "CreateRkTavoTIFFFileOptions", &CreateObjectMethod<TIFF>).Returns("RkTavoTIFFFileOptions"),
-        Method(164, "CreateRkTavoBMPFileOptions", &CreateObjectMethod<BMP>).Returns("RkTavoBMPFileOptions"),
-        Method(165, "CreateRkTavoPNGFileOptions", &CreateObjectMethod<PNG>).Returns("RkTavoPNGFileOptions"),
-        Method(166, "CreateRkTavoJPEGFileOptions", &CreateObjectMethod<JPEG>).Returns("RkTavoJPEGFileOptions"),
-        Method(179, "CreateRkTavoFileInformation", &CreateObjectMethod<Info>).Returns("RkTavoFileInformation"),
-        Method(395, "CreateRkTavoJPEG2000FileAdvancedOptions", &CreateObjectMethod<J2K>)
-            .Returns("RkTavoJPEG2000FileAdvancedOptions"),
-    });
+    kVisionControlName, {
+                            Method(142, "CreateRkTavoTIFFFileOptions", &CreateObjectMethod<TIFF>, "",
+                                   "Creates an RkTavoTIFFFileOptions object.")
+                                .Returns("RkTavoTIFFFileOptions"),
+                            Method(164, "CreateRkTavoBMPFileOptions", &CreateObjectMethod<BMP>, "",
+                                   "Creates an RkTavoBMPFileOptions object.")
+                                .Returns("RkTavoBMPFileOptions"),
+                            Method(165, "CreateRkTavoPNGFileOptions", &CreateObjectMethod<PNG>, "",
+                                   "Creates an RkTavoPNGFileOptions object.")
+                                .Returns("RkTavoPNGFileOptions"),
+                            Method(166, "CreateRkTavoJPEGFileOptions", &CreateObjectMethod<JPEG>, "",
+                                   "Creates an RkTavoJPEGFileOptions object.")
+                                .Returns("RkTavoJPEGFileOptions"),
+                            Method(179, "CreateRkTavoFileInformation", &CreateObjectMethod<Info>, "",
+                                   "Creates an RkTavoFileInformation object.")
+                                .Returns("RkTavoFileInformation"),
+                            Method(395, "CreateRkTavoJPEG2000FileAdvancedOptions", &CreateObjectMethod<J2K>, "",
+                                   "Creates an RkTavoJPEG2000FileAdvancedOptions object.")
+                                .Returns("RkTavoJPEG2000FileAdvancedOptions"),
+                        });
 }  // namespace

@@ -177,7 +177,9 @@ const automation::MemberContribution kFlattenClipboardMethods(
         Method(282, "ReadImageFromClipboard", &ReadImageFromClipboard,
                "DestImage As RkTavoImage, ClipboardHasImage, [ColorPalette]",
                "Copies the clipboard's image into an image."),
-        Method(384, "CreateRkTavoFlattenOptions", &CreateObjectMethod<FO>).Returns("RkTavoFlattenOptions"),
+        Method(384, "CreateRkTavoFlattenOptions", &CreateObjectMethod<FO>, "",
+               "Creates an RkTavoFlattenOptions object.")
+            .Returns("RkTavoFlattenOptions"),
     });
 
 }  // namespace

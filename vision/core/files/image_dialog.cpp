@@ -116,7 +116,9 @@ const automation::Enumeration kImageDialogFlags(
      {"rktavoAllowMultiselect", kAllowMultiselect, "Allow the user to select more than one file."}},
     "Constants for the Flags property on the RkTavoImageDialog object.");
 const automation::MemberContribution kImageDialogCreateMethod(
-    kVisionControlName, {Method(315, "CreateRkTavoImageDialog", &CreateObjectMethod<D>).Returns("RkTavoImageDialog")});
+    kVisionControlName,
+    {Method(315, "CreateRkTavoImageDialog", &CreateObjectMethod<D>, "", "Creates an RkTavoImageDialog object.")
+         .Returns("RkTavoImageDialog")});
 }  // namespace
 
 const automation::AutomationClass kImageDialogClass = automation::Creatable<D>(

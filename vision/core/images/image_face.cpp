@@ -33,7 +33,8 @@ void* COleTavoBuffer::GetInterface(REFIID iid) {
 }
 
 VARIANT COleTavoBuffer::ImageToArray(Optional left, Optional top, Optional width, Optional height) {
-    CRkTavoBuffer& image = Image();
+    // Reading the pixels does not raise a pending acquisition error; only the checked members do.
+    CRkTavoBuffer& image = Image(FALSE);
     const long fullWidth = image.GetWidth();
     const long fullHeight = image.GetHeight();
     const long x = left.GetLong(0);
@@ -148,12 +149,16 @@ void RkTavoBufferPtr::Release() {
     m_dispatch = nullptr;
 }
 
-TavoImage* RkTavoBufferPtr::OpenForReading() {
+TavoImage* RkTavoBufferPtr::Open(BOOL write) {
     if (IsNull()) RaiseInvalidImage();
     TavoImage* image = nullptr;
-    Get()->GetImage(&image, FALSE);
+    Get()->GetImage(&image, write);
     return image;
 }
+
+TavoImage* RkTavoBufferPtr::OpenForReading() { return Open(FALSE); }
+
+TavoImage* RkTavoBufferPtr::OpenForLearning() { return Open(TRUE); }
 
 RkTavoDestBufferPtr::~RkTavoDestBufferPtr() {
     if (m_written) {
@@ -168,9 +173,7 @@ RkTavoDestBufferPtr::~RkTavoDestBufferPtr() {
 TavoImage* RkTavoDestBufferPtr::OpenForWriting() {
     if (IsNull()) RaiseInvalidImage();
     m_written = true;
-    TavoImage* image = nullptr;
-    Get()->GetImage(&image, TRUE);
-    return image;
+    return Open(TRUE);
 }
 
 CRkTavoBuffer* ImageModelOf(IDispatch* image) {
@@ -208,15 +211,16 @@ const automation::Enumeration kImageTypes("RkTavoImageTypes",
 const automation::Enumeration kVisionInfoTypes(
     "RkTavoVisionInfoTypes",
     {
-        {"rktavoVisionInfoNone", 0},
-        {"rktavoVisionInfoCalibration", kTavoVisionInfoCalibration},
-        {"rktavoVisionInfoOverlay", kTavoVisionInfoOverlay},
-        {"rktavoVisionInfoGrayscaleTemplate", kTavoVisionInfoGrayscaleTemplate},
-        {"rktavoVisionInfoColorTemplate", kTavoVisionInfoColorTemplate},
-        {"rktavoVisionInfoGeometricTemplate", kTavoVisionInfoGeometricTemplate},
-        {"rktavoVisionInfoCustomData", kTavoVisionInfoCustomData},
-        {"rktavoVisionInfoGoldenTemplate", kTavoVisionInfoGoldenTemplate},
-        {"rktavoVisionInfoAll", kTavoVisionInfoAll},
+        {"rktavoVisionInfoNone", 0, "No extra vision information."},
+        {"rktavoVisionInfoCalibration", kTavoVisionInfoCalibration, "Calibration information."},
+        {"rktavoVisionInfoOverlay", kTavoVisionInfoOverlay, "The overlay."},
+        {"rktavoVisionInfoGrayscaleTemplate", kTavoVisionInfoGrayscaleTemplate,
+         "A grayscale pattern matching template."},
+        {"rktavoVisionInfoColorTemplate", kTavoVisionInfoColorTemplate, "A color pattern matching template."},
+        {"rktavoVisionInfoGeometricTemplate", kTavoVisionInfoGeometricTemplate, "A geometric matching template."},
+        {"rktavoVisionInfoCustomData", kTavoVisionInfoCustomData, "Custom data."},
+        {"rktavoVisionInfoGoldenTemplate", kTavoVisionInfoGoldenTemplate, "A golden template."},
+        {"rktavoVisionInfoAll", kTavoVisionInfoAll, "All kinds of extra vision information."},
     },
     "Kinds of extra vision information that an image can carry.");
 
@@ -229,8 +233,10 @@ const automation::AutomationClass kImageClass = automation::Creatable<COleTavoBu
                  "Width, in pixels, of the border created around an image. The default value is 2."),
         Property(3, "SkipCount", &COleTavoBuffer::GetSkipCount, &COleTavoBuffer::SetSkipCount, "",
                  "Skip count of an image in an acquisition."),
-        Property(4, "MaskOffsetX", &COleTavoBuffer::GetMaskOffsetX, &COleTavoBuffer::SetMaskOffsetX),
-        Property(5, "MaskOffsetY", &COleTavoBuffer::GetMaskOffsetY, &COleTavoBuffer::SetMaskOffsetY),
+        Property(4, "MaskOffsetX", &COleTavoBuffer::GetMaskOffsetX, &COleTavoBuffer::SetMaskOffsetX, "",
+                 "Obsolete; use MaskOffset instead. Horizontal offset, in pixels, of the image used as a mask."),
+        Property(5, "MaskOffsetY", &COleTavoBuffer::GetMaskOffsetY, &COleTavoBuffer::SetMaskOffsetY, "",
+                 "Obsolete; use MaskOffset instead. Vertical offset, in pixels, of the image used as a mask."),
         ReadOnly(6, "Height", &COleTavoBuffer::GetHeight, "", "Height of the image in pixels."),
         ReadOnly(7, "Width", &COleTavoBuffer::GetWidth, "", "Width of the image in pixels."),
         Method(8, "SetSize", &COleTavoBuffer::SetSize, "Width, Height", "Sets the size of an image."),
@@ -241,22 +247,32 @@ const automation::AutomationClass kImageClass = automation::Creatable<COleTavoBu
                  "Boolean that indicates if the image is clear. True indicates that all the image pixels are 0."),
         ReadOnly(12, "Overlays", &COleTavoBuffer::GetOverlays, "", "The overlays of the image.")
             .Returns("RkTavoOverlays"),
-        ReadOnly(13, "HasAnyVisionInfo", &COleTavoBuffer::HasAnyVisionInfo),
-        ReadOnly(14, "IsTemplate", &COleTavoBuffer::IsTemplate),
-        ReadOnly(15, "IsCalibrated", &COleTavoBuffer::IsCalibrated),
-        ReadOnly(16, "HasOverlay", &COleTavoBuffer::HasOverlay),
+        ReadOnly(13, "HasAnyVisionInfo", &COleTavoBuffer::HasAnyVisionInfo, "",
+                 "Boolean that indicates if the image carries any extra vision information."),
+        ReadOnly(14, "IsTemplate", &COleTavoBuffer::IsTemplate, "",
+                 "Boolean that indicates if the image carries a grayscale or color pattern matching template."),
+        ReadOnly(15, "IsCalibrated", &COleTavoBuffer::IsCalibrated, "",
+                 "Boolean that indicates if the image carries calibration information."),
+        ReadOnly(16, "HasOverlay", &COleTavoBuffer::HasOverlay, "",
+                 "Boolean that indicates if the image carries an overlay."),
         ReadOnly(17, "MaskOffset", &COleTavoBuffer::GetMaskOffset, "", "Offset of the image's mask, as a point.")
             .Returns("RkTavoPoint"),
-        Property(18, "Channel", &COleTavoBuffer::GetChannel, &COleTavoBuffer::SetChannel),
+        Property(18, "Channel", &COleTavoBuffer::GetChannel, &COleTavoBuffer::SetChannel, "",
+                 "Channel of the acquisition board that acquires into the image."),
         Property(19, "BitDepth", &COleTavoBuffer::GetBitDepth, &COleTavoBuffer::SetBitDepth, "",
                  "Bit depth of the image."),
-        ReadOnly(20, "IsGrayscaleTemplate", &COleTavoBuffer::IsGrayscaleTemplate),
-        ReadOnly(21, "IsColorTemplate", &COleTavoBuffer::IsColorTemplate),
+        ReadOnly(20, "IsGrayscaleTemplate", &COleTavoBuffer::IsGrayscaleTemplate, "",
+                 "Boolean that indicates if the image carries a grayscale pattern matching template."),
+        ReadOnly(21, "IsColorTemplate", &COleTavoBuffer::IsColorTemplate, "",
+                 "Boolean that indicates if the image carries a color pattern matching template."),
         Method(22, "RemoveVisionInfo", &COleTavoBuffer::RemoveVisionInfo, "infoTypes",
                "Removes the specified vision information types from an image."),
-        ReadOnly(23, "HasCustomData", &COleTavoBuffer::HasCustomData),
-        ReadOnly(24, "IsGeometricTemplate", &COleTavoBuffer::IsGeometricTemplate),
-        ReadOnly(25, "IsGoldenTemplate", &COleTavoBuffer::IsGoldenTemplate),
+        ReadOnly(23, "HasCustomData", &COleTavoBuffer::HasCustomData, "",
+                 "Boolean that indicates if the image carries custom data."),
+        ReadOnly(24, "IsGeometricTemplate", &COleTavoBuffer::IsGeometricTemplate, "",
+                 "Boolean that indicates if the image carries a geometric matching template."),
+        ReadOnly(25, "IsGoldenTemplate", &COleTavoBuffer::IsGoldenTemplate, "",
+                 "Boolean that indicates if the image carries a golden template."),
     });
 
 #include "vision/core/control/create_method.h"
@@ -272,4 +288,5 @@ const automation::MemberContribution kImageCreateMethods(
 
 const automation::Enumeration kColorConstants("RkTavoColorConstants",
                                               {{"rktavoTransparentColor", static_cast<long>(kTavoTransparentColor),
-                                                "No colour: the pixel or background is left as it is."}});
+                                                "No colour: the pixel or background is left as it is."}},
+                                              "Colours with a meaning of their own.");

@@ -104,8 +104,12 @@ class RkTavoBufferPtr {
     void Release();
     // The library image; raises "Invalid Image object." when the argument is no image.
     TavoImage* OpenForReading();
+    // The library image of a template that a learn method writes: its learned data changes but its
+    // pixels stay, so its viewers are not told.
+    TavoImage* OpenForLearning();
 
   protected:
+    TavoImage* Open(BOOL write);
     void EnsureQueried();
     virtual void OnQueried() {}
 

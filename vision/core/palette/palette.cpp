@@ -229,7 +229,7 @@ const automation::AutomationClass kPaletteClass = automation::Creatable<P>(
      .iid = GUID{0xA499D4E0, 0x538F, 0x11D1, {0xB6, 0x10, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}},
      .help = "The colours in which the grey levels of an 8-bit image are shown."},
     {
-        Property(0, "_Type", &P::GetType, &P::SetType).Hidden(),
+        Property(0, "_Type", &P::GetType, &P::SetType, "", "Kind of palette.").Hidden(),
         Property(1, "Type", &P::GetType, &P::SetType, "", "Kind of palette.").Returns("RkTavoPaletteTypes"),
         Method(2, "GetPalette", &P::GetPalette, "RedPlane, GreenPlane, BluePlane",
                "Returns the red, green and blue values of the 256 entries."),
@@ -240,8 +240,10 @@ const automation::AutomationClass kPaletteClass = automation::Creatable<P>(
     });
 
 namespace {
-const automation::MemberContribution kPaletteCreateMethods(
-    kVisionControlName, {Method(265, "CreateRkTavoPalette", &CreateObjectMethod<P>).Returns("RkTavoPalette")});
+const automation::MemberContribution kPaletteCreateMethods(kVisionControlName,
+                                                           {Method(265, "CreateRkTavoPalette", &CreateObjectMethod<P>,
+                                                                   "", "Creates an RkTavoPalette object.")
+                                                                .Returns("RkTavoPalette")});
 }  // namespace
 
 CRkTavoPalette* PaletteFromVariantArg(const VARIANT* argument) {

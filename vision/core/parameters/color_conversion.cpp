@@ -50,8 +50,10 @@ namespace {
 const automation::MemberContribution kColorConversionCreateMethods(
     kVisionControlName,
     {
-        Method(298, "CreateRkTavoColorValueConversionOptions", &CreateObjectMethod<Options>)
+        Method(298, "CreateRkTavoColorValueConversionOptions", &CreateObjectMethod<Options>, "",
+               "Creates an RkTavoColorValueConversionOptions object.")
             .Returns("RkTavoColorValueConversionOptions"),
-        Method(303, "CreateRkTavoCIEXYZColor", &CreateObjectMethod<XYZ>).Returns("RkTavoCIEXYZColor"),
+        Method(303, "CreateRkTavoCIEXYZColor", &CreateObjectMethod<XYZ>, "", "Creates an RkTavoCIEXYZColor object.")
+            .Returns("RkTavoCIEXYZColor"),
     });
 }  // namespace

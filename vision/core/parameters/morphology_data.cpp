@@ -214,8 +214,10 @@ namespace {
 const automation::MemberContribution kMorphologyDataCreateMethods(
     kVisionControlName,
     {
-        Method(110, "CreateRkTavoKernel", &CreateObjectMethod<COleRkTavoKernel>).Returns("RkTavoKernel"),
-        Method(111, "CreateRkTavoStructuringElement", &CreateObjectMethod<COleRkTavoStructuringElement>)
+        Method(110, "CreateRkTavoKernel", &CreateObjectMethod<COleRkTavoKernel>, "", "Creates an RkTavoKernel object.")
+            .Returns("RkTavoKernel"),
+        Method(111, "CreateRkTavoStructuringElement", &CreateObjectMethod<COleRkTavoStructuringElement>, "",
+               "Creates an RkTavoStructuringElement object.")
             .Returns("RkTavoStructuringElement"),
         Method(114, "CreateRkTavoThresholdData", &CreateObjectMethod<COleRkTavoThresholdData>, "",
                "Obsolete. Creates threshold data.")

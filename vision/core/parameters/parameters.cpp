@@ -366,27 +366,39 @@ using CO = Priv_CurveOptions;
 
 }  // namespace
 
-const automation::Enumeration kAxisOrientations("RkTavoAxisOrientations",
-                                                {{"rktavoAxisOrientationDirect", 0},
-                                                 {"rktavoAxisOrientationIndirect", 1}},
-                                                "Directions of a coordinate system's y-axis.");
-const automation::Enumeration kHorizontalTextAlignments("RkTavoHorizontalTextAlignments",
-                                                        {{"rktavoHorizontalTextAlignmentLeft", 0},
-                                                         {"rktavoHorizontalTextAlignmentCenter", 1},
-                                                         {"rktavoHorizontalTextAlignmentRight", 2}});
-const automation::Enumeration kVerticalTextAlignments("RkTavoVerticalTextAlignments",
-                                                      {{"rktavoVerticalTextAlignmentBottom", 0},
-                                                       {"rktavoVerticalTextAlignmentTop", 1},
-                                                       {"rktavoVerticalTextAlignmentBaseline", 2}});
-const automation::Enumeration kTextStyles("RkTavoTextStyles", {{"rktavoTextStyleNormal", 0},
-                                                               {"rktavoTextStyleBold", 1},
-                                                               {"rktavoTextStyleItalic", 2},
-                                                               {"rktavoTextStyleUnderline", 4},
-                                                               {"rktavoTextStyleStrikeout", 8}});
-const automation::Enumeration kExtractionModes("RkTavoExtractionModes", {{"rktavoExtractionModeNormal", 0},
-                                                                         {"rktavoExtractionModeUniformRegions", 1}});
+const automation::Enumeration kAxisOrientations(
+    "RkTavoAxisOrientations",
+    {{"rktavoAxisOrientationDirect", 0, "The y-axis lies 90 degrees counter-clockwise from the x-axis."},
+     {"rktavoAxisOrientationIndirect", 1, "The y-axis lies 90 degrees clockwise from the x-axis."}},
+    "Directions of a coordinate system's y-axis.");
+const automation::Enumeration kHorizontalTextAlignments(
+    "RkTavoHorizontalTextAlignments",
+    {{"rktavoHorizontalTextAlignmentLeft", 0, "The origin is the left end of the text."},
+     {"rktavoHorizontalTextAlignmentCenter", 1, "The origin is the horizontal centre of the text."},
+     {"rktavoHorizontalTextAlignmentRight", 2, "The origin is the right end of the text."}},
+    "How text lies horizontally about its origin.");
+const automation::Enumeration kVerticalTextAlignments(
+    "RkTavoVerticalTextAlignments",
+    {{"rktavoVerticalTextAlignmentBottom", 0, "The origin is the bottom of the text."},
+     {"rktavoVerticalTextAlignmentTop", 1, "The origin is the top of the text."},
+     {"rktavoVerticalTextAlignmentBaseline", 2, "The origin is on the baseline of the text."}},
+    "How text lies vertically about its origin.");
+const automation::Enumeration kTextStyles("RkTavoTextStyles",
+                                          {{"rktavoTextStyleNormal", 0, "Normal text."},
+                                           {"rktavoTextStyleBold", 1, "Bold text."},
+                                           {"rktavoTextStyleItalic", 2, "Italic text."},
+                                           {"rktavoTextStyleUnderline", 4, "Underlined text."},
+                                           {"rktavoTextStyleStrikeout", 8, "Struck-out text."}},
+                                          "Styles of text, to be combined.");
+const automation::Enumeration kExtractionModes(
+    "RkTavoExtractionModes",
+    {{"rktavoExtractionModeNormal", 0, "Curves are searched over the whole image."},
+     {"rktavoExtractionModeUniformRegions", 1, "Curves are searched between regions of uniform intensity."}},
+    "Where curves are searched.");
 const automation::Enumeration kEdgeFilterSizes("RkTavoEdgeFilterSizes",
-                                               {{"rktavoEdgeFilterFine", 0}, {"rktavoEdgeFilterNormal", 1}});
+                                               {{"rktavoEdgeFilterFine", 0, "A fine edge filter, for sharp edges."},
+                                                {"rktavoEdgeFilterNormal", 1, "A normal edge filter."}},
+                                               "Sizes of the edge filter that finds curves.");
 
 const automation::AutomationClass kCoordinateSystemClass = automation::Creatable<COleRkTavoCoordinateSystem>(
     "RkTavoCoordinateSystem",
@@ -405,59 +417,78 @@ const automation::AutomationClass kTextOptionsClass = automation::Creatable<COle
     "RkTavoTextOptions",
     {.clsid = Guid(0x8A593D8D, 0x758F, 0x42C4, 0xA5855534DF8FBDCEull), .help = "How text is drawn."},
     {
-        Property(1, "FontName", &COleRkTavoTextOptions::GetFontName, &COleRkTavoTextOptions::SetFontName),
-        Property(2, "Size", &COleRkTavoTextOptions::GetSize, &COleRkTavoTextOptions::SetSize),
-        Property(3, "Style", &COleRkTavoTextOptions::GetStyle, &COleRkTavoTextOptions::SetStyle)
+        Property(1, "FontName", &COleRkTavoTextOptions::GetFontName, &COleRkTavoTextOptions::SetFontName, "",
+                 "Name of the font, at most 31 characters; empty for the default font."),
+        Property(2, "Size", &COleRkTavoTextOptions::GetSize, &COleRkTavoTextOptions::SetSize, "", "Size of the font."),
+        Property(3, "Style", &COleRkTavoTextOptions::GetStyle, &COleRkTavoTextOptions::SetStyle, "",
+                 "Style of the text: a combination of bold, italic, underline and strikeout.")
             .Returns("RkTavoTextStyles"),
         Property(4, "HorizontalAlignment", &COleRkTavoTextOptions::GetHorizontalAlignment,
-                 &COleRkTavoTextOptions::SetHorizontalAlignment)
+                 &COleRkTavoTextOptions::SetHorizontalAlignment, "", "How the text lies horizontally about its origin.")
             .Returns("RkTavoHorizontalTextAlignments"),
         Property(5, "VerticalAlignment", &COleRkTavoTextOptions::GetVerticalAlignment,
-                 &COleRkTavoTextOptions::SetVerticalAlignment)
+                 &COleRkTavoTextOptions::SetVerticalAlignment, "", "How the text lies vertically about its origin.")
             .Returns("RkTavoVerticalTextAlignments"),
-        Property(6, "Angle", &COleRkTavoTextOptions::GetAngle, &COleRkTavoTextOptions::SetAngle),
-        Property(7, "ForeColor", &COleRkTavoTextOptions::GetForeColor, &COleRkTavoTextOptions::SetForeColor),
-        Property(8, "BackColor", &COleRkTavoTextOptions::GetBackColor, &COleRkTavoTextOptions::SetBackColor),
+        Property(6, "Angle", &COleRkTavoTextOptions::GetAngle, &COleRkTavoTextOptions::SetAngle, "",
+                 "Angle of the text, in degrees counter-clockwise."),
+        Property(7, "ForeColor", &COleRkTavoTextOptions::GetForeColor, &COleRkTavoTextOptions::SetForeColor, "",
+                 "Color of the text."),
+        Property(8, "BackColor", &COleRkTavoTextOptions::GetBackColor, &COleRkTavoTextOptions::SetBackColor, "",
+                 "Color of the background behind the text; rktavoTransparentColor leaves it as it is."),
     });
 
 const automation::AutomationClass kRangeClass = automation::Interface<COleRkTavoRange>(
     "RkTavoRange", {.interfaceName = "_RkTavoRange", .help = "A minimum and a maximum."},
     {
-        Property(1, "Min", &COleRkTavoRange::GetMin, &COleRkTavoRange::SetMin),
-        Property(2, "Max", &COleRkTavoRange::GetMax, &COleRkTavoRange::SetMax),
-        Method(3, "Initialize", &COleRkTavoRange::Initialize, "Min, Max"),
+        Property(1, "Min", &COleRkTavoRange::GetMin, &COleRkTavoRange::SetMin, "", "The lower end of the range."),
+        Property(2, "Max", &COleRkTavoRange::GetMax, &COleRkTavoRange::SetMax, "", "The upper end of the range."),
+        Method(3, "Initialize", &COleRkTavoRange::Initialize, "Min, Max", "Sets both ends of the range."),
     });
 
 const automation::AutomationClass kRangesClass = automation::Interface<COleRkTavoRanges>(
     "RkTavoRanges", {.interfaceName = "_RkTavoRanges", .help = "A collection of RkTavoRange objects."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoRange"),
-        Method(1, "Initialize", &COleRkTavoRanges::Initialize, "MinValueArray, MaxValueArray"),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+            .Returns("RkTavoRange"),
+        Method(1, "Initialize", &COleRkTavoRanges::Initialize, "MinValueArray, MaxValueArray",
+               "Makes one range of each pair of a minimum and a maximum from the two arrays."),
     },
     &kTavoObjectsClass);
 
 const automation::AutomationClass kDataClass = automation::Creatable<COleRkTavoData>(
     "RkTavoData", {.clsid = Guid(0xF75736FD, 0xF925, 0x4C6C, 0x97F6FFF31200D209ull), .help = "Custom data."},
     {
-        Property(1, "Text", &COleRkTavoData::GetText, &COleRkTavoData::SetText),
-        Property(2, "Numeric", &COleRkTavoData::GetNumeric, &COleRkTavoData::SetNumeric),
-        Property(3, "Byte", &COleRkTavoData::GetByte, &COleRkTavoData::SetByte),
+        Property(1, "Text", &COleRkTavoData::GetText, &COleRkTavoData::SetText, "",
+                 "The text part of the custom data."),
+        Property(2, "Numeric", &COleRkTavoData::GetNumeric, &COleRkTavoData::SetNumeric, "",
+                 "The numeric part of the custom data: an array of single-precision values."),
+        Property(3, "Byte", &COleRkTavoData::GetByte, &COleRkTavoData::SetByte, "",
+                 "The byte part of the custom data: an array of bytes."),
     });
 
 const automation::AutomationClass kCurveOptionsClass = automation::Creatable<COleRkTavoCurveOptions>(
     "RkTavoCurveOptions",
     {.clsid = Guid(0x2C52B999, 0x2F4C, 0x4F42, 0x9F7B911D9EA6C7ABull), .help = "Parameters of curve extraction."},
     {
-        Property(1, "Threshold", &GetCurveLong<&CO::threshold>, &SetCurveLong<&CO::threshold>),
-        Property(2, "FilterSize", &GetCurveLong<&CO::filterSize>, &SetCurveLong<&CO::filterSize, 1>)
+        Property(1, "Threshold", &GetCurveLong<&CO::threshold>, &SetCurveLong<&CO::threshold>, "",
+                 "Least contrast, in pixel values, of a point that starts or continues a curve."),
+        Property(2, "FilterSize", &GetCurveLong<&CO::filterSize>, &SetCurveLong<&CO::filterSize, 1>, "",
+                 "Width of the edge filter that finds the curves.")
             .Returns("RkTavoEdgeFilterSizes"),
-        Property(3, "MinLength", &GetCurveLong<&CO::minLength>, &SetCurveLong<&CO::minLength>),
-        Property(4, "RowStepSize", &GetCurveLong<&CO::rowStepSize>, &SetCurveLong<&CO::rowStepSize>),
-        Property(5, "ColumnStepSize", &GetCurveLong<&CO::columnStepSize>, &SetCurveLong<&CO::columnStepSize>),
-        Property(6, "MaxEndPointGap", &GetCurveLong<&CO::maxEndPointGap>, &SetCurveLong<&CO::maxEndPointGap>),
-        Property(7, "OnlyClosed", &GetCurveBool<&CO::onlyClosed>, &SetCurveBool<&CO::onlyClosed>),
-        Property(8, "SubPixelAccuracy", &GetCurveBool<&CO::subPixelAccuracy>, &SetCurveBool<&CO::subPixelAccuracy>),
-        Property(9, "ExtractionMode", &GetCurveLong<&CO::extractionMode>, &SetCurveLong<&CO::extractionMode, 1>)
+        Property(3, "MinLength", &GetCurveLong<&CO::minLength>, &SetCurveLong<&CO::minLength>, "",
+                 "Least length, in pixels, of a curve that is kept."),
+        Property(4, "RowStepSize", &GetCurveLong<&CO::rowStepSize>, &SetCurveLong<&CO::rowStepSize>, "",
+                 "Distance, in pixels, between the rows searched for curve seeds."),
+        Property(5, "ColumnStepSize", &GetCurveLong<&CO::columnStepSize>, &SetCurveLong<&CO::columnStepSize>, "",
+                 "Distance, in pixels, between the columns searched for curve seeds."),
+        Property(6, "MaxEndPointGap", &GetCurveLong<&CO::maxEndPointGap>, &SetCurveLong<&CO::maxEndPointGap>, "",
+                 "Largest gap, in pixels, between the ends of a curve that still closes it."),
+        Property(7, "OnlyClosed", &GetCurveBool<&CO::onlyClosed>, &SetCurveBool<&CO::onlyClosed>, "",
+                 "Boolean that keeps only the closed curves."),
+        Property(8, "SubPixelAccuracy", &GetCurveBool<&CO::subPixelAccuracy>, &SetCurveBool<&CO::subPixelAccuracy>, "",
+                 "Boolean that places the curve points with subpixel accuracy."),
+        Property(9, "ExtractionMode", &GetCurveLong<&CO::extractionMode>, &SetCurveLong<&CO::extractionMode, 1>, "",
+                 "How the curves are extracted.")
             .Returns("RkTavoExtractionModes"),
     });
 
@@ -465,11 +496,16 @@ namespace {
 const automation::MemberContribution kParameterCreateMethods(
     kVisionControlName,
     {
-        Method(190, "CreateRkTavoCoordinateSystem", &CreateObjectMethod<COleRkTavoCoordinateSystem>)
+        Method(190, "CreateRkTavoCoordinateSystem", &CreateObjectMethod<COleRkTavoCoordinateSystem>, "",
+               "Creates an RkTavoCoordinateSystem object.")
             .Returns("RkTavoCoordinateSystem"),
-        Method(288, "CreateRkTavoTextOptions", &CreateObjectMethod<COleRkTavoTextOptions>).Returns("RkTavoTextOptions"),
-        Method(307, "CreateRkTavoData", &CreateObjectMethod<COleRkTavoData>).Returns("RkTavoData"),
-        Method(350, "CreateRkTavoCurveOptions", &CreateObjectMethod<COleRkTavoCurveOptions>)
+        Method(288, "CreateRkTavoTextOptions", &CreateObjectMethod<COleRkTavoTextOptions>, "",
+               "Creates an RkTavoTextOptions object.")
+            .Returns("RkTavoTextOptions"),
+        Method(307, "CreateRkTavoData", &CreateObjectMethod<COleRkTavoData>, "", "Creates an RkTavoData object.")
+            .Returns("RkTavoData"),
+        Method(350, "CreateRkTavoCurveOptions", &CreateObjectMethod<COleRkTavoCurveOptions>, "",
+               "Creates an RkTavoCurveOptions object.")
             .Returns("RkTavoCurveOptions"),
     });
 }  // namespace

@@ -1,5 +1,5 @@
 // Single pixels and the pixels along a line, as VARIANTs of each image type's form.
-#include <cmath>
+#include <cstring>
 
 #include "framework/errors/errors.h"
 #include "vision/core/binding/vision_library.h"
@@ -34,14 +34,6 @@ void LineArgument(IDispatch* line, TavoIntegerPoint* start, TavoIntegerPoint* en
         static_cast<COleRkTavoLine*>(ShapeFromDispatchArg(line, RuntimeClassOf<COleRkTavoLine>(), "RkTavoLine"));
     *start = face->Shape().Start()->Rounded();
     *end = face->Shape().End()->Rounded();
-}
-
-// Truncates toward zero into the integer range (the one conversion of pixel values to integers).
-long TruncateToLong(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<long>(value);
 }
 
 void SetOutput(VARIANT* out, VARIANT value) {
@@ -475,10 +467,14 @@ const automation::MemberContribution kPixelMethods(
                "SourceImage As RkTavoImage, Index, Array, RowOrColumn As RkTavoRowColumn",
                "Gets the pixels of a row or a column of an image."),
         Method(344, "_GetRowColumn_NET", &GetRowColumnNet,
-               "SourceImage As RkTavoImage, Index, Array, RowOrColumn As RkTavoRowColumn")
+               "SourceImage As RkTavoImage, Index, Array, RowOrColumn As RkTavoRowColumn",
+               "Reads a row or a column of pixels into an array; on failure the array is Null.")
             .Hidden(),
-        Method(345, "_GetLine2_NET", &GetLine2Net, "SourceImage As RkTavoImage, Line As RkTavoLine, Array").Hidden(),
-        Method(346, "_GetPixel_NET", &GetPixelNet, "SourceImage As RkTavoImage, Point As RkTavoPoint, PixelValue")
+        Method(345, "_GetLine2_NET", &GetLine2Net, "SourceImage As RkTavoImage, Line As RkTavoLine, Array",
+               "Reads the pixels along a line into an array; on failure the array is Null.")
+            .Hidden(),
+        Method(346, "_GetPixel_NET", &GetPixelNet, "SourceImage As RkTavoImage, Point As RkTavoPoint, PixelValue",
+               "Reads the value of one pixel; on failure the value is Null.")
             .Hidden(),
     });
 

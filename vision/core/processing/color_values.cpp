@@ -1,5 +1,6 @@
 // Colours as 32-bit integers (OLE colour order) and as the three plane values of a colour format.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "framework/errors/errors.h"
@@ -147,6 +148,12 @@ long ColorValueConversion(CTavoVisionCtrl& vision, short sourceFormat, Optional 
 
 bool IsByteFormat(short format) { return format <= kTavoColorHSI; }
 
+// The low eight bits of a value truncated toward zero (0 for a value that is not finite).
+uint8_t LowByteOfTruncated(double value) {
+    if (!std::isfinite(value)) return 0;
+    return static_cast<uint8_t>(static_cast<int>(std::fmod(std::trunc(value), 256.0)));
+}
+
 long ColorValueConversion2(CTavoVisionCtrl& vision, short sourceFormat, double plane1, double plane2, double plane3,
                            short destFormat, double* destPlane1, double* destPlane2, double* destPlane3,
                            Optional options) {
@@ -166,10 +173,9 @@ long ColorValueConversion2(CTavoVisionCtrl& vision, short sourceFormat, double p
     }
     TavoColorValue2 input{};
     if (IsByteFormat(sourceFormat)) {
-        // Truncated toward zero; the low eight bits are kept.
-        input.value.bytes[2] = static_cast<uint8_t>(static_cast<int64_t>(plane1));
-        input.value.bytes[1] = static_cast<uint8_t>(static_cast<int64_t>(plane2));
-        input.value.bytes[0] = static_cast<uint8_t>(static_cast<int64_t>(plane3));
+        input.value.bytes[2] = LowByteOfTruncated(plane1);
+        input.value.bytes[1] = LowByteOfTruncated(plane2);
+        input.value.bytes[0] = LowByteOfTruncated(plane3);
     } else {
         input.value.planes[2] = plane1;
         input.value.planes[1] = plane2;
@@ -199,10 +205,12 @@ const automation::MemberContribution kColorValueMethods(
     {
         automation::Method(86, "IntegerToColorValue", &IntegerToColorValue, kToPlanesParams,
                            "Converts integers to color values."),
-        automation::Method(341, "_IntegerToColorValue_NET", &IntegerToColorValueNet, kToPlanesParams, ""),
+        automation::Method(341, "_IntegerToColorValue_NET", &IntegerToColorValueNet, kToPlanesParams,
+                           "Converts integers to color values; on failure the planes are Null."),
         automation::Method(87, "ColorValueToInteger", &ColorValueToInteger, kToValuesParams,
                            "Converts color values to integers."),
-        automation::Method(342, "_ColorValueToInteger_NET", &ColorValueToIntegerNet, kToValuesParams, ""),
+        automation::Method(342, "_ColorValueToInteger_NET", &ColorValueToIntegerNet, kToValuesParams,
+                           "Converts color values to integers; on failure the values are Null."),
         automation::Method(85, "ColorValueConversion", &ColorValueConversion,
                            "SourceColorFormat As RkTavoColorFormats, SourcePlane1, SourcePlane2, SourcePlane3, "
                            "DestColorFormat As RkTavoColorFormats, DestPlane1, DestPlane2, DestPlane3",

@@ -95,34 +95,37 @@ long View3D(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImag
     return vision.Finish(tavoView3D(to, from, &options));
 }
 
-const automation::Enumeration kInterpolateMethods("RkTavoInterpolateMethods",
-                                                  {
-                                                      {"rktavoInterpolateZeroOrder", 0},
-                                                      {"rktavoInterpolateBiLinear", 1},
-                                                      {"rktavoInterpolateQuadratic", 2},
-                                                      {"rktavoInterpolateCubic", 3},
-                                                      {"rktavoInterpolateBiLinearFixed", 4},
-                                                  },
-                                                  "Interpolation methods of geometric transforms.");
+const automation::Enumeration kInterpolateMethods(
+    "RkTavoInterpolateMethods",
+    {
+        {"rktavoInterpolateZeroOrder", 0, "Zero order: the value of the nearest pixel."},
+        {"rktavoInterpolateBiLinear", 1, "Bilinear interpolation."},
+        {"rktavoInterpolateQuadratic", 2, "Quadratic interpolation."},
+        {"rktavoInterpolateCubic", 3, "Cubic interpolation."},
+        {"rktavoInterpolateBiLinearFixed", 4, "Bilinear interpolation in fixed-point arithmetic."},
+    },
+    "Interpolation methods of geometric transforms.");
 
-const automation::Enumeration kSymmetryOperations("RkTavoSymmetryOperations",
-                                                  {
-                                                      {"rktavoSymmetryHorizontal", 0},
-                                                      {"rktavoSymmetryVertical", 1},
-                                                      {"rktavoSymmetryCentral", 2},
-                                                      {"rktavoSymmetryDiagonal1", 3},
-                                                      {"rktavoSymmetryDiagonal2", 4},
-                                                  },
-                                                  "Flips of an image.");
+const automation::Enumeration kSymmetryOperations(
+    "RkTavoSymmetryOperations",
+    {
+        {"rktavoSymmetryHorizontal", 0, "Flips the image about its horizontal axis."},
+        {"rktavoSymmetryVertical", 1, "Flips the image about its vertical axis."},
+        {"rktavoSymmetryCentral", 2, "Flips the image about its centre."},
+        {"rktavoSymmetryDiagonal1", 3, "Flips the image about its first diagonal, from top left to bottom right."},
+        {"rktavoSymmetryDiagonal2", 4, "Flips the image about its second diagonal, from top right to bottom left."},
+    },
+    "Flips of an image.");
 
-const automation::Enumeration kView3DDirections("RkTavoView3DDirections",
-                                                {
-                                                    {"rktavoView3DNorthWest", 0},
-                                                    {"rktavoView3DSouthWest", 1},
-                                                    {"rktavoView3DSouthEast", 2},
-                                                    {"rktavoView3DNorthEast", 3},
-                                                },
-                                                "Directions from which a 3D view looks.");
+const automation::Enumeration kView3DDirections(
+    "RkTavoView3DDirections",
+    {
+        {"rktavoView3DNorthWest", 0, "Seen from the north-west (the top left of the image)."},
+        {"rktavoView3DSouthWest", 1, "Seen from the south-west (the bottom left of the image)."},
+        {"rktavoView3DSouthEast", 2, "Seen from the south-east (the bottom right of the image)."},
+        {"rktavoView3DNorthEast", 3, "Seen from the north-east (the top right of the image)."},
+    },
+    "Directions from which a 3D view looks.");
 
 constexpr const char* kImages = "SourceImage As RkTavoImage, DestImage As RkTavoImage";
 

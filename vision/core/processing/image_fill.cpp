@@ -43,10 +43,10 @@ bool OldFillValue(int32_t type, Optional pixelOrReal, Optional imaginary, Option
             value->complex.imaginary = imaginary.GetFloat(0.0f);
             return true;
         case kTavoImageRGB32:
-            value->hsl = OleColorToLibrary(static_cast<unsigned long>(static_cast<long>(pixel)));
+            value->hsl = OleColorToLibrary(static_cast<unsigned long>(TruncateToLong(pixel)));
             return true;
         case kTavoImageHSL32:
-            value->hsl = static_cast<uint32_t>(static_cast<long>(pixel));
+            value->hsl = static_cast<uint32_t>(TruncateToLong(pixel));
             return true;
         default:
             return false;
@@ -167,19 +167,19 @@ long CoordinateReference(CTavoVisionCtrl& vision, const VARIANT* xPointArray, co
 
 const automation::Enumeration kCalibrationUnits("RkTavoCalibrationUnits",
                                                 {
-                                                    {"rktavoCalUnitUndefined", 0},
-                                                    {"rktavoCalUnitAngstrom", 1},
-                                                    {"rktavoCalUnitMicrometer", 2},
-                                                    {"rktavoCalUnitMillimeter", 3},
-                                                    {"rktavoCalUnitCentimeter", 4},
-                                                    {"rktavoCalUnitMeter", 5},
-                                                    {"rktavoCalUnitKilometer", 6},
-                                                    {"rktavoCalUnitMicroinch", 7},
-                                                    {"rktavoCalUnitInch", 8},
-                                                    {"rktavoCalUnitFoot", 9},
-                                                    {"rktavoCalUnitNauticmile", 10},
-                                                    {"rktavoCalUnitGroundmile", 11},
-                                                    {"rktavoCalUnitStep", 12},
+                                                    {"rktavoCalUnitUndefined", 0, "No unit."},
+                                                    {"rktavoCalUnitAngstrom", 1, "Angstroms."},
+                                                    {"rktavoCalUnitMicrometer", 2, "Micrometers."},
+                                                    {"rktavoCalUnitMillimeter", 3, "Millimeters."},
+                                                    {"rktavoCalUnitCentimeter", 4, "Centimeters."},
+                                                    {"rktavoCalUnitMeter", 5, "Meters."},
+                                                    {"rktavoCalUnitKilometer", 6, "Kilometers."},
+                                                    {"rktavoCalUnitMicroinch", 7, "Microinches."},
+                                                    {"rktavoCalUnitInch", 8, "Inches."},
+                                                    {"rktavoCalUnitFoot", 9, "Feet."},
+                                                    {"rktavoCalUnitNauticmile", 10, "Nautical miles."},
+                                                    {"rktavoCalUnitGroundmile", 11, "Statute (ground) miles."},
+                                                    {"rktavoCalUnitStep", 12, "Steps."},
                                                 },
                                                 "Units of an image's calibration.");
 

@@ -76,12 +76,13 @@ long Unwrap(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImag
         tavoPrivUnwrapAnnulus(from, to, &ring, static_cast<short>(orientation), static_cast<short>(method)));
 }
 
-const automation::Enumeration kBaselineOrientations("RkTavoBaselineOrientations",
-                                                    {
-                                                        {"rktavoBaselineOrientationInside", 0},
-                                                        {"rktavoBaselineOrientationOutside", 1},
-                                                    },
-                                                    "Where an unwrapped annulus puts its inner circle.");
+const automation::Enumeration kBaselineOrientations(
+    "RkTavoBaselineOrientations",
+    {
+        {"rktavoBaselineOrientationInside", 0, "The inner circle of the annulus becomes the top row of the strip."},
+        {"rktavoBaselineOrientationOutside", 1, "The outer circle of the annulus becomes the top row of the strip."},
+    },
+    "Where an unwrapped annulus puts its inner circle.");
 
 const automation::MemberContribution kResamplingMethods(
     kVisionControlName,

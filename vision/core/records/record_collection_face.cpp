@@ -14,7 +14,7 @@ IDispatch* COleRkTavoObjects::Add(Optional numItems) {
 }
 
 const automation::AutomationClass kTavoObjectsClass = automation::Interface<COleRkTavoObjects>(
-    "RkTavoObjects", {.hidden = true},
+    "RkTavoObjects", {.help = "What a collection of reports or data items answers to.", .hidden = true},
     {
         automation::Method(512, "Add", &COleRkTavoObjects::Add, "[NumItems]",
                            "Adds an object to the collection and returns the new object."),

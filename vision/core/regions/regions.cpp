@@ -1,5 +1,6 @@
 #include "vision/core/regions/regions.h"
 
+#include "framework/persistence/persist_context.h"
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/create_method.h"
 #include "vision/core/control/method_frame.h"
@@ -21,6 +22,13 @@ RK_IMPLEMENT_MODEL(COleRkTavoRegions, COleCollection, "COleRkTavoRegions")
 namespace {
 constexpr unsigned long kWhite = 0xFFFFFF;
 constexpr unsigned kStrNotAViewerRegions = 214;
+constexpr long kVersionRegionsColor = 0x50000;
+
+unsigned long LibraryDefaultRegionColor() {
+    uint32_t color = 0;
+    tavoPrivGetDefaultRegionColor(&color);
+    return LibraryColorToOle(color);
+}
 }  // namespace
 
 ScopedROI::~ScopedROI() {
@@ -325,16 +333,35 @@ void CRkTavoRegion::SetShape(long shape) {
 
 // ---- Regions ----
 
-CRkTavoRegions::CRkTavoRegions() {
-    uint32_t color = 0;
-    tavoPrivGetDefaultRegionColor(&color);
-    m_defaultRegionColor = LibraryColorToOle(color);
+CRkTavoRegions::CRkTavoRegions() : m_defaultRegionColor(LibraryDefaultRegionColor()) {}
+
+void CRkTavoRegions::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) {
+    CRkObjectArray::CopyFrom(source, reference, context);
+    if (auto* other = dynamic_cast<CRkTavoRegions*>(source)) m_defaultRegionColor = other->m_defaultRegionColor;
 }
 
-CRkTavoRegion* CRkTavoRegions::AddNewRegion() {
-    // Items belong to the collection's control, so that a viewer's regions find their viewer.
-    auto* region = static_cast<CRkTavoRegion*>(GetControl() ? CreateObjectForControl(GetItemClass(), GetControl())
-                                                            : CreateObjectOfClass(GetItemClass()));
+void CRkTavoRegions::Exchange(CPropExchange* exchange, CPersistContext* context) {
+    CRkObjectArray::Exchange(exchange, context);
+    if (!context->IsVersionBelow(kVersionRegionsColor)) {
+        const unsigned long defaultColor = LibraryDefaultRegionColor();
+        context->PX_Color("RegionsColor", m_defaultRegionColor, &defaultColor);
+    }
+    // The regions read have no shapes: a loaded collection is empty.
+    if (context->IsLoading())
+        while (GetCount() > 0) RemoveAt(GetCount() - 1);
+}
+
+CRkTavoRegion* CRkTavoRegions::CreateRegion() {
+    // Items belong to the collection's control and share its run-time flag, so that a viewer's regions
+    // find their viewer.
+    return static_cast<CRkTavoRegion*>(GetControl() ? CreateChildObject(GetItemClass(), this)
+                                                    : CreateObjectOfClass(GetItemClass()));
+}
+
+CRkTavoRegion* CRkTavoRegions::AddNewRegion() { return CanAdd() ? AppendNewRegion() : nullptr; }
+
+CRkTavoRegion* CRkTavoRegions::AppendNewRegion() {
+    CRkTavoRegion* region = CreateRegion();
     region->SetRegionColor(0, m_defaultRegionColor);
     InsertAt(GetCount(), region);
     region->OnContourChanged(TRUE);
@@ -354,10 +381,12 @@ TavoROI* CRkTavoRegions::BuildROI() {
 }
 
 void CRkTavoRegions::SetFromROI(const TavoROI* roi) {
+    CheckModifiable();
     RemoveAll();
     const int32_t count = tavoPrivGetROIContourCount(roi);
     for (int32_t k = 0; k < count; ++k) {
-        CRkTavoRegion* region = CreateObject<CRkTavoRegion>();
+        // Of the collection's own item class: a viewer's new regions show in its window.
+        CRkTavoRegion* region = CreateRegion();
         region->SetRegionColor(0, m_defaultRegionColor);
         InsertAt(GetCount(), region);
         region->LoadFromROIContour(tavoPrivCopyContour(tavoPrivGetROIContour(roi, k, 0)), FALSE);
@@ -365,6 +394,7 @@ void CRkTavoRegions::SetFromROI(const TavoROI* roi) {
 }
 
 void CRkTavoRegions::UpdateFromROI(const TavoROI* roi) {
+    CheckModifiable();
     const int32_t count = tavoPrivGetROIContourCount(roi);
     int32_t k = 0;
     for (long i = 0; i < GetCount() && k < count; ++i)
@@ -374,16 +404,17 @@ void CRkTavoRegions::UpdateFromROI(const TavoROI* roi) {
 
 void CRkTavoRegions::CopyTo(CRkTavoRegions* target) {
     if (target == this) return;
-    target->m_defaultRegionColor = m_defaultRegionColor;
+    target->SetDefaultRegionColor(m_defaultRegionColor);
     target->EditorRemoveAll();
     for (long i = 0; i < GetCount(); ++i) {
-        CRkTavoRegion* copy = CreateObject<CRkTavoRegion>();
+        CRkTavoRegion* copy = target->CreateRegion();
         target->InsertAt(target->GetCount(), copy);
         GetAt(i)->CopyTo(copy);
     }
 }
 
 BOOL CRkTavoRegions::ToMask(TavoImage* mask, const TavoImage* model, long fillValue) {
+    CheckModifiable();
     ScopedROI roi(BuildROI());
     return tavoROIToMask(mask, roi.Get(), fillValue, model, nullptr) != 0;
 }
@@ -439,7 +470,7 @@ IDispatch* COleRkTavoRegion::ShapeFace() {
 
 void COleRkTavoRegion::SetRegion(long shape, const VARIANT* x, const VARIANT* y, Optional external) {
     CRkTavoRegion& region = Region();
-    region.SetRegion(shape, x, y, external.GetBool(region.m_external) ? TRUE : FALSE);
+    region.SetRegion(shape, x, y, external.GetBool(TRUE) ? TRUE : FALSE);
 }
 
 void COleRkTavoRegion::GetBoundingRect(long* left, long* top, long* width, long* height) {
@@ -476,6 +507,7 @@ IDispatch* COleRkTavoRegions::FindOrCreate(CRkModelHost* control, CRkObjectArray
 
 IDispatch* COleRkTavoRegions::Add() {
     CRkTavoRegion* region = Regions().AddNewRegion();
+    if (!region) return nullptr;  // Nothing: the collection takes no more
     return COleRkTavoRegion::FindOrCreate(GetControl(), region, GetExtraObject());
 }
 
@@ -483,6 +515,7 @@ IDispatch* COleRkTavoRegions::AddShape(IDispatch* shape, const CRuntimeClass* fa
     CRkTavoRegions& regions = Regions();
     auto* source = static_cast<CRkTavoContour*>(ShapeFromDispatchArg(shape, faceClass, progId)->GetObject(TRUE));
     CRkTavoRegion* region = regions.AddNewRegion();
+    if (!region) return nullptr;
     region->SetContourFromShape(source);
     return COleRkTavoRegion::FindOrCreate(GetControl(), region, GetExtraObject());
 }
@@ -493,6 +526,7 @@ IDispatch* COleRkTavoRegions::AddRegion(IDispatch* region) {
                        ObjectFromDispatchArg(region, RuntimeClassOf<COleRkTavoRegion>(), "RkTavoRegion", FALSE))
                        ->Region();
     CRkTavoRegion* added = regions.AddNewRegion();
+    if (!added) return nullptr;
     source.CopyTo(added);
     return COleRkTavoRegion::FindOrCreate(GetControl(), added, GetExtraObject());
 }
@@ -518,7 +552,8 @@ void COleRkTavoRegions::GetBoundingRectangle(IDispatch* rectangle) {
 }
 
 const IID& IidOfIRkTavoGetROI() {
-    static const IID iid = automation::NameBasedGuid("IRkTavoGetROI");
+    // {4CA7F5B6-1299-4F1F-B138-49473158725B}
+    static const IID iid = {0x4CA7F5B6, 0x1299, 0x4F1F, {0xB1, 0x38, 0x49, 0x47, 0x31, 0x58, 0x72, 0x5B}};
     return iid;
 }
 
@@ -547,8 +582,10 @@ long RegionsToMask(CTavoVisionCtrl& vision, IDispatch* destImage, IDispatch* reg
     RkTavoDestBufferPtr dest(destImage);
     TavoImage* mask = dest.OpenForWriting();
     CRkTavoRegions& model = RegionsArgument(regions);
-    RkTavoBufferPtr modelPtr(modelImage.IsMissing() ? nullptr : GetVariantDispatch(modelImage.Get()));
-    const TavoImage* like = modelImage.IsMissing() ? nullptr : modelPtr.OpenForReading();
+    // A model image is an object argument; any other value stands for none.
+    IDispatch* modelObject = modelImage.IsMissing() ? nullptr : GetVariantDispatch(modelImage.Get());
+    RkTavoBufferPtr modelPtr(modelObject);
+    const TavoImage* like = modelObject ? modelPtr.OpenForReading() : nullptr;
     const long fill = fillValue.GetLong(255);
     return vision.Finish(model.ToMask(mask, like, fill));
 }
@@ -632,7 +669,7 @@ void RegionsToMaskObsolete(COleRkTavoRegions& r, IDispatch* destImage, Optional 
     regions.CheckModifiable();
     RkTavoDestBufferPtr dest(destImage);
     TavoImage* mask = dest.OpenForWriting();
-    const TavoImage* like = useModelImage.GetBool(false) ? regions.ViewerImage() : nullptr;
+    const TavoImage* like = useModelImage.GetBool(true) ? regions.ViewerImage() : nullptr;
     if (!regions.ToMask(mask, like, fillValue.GetLong(255))) RaiseLastVisionError();
 }
 void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch* sourceImage, automation::BoolOutput maxPointsExceeded,
@@ -651,7 +688,9 @@ void MaskToRegionsObsolete(COleRkTavoRegions& r, IDispatch* sourceImage, automat
 const automation::MemberContribution kRegionMethods(
     kVisionControlName,
     {
-        Method(124, "CreateRkTavoRegions", &CreateObjectMethod<COleRkTavoRegions>).Returns("RkTavoRegions"),
+        Method(124, "CreateRkTavoRegions", &CreateObjectMethod<COleRkTavoRegions>, "",
+               "Creates an RkTavoRegions object.")
+            .Returns("RkTavoRegions"),
         Method(125, "RegionsToMask", &RegionsToMask,
                "DestImage As RkTavoImage, Regions As RkTavoRegions, [ModelImage], [FillValue]",
                "Transforms a collection of region objects into a mask image."),
@@ -666,27 +705,32 @@ const automation::MemberContribution kRegionMethods(
     });
 
 constexpr GUID kRegionsClsid = {0xC85CD1F2, 0x4372, 0x11D3, {0xB0, 0x33, 0x00, 0xA0, 0x24, 0xD8, 0x32, 0x4D}};
+// {CA1B0CF0-5ACA-11D1-B615-00A024D63828}
+constexpr GUID kRegionsIid = {0xCA1B0CF0, 0x5ACA, 0x11D1, {0xB6, 0x15, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+// {AE426940-0D9B-11D1-B58F-00A024D63828}
+constexpr GUID kRegionIid = {0xAE426940, 0x0D9B, 0x11D1, {0xB5, 0x8F, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 
 }  // namespace
 
 const automation::Enumeration kRegionShapes("RkTavoRegionShapes",
                                             {
-                                                {"rktavoRegionNone", kRegionNone},
-                                                {"rktavoRegionPoint", kRegionPoint},
-                                                {"rktavoRegionLine", kRegionLine},
-                                                {"rktavoRegionRect", kRegionRect},
-                                                {"rktavoRegionOval", kRegionOval},
-                                                {"rktavoRegionBrokenline", kRegionBrokenline},
-                                                {"rktavoRegionPolygon", kRegionPolygon},
-                                                {"rktavoRegionFreeline", kRegionFreeline},
-                                                {"rktavoRegionFreeregion", kRegionFreeregion},
-                                                {"rktavoRegionAnnulus", kRegionAnnulus},
-                                                {"rktavoRegionRotatedRect", kRegionRotatedRect},
+                                                {"rktavoRegionNone", kRegionNone,
+                                                 "No shape; as a tool, draws nothing."},
+                                                {"rktavoRegionPoint", kRegionPoint, "A point."},
+                                                {"rktavoRegionLine", kRegionLine, "A line."},
+                                                {"rktavoRegionRect", kRegionRect, "A rectangle."},
+                                                {"rktavoRegionOval", kRegionOval, "An oval."},
+                                                {"rktavoRegionBrokenline", kRegionBrokenline, "A broken line."},
+                                                {"rktavoRegionPolygon", kRegionPolygon, "A polygon."},
+                                                {"rktavoRegionFreeline", kRegionFreeline, "A freehand line."},
+                                                {"rktavoRegionFreeregion", kRegionFreeregion, "A freehand region."},
+                                                {"rktavoRegionAnnulus", kRegionAnnulus, "An annulus."},
+                                                {"rktavoRegionRotatedRect", kRegionRotatedRect, "A rotated rectangle."},
                                             },
                                             "Shapes of regions.");
 
 const automation::AutomationClass kRegionClass = automation::Interface<COleRkTavoRegion>(
-    "RkTavoRegion", {.interfaceName = "_RkTavoRegion", .help = "Describes a region."},
+    "RkTavoRegion", {.iid = kRegionIid, .interfaceName = "_RkTavoRegion", .help = "Describes a region."},
     {
         Property(1, "XData", &COleRkTavoRegion::GetXData, &COleRkTavoRegion::SetXData, "",
                  "Array of x-coordinates for the data points of the region."),
@@ -716,9 +760,10 @@ const automation::AutomationClass kRegionClass = automation::Interface<COleRkTav
     });
 
 const automation::AutomationClass kRegionsClass = automation::Creatable<COleRkTavoRegions>(
-    "RkTavoRegions", {.clsid = kRegionsClsid, .help = "A collection of RkTavoRegion objects."},
+    "RkTavoRegions", {.clsid = kRegionsClsid, .iid = kRegionsIid, .help = "A collection of RkTavoRegion objects."},
     {
-        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item").Returns("RkTavoRegion"),
+        Method(DISPID_VALUE, "Item", &COleCollection::Item, "Item", "Returns the specified object from the collection.")
+            .Returns("RkTavoRegion"),
         Property(1, "DefaultRegionColor", &COleRkTavoRegions::GetDefaultRegionColor,
                  &COleRkTavoRegions::SetDefaultRegionColor, "",
                  "The default value of the PenColor property for new regions you add to the collection. "),

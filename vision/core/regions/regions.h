@@ -75,8 +75,18 @@ class CRkTavoRegions : public CRkTypedArray<CRkTavoRegion> {
   public:
     // The default pen colour is the library's default region colour.
     CRkTavoRegions();
+    void CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext* context) override;
+    // Only the default colour is kept: the shapes of regions are not stored.
+    void Exchange(CPropExchange* exchange, CPersistContext* context) override;
 
+    // A new empty region at the end, or null when the collection takes no more (a viewer's at its
+    // MaxContours).
     CRkTavoRegion* AddNewRegion();
+    // The same without the limit: for a region that the user has drawn already.
+    CRkTavoRegion* AppendNewRegion();
+    virtual BOOL CanAdd() { return TRUE; }
+    // A new region of the collection's item class, for its control; not yet in the collection.
+    CRkTavoRegion* CreateRegion();
     // A viewer's collection answers TRUE, and gives the image its viewer shows (null for none).
     virtual BOOL IsViewerRegions() { return FALSE; }
     virtual const TavoImage* ViewerImage() { return nullptr; }
@@ -92,6 +102,9 @@ class CRkTavoRegions : public CRkTypedArray<CRkTavoRegion> {
     BOOL FromMask(const TavoImage* image, VARIANT_BOOL* maxPointsExceeded, BOOL externalOnly, long maxPoints);
     void TransformRegions(const TavoCoordinateSystem* reference, const TavoCoordinateSystem* measurement);
     void GetBoundingRectangle(CRkTavoRectangle* rectangle);
+
+    // A viewer's collection also has its window draw new shapes in the colour.
+    virtual void SetDefaultRegionColor(unsigned long color) { m_defaultRegionColor = color; }
 
     unsigned long m_defaultRegionColor;  // OLE colour
 };
@@ -151,7 +164,7 @@ class COleRkTavoRegions : public COleCollection {
     static CRkTavoRegions* NewRegions();
     CRkTavoRegions& Regions() { return *static_cast<CRkTavoRegions*>(GetObject(TRUE)); }
     long GetDefaultRegionColor() { return static_cast<long>(Regions().m_defaultRegionColor); }
-    void SetDefaultRegionColor(long color) { Regions().m_defaultRegionColor = static_cast<unsigned long>(color); }
+    void SetDefaultRegionColor(long color) { Regions().SetDefaultRegionColor(static_cast<unsigned long>(color)); }
     IDispatch* Add();
     IDispatch* AddShape(IDispatch* shape, const CRuntimeClass* faceClass, const char* progId);
     IDispatch* AddRegion(IDispatch* region);

@@ -105,7 +105,9 @@ IDispatch* COleRkTavoPolyline::GetPoints() {
         Name, {.clsid = Clsid, .iid = Iid, .help = Help},                                                             \
         {automation::ReadOnly(1, "Points", &COleRkTavoPolyline::GetPoints, "", PointsHelp).Returns("RkTavoPoints")}); \
     const automation::MemberContribution k##Face##Create(                                                             \
-        kVisionControlName, {automation::Method(Dispid, "Create" Name, &CreateObjectMethod<Face>).Returns(Name)});
+        kVisionControlName,                                                                                           \
+        {automation::Method(Dispid, "Create" Name, &CreateObjectMethod<Face>, "", "Creates an " Name " object.")      \
+             .Returns(Name)});
 
 RK_POLYLINE_FACE(CRkTavoBrokenline, COleRkTavoBrokenline, "RkTavoBrokenline",
                  Guid(0xA5BA6A4D, 0x1DFC, 0x4122, 0xA985EC1601341FB9ull),

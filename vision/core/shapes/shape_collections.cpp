@@ -121,8 +121,9 @@ namespace {
 
 using automation::Guid;
 
-const automation::AutomationClass kShapesClass =
-    automation::Interface<COleRkTavoShapes>("RkTavoShapes", {.hidden = true}, {}, &kTavoObjectsClass);
+const automation::AutomationClass kShapesClass = automation::Interface<COleRkTavoShapes>(
+    "RkTavoShapes", {.help = "What the points, lines and arcs collections share.", .hidden = true}, {},
+    &kTavoObjectsClass);
 
 }  // namespace
 
@@ -186,9 +187,12 @@ IDispatch* MakePoints(CTavoVisionCtrl&, const VARIANT* x, const VARIANT* y) {
 const automation::MemberContribution kShapeCollectionMethods(
     kVisionControlName,
     {
-        Method(199, "CreateRkTavoPoints", &CreateObjectMethod<COleRkTavoPoints>).Returns("RkTavoPoints"),
-        Method(200, "CreateRkTavoLines", &CreateObjectMethod<COleRkTavoLines>).Returns("RkTavoLines"),
-        Method(286, "CreateRkTavoArcs", &CreateObjectMethod<COleRkTavoArcs>).Returns("RkTavoArcs"),
+        Method(199, "CreateRkTavoPoints", &CreateObjectMethod<COleRkTavoPoints>, "", "Creates an RkTavoPoints object.")
+            .Returns("RkTavoPoints"),
+        Method(200, "CreateRkTavoLines", &CreateObjectMethod<COleRkTavoLines>, "", "Creates an RkTavoLines object.")
+            .Returns("RkTavoLines"),
+        Method(286, "CreateRkTavoArcs", &CreateObjectMethod<COleRkTavoArcs>, "", "Creates an RkTavoArcs object.")
+            .Returns("RkTavoArcs"),
         Method(278, "MakePoints", &MakePoints, "XPointArray, YPointArray",
                "Creates a points collection from arrays of coordinates.")
             .Returns("RkTavoPoints"),

@@ -5,6 +5,7 @@
 using automation::Method;
 using automation::Property;
 using automation::ReadOnly;
+using automation::ReadOnlyRefusingPut;
 
 RK_IMPLEMENT_ABSTRACT(COleRkTavoContour, COleDisp, "COleRkTavoContour")
 RK_IMPLEMENT_MODEL(COleRkTavoPoint, COleRkTavoContour, "COleRkTavoPoint")
@@ -167,7 +168,8 @@ const automation::AutomationClass kArcClass = automation::Creatable<COleRkTavoAr
      .iid = Guid(0x10BF4478, 0xFF65, 0x428B, 0x864A828059E208DCull),
      .help = "Contains properties that specify an arc."},
     {
-        ReadOnly(1, "Oval", &COleRkTavoArc::GetOval, "", "Oval on which this arc lies.").Returns("RkTavoOval"),
+        ReadOnlyRefusingPut(1, "Oval", &COleRkTavoArc::GetOval, "", "Oval on which this arc lies.")
+            .Returns("RkTavoOval"),
         Property(2, "StartAngle", &COleRkTavoArc::GetStartAngle, &COleRkTavoArc::SetStartAngle, "",
                  "Start angle, in degrees, of the arc."),
         Property(3, "EndAngle", &COleRkTavoArc::GetEndAngle, &COleRkTavoArc::SetEndAngle, "",
@@ -214,14 +216,23 @@ IDispatch* MakeArc(CTavoVisionCtrl&, float left, float top, float width, float h
 const automation::MemberContribution kShapeMethods(
     kVisionControlName,
     {
-        Method(180, "CreateRkTavoAnnulus", &CreateObjectMethod<COleRkTavoAnnulus>).Returns("RkTavoAnnulus"),
-        Method(181, "CreateRkTavoPoint", &CreateObjectMethod<COleRkTavoPoint>).Returns("RkTavoPoint"),
-        Method(182, "CreateRkTavoLine", &CreateObjectMethod<COleRkTavoLine>).Returns("RkTavoLine"),
-        Method(183, "CreateRkTavoRectangle", &CreateObjectMethod<COleRkTavoRectangle>).Returns("RkTavoRectangle"),
-        Method(184, "CreateRkTavoOval", &CreateObjectMethod<COleRkTavoOval>).Returns("RkTavoOval"),
-        Method(185, "CreateRkTavoRotatedRectangle", &CreateObjectMethod<COleRkTavoRotatedRectangle>)
+        Method(180, "CreateRkTavoAnnulus", &CreateObjectMethod<COleRkTavoAnnulus>, "",
+               "Creates an RkTavoAnnulus object.")
+            .Returns("RkTavoAnnulus"),
+        Method(181, "CreateRkTavoPoint", &CreateObjectMethod<COleRkTavoPoint>, "", "Creates an RkTavoPoint object.")
+            .Returns("RkTavoPoint"),
+        Method(182, "CreateRkTavoLine", &CreateObjectMethod<COleRkTavoLine>, "", "Creates an RkTavoLine object.")
+            .Returns("RkTavoLine"),
+        Method(183, "CreateRkTavoRectangle", &CreateObjectMethod<COleRkTavoRectangle>, "",
+               "Creates an RkTavoRectangle object.")
+            .Returns("RkTavoRectangle"),
+        Method(184, "CreateRkTavoOval", &CreateObjectMethod<COleRkTavoOval>, "", "Creates an RkTavoOval object.")
+            .Returns("RkTavoOval"),
+        Method(185, "CreateRkTavoRotatedRectangle", &CreateObjectMethod<COleRkTavoRotatedRectangle>, "",
+               "Creates an RkTavoRotatedRectangle object.")
             .Returns("RkTavoRotatedRectangle"),
-        Method(198, "CreateRkTavoArc", &CreateObjectMethod<COleRkTavoArc>).Returns("RkTavoArc"),
+        Method(198, "CreateRkTavoArc", &CreateObjectMethod<COleRkTavoArc>, "", "Creates an RkTavoArc object.")
+            .Returns("RkTavoArc"),
         Method(272, "MakeAnnulus", &MakeAnnulus, "CenterX, CenterY, InnerRadius, OuterRadius, StartAngle, EndAngle",
                "Creates an annulus from its values.")
             .Returns("RkTavoAnnulus"),

@@ -1,0 +1,990 @@
+// PDF417 (ISO/IEC 15438). Scan lines across the picture, along its rows, its columns and both diagonals
+// and each both ways, find the start and the stop pattern by their run widths; the hits of one pattern
+// lie on a straight edge, and a start edge with a stop edge ahead of it bounds a symbol (a start edge
+// alone, a compact one). The symbol is surveyed along lines from one edge to the other through the
+// homography of four corners, so that every codeword is measured in modules whatever the turn and
+// perspective: each codeword's edge-to-edge distances name a symbol character and its cluster, and the
+// row indicators tell the size and error level of the symbol and where each row lies at either side.
+// A second survey through the corners found places the rows; the codewords read on a few lines through
+// each row are put to the vote, and Reed-Solomon over GF(929) mends errors and the codewords that no
+// line read.
+#include "libraries/hvvision/identification/pdf417.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "hvvision/codes.h"
+#include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/identification/code_common.h"
+#include "libraries/hvvision/identification/pdf417_patterns.h"
+#include "libraries/hvvision/identification/reed_solomon.h"
+#include "libraries/hvvision/image/image.h"
+
+namespace hv {
+namespace {
+
+constexpr int kCodewordModules = 17;
+constexpr int kStartModules = 17;
+constexpr int kStopModules = 18;
+constexpr int kStartWidths[8] = {8, 1, 1, 1, 1, 1, 1, 3};
+constexpr int kStopWidths[9] = {7, 1, 1, 3, 1, 1, 1, 2, 1};
+constexpr int kMostColumns = 30;
+constexpr int kLeastRows = 3, kMostRows = 90;
+
+// Modules from the outer edge of the start pattern to the outer edge of the stop pattern; a compact
+// symbol has no right row indicator and a stop pattern of one bar.
+int SymbolModules(int columns, bool compact = false) {
+    return compact ? kStartModules + kCodewordModules * (columns + 1) + 1
+                   : kStartModules + kCodewordModules * (columns + 2) + kStopModules;
+}
+
+// ---- Symbol characters ----
+
+struct Character {
+    int value = -1;
+    int cluster = -1;  // 0, 1 or 2 for the clusters 0, 3 and 6
+};
+
+// The symbol characters by their seven edge-to-similar-edge distances (a bar and the space after
+// it, a space and the bar after it, and so on), which a bar's growth or shrinking in print or blur
+// leaves as they are; in each cluster they tell every character apart.
+class CharacterTable {
+  public:
+    CharacterTable() {
+        for (int cluster = 0; cluster < 3; ++cluster)
+            for (int value = 0; value < 929; ++value) {
+                // The 17 modules, the last a space, to the widths of their eight runs.
+                const unsigned pattern = static_cast<unsigned>(kPdf417Patterns[cluster][value]) << 1;
+                int widths[8] = {}, run = 0;
+                for (int bit = 16; bit >= 0; --bit) {
+                    ++widths[run];
+                    if (bit > 0 && ((pattern >> bit) & 1) != ((pattern >> (bit - 1)) & 1)) ++run;
+                }
+                int distances[7];
+                for (int i = 0; i < 7; ++i) distances[i] = widths[i] + widths[i + 1];
+                entries_.push_back({Key(distances), cluster * 929 + value});
+            }
+        std::sort(entries_.begin(), entries_.end());
+    }
+    static uint32_t Key(const int distances[7]) {
+        uint32_t key = 0;
+        for (int i = 0; i < 7; ++i) key = key << 4 | static_cast<uint32_t>(distances[i] & 0xF);
+        return key;
+    }
+    Character Find(const int distances[7]) const {
+        for (int i = 0; i < 7; ++i)
+            if (distances[i] < 2 || distances[i] > 11) return {};
+        const uint32_t key = Key(distances);
+        const auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(key, 0));
+        if (it == entries_.end() || it->first != key) return {};
+        return {it->second % 929, it->second / 929};
+    }
+
+  private:
+    std::vector<std::pair<uint32_t, int>> entries_;
+};
+
+const CharacterTable& Characters() {
+    static const CharacterTable table;
+    return table;
+}
+
+// The character of eight widths (bar first, in any unit): the distances scaled to 17 modules and
+// rounded; failing that, the distance nearest to half a module between two counts taken the other way.
+Character Classify(const float widths[8]) {
+    float total = 0;
+    for (int i = 0; i < 8; ++i) total += widths[i];
+    if (total <= 0) return {};
+    int distances[7];
+    int unsure = 0;
+    float doubt = -1;
+    for (int i = 0; i < 7; ++i) {
+        const float d = (widths[i] + widths[i + 1]) * kCodewordModules / total;
+        distances[i] = static_cast<int>(std::lround(d));
+        const float off = std::abs(d - static_cast<float>(distances[i]));
+        if (off > doubt) doubt = off, unsure = i;
+    }
+    Character c = Characters().Find(distances);
+    if (c.value >= 0) return c;
+    if (doubt >= 0.3f) {
+        const float d = (widths[unsure] + widths[unsure + 1]) * kCodewordModules / total;
+        distances[unsure] += d > static_cast<float>(distances[unsure]) ? 1 : -1;
+        c = Characters().Find(distances);
+        if (c.value >= 0) return c;
+    }
+    // The widths themselves, each rounded to 1 to 6 modules and the rounding evened out where it was
+    // least sure.
+    float scaled[8];
+    int modules[8], sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        scaled[i] = widths[i] * kCodewordModules / total;
+        modules[i] = std::clamp(static_cast<int>(std::lround(scaled[i])), 1, 6);
+        sum += modules[i];
+    }
+    while (sum != kCodewordModules) {
+        int best = -1;
+        float most = -1e9f;
+        for (int i = 0; i < 8; ++i) {
+            const float error = sum > kCodewordModules ? modules[i] - scaled[i] : scaled[i] - modules[i];
+            const bool possible = sum > kCodewordModules ? modules[i] > 1 : modules[i] < 6;
+            if (possible && error > most) most = error, best = i;
+        }
+        if (best < 0) return {};
+        const int change = sum > kCodewordModules ? -1 : 1;
+        modules[best] += change, sum += change;
+    }
+    for (int i = 0; i < 7; ++i) distances[i] = modules[i] + modules[i + 1];
+    return Characters().Find(distances);
+}
+
+// ---- Finding start and stop patterns ----
+
+struct Hit {
+    cv::Point2f outer;      // the outer edge of the pattern on the scan line
+    cv::Point2f direction;  // unit, along the scan line, pointing from the start towards the stop
+    float module = 0;       // pixels
+    int line = 0;           // the scan line's index
+};
+
+struct Edge {
+    std::vector<Hit> hits;
+    bool start = false;
+    int axis = 0;  // scanned along rows (0), down columns (1) or along a diagonal (2, 3)
+    bool reversed = false;
+    // Fitted: a point, the unit direction along the edge, and its extent as projections from the point.
+    cv::Point2f point, along, reading;
+    float low = 0, high = 0, module = 0;
+};
+
+struct Run {
+    int start, length;
+    bool dark;
+};
+
+// Whether the runs match the widths of a pattern within the tolerance that blur and small modules
+// leave; the module size in pixels.
+std::optional<float> Matches(const Run* runs, const int* widths, int count, int modules) {
+    float total = 0;
+    for (int i = 0; i < count; ++i) total += static_cast<float>(runs[i].length);
+    const float module = total / static_cast<float>(modules);
+    if (module < 0.8f) return std::nullopt;
+    const float slack = std::max(0.7f * module, 1.2f);
+    for (int i = 0; i < count; ++i) {
+        const float wanted = static_cast<float>(widths[i]) * module;
+        const float tolerance = widths[i] >= 3 ? 1.5f * slack : slack;
+        if (std::abs(static_cast<float>(runs[i].length) - wanted) > tolerance) return std::nullopt;
+    }
+    return module;
+}
+
+// The runs of one scan line read in one direction; hits of start and stop patterns. A start needs
+// the quiet zone before it.
+void ScanRuns(const std::vector<Run>& runs, int line, const cv::Point2f& origin, const cv::Point2f& step,
+              std::vector<Hit>* starts, std::vector<Hit>* stops) {
+    const float length = static_cast<float>(cv::norm(step));
+    const cv::Point2f unit = step * (1.0f / length);
+    for (size_t i = 0; i + 8 <= runs.size(); ++i) {
+        // Both patterns begin with a wide bar (8 or 7 modules) and a space of one module.
+        if (!runs[i].dark || runs[i].length < 3 * runs[i + 1].length) continue;
+        const bool quiet = i == 0 || runs[i - 1].length >= 2 * runs[i].length / 8 + 1;
+        if (quiet)
+            if (const auto module = Matches(&runs[i], kStartWidths, 8, kStartModules)) {
+                const cv::Point2f outer = origin + step * static_cast<float>(runs[i].start);
+                starts->push_back({outer, unit, *module * length, line});
+            }
+        if (i + 9 <= runs.size())
+            if (const auto module = Matches(&runs[i], kStopWidths, 9, kStopModules)) {
+                const cv::Point2f outer = origin + step * static_cast<float>(runs[i + 8].start + runs[i + 8].length);
+                stops->push_back({outer, unit, *module * length, line});
+            }
+    }
+}
+
+void RunsOf(const uint8_t* pixels, int count, int stride, std::vector<Run>* runs) {
+    runs->clear();
+    int x = 0;
+    while (x < count) {
+        const int start = x;
+        const uint8_t colour = pixels[static_cast<ptrdiff_t>(x) * stride];
+        while (x < count && pixels[static_cast<ptrdiff_t>(x) * stride] == colour) ++x;
+        runs->push_back({start, x - start, colour != 0});
+    }
+}
+
+void Reverse(std::vector<Run>* runs, int count) {
+    std::reverse(runs->begin(), runs->end());
+    for (Run& r : *runs) r.start = count - r.start - r.length;
+}
+
+// The edge's line through its hits, its direction down the symbol, its extent and module.
+void Fit(Edge& e) {
+    std::vector<cv::Point2f> points;
+    std::vector<float> modules;
+    cv::Point2f reading(0, 0);
+    for (const Hit& h : e.hits) points.push_back(h.outer), modules.push_back(h.module), reading += h.direction;
+    cv::Vec4f line;
+    cv::fitLine(points, line, cv::DIST_HUBER, 0, 0.01, 0.01);
+    e.along = {line[0], line[1]};
+    e.point = {line[2], line[3]};
+    e.reading = reading * (1.0f / static_cast<float>(cv::norm(reading)));
+    // "Along" points down the symbol: the reading direction turned a quarter clockwise on screen.
+    const cv::Point2f down(-e.reading.y, e.reading.x);
+    if (e.along.dot(down) < 0) e.along = -e.along;
+    e.low = 1e9f, e.high = -1e9f;
+    for (const cv::Point2f& p : points) {
+        const float t = (p - e.point).dot(e.along);
+        e.low = std::min(e.low, t), e.high = std::max(e.high, t);
+    }
+    std::nth_element(modules.begin(), modules.begin() + static_cast<ptrdiff_t>(modules.size() / 2), modules.end());
+    e.module = modules[modules.size() / 2];
+}
+
+// Hits of one kind, one axis and one direction gathered into straight edges: a hit joins the edge
+// whose last hit lies a few lines back and near where the edge leads.
+std::vector<Edge> Gather(std::vector<Hit> hits, bool start, int axis, bool reversed, int lineStep) {
+    std::vector<Edge> edges;
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.line < b.line; });
+    for (const Hit& hit : hits) {
+        Edge* best = nullptr;
+        float nearest = 1e9f;
+        for (Edge& e : edges) {
+            const Hit& last = e.hits.back();
+            const int gap = hit.line - last.line;
+            if (gap <= 0 || gap > 6 * lineStep) continue;
+            cv::Point2f predicted = last.outer;
+            if (e.hits.size() >= 2) {
+                const Hit& before = e.hits[e.hits.size() - 2];
+                predicted += (last.outer - before.outer) *
+                             (static_cast<float>(gap) / static_cast<float>(last.line - before.line));
+            }
+            const float d = static_cast<float>(cv::norm(hit.outer - predicted));
+            const float reach = std::max(3.0f * last.module, 3.0f) + static_cast<float>(gap);
+            if (d < reach && std::abs(hit.module - last.module) < 0.5f * std::max(hit.module, last.module) &&
+                d < nearest)
+                nearest = d, best = &e;
+        }
+        if (best) {
+            best->hits.push_back(hit);
+        } else {
+            Edge e;
+            e.start = start, e.axis = axis, e.reversed = reversed;
+            e.hits.push_back(hit);
+            edges.push_back(std::move(e));
+        }
+    }
+    std::erase_if(edges, [](const Edge& e) { return e.hits.size() < 3; });
+    // A picture of stripes can make many: the longest are kept, so that joining them stays quick.
+    constexpr size_t kMostEdges = 96;
+    if (edges.size() > kMostEdges) {
+        std::stable_sort(edges.begin(), edges.end(),
+                         [](const Edge& a, const Edge& b) { return a.hits.size() > b.hits.size(); });
+        edges.resize(kMostEdges);
+    }
+    for (Edge& e : edges) Fit(e);
+    // Pieces of one edge that lines without a hit split: on one line, a few modules apart.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < edges.size() && !merged; ++i)
+            for (size_t j = i + 1; j < edges.size() && !merged; ++j) {
+                Edge& a = edges[i];
+                const Edge& b = edges[j];
+                if (std::abs(a.along.dot(b.along)) < 0.99f) continue;
+                const cv::Point2f normal(-a.along.y, a.along.x);
+                const float module = std::max(a.module, b.module);
+                const cv::Point2f bLow = b.point + b.along * b.low, bHigh = b.point + b.along * b.high;
+                if (std::abs((bLow - a.point).dot(normal)) > 2 * module ||
+                    std::abs((bHigh - a.point).dot(normal)) > 2 * module)
+                    continue;
+                const float from = (bLow - a.point).dot(a.along), to = (bHigh - a.point).dot(a.along);
+                const float gap = std::max(std::min(from, to) - a.high, a.low - std::max(from, to));
+                if (gap > 10 * module) continue;
+                a.hits.insert(a.hits.end(), b.hits.begin(), b.hits.end());
+                Fit(a);
+                edges.erase(edges.begin() + static_cast<ptrdiff_t>(j));
+                merged = true;
+            }
+    }
+    return edges;
+}
+
+// ---- Reading one symbol ----
+
+struct Symbol {
+    std::string data;
+    std::array<TavoPoint, 4> corners{};
+    int rows = 0, columns = 0, errors = 0, erasures = 0;
+};
+
+// Bilinear grey value, or -1 outside the picture.
+float Sample(const cv::Mat& image, float x, float y) {
+    if (x < 0 || y < 0 || x > static_cast<float>(image.cols - 1) || y > static_cast<float>(image.rows - 1)) return -1;
+    const int x0 = std::min(static_cast<int>(x), image.cols - 2 < 0 ? 0 : image.cols - 2);
+    const int y0 = std::min(static_cast<int>(y), image.rows - 2 < 0 ? 0 : image.rows - 2);
+    const int x1 = std::min(x0 + 1, image.cols - 1), y1 = std::min(y0 + 1, image.rows - 1);
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    const float top = image.at<uint8_t>(y0, x0) * (1 - fx) + image.at<uint8_t>(y0, x1) * fx;
+    const float bottom = image.at<uint8_t>(y1, x0) * (1 - fx) + image.at<uint8_t>(y1, x1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
+// The mean of a neighbourhood about each pixel, kept `reduction` times smaller than the picture.
+struct LocalMean {
+    cv::Mat mean;
+    int reduction = 1;
+    float At(float x, float y) const {
+        const float r = static_cast<float>(reduction);
+        return Sample(mean, std::clamp((x + 0.5f) / r - 0.5f, 0.0f, static_cast<float>(mean.cols - 1)),
+                      std::clamp((y + 0.5f) / r - 0.5f, 0.0f, static_cast<float>(mean.rows - 1)));
+    }
+};
+
+// From symbol coordinates (u in modules from the outer edge of the start pattern, v from 0 at the top
+// to 1 at the bottom of the edges found) to pixels.
+struct Frame {
+    cv::Matx33d toPicture;
+    cv::Point2f At(double u, double v) const {
+        const cv::Vec3d p = toPicture * cv::Vec3d(u, v, 1);
+        return {static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2])};
+    }
+};
+
+Frame FrameOf(const std::array<cv::Point2f, 4>& corners, int modules) {
+    const cv::Point2f symbol[4] = {{0, 0}, {static_cast<float>(modules), 0}, {static_cast<float>(modules), 1}, {0, 1}};
+    Frame frame;
+    frame.toPicture = cv::getPerspectiveTransform(symbol, corners.data());
+    return frame;
+}
+
+// A first frame from the two edges alone: their ends as the scan lines found them are not where the
+// rows end, so the top and bottom are taken across from the ends of the longer edge, at right angles
+// to the edges.
+// Where the line through `from` at right angles to the edge `square` meets the edge `other`.
+cv::Point2f Across(const cv::Point2f& from, const Edge& square, const Edge& other) {
+    const cv::Point2f across(-square.along.y, square.along.x), normal(-other.along.y, other.along.x);
+    const float denominator = across.dot(normal);
+    const float t = std::abs(denominator) < 1e-6f ? 0 : (other.point - from).dot(normal) / denominator;
+    return from + across * t;
+}
+
+std::array<cv::Point2f, 4> FirstCorners(const Edge& start, const Edge& stop) {
+    const bool startLonger = start.high - start.low >= stop.high - stop.low;
+    const Edge& longer = startLonger ? start : stop;
+    const Edge& other = startLonger ? stop : start;
+    const cv::Point2f top = longer.point + longer.along * longer.low,
+                      bottom = longer.point + longer.along * longer.high;
+    if (startLonger) return {top, Across(top, longer, other), Across(bottom, longer, other), bottom};
+    return {Across(top, longer, other), top, bottom, Across(bottom, longer, other)};
+}
+
+// What one line across the symbol read: the character of each codeword from the left row indicator
+// (0) to the right one (columns + 1).
+struct LineRead {
+    double v = 0;
+    std::vector<Character> characters;
+};
+
+// The edges of the line between dark and light, in modules from the outer edge of the start pattern.
+struct Profile {
+    std::vector<float> edges;
+    std::vector<uint8_t> risingToDark;  // whether light turns dark at the edge
+};
+
+Profile ProfileOf(const cv::Mat& grey, const LocalMean& mean, const Frame& frame, double v, int modules, double step) {
+    Profile profile;
+    float previous = 0;
+    bool havePrevious = false;
+    const int count = static_cast<int>(std::ceil((modules + 4) / step));
+    // The mean changes slowly: it is taken every few samples and drawn straight between them.
+    constexpr int kMeanEvery = 16;
+    float meanBefore = -1, meanAfter = -1;
+    for (int i = 0; i <= count; ++i) {
+        const double u = -2 + i * step;
+        const cv::Point2f p = frame.At(u, v);
+        if (i % kMeanEvery == 0) {
+            meanBefore = i == 0 ? mean.At(p.x, p.y) : meanAfter;
+            const cv::Point2f ahead = frame.At(u + kMeanEvery * step, v);
+            meanAfter = mean.At(ahead.x, ahead.y);
+        }
+        const float g = Sample(grey, p.x, p.y);
+        const float share = static_cast<float>(i % kMeanEvery) / kMeanEvery;
+        const float m = meanBefore < 0 || meanAfter < 0 ? -1 : meanBefore + (meanAfter - meanBefore) * share;
+        if (g < 0 || m < 0) {
+            havePrevious = false;
+            continue;
+        }
+        const float d = m - g;  // positive on dark
+        if (havePrevious && (d > 0) != (previous > 0)) {
+            const float at = static_cast<float>(u - step + step * previous / (previous - d));
+            profile.edges.push_back(at);
+            profile.risingToDark.push_back(d > 0);
+        }
+        previous = d, havePrevious = true;
+    }
+    return profile;
+}
+
+LineRead ReadLine(const Profile& profile, int columns) {
+    LineRead line;
+    line.characters.resize(static_cast<size_t>(columns + 2));
+    const std::vector<float>& e = profile.edges;
+    for (int j = 0; j < columns + 2; ++j) {
+        const float expected = static_cast<float>(kStartModules + kCodewordModules * j);
+        // The edge into a bar nearest to where the codeword should begin.
+        int best = -1;
+        float nearest = 2.5f;
+        const auto from = std::lower_bound(e.begin(), e.end(), expected - 2.5f);
+        for (auto it = from; it != e.end() && *it < expected + 2.5f; ++it) {
+            const size_t k = static_cast<size_t>(it - e.begin());
+            if (profile.risingToDark[k] && std::abs(*it - expected) < nearest)
+                nearest = std::abs(*it - expected), best = static_cast<int>(k);
+        }
+        if (best < 0 || static_cast<size_t>(best) + 8 >= e.size()) continue;
+        float widths[8];
+        for (int k = 0; k < 8; ++k) widths[k] = e[static_cast<size_t>(best + k + 1)] - e[static_cast<size_t>(best + k)];
+        const float total = e[static_cast<size_t>(best + 8)] - e[static_cast<size_t>(best)];
+        if (std::abs(total - kCodewordModules) > 3) continue;
+        line.characters[static_cast<size_t>(j)] = Classify(widths);
+    }
+    return line;
+}
+
+// What the row indicators tell, put to the vote over all lines.
+struct Indicators {
+    std::map<int, int> rowsThird, rowsRest, level, columns;
+    void Add(std::map<int, int>& votes, int value) { ++votes[value]; }
+    static int Winner(const std::map<int, int>& votes) {
+        int best = -1, most = 0;
+        for (const auto& [value, count] : votes)
+            if (count > most) most = count, best = value;
+        return best;
+    }
+    // An indicator of the line: its row group (the row over three) and what its cluster carries.
+    void Take(const Character& c, bool left) {
+        if (c.value < 0) return;
+        const int info = c.value % 30;
+        const int kind = left ? c.cluster : (c.cluster + 2) % 3;  // 0 rows / 3, 1 level and rows % 3, 2 columns
+        if (kind == 0) Add(rowsThird, info);
+        if (kind == 1) Add(level, info / 3), Add(rowsRest, info % 3);
+        if (kind == 2) Add(columns, info + 1);
+    }
+};
+
+// ---- Decoding the codewords ----
+
+constexpr int kLatchText = 900, kLatchByte = 901, kLatchNumeric = 902, kShiftByte = 913, kLatchByte6 = 924;
+constexpr int kEciUser = 925, kEciGeneral = 926, kEciCharacterSet = 927, kMacroControl = 928;
+constexpr int kMacroOptional = 923, kMacroTerminator = 922;
+
+enum SubMode { kAlpha, kLower, kMixed, kPunctuation };
+constexpr char kMixedCharacters[] = "0123456789&\r\t,:#-.$/+%*=^";
+constexpr char kPunctuationCharacters[] = ";<>@[\\]_`~!\r\t,:\n-.$/\"|*()?{}'";
+constexpr int kLL = 27, kML = 28, kPS = 29, kAS = 27, kPL = 25, kAL = 28, kSpace = 26;
+
+bool IsModeWord(int c) { return c >= kLatchText; }
+
+// Text compaction from `at` to the next mode codeword other than a byte shift.
+size_t DecodeText(const std::vector<int>& words, size_t at, std::string* out) {
+    SubMode mode = kAlpha, shiftedFrom = kAlpha;
+    bool shifted = false;
+    for (; at < words.size(); ++at) {
+        const int w = words[at];
+        if (w == kShiftByte) {
+            if (at + 1 < words.size()) out->push_back(static_cast<char>(words[++at] & 0xFF));
+            continue;
+        }
+        if (w == kLatchText) {
+            mode = kAlpha, shifted = false;
+            continue;
+        }
+        if (IsModeWord(w)) break;
+        for (const int value : {w / 30, w % 30}) {
+            const SubMode current = mode;
+            if (shifted) mode = shiftedFrom, shifted = false;
+            auto shiftTo = [&](SubMode to) { shiftedFrom = mode, mode = to, shifted = true; };
+            switch (current) {
+                case kAlpha:
+                case kLower:
+                    if (value < 26)
+                        out->push_back(static_cast<char>((current == kAlpha ? 'A' : 'a') + value));
+                    else if (value == kSpace)
+                        out->push_back(' ');
+                    else if (value == kLL && current == kAlpha)
+                        mode = kLower;
+                    else if (value == kAS && current == kLower)
+                        shiftTo(kAlpha);
+                    else if (value == kML)
+                        mode = kMixed;
+                    else if (value == kPS)
+                        shiftTo(kPunctuation);
+                    break;
+                case kMixed:
+                    if (value < kPL)
+                        out->push_back(kMixedCharacters[value]);
+                    else if (value == kPL)
+                        mode = kPunctuation;
+                    else if (value == kSpace)
+                        out->push_back(' ');
+                    else if (value == kLL)
+                        mode = kLower;
+                    else if (value == kAL)
+                        mode = kAlpha;
+                    else if (value == kPS)
+                        shiftTo(kPunctuation);
+                    break;
+                case kPunctuation:
+                    if (value < 29)
+                        out->push_back(kPunctuationCharacters[value]);
+                    else
+                        mode = kAlpha;
+                    break;
+            }
+        }
+    }
+    return at;
+}
+
+// Byte compaction: five codewords to six bytes; in the form of 901, codewords beyond the last full
+// group are one byte each.
+size_t DecodeBytes(const std::vector<int>& words, size_t at, bool sixes, std::string* out) {
+    size_t end = at;
+    while (end < words.size() && !IsModeWord(words[end])) ++end;
+    while (at < end) {
+        if (end - at >= 5 && (sixes || end - at > 5)) {
+            uint64_t value = 0;
+            for (int k = 0; k < 5; ++k) value = value * 900 + static_cast<uint64_t>(words[at++]);
+            if (value >> 48) return std::string::npos;
+            for (int k = 5; k >= 0; --k) out->push_back(static_cast<char>(value >> (8 * k) & 0xFF));
+        } else {
+            if (words[at] > 255) return std::string::npos;
+            out->push_back(static_cast<char>(words[at++]));
+        }
+    }
+    return end;
+}
+
+// Numeric compaction: groups of up to 15 codewords, each a number in base 900 whose decimal digits
+// after a leading 1 are the data.
+size_t DecodeNumeric(const std::vector<int>& words, size_t at, std::string* out) {
+    while (at < words.size() && !IsModeWord(words[at])) {
+        std::vector<int> digits{0};  // decimal, least significant first
+        for (int k = 0; k < 15 && at < words.size() && !IsModeWord(words[at]); ++k, ++at) {
+            int carry = words[at];
+            for (int& d : digits) {
+                const int value = d * 900 + carry;
+                d = value % 10, carry = value / 10;
+            }
+            for (; carry; carry /= 10) digits.push_back(carry % 10);
+        }
+        while (digits.size() > 1 && digits.back() == 0) digits.pop_back();
+        if (digits.back() != 1 || digits.size() < 2) return std::string::npos;
+        for (size_t k = digits.size() - 1; k-- > 0;) out->push_back(static_cast<char>('0' + digits[k]));
+    }
+    return at;
+}
+
+// The data of the codewords after the length descriptor; false for a stream that breaks the rules.
+bool DecodeData(const std::vector<int>& words, std::string* out) {
+    size_t at = 1;
+    at = DecodeText(words, at, out);
+    while (at < words.size()) {
+        const int w = words[at++];
+        switch (w) {
+            case kLatchByte:
+            case kLatchByte6:
+                at = DecodeBytes(words, at, w == kLatchByte6, out);
+                break;
+            case kLatchNumeric:
+                at = DecodeNumeric(words, at, out);
+                break;
+            case kShiftByte:
+            case kLatchText:
+                at = DecodeText(words, at - 1, out);
+                break;
+            case kEciCharacterSet:
+            case kEciUser:
+                ++at;  // the data keeps its bytes as they are
+                break;
+            case kEciGeneral:
+                at += 2;
+                break;
+            case kMacroControl:
+            case kMacroOptional:
+            case kMacroTerminator:
+                // The control block of a symbol of a sequence ends the data.
+                return true;
+            default:
+                return false;
+        }
+        if (at == std::string::npos) return false;
+        if (at < words.size() && !IsModeWord(words[at])) at = DecodeText(words, at, out);
+    }
+    return true;
+}
+
+constexpr int kLineBudget = 900;
+
+// Where the rows lie along one side: v = slope (row + 0.5) + offset, through the median v of each row
+// that the indicators named, leaving out rows that stray from the line (a misread indicator).
+class RowFit {
+  public:
+    void Add(double v, int row) { samples_[row].push_back(v); }
+    bool Fit(int rows) {
+        std::vector<std::pair<double, double>> points;  // (row middle, v)
+        for (auto& [row, vs] : samples_) {
+            if (row >= rows) continue;
+            std::nth_element(vs.begin(), vs.begin() + static_cast<ptrdiff_t>(vs.size() / 2), vs.end());
+            points.push_back({row + 0.5, vs[vs.size() / 2]});
+        }
+        while (points.size() >= 2) {
+            double sr = 0, sv = 0, srr = 0, srv = 0;
+            const double n = static_cast<double>(points.size());
+            for (const auto& [r, v] : points) sr += r, sv += v, srr += r * r, srv += r * v;
+            const double d = n * srr - sr * sr;
+            if (d <= 1e-12) return false;
+            slope_ = (n * srv - sr * sv) / d, offset_ = (sv - slope_ * sr) / n;
+            if (slope_ <= 0) return false;
+            auto worst = std::max_element(points.begin(), points.end(), [&](const auto& x, const auto& y) {
+                return std::abs(x.second - At(x.first)) < std::abs(y.second - At(y.first));
+            });
+            if (std::abs(worst->second - At(worst->first)) < 0.35 * slope_) return true;
+            points.erase(worst);
+        }
+        return false;
+    }
+    double At(double row) const { return slope_ * row + offset_; }
+
+  private:
+    std::map<int, std::vector<double>> samples_;
+    double slope_ = 0, offset_ = 0;
+};
+
+constexpr int kLinesPerRow = 5;
+
+// The symbol between the edges, read first through the frame `first`.
+std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, const Edge& start, const Edge& stop,
+                                 int columnsGuess, const std::array<cv::Point2f, 4>& first, bool compact = false) {
+    const double moduleLeast = std::min(start.module, stop.module);
+    const double step = std::min(0.25, 0.5 / std::max(0.5, moduleLeast));  // modules, some half a pixel
+    auto readLine = [&](const Frame& frame, int columns, double v) {
+        LineRead line = ReadLine(ProfileOf(grey, mean, frame, v, SymbolModules(columns, compact), step), columns);
+        line.v = v;
+        return line;
+    };
+    // Lines about half a pixel apart through a frame, from v = from to v = to: what the row indicators
+    // tell, and where each row lies at either side.
+    int columns = columnsGuess;
+    Indicators indicators;
+    RowFit left, right;
+    auto survey = [&](const std::array<cv::Point2f, 4>& corners, double from, double to) {
+        const double height = std::max(cv::norm(corners[3] - corners[0]), cv::norm(corners[2] - corners[1]));
+        const int count = std::clamp(static_cast<int>(height * (to - from) * 1.4), 12, kLineBudget);
+        const Frame frame = FrameOf(corners, SymbolModules(columns, compact));
+        indicators = {}, left = {}, right = {};
+        for (int i = 0; i < count; ++i) {
+            const LineRead line = readLine(frame, columns, from + (to - from) * (i + 0.5) / count);
+            const Character& l = line.characters.front();
+            const Character& r = line.characters.back();
+            indicators.Take(l, true);
+            if (l.value >= 0) left.Add(line.v, 3 * (l.value / 30) + l.cluster);
+            if (compact) continue;
+            indicators.Take(r, false);
+            if (r.value >= 0) right.Add(line.v, 3 * (r.value / 30) + r.cluster);
+        }
+    };
+    // The first survey reaches well beyond the edges, and takes the count of columns from the
+    // indicators when it differs from the guess.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        survey(first, -0.6, 1.6);
+        const int told = Indicators::Winner(indicators.columns);
+        if (told < 1 || told == columns) break;
+        // The frame of a compact symbol is as wide as its guessed count of columns.
+        if (compact || attempt == 1 || told > kMostColumns) return std::nullopt;
+        columns = told;
+    }
+    const int rowsThird = Indicators::Winner(indicators.rowsThird), rowsRest = Indicators::Winner(indicators.rowsRest);
+    const int level = Indicators::Winner(indicators.level);
+    if (rowsThird < 0 || rowsRest < 0 || level < 0 || level > 8 || Indicators::Winner(indicators.columns) != columns)
+        return std::nullopt;
+    const int rows = 3 * rowsThird + rowsRest + 1;
+    if (rows < kLeastRows || rows > kMostRows) return std::nullopt;
+    const int checkWords = 2 << level;
+    const int total = rows * columns;
+    if (total - checkWords < 1 || total > 928) return std::nullopt;
+    const int modules = SymbolModules(columns, compact);
+    // Where the first row begins and the last ends on each side, from the last survey through `frame`.
+    auto cornersFrom =
+        [&](const std::array<cv::Point2f, 4>& frameCorners) -> std::optional<std::array<cv::Point2f, 4>> {
+        const bool leftFits = left.Fit(rows), rightFits = right.Fit(rows);
+        if (!leftFits && !rightFits) return std::nullopt;
+        const Frame coarse = FrameOf(frameCorners, modules);
+        std::array<cv::Point2f, 4> corners;
+        if (leftFits) corners[0] = coarse.At(0, left.At(0)), corners[3] = coarse.At(0, left.At(rows));
+        if (rightFits) corners[1] = coarse.At(modules, right.At(0)), corners[2] = coarse.At(modules, right.At(rows));
+        // A side whose indicators were not read lies across from the other, at right angles to its edge.
+        if (!rightFits) corners[1] = Across(corners[0], start, stop), corners[2] = Across(corners[3], start, stop);
+        if (!leftFits) corners[0] = Across(corners[1], stop, start), corners[3] = Across(corners[2], stop, start);
+        return corners;
+    };
+    std::optional<std::array<cv::Point2f, 4>> located = cornersFrom(first);
+    if (!located) return std::nullopt;
+    // A second survey through the frame found, which is close to the symbol's, places the rows better.
+    const std::array<cv::Point2f, 4> coarse = *located;
+    survey(coarse, -0.1, 1.1);
+    if (!(located = cornersFrom(coarse))) return std::nullopt;
+    const std::array<cv::Point2f, 4> corners = *located;
+    const Frame frame = FrameOf(corners, modules);
+
+    // Second pass: a few lines through the middle of every row, and the vote of their codewords.
+    std::vector<std::map<int, int>> votes(static_cast<size_t>(total));
+    for (int row = 0; row < rows; ++row)
+        for (int k = 0; k < kLinesPerRow; ++k) {
+            const double v = (row + 0.2 + 0.6 * k / (kLinesPerRow - 1)) / rows;
+            const LineRead line = readLine(frame, columns, v);
+            for (int j = 0; j < columns; ++j) {
+                const Character& c = line.characters[static_cast<size_t>(j + 1)];
+                if (c.value >= 0 && c.cluster == row % 3) ++votes[static_cast<size_t>(row * columns + j)][c.value];
+            }
+        }
+    std::vector<int> words(static_cast<size_t>(total), 0), erasures;
+    for (int i = 0; i < total; ++i) {
+        const int winner = Indicators::Winner(votes[static_cast<size_t>(i)]);
+        if (winner < 0)
+            erasures.push_back(i);
+        else
+            words[static_cast<size_t>(i)] = winner;
+    }
+    if (static_cast<int>(erasures.size()) > checkWords - 1) return std::nullopt;
+    const int errors = CorrectReedSolomon929(words, checkWords, erasures);
+    if (errors < 0) return std::nullopt;
+    // The length descriptor counts every data codeword, itself and the padding included.
+    if (words[0] != total - checkWords) return std::nullopt;
+    words.resize(static_cast<size_t>(total - checkWords));
+    Symbol symbol;
+    if (!DecodeData(words, &symbol.data)) return std::nullopt;
+    symbol.rows = rows, symbol.columns = columns;
+    symbol.errors = errors, symbol.erasures = static_cast<int>(erasures.size());
+    // Reported with whole coordinates at the pixels' top left corners.
+    for (size_t k = 0; k < 4; ++k) symbol.corners[k] = {corners[k].x + 0.5f, corners[k].y + 0.5f};
+    return symbol;
+}
+
+bool Inside(const std::array<TavoPoint, 4>& quad, const cv::Point2f& p) {
+    std::vector<cv::Point2f> contour;
+    for (const TavoPoint& q : quad) contour.emplace_back(q.x, q.y);
+    return cv::pointPolygonTest(contour, p, false) >= 0;
+}
+
+constexpr auto kSearchBudget = std::chrono::milliseconds(1500);
+
+std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
+    std::vector<Symbol> found;
+    const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
+    // Dark against the mean of a neighbourhood wide enough to hold the widest bars and a quiet zone.
+    // It changes slowly: in a large picture it is taken a quarter the size.
+    LocalMean mean;
+    const int block = std::max(15, std::max(grey.cols, grey.rows) / 6) | 1;
+    constexpr int kReduction = 4;
+    if (grey.cols * grey.rows > 600 * 600 && block >= 8 * kReduction) {
+        mean.reduction = kReduction;
+        cv::resize(grey, mean.mean, {grey.cols / kReduction, grey.rows / kReduction}, 0, 0, cv::INTER_AREA);
+        const int reduced = (block / kReduction) | 1;
+        cv::blur(mean.mean, mean.mean, {reduced, reduced}, {-1, -1}, cv::BORDER_REPLICATE);
+    } else {
+        cv::blur(grey, mean.mean, {block, block}, {-1, -1}, cv::BORDER_REPLICATE);
+    }
+    constexpr int kLeastContrast = 4;
+    cv::Mat dark(grey.size(), CV_8U);
+    std::vector<int> columnOf(static_cast<size_t>(grey.cols));
+    for (int x = 0; x < grey.cols; ++x)
+        columnOf[static_cast<size_t>(x)] = std::min(x / mean.reduction, mean.mean.cols - 1);
+    for (int y = 0; y < grey.rows; ++y) {
+        const uint8_t* g = grey.ptr<uint8_t>(y);
+        const uint8_t* m = mean.mean.ptr<uint8_t>(std::min(y / mean.reduction, mean.mean.rows - 1));
+        uint8_t* d = dark.ptr<uint8_t>(y);
+        for (int x = 0; x < grey.cols; ++x) d[x] = g[x] + kLeastContrast < m[columnOf[static_cast<size_t>(x)]];
+    }
+    const int lineStep = grey.cols * grey.rows > 600 * 600 ? 2 : 1;
+    std::vector<Edge> edges;
+    std::vector<Run> runs;
+    // Along rows, down columns and along both diagonals, so that every turn is within some 22 degrees
+    // of one of them.
+    const cv::Point directions[4] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (int axis = 0; axis < 4; ++axis) {
+        const cv::Point d = directions[axis];
+        // The first pixel of each line, on the picture's border, and the line's index across.
+        std::vector<std::pair<cv::Point, int>> firsts;
+        if (d.y == 0) {
+            for (int y = 0; y < grey.rows; y += lineStep) firsts.push_back({{0, y}, y});
+        } else if (d.x == 0) {
+            for (int x = 0; x < grey.cols; x += lineStep) firsts.push_back({{x, 0}, x});
+        } else {
+            const int top = d.y > 0 ? 0 : grey.rows - 1;
+            // Diagonal lines lie closer together: one in three is as close as every second row.
+            const int diagonalStep = lineStep + lineStep / 2;
+            for (int k = -(grey.rows - 1); k < grey.cols; k += diagonalStep)
+                firsts.push_back(k >= 0 ? std::make_pair(cv::Point(k, top), k)
+                                        : std::make_pair(cv::Point(0, top - d.y * k), k));
+        }
+        std::vector<Hit> starts[2], stops[2];
+        for (const auto& [at, line] : firsts) {
+            int length = 0;
+            while (cv::Rect(0, 0, grey.cols, grey.rows).contains(at + d * length)) ++length;
+            if (length < kStartModules) continue;
+            const int stride = d.y * static_cast<int>(dark.step[0]) + d.x;
+            RunsOf(dark.ptr<uint8_t>(at.y) + at.x, length, stride, &runs);
+            if (runs.size() < 8) continue;
+            // Pixel centres lie at whole coordinates: a run begins half a step before its first pixel.
+            const cv::Point2f step(static_cast<float>(d.x), static_cast<float>(d.y));
+            const cv::Point2f origin = cv::Point2f(static_cast<float>(at.x), static_cast<float>(at.y)) - step * 0.5f;
+            ScanRuns(runs, line, origin, step, &starts[0], &stops[0]);
+            Reverse(&runs, length);
+            ScanRuns(runs, line, origin + step * static_cast<float>(length), -step, &starts[1], &stops[1]);
+        }
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            for (Edge& e : Gather(starts[reversed], true, axis, reversed, lineStep)) edges.push_back(std::move(e));
+            for (Edge& e : Gather(stops[reversed], false, axis, reversed, lineStep)) edges.push_back(std::move(e));
+        }
+    }
+    // Each start edge with the nearest stop edge ahead of it that the same lines crossed.
+    struct Pair {
+        const Edge* start;
+        const Edge* stop;
+        int columns;
+        float weight;  // the length of the two edges found: the scan lines nearest square to the symbol find most
+    };
+    std::vector<Pair> pairs;
+    for (const Edge& s : edges) {
+        if (!s.start) continue;
+        const Pair* best = nullptr;
+        Pair candidate{};
+        float nearest = 1e9f;
+        for (const Edge& t : edges) {
+            if (t.start || t.axis != s.axis || t.reversed != s.reversed) continue;
+            if (std::abs(s.along.dot(t.along)) < 0.85f) continue;  // up to some 30 degrees of perspective
+            const cv::Point2f middleS = s.point + s.along * ((s.low + s.high) / 2);
+            const cv::Point2f middleT = t.point + t.along * ((t.low + t.high) / 2);
+            // Side by side along their length. The scan lines that cross a turned symbol find the start
+            // edge short of one end and the stop edge short of the other: the two need not overlap.
+            const float shift = (t.point - s.point).dot(s.along);
+            const float longer = std::max(s.high - s.low, t.high - t.low);
+            if (std::min(s.high, shift + t.high) - std::max(s.low, shift + t.low) < -longer) continue;
+            // Across the edges, and the module across them: the scan lines cross the symbol aslant.
+            cv::Point2f across(s.along.y, -s.along.x);
+            if (across.dot(s.reading) < 0) across = -across;
+            const float distance = (middleT - middleS).dot(across);
+            if (distance <= 0 || distance >= nearest) continue;
+            const float module = (s.module + t.module) / 2 * across.dot(s.reading);
+            const int columns =
+                static_cast<int>(std::lround((distance / module - SymbolModules(0)) / kCodewordModules));
+            if (columns < 1 || columns > kMostColumns) continue;
+            nearest = distance;
+            candidate = {&s, &t, columns, s.high - s.low + t.high - t.low};
+            best = &candidate;
+        }
+        if (best) pairs.push_back(*best);
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.weight > b.weight; });
+    for (const Pair& pair : pairs) {
+        if (found.size() >= most || std::chrono::steady_clock::now() > deadline) break;
+        const cv::Point2f middle = pair.start->point + pair.start->along * ((pair.start->low + pair.start->high) / 2) +
+                                   pair.start->reading * (8 * pair.start->module);
+        if (std::any_of(found.begin(), found.end(), [&](const Symbol& f) { return Inside(f.corners, middle); }))
+            continue;
+        // The first frame: the ends of the edges as the scan lines found them, which follow a symbol
+        // sheared or in perspective; or, since the scan lines that cross a turned symbol find its
+        // edges short of their ends, right angles to the longer edge.
+        const Edge& s = *pair.start;
+        const Edge& t = *pair.stop;
+        const std::array<cv::Point2f, 4> ends = {s.point + s.along * s.low, t.point + t.along * t.low,
+                                                 t.point + t.along * t.high, s.point + s.along * s.high};
+        // The scan lines crossed the edges aslant: square to them first.
+        const bool aslant = std::abs(s.reading.dot(cv::Point2f(s.along.y, -s.along.x))) < 0.985f;
+        const std::array<cv::Point2f, 4> square = FirstCorners(s, t);
+        for (const auto& first : aslant ? std::array{square, ends} : std::array{ends, square}) {
+            std::optional<Symbol> symbol = ReadSymbol(grey, mean, s, t, pair.columns, first);
+            if (symbol) {
+                found.push_back(std::move(*symbol));
+                break;
+            }
+        }
+    }
+    // Start edges that began no symbol, as compact symbols: their width is where the rows from the
+    // start pattern meet a light stretch wider than any space of the symbol.
+    constexpr size_t kMostCompact = 16;
+    size_t tried = 0;
+    for (const Edge& s : edges) {
+        if (!s.start || found.size() >= most || tried >= kMostCompact || std::chrono::steady_clock::now() > deadline)
+            continue;
+        const cv::Point2f middle = s.point + s.along * ((s.low + s.high) / 2) + s.reading * (8 * s.module);
+        if (std::any_of(found.begin(), found.end(), [&](const Symbol& f) { return Inside(f.corners, middle); }))
+            continue;
+        ++tried;
+        cv::Point2f across(s.along.y, -s.along.x);
+        if (across.dot(s.reading) < 0) across = -across;
+        const float slant = across.dot(s.reading);
+        // Along the rows, square to the edge: a scan line aslant would leave the symbol by its top.
+        const float module = s.module * slant;
+        std::vector<float> widths;  // modules
+        for (const Hit& h : s.hits) {
+            const float farthest = static_cast<float>(SymbolModules(kMostColumns, true)) * module;
+            float lastDark = 0, light = 0;
+            for (float k = kStartModules * module; k < farthest && light < 8 * module; k += 0.5f) {
+                const cv::Point p(cvRound(h.outer.x + across.x * k), cvRound(h.outer.y + across.y * k));
+                if (!cv::Rect(0, 0, dark.cols, dark.rows).contains(p)) break;
+                if (dark.at<uint8_t>(p))
+                    lastDark = k, light = 0;
+                else
+                    light += 0.5f;
+            }
+            if (lastDark > 0) widths.push_back(lastDark / module);
+        }
+        if (widths.empty()) continue;
+        std::nth_element(widths.begin(), widths.begin() + static_cast<ptrdiff_t>(widths.size() / 2), widths.end());
+        const int guess =
+            static_cast<int>(std::lround((widths[widths.size() / 2] - SymbolModules(0, true)) / kCodewordModules));
+        for (int columns : {guess, guess - 1, guess + 1}) {
+            if (columns < 1 || columns > kMostColumns) continue;
+            // The right edge of the frame: the start edge moved across by the symbol's width.
+            Edge stop = s;
+            stop.start = false;
+            stop.point = s.point + across * (static_cast<float>(SymbolModules(columns, true)) * module);
+            if (std::optional<Symbol> symbol = ReadSymbol(grey, mean, s, stop, columns, FirstCorners(s, stop), true)) {
+                found.push_back(std::move(*symbol));
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<Code2D> ReadPDF417(const TavoImage& source, const TavoROI* roi, const Priv_DataMatrixOptions& options) {
+    const cv::Rect area = SearchArea(source, roi);
+    std::vector<Code2D> codes;
+    if (area.width < SymbolModules(1) || area.height < kLeastRows) return codes;
+    const cv::Mat grey = source.View()(area);
+    // Search modes 0 and -1 ask for every code in the picture, the others for the first.
+    const size_t most = options.searchMode == 0 || options.searchMode == -1 ? 64 : 1;
+    for (Symbol& s : Find(grey, most)) {
+        Code2D code;
+        code.type = kTavoBarcode2DTypePDF417;
+        code.data = std::move(s.data);
+        code.corners = s.corners;
+        for (TavoPoint& p : code.corners) p.x += static_cast<float>(area.x), p.y += static_cast<float>(area.y);
+        code.errors = s.errors, code.erasures = s.erasures;
+        code.rows = s.rows, code.columns = s.columns;
+        codes.push_back(std::move(code));
+    }
+    return codes;
+}
+
+}  // namespace hv
