@@ -111,8 +111,9 @@ CallResult Invoke(IDispatch* object, const char* name, WORD flags, std::vector<V
     VariantInit(&value);
     result.hr =
         object->Invoke(ids[0], IID_NULL, 0, flags, &params, put ? nullptr : &value, &exception, &result.argumentError);
-    result.value = Variant(value);
-    VariantClear(&value);
+    // The result is taken over, not copied: an array handed out is as large as the image.
+    VariantClear(result.value.Get());
+    *result.value.Get() = value;
     if (result.hr == DISP_E_EXCEPTION) {
         result.scode = exception.scode;
         result.description = AnsiFromBstr(exception.bstrDescription);
@@ -128,7 +129,7 @@ CallResult Invoke(IDispatch* object, const char* name, WORD flags, std::vector<V
 namespace {
 Variant Checked(CallResult result, const char* name) {
     EXPECT_EQ(result.hr, S_OK) << name << ": " << result.description;
-    return result.value;
+    return std::move(result.value);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/windows_headers.h"
@@ -24,7 +25,12 @@ class Variant {
     Variant(IDispatch* object);     // adds a reference
     Variant(const VARIANT& value);  // copies
     Variant(const Variant& other) : Variant(other.m_value) {}
+    Variant(Variant&& other) noexcept : m_value(other.m_value) { VariantInit(&other.m_value); }
     Variant& operator=(const Variant& other);
+    Variant& operator=(Variant&& other) noexcept {
+        std::swap(m_value, other.m_value);
+        return *this;
+    }
     ~Variant() { VariantClear(&m_value); }
     static Variant Missing();
     static Variant ByRef(Variant* target);  // VT_BYREF | VT_VARIANT, as scripts pass variables

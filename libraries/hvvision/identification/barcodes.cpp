@@ -1,8 +1,11 @@
 // One-dimensional barcodes: scan lines across the region, each turned into runs of bars and spaces,
 // decoded by each symbology asked for. The text that most lines read is the result.
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +15,7 @@
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
+#include "libraries/hvvision/identification/code_common.h"
 #include "libraries/hvvision/image/image.h"
 #include "libraries/hvvision/region/contour.h"
 
@@ -22,7 +26,19 @@ namespace {
 struct Runs {
     std::vector<double> widths;
     std::vector<double> quietBefore;  // for each bar run: the space before it
+    bool restored = false;            // read from a line with the blur taken out of it
 };
+
+// The width of the quiet zone between the end of a scan line and the first bar: as wide as any needs.
+constexpr double kOpenQuietZone = 1e9;
+
+// The darkest and the lightest sample from `first` to `last`, within the line.
+std::pair<double, double> RangeOf(const std::vector<double>& line, int first, int last) {
+    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+    for (int k = std::max(0, first); k <= std::min(static_cast<int>(line.size()) - 1, last); ++k)
+        lo = std::min(lo, line[k]), hi = std::max(hi, line[k]);
+    return {lo, hi};
+}
 
 Runs RunsOf(const std::vector<double>& line) {
     Runs runs;
@@ -36,9 +52,7 @@ Runs RunsOf(const std::vector<double>& line) {
     const int reach = std::max(6, n / 24);
     std::vector<double> threshold(line.size(), global);
     for (int i = 0; i < n; ++i) {
-        double lo = 255, hi = 0;
-        for (int k = std::max(0, i - reach); k <= std::min(n - 1, i + reach); ++k)
-            lo = std::min(lo, line[k]), hi = std::max(hi, line[k]);
+        const auto [lo, hi] = RangeOf(line, i - reach, i + reach);
         if (hi - lo >= 0.35 * (*high - *low)) threshold[i] = (lo + hi) / 2;
     }
     std::vector<std::pair<bool, double>> all;  // dark, width
@@ -56,15 +70,110 @@ Runs RunsOf(const std::vector<double>& line) {
             dark = now;
         }
     }
-    // The runs alternate; the first kept is a bar, and each bar remembers the space before it.
+    // The runs alternate; the first kept is a bar, and each bar remembers the space before it. The
+    // space from the line's start is as quiet as the space to its end.
     size_t k = 0;
     while (k < all.size() && !all[k].first) ++k;
     for (; k < all.size(); ++k) {
-        if (all[k].first) runs.quietBefore.push_back(k > 0 ? all[k - 1].second : 0);
+        if (all[k].first) runs.quietBefore.push_back(k == 1 ? kOpenQuietZone : k > 0 ? all[k - 1].second : 0);
         runs.widths.push_back(all[k].second);
     }
     if (!runs.widths.empty() && runs.widths.size() % 2 == 0) runs.widths.pop_back();  // end on a bar
     return runs;
+}
+
+// Runs between the edges themselves: the places where the line falls into a bar or rises out of it
+// fastest, placed between pixels where the slope peaks. Under blur a narrow space or bar that never
+// crosses a threshold still has its two edges, and an edge's place does not move with the blur.
+Runs EdgeRunsOf(const std::vector<double>& line) {
+    Runs runs;
+    const int n = static_cast<int>(line.size());
+    if (n < 8) return runs;
+    const auto [low, high] = std::minmax_element(line.begin(), line.end());
+    if (*high - *low < 20) return runs;
+    std::vector<double> slope(static_cast<size_t>(n - 1));
+    for (int i = 0; i + 1 < n; ++i) slope[i] = line[i + 1] - line[i];
+    // An edge is a step of a tenth of the contrast nearby, or more.
+    const int reach = std::max(6, n / 24);
+    struct Edge {
+        double at;
+        bool down;
+        double strength;
+    };
+    std::vector<Edge> edges;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double s = slope[i], before = i > 0 ? slope[i - 1] : 0, after = i + 2 < n ? slope[i + 1] : 0;
+        if (s > 0 ? (s < before || s <= after) : (s > before || s >= after)) continue;
+        const auto [lo, hi] = RangeOf(line, i - reach, i + 1 + reach);
+        if (std::abs(s) < std::max(5.0, 0.1 * (hi - lo)) || hi - lo < 0.25 * (*high - *low)) continue;
+        const double curvature = before - 2 * s + after;
+        const double offset = curvature != 0 ? std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5) : 0;
+        const Edge edge{i + 0.5 + offset, s < 0, std::abs(s)};
+        // Two edges the same way: the stronger is the edge, the other a ripple on the way.
+        if (!edges.empty() && edges.back().down == edge.down) {
+            if (edge.strength > edges.back().strength) edges.back() = edge;
+            continue;
+        }
+        edges.push_back(edge);
+    }
+    size_t k = 0;
+    while (k < edges.size() && !edges[k].down) ++k;
+    for (; k + 1 < edges.size(); ++k) {
+        if (edges[k].down) runs.quietBefore.push_back(k > 0 ? edges[k].at - edges[k - 1].at : kOpenQuietZone);
+        runs.widths.push_back(edges[k + 1].at - edges[k].at);
+    }
+    if (!runs.widths.empty() && runs.widths.size() % 2 == 0) runs.widths.pop_back();  // end on a bar
+    return runs;
+}
+
+// Whether the line has, at either end of a stretch of as many runs as the shortest code has, a light
+// run twice as wide as any of them: the quiet zone of a code.
+bool QuietBesideBars(std::vector<double> line) {
+    constexpr size_t kFewestRuns = 11;
+    constexpr double kQuiet = 2;
+    // Dark ends make the light at the line's ends runs of their own width.
+    const double darkest = *std::min_element(line.begin(), line.end());
+    line.insert(line.begin(), darkest);
+    line.push_back(darkest);
+    for (int way = 0; way < 2; ++way) {
+        const Runs runs = EdgeRunsOf(line);
+        for (size_t bar = 0; 2 * bar + kFewestRuns <= runs.widths.size(); ++bar) {
+            const double quiet = runs.quietBefore[bar];
+            const auto first = runs.widths.begin() + static_cast<std::ptrdiff_t>(2 * bar);
+            if (quiet >= kQuiet * *std::max_element(first, first + kFewestRuns)) return true;
+        }
+        std::reverse(line.begin(), line.end());
+    }
+    return false;
+}
+
+// The line blurred by a Gaussian of `sigma` pixels, its ends held.
+std::vector<double> Smoothed(const std::vector<double>& line, double sigma) {
+    // Three deviations each way, within the line.
+    const int reach = std::min(static_cast<int>(std::ceil(3 * sigma)), (static_cast<int>(line.size()) - 1) / 2);
+    std::vector<double> out(line.size());
+    const cv::Mat from(1, static_cast<int>(line.size()), CV_64F, const_cast<double*>(line.data()));
+    cv::Mat to(1, static_cast<int>(out.size()), CV_64F, out.data());
+    cv::GaussianBlur(from, to, {2 * reach + 1, 1}, sigma, 0, cv::BORDER_REPLICATE);
+    return out;
+}
+
+// The line as it was before a Gaussian blur of `sigma` pixels, restored by Richardson and Lucy's
+// iteration: bars and spaces narrower than the blur come back to their depth, so that their
+// edges can be found again.
+std::vector<double> Deblurred(const std::vector<double>& line, double sigma) {
+    constexpr int kIterations = 12;
+    std::vector<double> observed(line.size()), estimate;
+    for (size_t i = 0; i < line.size(); ++i) observed[i] = line[i] + 1;  // the iteration needs light above zero
+    estimate = observed;
+    for (int k = 0; k < kIterations; ++k) {
+        std::vector<double> ratio = Smoothed(estimate, sigma);
+        for (size_t i = 0; i < ratio.size(); ++i) ratio[i] = observed[i] / std::max(ratio[i], 1e-6);
+        ratio = Smoothed(ratio, sigma);
+        for (size_t i = 0; i < estimate.size(); ++i) estimate[i] = std::min(estimate[i] * ratio[i], 1024.0);
+    }
+    for (double& v : estimate) v -= 1;
+    return estimate;
 }
 
 // ---- EAN and UPC ----
@@ -102,9 +211,23 @@ std::string Modules(const double* widths, int count, int total) {
     return text;
 }
 
-// A left digit: its value and parity ('L' odd, 'G' even); -1 when it matches neither.
-int LeftDigit(const double* widths, char* parity) {
+// Whether the distances between like edges of a digit's four runs (a space and a bar, a bar and a
+// space), which bars printed or seen too wide or too narrow do not change, agree with the modules
+// read from the runs' own widths.
+bool LikeEdgesAgree(const double* widths, const std::string& modules) {
+    constexpr double kTolerance = 0.5;  // of a module: like edges round to the modules read
+    const double module = (widths[0] + widths[1] + widths[2] + widths[3]) / 7;
+    for (int i = 0; i < 2; ++i)
+        if (std::abs((widths[i] + widths[i + 1]) / module - (modules[i] - '0') - (modules[i + 1] - '0')) > kTolerance)
+            return false;
+    return true;
+}
+
+// A left digit: its value and parity ('L' odd, 'G' even); -1 when it matches neither. A strict read
+// also wants like edges to agree.
+int LeftDigit(const double* widths, char* parity, bool strict) {
     const std::string modules = Modules(widths, 4, 7);
+    if (strict && (modules.empty() || !LikeEdgesAgree(widths, modules))) return -1;
     for (int d = 0; d < 10; ++d) {
         if (modules == kEanRuns[d]) return *parity = 'L', d;
         std::string reversed(kEanRuns[d]);
@@ -114,8 +237,9 @@ int LeftDigit(const double* widths, char* parity) {
     return -1;
 }
 
-int RightDigit(const double* widths) {
+int RightDigit(const double* widths, bool strict) {
     const std::string modules = Modules(widths, 4, 7);
+    if (strict && (modules.empty() || !LikeEdgesAgree(widths, modules))) return -1;
     for (int d = 0; d < 10; ++d)
         if (modules == kEanRuns[d]) return d;
     return -1;
@@ -145,14 +269,14 @@ std::string DecodeEan(const Runs& runs, size_t at, bool eight) {
     std::string digits, parities;
     for (int k = 0; k < digitsPerHalf; ++k) {
         char parity;
-        const int d = LeftDigit(w + 3 + 4 * k, &parity);
+        const int d = LeftDigit(w + 3 + 4 * k, &parity, runs.restored);
         if (d < 0) return {};
         digits += static_cast<char>('0' + d), parities += parity;
     }
     const double* middle = w + 3 + 4 * digitsPerHalf;
     if (!GuardFits(middle, 5, module)) return {};
     for (int k = 0; k < digitsPerHalf; ++k) {
-        const int d = RightDigit(middle + 5 + 4 * k);
+        const int d = RightDigit(middle + 5 + 4 * k, runs.restored);
         if (d < 0) return {};
         digits += static_cast<char>('0' + d);
     }
@@ -554,6 +678,71 @@ std::string DecodePharmacode(const Runs& runs, size_t at) {
     return std::to_string(value);
 }
 
+// A scan line: `length` steps of one pixel along `step` from `start`.
+struct ScanLine {
+    cv::Point2d start, step;
+    int length;
+};
+
+// The lines that cross a picture of `size` at `degrees` (counter-clockwise from the rows), `count`
+// of them spread evenly across it, each clipped to the picture.
+std::vector<ScanLine> ScanLines(cv::Size size, double degrees, int count) {
+    const double a = degrees * CV_PI / 180;
+    const cv::Point2d step(std::cos(a), -std::sin(a)), normal(-step.y, step.x);
+    const cv::Point2d corners[4] = {
+        {0, 0}, {size.width - 1.0, 0}, {0, size.height - 1.0}, {size.width - 1.0, size.height - 1.0}};
+    double low = 1e9, high = -1e9;
+    for (const cv::Point2d& c : corners) low = std::min(low, c.dot(normal)), high = std::max(high, c.dot(normal));
+    count = std::min(count, static_cast<int>(high - low) + 1);
+    std::vector<ScanLine> lines;
+    for (int k = 0; k < count; ++k) {
+        const double offset = low + (k + 0.5) * (high - low) / count;
+        // Clipped to the picture between the parameters t0 and t1 along the line.
+        const cv::Point2d through = offset * normal;
+        double t0 = -1e9, t1 = 1e9;
+        auto clip = [&](double origin, double direction, double limit) {
+            if (std::abs(direction) < 1e-9) {
+                if (origin < -1e-6 || origin > limit + 1e-6) t0 = 1, t1 = 0;
+                return;
+            }
+            double enter = (0 - origin) / direction, leave = (limit - origin) / direction;
+            if (enter > leave) std::swap(enter, leave);
+            t0 = std::max(t0, enter), t1 = std::min(t1, leave);
+        };
+        clip(through.x, step.x, size.width - 1.0);
+        clip(through.y, step.y, size.height - 1.0);
+        const int length = static_cast<int>(std::floor(t1 - t0)) + 1;
+        if (t1 > t0 && length >= 8) lines.push_back({through + t0 * step, step, length});
+    }
+    return lines;
+}
+
+// The grey values along a scan line, each the mean of three samples side by side across it, placed
+// between pixels by interpolation.
+std::vector<double> Sample(const cv::Mat& view, const ScanLine& line) {
+    const cv::Point2d across(-line.step.y, line.step.x);
+    std::vector<double> values(static_cast<size_t>(line.length));
+    for (int i = 0; i < line.length; ++i) {
+        double sum = 0;
+        int n = 0;
+        for (int d = -1; d <= 1; ++d) {
+            const cv::Point2d p = line.start + i * line.step + d * across;
+            if (p.x < -1e-6 || p.y < -1e-6 || p.x > view.cols - 1 + 1e-6 || p.y > view.rows - 1 + 1e-6) continue;
+            const int x = std::clamp(static_cast<int>(p.x), 0, view.cols - 1),
+                      y = std::clamp(static_cast<int>(p.y), 0, view.rows - 1);
+            const int x1 = std::min(x + 1, view.cols - 1), y1 = std::min(y + 1, view.rows - 1);
+            const double fx = std::clamp(p.x - x, 0.0, 1.0), fy = std::clamp(p.y - y, 0.0, 1.0);
+            sum += (1 - fy) * ((1 - fx) * view.at<uint8_t>(y, x) + fx * view.at<uint8_t>(y, x1)) +
+                   fy * ((1 - fx) * view.at<uint8_t>(y1, x) + fx * view.at<uint8_t>(y1, x1));
+            ++n;
+        }
+        values[static_cast<size_t>(i)] = n ? sum / n : 0;
+    }
+    return values;
+}
+
+constexpr int kLinesPerDirection = 24;
+
 // ---- RSS Limited (GS1 DataBar Limited) ----
 
 // A guard bar, the left data character (14 elements, 26 modules), the check character (14 elements,
@@ -681,9 +870,8 @@ struct Reading {
     char start = '0', stop = '0';
 };
 
-std::vector<Reading> DecodeLine(const std::vector<double>& line, int32_t types, bool validate, bool forward) {
+std::vector<Reading> DecodeLine(const Runs& runs, int32_t types, bool validate, bool forward) {
     std::vector<Reading> found;
-    const Runs runs = RunsOf(line);
     for (size_t at = 0; at < runs.widths.size(); at += 2) {
         if (types & (kTavoBarcodeEAN13 | kTavoBarcodeUPCA)) {
             const std::string digits = DecodeEan(runs, at, false);
@@ -752,8 +940,10 @@ std::vector<Reading> DecodeLine(const std::vector<double>& line, int32_t types, 
                 continue;
             }
         }
-        // Pharmacode reads differently backwards: only left to right, the whole line one code.
-        if ((types & kTavoBarcodePharmacode) && forward) {
+        // Pharmacode reads differently backwards: only left to right, the whole line one code, and so
+        // not along a turned line, which has no left and right. Having no check character, it is not
+        // read from a line with the blur taken out either.
+        if ((types & kTavoBarcodePharmacode) && forward && !runs.restored) {
             const std::string value = DecodePharmacode(runs, at);
             if (!value.empty()) found.push_back({value, kTavoBarcodePharmacode});
         }
@@ -775,57 +965,83 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         Require(source.type == kTavoImageU8, kTavoErrorU8Expected);
         Require(report->count == 0 || report->elementSize == static_cast<int32_t>(sizeof(Priv_BarcodeReport)),
                 kTavoErrorInvalidParameter);
-        cv::Rect area(0, 0, source.width, source.height);
-        if (roi) {
-            const TavoROI& region = ROIArgument(roi);
-            Require(!region.contours.empty(), kTavoErrorBadROI);
-            cv::Rect bounds = ContourBounds(*region.contours.front());
-            for (const TavoContour* c : region.contours) bounds |= ContourBounds(*c);
-            area &= bounds;
-        }
-        const cv::Mat view = source.View();
-        // Rows and columns, each read both ways: the code may lie in any of the four directions.
-        std::map<std::pair<std::string, int32_t>, int> votes, rowVotes;
-        std::map<std::pair<std::string, int32_t>, std::pair<char, char>> ends;  // the output characters
-        int lines = 0, rowLines = 0;
-        auto scan = [&](bool rows) {
-            const int across = rows ? area.height : area.width, along = rows ? area.width : area.height;
-            if (across < 1 || along < 8) return;
-            const int count = std::min(across, 24);
-            for (int k = 0; k < count; ++k) {
-                const int offset = static_cast<int>((k + 0.5) * across / count);
-                std::vector<double> line(along);
-                for (int i = 0; i < along; ++i) {
-                    // The average of three neighbouring lines.
-                    double sum = 0;
-                    int n = 0;
-                    for (int d = -1; d <= 1; ++d) {
-                        const int o = offset + d;
-                        if (o < 0 || o >= across) continue;
-                        sum +=
-                            rows ? view.at<uint8_t>(area.y + o, area.x + i) : view.at<uint8_t>(area.y + i, area.x + o);
-                        ++n;
+        const cv::Rect area = SearchArea(source, roi);
+        const cv::Mat view = source.View()(area);
+        using Key = std::pair<std::string, int32_t>;
+        std::map<Key, int> votes, restoredLooks, restoredLines;
+        std::map<Key, std::pair<char, char>> ends;  // the output characters
+        // Lines in one direction across the region, each read both ways; how many read each code.
+        struct Direction {
+            int lines = 0;
+            std::map<Key, int> votes;
+        };
+        std::vector<Direction> directions;
+        auto scan = [&](double degrees) {
+            Direction& direction = directions.emplace_back();
+            const bool turned = std::fmod(degrees, 90) != 0;
+            for (const ScanLine& scanLine : ScanLines(view.size(), degrees, kLinesPerDirection)) {
+                std::vector<double> line = Sample(view, scanLine);
+                // A turned line ends at the picture's edge across the bars of a code that it cuts, not
+                // in a quiet zone: dark ends close it.
+                if (turned) {
+                    const double darkest = *std::min_element(line.begin(), line.end());
+                    line.insert(line.begin(), darkest);
+                    line.push_back(darkest);
+                }
+                ++direction.lines;
+                auto readLook = [&](std::vector<double> look, bool restored) {
+                    std::set<Key> read;  // a line votes once for each code it reads
+                    for (int way = 0; way < 2; ++way) {
+                        for (Runs runs : {RunsOf(look), EdgeRunsOf(look)}) {
+                            runs.restored = restored;
+                            for (const auto& reading : DecodeLine(runs, types, validate != 0, way == 0 && !turned)) {
+                                read.insert({reading.text, reading.type});
+                                ends[{reading.text, reading.type}] = {reading.start, reading.stop};
+                            }
+                        }
+                        std::reverse(look.begin(), look.end());
                     }
-                    line[i] = sum / n;
-                }
-                ++lines;
-                std::set<std::pair<std::string, int32_t>> read;  // a line votes once for each code it reads
-                for (int way = 0; way < 2; ++way) {
-                    for (const auto& reading : DecodeLine(line, types, validate != 0, way == 0)) {
-                        read.insert({reading.text, reading.type});
-                        ends[{reading.text, reading.type}] = {reading.start, reading.stop};
-                    }
-                    std::reverse(line.begin(), line.end());
-                }
-                for (const auto& key : read) {
-                    ++votes[key];
-                    if (rows) ++rowVotes[key];
-                }
+                    return read;
+                };
+                const std::set<Key> read = readLook(line, false);
+                for (const Key& key : read) ++votes[key], ++direction.votes[key];
+                // Only a line with a quiet zone beside a stretch of bars has a code for the blur to hide.
+                // Turned lines are not restored: that would take most of the time of a picture without
+                // a code.
+                if (!read.empty() || turned || !QuietBesideBars(line)) continue;
+                // A line that reads nothing as it is is read again with the blur taken out of it, in
+                // four strengths. What is restored has lost the certainty of a crisp line (see below).
+                std::set<Key> restoredHere;
+                for (double blur : {1.2, 1.6, 2.0, 2.5})
+                    for (const Key& key : readLook(Deblurred(line, blur), true))
+                        ++restoredLooks[key], restoredHere.insert(key);
+                for (const Key& key : restoredHere) ++restoredLines[key], ++direction.votes[key];
             }
         };
-        scan(true);
-        rowLines = lines;
-        scan(false);
+        // Rows and columns first; where they read nothing, lines turned in steps of 15 degrees find a
+        // code tilted further than its bars are long.
+        scan(0);
+        scan(-90);  // columns, read forwards from the top
+        // A restored text counts where two lines read it and no line read another text of its type
+        // when restored: the blur taken out may have put an error in place of the truth.
+        auto restoredCounts = [&](const Key& key) {
+            if (restoredLines[key] < 2) return false;
+            for (const auto& [other, looks] : restoredLooks)
+                if (other.second == key.second && other.first != key.first) return false;
+            return true;
+        };
+        auto readAny = [&] {
+            for (const auto& [key, count] : votes)
+                if (count > 0) return true;
+            for (const auto& [key, looks] : restoredLooks)
+                if (restoredCounts(key)) return true;
+            return false;
+        };
+        constexpr double kTurn = 15;
+        for (double degrees = kTurn; degrees < 180; degrees += kTurn)
+            if (degrees != 90 && !readAny()) scan(degrees);
+        for (const auto& [key, looks] : restoredLooks)
+            if (restoredCounts(key)) votes[key] += restoredLines[key];
         std::vector<std::pair<std::pair<std::string, int32_t>, int>> results(votes.begin(), votes.end());
         std::stable_sort(results.begin(), results.end(),
                          [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -842,11 +1058,11 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             SetHandleText(record.text, text);
             record.outputCharacter1 = ends[results[k].first].first;
             record.outputCharacter2 = ends[results[k].first].second;
-            // The share of the lines across the code, along its rows or its columns, that read it.
-            const int alongRows = rowVotes[results[k].first], alongColumns = results[k].second - alongRows;
-            const double share =
-                std::max(rowLines ? static_cast<double>(alongRows) / rowLines : 0.0,
-                         lines > rowLines ? static_cast<double>(alongColumns) / (lines - rowLines) : 0.0);
+            // The share of the lines across the code, in the direction that read it best, that read it.
+            double share = 0;
+            for (Direction& direction : directions)
+                if (direction.lines > 0)
+                    share = std::max(share, static_cast<double>(direction.votes[results[k].first]) / direction.lines);
             record.confidence = std::min(1000.0, 1000.0 * share);
             record.type = results[k].first.second;
         }

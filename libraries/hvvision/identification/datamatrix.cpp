@@ -154,28 +154,33 @@ float Mean(const cv::Mat& image, double x, double y) {
     return n ? static_cast<float>(sum / n) : 0.0f;
 }
 
-// One pass over the picture as given (already inverted or mirrored as the pass asks).
-void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, const DmtxTime& deadline,
-          std::vector<Found>* found) {
+// One pass over the picture as given (already inverted or mirrored as the pass asks), `scale` times
+// the size of the picture searched: sizes are measured in the pixels of that picture. Whether any
+// symbol was decoded, also one that the search does not want.
+bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, double scale,
+          const DmtxTime& deadline, std::vector<Found>* found) {
     cv::Mat work = picture.clone();
     if (inverted) work = 255 - work;
     if (mirrored) cv::flip(work, work, 1);
     std::unique_ptr<DmtxImage, DmtxImageDeleter> image(dmtxImageCreate(work.data, work.cols, work.rows, DmtxPack8bppK));
-    if (!image) return;
+    if (!image) return false;
     dmtxImageSetProp(image.get(), DmtxPropRowPadBytes, static_cast<int>(work.step[0]) - work.cols);
     std::unique_ptr<DmtxDecode, DmtxDecodeDeleter> decode(dmtxDecodeCreate(image.get(), 1));
-    if (!decode) return;
+    if (!decode) return false;
     dmtxDecodeSetProp(decode.get(), DmtxPropSymbolSize, search.sizeRequest);
     dmtxDecodeSetProp(decode.get(), DmtxPropSquareDevn, std::clamp(search.squareDeviation, 1, 90));
     dmtxDecodeSetProp(decode.get(), DmtxPropEdgeThresh, std::clamp(search.edgeThreshold, 1, 100));
-    if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, search.edgeMin);
-    if (search.edgeMax > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, search.edgeMax);
+    if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, static_cast<int>(search.edgeMin * scale));
+    if (search.edgeMax > 0)
+        dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, static_cast<int>(std::ceil(search.edgeMax * scale)));
+    bool decoded = false;
     while (found->size() < search.maxCount) {
         DmtxTime timeout = deadline;
         DmtxRegion* region = dmtxRegionFindNext(decode.get(), &timeout);
         if (!region) break;
         DmtxMessage* message = dmtxDecodeMatrixRegion(decode.get(), region, DmtxUndefined);
         if (message) {
+            decoded = true;
             Found code;
             const int size = region->sizeIdx;
             code.rows = dmtxGetSymbolAttribute(DmtxSymAttribSymbolRows, size);
@@ -201,7 +206,7 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             const cv::Point2d along = corners[2] - corners[3];
             double degrees = std::atan2(-along.y, along.x) * 180 / CV_PI;
             if (degrees < 0) degrees += 360;
-            const double side = std::max(width, height);
+            const double side = std::max(width, height) / scale;
             bool wanted =
                 std::find(search.inversions.begin(), search.inversions.end(), code.inverted) !=
                     search.inversions.end() &&
@@ -236,8 +241,8 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             for (int r = 0; r < code.rows; ++r) expect(r, 0, true), expect(r, code.columns - 1, r % 2 == 1);
             for (int c = 1; c < code.columns - 1; ++c) expect(code.rows - 1, c, true), expect(0, c, c % 2 == 0);
             code.borderIntegrity = 100.0f * good / total;
-            g.pitchX = static_cast<float>(width / code.columns);
-            g.pitchY = static_cast<float>(height / code.rows);
+            g.pitchX = static_cast<float>(width / scale / code.columns);
+            g.pitchY = static_cast<float>(height / scale / code.rows);
             // Dark pixels inside the symbol over the area that its dark cells take.
             std::vector<cv::Point> outline;
             for (const cv::Point2d& p : corners) outline.emplace_back(cvRound(p.x), cvRound(p.y));
@@ -246,7 +251,8 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             const cv::Mat darkPixels = code.inverted ? (picture > threshold) : (picture < threshold);
             const double darkArea = cv::countNonZero(darkPixels & mask);
             const double darkCells = std::count(g.dark.begin(), g.dark.end(), 1);
-            g.darkShare = darkCells > 0 ? static_cast<float>(darkArea / (darkCells * g.pitchX * g.pitchY)) : 0;
+            g.darkShare =
+                darkCells > 0 ? static_cast<float>(darkArea / (darkCells * g.pitchX * g.pitchY * scale * scale)) : 0;
             // The weakest edge: the least difference between neighbouring cells of opposite colours.
             double weakest = 255;
             for (int r = 0; r < code.rows; ++r)
@@ -267,6 +273,30 @@ void Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
         }
         dmtxRegionDestroy(&region);
     }
+    return decoded;
+}
+
+// The pixels of a gradient that are strong for their surroundings: above a least step and above a
+// share of the strongest nearby, in the blocks of 16 pixels around theirs. A faint code beside a
+// strong mark is still a place to look.
+cv::Mat StrongForTheirSurroundings(const cv::Mat& gradient) {
+    constexpr int kBlock = 16, kLeastEdge = 24;
+    constexpr double kShare = 0.35;
+    const int columns = (gradient.cols + kBlock - 1) / kBlock;
+    cv::Mat blocks((gradient.rows + kBlock - 1) / kBlock, columns, CV_8U, cv::Scalar(0));
+    cv::Mat rowMax;
+    for (int y = 0; y < gradient.rows; y += kBlock) {
+        // The strongest of each column over the band of rows, then of each block of columns.
+        cv::reduce(gradient.rowRange(y, std::min(y + kBlock, gradient.rows)), rowMax, 0, cv::REDUCE_MAX);
+        const uint8_t* band = rowMax.ptr<uint8_t>(0);
+        uint8_t* block = blocks.ptr<uint8_t>(y / kBlock);
+        for (int x = 0; x < gradient.cols; x += kBlock)
+            block[x / kBlock] = *std::max_element(band + x, band + std::min(x + kBlock, gradient.cols));
+    }
+    cv::dilate(blocks, blocks, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    cv::Mat nearby;
+    cv::resize(blocks * kShare, nearby, {columns * kBlock, blocks.rows * kBlock}, 0, 0, cv::INTER_NEAREST);
+    return (gradient > kLeastEdge) & (gradient > nearby(cv::Rect(0, 0, gradient.cols, gradient.rows)));
 }
 
 // Places worth decoding: blobs of strong local contrast, closed over the gaps between cells, each with
@@ -279,27 +309,58 @@ std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
     cv::resize(picture, small, {picture.cols / step, picture.rows / step}, 0, 0, cv::INTER_AREA);
     cv::Mat gradient;
     cv::morphologyEx(small, gradient, cv::MORPH_GRADIENT, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-    double low = 0, high = 0;
-    cv::minMaxLoc(gradient, &low, &high);
-    cv::Mat strong = gradient > std::max(40.0, 0.35 * high);
-    cv::morphologyEx(strong, strong, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {9, 9}));
+    const cv::Mat edges = StrongForTheirSurroundings(gradient);
+    cv::Mat strong;
+    cv::morphologyEx(edges, strong, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {9, 9}));
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(strong, labels, stats, centroids, 8, CV_32S);
-    std::vector<std::pair<int, cv::Rect>> blobs;
+    std::vector<std::pair<double, cv::Rect>> blobs;  // a patch's edge pixels over its side, and where to look
     for (int i = 1; i < count; ++i) {
         const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
         const int area = stats.at<int>(i, cv::CC_STAT_AREA);
         if (w < 8 || h < 8 || area < 0.3 * w * h) continue;  // a code is a filled patch
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h);
+        const double score = cv::countNonZero(edges(box)) / std::sqrt(static_cast<double>(box.area()));
         const int margin = std::max(w, h) / 4 + 4;
         cv::Rect r(stats.at<int>(i, cv::CC_STAT_LEFT) - margin, stats.at<int>(i, cv::CC_STAT_TOP) - margin,
                    w + 2 * margin, h + 2 * margin);
         r = cv::Rect(r.x * step, r.y * step, r.width * step, r.height * step) & whole;
-        blobs.push_back({area, r});
+        blobs.push_back({score, r});
     }
+    // Cells are edges close together: the patches with most edges for their size first, before large
+    // marks and patterns of larger pieces, and before specks.
     std::sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<cv::Rect> places;
     for (size_t i = 0; i < blobs.size() && i < 12; ++i) places.push_back(blobs[i].second);
     return places;
+}
+
+// The time that one search may take, and the most that one pass over a place may take of it.
+constexpr int kSearchMilliseconds = 2000, kPassMilliseconds = 500;
+
+// The largest place, in pixels, that is also looked at enlarged.
+constexpr int kEnlargedArea = 480 * 480;
+
+// The commonest width of the dark runs along the rows of a place, split from the light by Otsu's
+// threshold, leaving out runs of one pixel: about a cell of a code that fills much of it; 0 when no
+// run is shorter than 32 pixels.
+int TypicalRun(const cv::Mat& part) {
+    cv::Mat dark;
+    cv::threshold(part, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    std::array<int, 32> count{};
+    for (int y = 0; y < dark.rows; y += 2) {
+        const uint8_t* row = dark.ptr<uint8_t>(y);
+        for (int x = 0, start = -1; x <= dark.cols; ++x) {
+            const bool on = x < dark.cols && row[x];
+            if (on && start < 0) start = x;
+            if (!on && start >= 0) {
+                if (x - start < static_cast<int>(count.size())) ++count[static_cast<size_t>(x - start)];
+                start = -1;
+            }
+        }
+    }
+    const auto commonest = std::max_element(count.begin() + 2, count.end());
+    return *commonest > 0 ? static_cast<int>(commonest - count.begin()) : 0;
 }
 
 std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Search& search) {
@@ -308,17 +369,44 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
     if (area.width < 8 || area.height < 8) return found;
     const cv::Mat picture = source.View()(area).clone();
     // One budget for the whole search: a hostile picture ends it rather than hang the caller.
-    const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), 2000);
+    const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), kSearchMilliseconds);
     for (const cv::Rect& place : Candidates(picture)) {
         if (found.size() >= search.maxCount) break;
         const size_t before = found.size();
         const cv::Mat part = picture(place).clone();
-        // One pass finds either polarity; a mirrored symbol needs a pass of its own.
-        for (bool mirrored : search.mirrorings)
-            if (found.size() == before) Scan(part, search, false, mirrored, deadline, &found);
-        for (size_t k = before; k < found.size(); ++k)
-            for (TavoPoint& p : found[k].corners)
-                p.x += static_cast<float>(area.x + place.x), p.y += static_cast<float>(area.y + place.y);
+        // The passes over the place, each at a size and mirrored or not; one pass finds either
+        // polarity. Cells of two or three pixels are too fine to follow their edges: such a place is
+        // looked at two and three times as large first, then as it is, and mirrored only after all
+        // three. Any other small place is looked at as it is, mirrored, and then twice as large.
+        std::vector<std::pair<int, bool>> passes;
+        const bool small = part.cols * part.rows <= kEnlargedArea;
+        constexpr int kFineCell = 4;
+        const int cell = small ? TypicalRun(part) : 0;
+        const std::vector<int> scales = !small                          ? std::vector<int>{1}
+                                        : cell > 0 && cell <= kFineCell ? std::vector<int>{2, 3, 1}
+                                                                        : std::vector<int>{1, 2};
+        if (scales.front() > 1) {
+            for (bool mirrored : search.mirrorings)
+                for (int scale : scales) passes.push_back({scale, mirrored});
+        } else {
+            for (int scale : scales)
+                for (bool mirrored : search.mirrorings) passes.push_back({scale, mirrored});
+        }
+        // A pass that finds nothing in its share of the time leaves the rest to the others; a place
+        // where a symbol was decoded has been seen well enough, whether the symbol was wanted or not.
+        bool seen = false;
+        for (const auto& [scale, mirrored] : passes) {
+            if (seen) break;
+            cv::Mat look = part;
+            if (scale > 1) cv::resize(part, look, {}, scale, scale, cv::INTER_CUBIC);
+            const DmtxTime share = dmtxTimeAdd(dmtxTimeNow(), kPassMilliseconds);
+            const bool later = share.sec > deadline.sec || (share.sec == deadline.sec && share.usec > deadline.usec);
+            seen = Scan(look, search, false, mirrored, scale, later ? deadline : share, &found);
+            for (size_t i = before; i < found.size(); ++i)
+                for (TavoPoint& p : found[i].corners)
+                    p.x = p.x / static_cast<float>(scale) + static_cast<float>(area.x + place.x),
+                    p.y = p.y / static_cast<float>(scale) + static_cast<float>(area.y + place.y);
+        }
     }
     return found;
 }

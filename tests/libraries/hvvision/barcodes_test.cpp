@@ -1,4 +1,5 @@
 // One-dimensional barcodes, from module patterns that an independent encoder produced for known texts.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -148,5 +149,120 @@ TEST_F(Barcodes, ValidationRefusesACodeWithoutItsCheckCharacter) {
         EXPECT_EQ(report.Records().size(), 1u) << code.text;
         ASSERT_EQ(tavoPrivReadBarcode(image, code.type, nullptr, -1, &report.handle), 1);
         EXPECT_TRUE(report.Records().empty()) << code.text;
+    }
+}
+
+namespace {
+
+// How a camera sees a code: `module` pixels a module, a Gaussian blur, turned, lit unevenly, and with
+// a quiet zone of `quiet` modules before the code and twelve after it.
+struct Photo {
+    double module = 3;
+    double sigma = 0;    // of the blur, pixels
+    double degrees = 0;  // turned counterclockwise
+    double fall = 0;     // the share of the light lost from the left to the right
+    int quiet = 12;
+    int bars = 0;  // the height of the bars in modules; 0 for bars across the whole picture
+};
+
+std::vector<uint8_t> Photograph(const Code& code, const Photo& photo, int* width, int* height) {
+    const std::vector<bool> bits = Bits(code);
+    const double length = (code.length + photo.quiet + 12) * photo.module;
+    *width = static_cast<int>(length), *height = static_cast<int>(photo.bars ? length : length / 3);
+    const double a = photo.degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+    std::vector<double> values(static_cast<size_t>(*width) * *height);
+    for (int y = 0; y < *height; ++y)
+        for (int x = 0; x < *width; ++x) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                const double px = x + 0.25 + 0.5 * (k % 2) - *width / 2.0,
+                             py = y + 0.25 + 0.5 * (k / 2) - *height / 2.0;
+                const double u = c * px - s * py + *width / 2.0, v = s * px + c * py;
+                const int m = static_cast<int>(std::floor(u / photo.module)) - photo.quiet;
+                const bool across = photo.bars == 0 || std::abs(v) < photo.bars * photo.module / 2;
+                sum += across && m >= 0 && m < code.length && bits[m] ? 25 : 230;
+            }
+            values[static_cast<size_t>(y) * *width + x] = sum / 4;
+        }
+    if (photo.sigma > 0) {
+        const int reach = static_cast<int>(std::ceil(3 * photo.sigma));
+        std::vector<double> kernel;
+        double total = 0;
+        for (int d = -reach; d <= reach; ++d)
+            total += kernel.emplace_back(std::exp(-d * d / (2 * photo.sigma * photo.sigma)));
+        for (double& k : kernel) k /= total;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<double> out(values.size());
+            for (int y = 0; y < *height; ++y)
+                for (int x = 0; x < *width; ++x) {
+                    double sum = 0;
+                    for (int d = -reach; d <= reach; ++d) {
+                        const int xx = std::clamp(pass ? x : x + d, 0, *width - 1),
+                                  yy = std::clamp(pass ? y + d : y, 0, *height - 1);
+                        sum += kernel[d + reach] * values[static_cast<size_t>(yy) * *width + xx];
+                    }
+                    out[static_cast<size_t>(y) * *width + x] = sum;
+                }
+            values = out;
+        }
+    }
+    std::vector<uint8_t> pixels(values.size());
+    for (int y = 0; y < *height; ++y)
+        for (int x = 0; x < *width; ++x) {
+            const double light = 1 - photo.fall * x / *width;
+            pixels[static_cast<size_t>(y) * *width + x] =
+                static_cast<uint8_t>(std::lround(values[static_cast<size_t>(y) * *width + x] * light));
+        }
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(Barcodes, CodesAreReadAsACameraSeesThem) {
+    const struct {
+        const Code* code;
+        Photo photo;
+        const char* what;
+    } cases[] = {
+        {&kCodes[0], {.module = 3, .sigma = 2}, "blurred so that narrow spaces stay darker than halfway"},
+        {&kCodes[6], {.module = 2.5, .sigma = 1.8}, "blurred so that narrow spaces stay darker than halfway"},
+        {&kCodes[0], {.quiet = 2}, "beginning near the picture's edge"},
+        {&kCodes[4], {.quiet = 1}, "beginning near the picture's edge"},
+        {&kCodes[4], {.sigma = 1, .degrees = 12}, "turned"},
+        {&kCodes[4], {.sigma = 1, .degrees = 40, .bars = 25}, "short and turned further than its bars are long"},
+        {&kCodes[0], {.degrees = -62, .bars = 20}, "short and turned further than its bars are long"},
+        {&kCodes[0], {.sigma = 1, .fall = 0.7}, "lit unevenly"},
+        {&kCodes[8], {.sigma = 1.2, .degrees = -8, .fall = 0.6}, "turned, blurred and lit unevenly"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code->text) + ", " + c.what);
+        int width, height;
+        const std::vector<uint8_t> pixels = Photograph(*c.code, c.photo, &width, &height);
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
+        Report report;
+        ASSERT_EQ(tavoPrivReadBarcode(image, c.code->type, nullptr, 0, &report.handle), 1);
+        const auto records = report.Records();
+        EXPECT_EQ(records.size(), 1u);
+        if (!records.empty()) {
+            EXPECT_EQ(Report::Text(records[0]), c.code->text);
+        }
+    }
+}
+
+// Small and noisy pictures, where lines are short and turned lines shorter still, read nothing wrong
+// and end.
+TEST_F(Barcodes, NoisePicturesOfAnySizeReadNoCode) {
+    unsigned seed = 7;
+    for (const auto& [width, height] : {std::pair{9, 9}, {16, 3}, {3, 16}, {20, 20}, {300, 60}}) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+        for (auto& p : pixels) seed = seed * 1103515245 + 12345, p = static_cast<uint8_t>((seed >> 16) & 0xFF);
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
+        Report report;
+        ASSERT_EQ(tavoPrivReadBarcode(image, kTavoBarcodeEAN13 | kTavoBarcodeCode128 | kTavoBarcodeCode93, nullptr, 0,
+                                      &report.handle),
+                  1);
+        EXPECT_TRUE(report.Records().empty()) << width << " x " << height;
     }
 }

@@ -299,3 +299,44 @@ TEST_F(DataMatrix, ACodeAmongNoiseInALargePicture) {
     EXPECT_FALSE(report.record.found);
     EXPECT_TRUE(report.Corners().empty());
 }
+
+// Cells of two or three pixels, as a camera far from a large symbol sees them.
+TEST_F(DataMatrix, FineCellsAreRead) {
+    const Cells cells = CellsOf(kLarge);
+    for (const Look& look : {Look{.cell = 2.5, .degrees = 10, .blurred = true}, Look{.cell = 2, .degrees = 0},
+                             Look{.cell = 3, .degrees = 35, .inverted = true}}) {
+        SCOPED_TRACE(std::to_string(look.cell) + " pixels a cell at " + std::to_string(look.degrees));
+        Report report;
+        ASSERT_EQ(Read(cells, look, Options{}, report), 1);
+        ASSERT_TRUE(report.record.found);
+        EXPECT_EQ(report.Text(), kLarge.text);
+        EXPECT_EQ(report.record.rows, cells.Rows());
+        // The corners are the picture's, not those of the enlarged look at it.
+        const std::vector<TavoPoint> corners = report.Corners();
+        ASSERT_EQ(corners.size(), 4u);
+        EXPECT_NEAR(std::hypot(corners[0].x - corners[2].x, corners[0].y - corners[2].y),
+                    look.cell * std::hypot(cells.Rows(), cells.Columns()), 3);
+    }
+}
+
+// A faint symbol in a large picture that also holds a strong mark elsewhere is still a place to look.
+TEST_F(DataMatrix, AFaintCodeBesideAStrongMark) {
+    const Cells cells = CellsOf(kLarge);
+    int width, height;
+    const std::vector<uint8_t> code =
+        Draw(cells, {.cell = 5, .degrees = 12, .dark = 105, .light = 150}, &width, &height);
+    std::vector<uint8_t> scene(1280 * 1024, 150);
+    for (int y = 100; y < 300; ++y)
+        for (int x = 100; x < 400; ++x) scene[y * 1280 + x] = (x / 40 + y / 40) % 2 ? 0 : 255;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) scene[(600 + y) * 1280 + 800 + x] = code[y * width + x];
+    ScopedImage image(kTavoImageU8);
+    ASSERT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
+    Options options;
+    Report report;
+    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
+                                             &report.record),
+              1);
+    ASSERT_TRUE(report.record.found);
+    EXPECT_EQ(report.Text(), kLarge.text);
+}

@@ -267,8 +267,13 @@ void CRkTavoBuffer::ImageToArray(VARIANT* out, long left, long top, long width, 
         RaiseLastVisionError();
         return;
     }
-    LibraryBlock pixels{tavoImageToArray(image, rect, &columns, &rows)};
-    if (pixels.block) {
+    // A rectangle inside an image of one-element pixels goes from the image's rows straight to the
+    // array, without the library's block between.
+    TavoImageInfo info = {};
+    const bool inside = type != kImageRGBU64 && type != kImageU16 && width > 0 && height > 0 && left >= 0 && top >= 0 &&
+                        tavoGetImageInfo(image, &info) && left + width <= info.width && top + height <= info.height;
+    LibraryBlock pixels{inside ? nullptr : tavoImageToArray(image, rect, &columns, &rows)};
+    if (inside || pixels.block) {
         const auto* source = static_cast<const BYTE*>(pixels.block);
         if (type == kImageRGBU64) {
             std::vector<TavoRGBU64Value> placed(static_cast<size_t>(elements));
@@ -294,7 +299,16 @@ void CRkTavoBuffer::ImageToArray(VARIANT* out, long left, long top, long width, 
         } else {
             result.Create(ImageTypeToVarType(type), width, height);
             auto* data = static_cast<BYTE*>(result.AccessData());
-            PlaceBlock(data, width, height, source, columns, rows, offsetX, offsetY, bytesPerPixel);
+            if (inside) {
+                const size_t rowBytes = static_cast<size_t>(width) * bytesPerPixel;
+                const auto* first = static_cast<const BYTE*>(info.firstPixel);
+                for (long r = 0; r < height; ++r)
+                    std::memcpy(data + r * rowBytes,
+                                first + (static_cast<size_t>(top + r) * info.pixelsPerLine + left) * bytesPerPixel,
+                                rowBytes);
+            } else {
+                PlaceBlock(data, width, height, source, columns, rows, offsetX, offsetY, bytesPerPixel);
+            }
             if (type == kImageRGB32) {
                 auto* colors = reinterpret_cast<uint32_t*>(data);
                 for (long long i = 0; i < elements; ++i) colors[i] = SwapRedBlue(colors[i]);
