@@ -8,7 +8,7 @@
 
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/analysis/analysis_common.h"
-#include "libraries/hvvision/analysis/color_spectrum.h"
+#include "libraries/hvvision/analysis/hue_sectors.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/processing/color.h"

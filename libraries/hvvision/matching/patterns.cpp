@@ -13,7 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "hvvision/hvvision.h"
-#include "libraries/hvvision/analysis/color_spectrum.h"
+#include "libraries/hvvision/analysis/hue_sectors.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/files/vision_info_sections.h"
 #include "libraries/hvvision/handle/handles.h"
