@@ -140,6 +140,14 @@ int32_t Read(const Cells& cells, const Look& look, Options options, Report& repo
                                           &report.record);
 }
 
+// Reads a 1280 x 1024 picture with the default options.
+int32_t ReadScene(ScopedImage& image, const std::vector<uint8_t>& scene, Report& report) {
+    EXPECT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
+    Options options;
+    return tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
+                                          &report.record);
+}
+
 }  // namespace
 
 TEST_F(DataMatrix, SymbolsReadTurnedAndBlurredWithTheirSizeAndCorners) {
@@ -281,21 +289,14 @@ TEST_F(DataMatrix, ACodeAmongNoiseInALargePicture) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) scene[(400 + y) * 1280 + 700 + x] = code[y * width + x];
     ScopedImage image(kTavoImageU8);
-    ASSERT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
-    Options options;
     Report report;
-    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
-                                             &report.record),
-              1);
+    ASSERT_EQ(ReadScene(image, scene, report), 1);
     ASSERT_TRUE(report.record.found);
     EXPECT_EQ(report.Text(), kLarge.text);
     const std::vector<TavoPoint> corners = report.Corners();
     for (const TavoPoint& p : corners) EXPECT_TRUE(p.x > 700 && p.x < 700 + width && p.y > 400 && p.y < 400 + height);
     std::fill(scene.begin(), scene.end(), 128);
-    ASSERT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
-    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
-                                             &report.record),
-              1);
+    ASSERT_EQ(ReadScene(image, scene, report), 1);
     EXPECT_FALSE(report.record.found);
     EXPECT_TRUE(report.Corners().empty());
 }
@@ -331,12 +332,8 @@ TEST_F(DataMatrix, AFaintCodeBesideAStrongMark) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) scene[(600 + y) * 1280 + 800 + x] = code[y * width + x];
     ScopedImage image(kTavoImageU8);
-    ASSERT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
-    Options options;
     Report report;
-    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
-                                             &report.record),
-              1);
+    ASSERT_EQ(ReadScene(image, scene, report), 1);
     ASSERT_TRUE(report.record.found);
     EXPECT_EQ(report.Text(), kLarge.text);
 }
