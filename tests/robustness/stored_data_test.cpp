@@ -108,13 +108,6 @@ Bytes BytesOf(const Variant& array) {
     return bytes;
 }
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    if (!bytes.empty()) WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
 // The PNG chunk check of `bytes` from `from` on (type and data).
 uint32_t Crc32(const unsigned char* bytes, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -315,7 +308,7 @@ TEST_F(StoredData, DamagedStyleFilesFailOrLoadSoundly) {
         }
         const Bytes original = vision_test::TestFolder::Bytes(path);
         LoadEach(std::string(progId) + " style file", original, [&](const Bytes& in, Bytes* saved) {
-            WriteBytes("damaged.rkx", in);
+            vision_test::TestFolder::Write("damaged.rkx", in);
             Container container;
             container.Embed(progId);
             HRESULT hr = Try(container.Dispatch(), "ImportStyle", {"damaged.rkx"}).hr;
@@ -423,7 +416,7 @@ TEST_F(StoredData, DamagedVisionInformationFailsOrLoadsSoundly) {
                  const uint32_t check = Crc32(damaged.data() + chunk, damaged.size() - chunk);
                  for (int b = 3; b >= 0; --b) damaged.push_back(static_cast<unsigned char>(check >> (8 * b)));
                  damaged.insert(damaged.end(), after.begin(), after.end());
-                 WriteBytes("damaged.png", damaged);
+                 vision_test::TestFolder::Write("damaged.png", damaged);
                  ComPtr<IDispatch> read = NewImage();
                  if (Call(vision.Get(), "ReadImageAndVisionInfo", {Variant(read.Get()), "damaged.png"}).Long() != 0)
                      return E_FAIL;
@@ -460,7 +453,7 @@ TEST_F(StoredData, DamagedClassifierAndTemplateFilesFailOrLoadSoundly) {
         ASSERT_EQ(Call(vision.Get(), "WriteClassifierFile", {Variant(each), "classifier.clf", short{0}}).Long(), 0);
         LoadEach(
             "classifier file", vision_test::TestFolder::Bytes("classifier.clf"), [&](const Bytes& in, Bytes* saved) {
-                WriteBytes("damaged.clf", in);
+                vision_test::TestFolder::Write("damaged.clf", in);
                 Variant read;
                 if (Call(vision.Get(), "ReadClassifierFile", {Variant::ByRef(&read), "damaged.clf", short{0}}).Long() !=
                     0)
@@ -488,7 +481,7 @@ TEST_F(StoredData, DamagedClassifierAndTemplateFilesFailOrLoadSoundly) {
     LoadEach(
         "multiple geometric template file", vision_test::TestFolder::Bytes("templates.gtf"),
         [&](const Bytes& in, Bytes* saved) {
-            WriteBytes("damaged.gtf", in);
+            vision_test::TestFolder::Write("damaged.gtf", in);
             ComPtr<IDispatch> read = AsObject(Call(vision.Get(), "CreateRkTavoMultipleGeometricTemplate"));
             if (Call(vision.Get(), "ReadMultipleGeometricTemplateFile", {Variant(read.Get()), "damaged.gtf"}).Long() !=
                 0)
