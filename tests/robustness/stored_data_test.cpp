@@ -4,6 +4,7 @@
 // files. Each load gives an error or a sound object, that is one that saves again and whose save loads;
 // none crashes, hangs or leaves an object or a library block behind.
 #include <windows.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -106,16 +107,6 @@ Bytes BytesOf(const Variant& array) {
     Bytes bytes(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + (high - low + 1));
     SafeArrayUnaccessData(value->parray);
     return bytes;
-}
-
-// The PNG chunk check of `bytes` from `from` on (type and data).
-uint32_t Crc32(const unsigned char* bytes, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 std::string Narrowed(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -413,7 +404,8 @@ TEST_F(StoredData, DamagedVisionInformationFailsOrLoadsSoundly) {
                  const size_t chunk = damaged.size();
                  damaged.insert(damaged.end(), {'r', 'k', 'V', 'I'});
                  damaged.insert(damaged.end(), in.begin(), in.end());
-                 const uint32_t check = Crc32(damaged.data() + chunk, damaged.size() - chunk);
+                 const auto check = static_cast<uint32_t>(
+                     crc32(0, damaged.data() + chunk, static_cast<uInt>(damaged.size() - chunk)));  // the chunk's check
                  for (int b = 3; b >= 0; --b) damaged.push_back(static_cast<unsigned char>(check >> (8 * b)));
                  damaged.insert(damaged.end(), after.begin(), after.end());
                  vision_test::TestFolder::Write("damaged.png", damaged);
