@@ -151,25 +151,15 @@ void CTavoCtrl::FireSignalOccurrence(long source, long line, VARIANT* userData, 
 
 // ---- Properties ----
 
-void CTavoCtrl::SetROIHeight(long value) {
-    Task().SetLongInRange(&Task().m_roiHeight, value, 1, kLongMax, kStrValueMustBePositive);
-}
-void CTavoCtrl::SetROIWidth(long value) {
-    Task().SetLongInRange(&Task().m_roiWidth, value, 1, kLongMax, kStrValueMustBePositive);
-}
-void CTavoCtrl::SetROITop(long value) {
-    Task().SetLongInRange(&Task().m_roiTop, value, 0, kLongMax, kStrValueMustBeNonNegative);
-}
-void CTavoCtrl::SetROILeft(long value) {
-    Task().SetLongInRange(&Task().m_roiLeft, value, 0, kLongMax, kStrValueMustBeNonNegative);
-}
+void CTavoCtrl::SetROIHeight(long value) { Task().SetROIHeight(value); }
+void CTavoCtrl::SetROIWidth(long value) { Task().SetROIWidth(value); }
+void CTavoCtrl::SetROITop(long value) { Task().SetROITop(value); }
+void CTavoCtrl::SetROILeft(long value) { Task().SetROILeft(value); }
 void CTavoCtrl::SetAcquiredImageEnabled(int value) {
     long enabled = Task().m_acquiredImageEnabled;
     if (Task().SetLongProp(&enabled, value)) Task().m_acquiredImageEnabled = enabled;
 }
-void CTavoCtrl::SetImagesPerEvent(long value) {
-    Task().SetLongInRange(&Task().m_imagesPerEvent, value, 1, kLongMax, kStrValueMustBePositive);
-}
+void CTavoCtrl::SetImagesPerEvent(long value) { Task().SetImagesPerEvent(value); }
 void CTavoCtrl::SetScaleMode(unsigned short* member, short value) {
     if (value != 1 && value != 2 && value != 4 && value != 8)
         RaiseError(kScodeInvalidArgument, kStrValueNotInEnumeration, -1);
@@ -178,9 +168,7 @@ void CTavoCtrl::SetScaleMode(unsigned short* member, short value) {
 void CTavoCtrl::SetFrameFieldMode(short value) {
     Task().SetUShortInRange(&Task().m_frameFieldMode, static_cast<unsigned short>(value), 0, 1);
 }
-void CTavoCtrl::SetChannel(long value) {
-    Task().SetLongInRange(&Task().m_channel, value, 0, kLongMax, kStrValueMustBeNonNegative);
-}
+void CTavoCtrl::SetChannel(long value) { Task().SetChannel(value); }
 double CTavoCtrl::GetColorBrightness() { return Task().Color()->GetBrightness(); }
 void CTavoCtrl::SetColorBrightness(double value) { Task().Color()->SetBrightness(value); }
 double CTavoCtrl::GetColorContrast() { return Task().Color()->GetContrast(); }
@@ -191,9 +179,7 @@ short CTavoCtrl::GetColorMode() { return static_cast<short>(Task().Color()->GetS
 void CTavoCtrl::SetColorMode(short value) { Task().Color()->SetSnapColorMode(value); }
 long CTavoCtrl::GetColorAverageCount() { return Task().Color()->GetAverageCount(); }
 void CTavoCtrl::SetColorAverageCount(long value) { Task().Color()->SetAverageCount(value); }
-void CTavoCtrl::SetFrameTimeout(long value) {
-    Task().SetLongInRange(&Task().m_frameTimeout, value, 1, kLongMax, kStrValueMustBePositive);
-}
+void CTavoCtrl::SetFrameTimeout(long value) { Task().SetFrameTimeout(value); }
 void CTavoCtrl::SetStartCondition(short value) { Task().SetShortInRange(&Task().m_startCondition, value, 0, 1); }
 void CTavoCtrl::SetAcquireField(long value) { Task().SetLongInRange(&Task().m_acquireField, value, 0, 2); }
 long CTavoCtrl::GetLookupTable() { return Task().LookupTables()->GetLookupTable(); }

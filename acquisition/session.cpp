@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kWindowTitle = "Tavo Message Handler";
 constexpr DWORD kTimeoutMargin = 4000;  // ms beyond the frame timeout before the worker gives up
 constexpr DWORD kIdleSleep = 10;
+constexpr DWORD kEndCheckPause = 10;  // ms without a new frame before the worker asks whether the board ended
 
 // Keeps the control, the task and the session alive while a message is handled: an event handler may
 // release the control or reset the task.
@@ -143,6 +144,15 @@ void CTavoMsgWnd::RunSnapLoop(WorkerBlock& block) {
     }
 }
 
+// True when the board no longer acquires and has counted no frame beyond `previous`: it ended the
+// acquisition itself (a capture stop), which is no time-out. The count is read again after the state, so
+// that a frame counted between the two reads is walked first.
+bool CTavoMsgWnd::DriverEnded(const WorkerBlock& block, long previous) {
+    uint32_t acquiring = 1, count = 0;
+    if (imgGetAttribute(block.sessionId, kTavoAttrAcquiring, &acquiring) != 0 || acquiring != 0) return false;
+    return imgGetAttribute(block.sessionId, kTavoAttrFrameCount, &count) == 0 && static_cast<long>(count) == previous;
+}
+
 void CTavoMsgWnd::RunBufferListLoop(WorkerBlock& block) {
     const DWORD limit = static_cast<DWORD>(block.frameTimeout) + kTimeoutMargin;
     const bool oneShot = block.acquisitionType == 0;
@@ -166,7 +176,12 @@ void CTavoMsgWnd::RunBufferListLoop(WorkerBlock& block) {
             if (delta < 0) delta = 1;
             if (delta == 0) {
                 if (started > now) started = 0;
-                if (now - started > limit) {
+                // The board's state is asked only after a pause in the frames, so as not to slow the
+                // polling of a running acquisition.
+                if (now - started > kEndCheckPause && DriverEnded(block, previous)) {
+                    PostMessageA(block.window, block.message, 0, kDriverEnded);
+                    running = false;
+                } else if (now - started > limit) {
                     PostMessageA(block.window, block.message,
                                  static_cast<WPARAM>(static_cast<uint32_t>(kErrorTimedOut)), kWorkerError);
                     running = false;
@@ -206,6 +221,12 @@ LRESULT CTavoMsgWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             case kSnapImage:
                 if (task && m_active) m_session->OnImagesAcquired(0);
                 m_block.ready = 1;
+                break;
+            case kDriverEnded:
+                if (task && m_active) {
+                    m_session->OnDriverEnded();
+                    task->Stop();
+                }
                 break;
             case kWorkerError:
                 if (task && m_active) {
@@ -357,6 +378,16 @@ void CRkTavoConf::OnImagesAcquired(long index) {
 
 void CRkTavoConf::OnLastImage() {
     if (!m_lastImageReached) OnImagesAcquired(m_imageCount - 1);
+}
+
+void CRkTavoConf::OnDriverEnded() {
+    if (m_imageCount < 1) return;
+    uint32_t last = 0xFFFFFFFF;
+    imgGetAttribute(m_sessionId, kTavoAttrLastValidBuffer, &last);
+    const long index = static_cast<int32_t>(last);
+    // Nothing written, or every written buffer walked already.
+    if (index < 0 || index >= m_imageCount || (index + 1) % m_imageCount == m_nextBuffer) return;
+    OnImagesAcquired(index);
 }
 
 void CRkTavoConf::OnSignalMessage(WPARAM wParam, LPARAM lParam) {

@@ -55,8 +55,9 @@ class CTavoMsgWnd : public CWnd {
   public:
     static constexpr UINT kFirstMessage = WM_USER;
     static constexpr UINT kLastMessage = WM_USER + 20;
-    // What an acquisition message's lParam says.
-    enum : LPARAM { kNewBuffers = 0, kLastImage = 1, kSnapImage = 2, kWorkerError = 3 };
+    // What an acquisition message's lParam says. kDriverEnded: the board ended the acquisition by itself
+    // (a capture-stop trigger and the buffers after it), which ends it as a stop does.
+    enum : LPARAM { kNewBuffers = 0, kLastImage = 1, kSnapImage = 2, kWorkerError = 3, kDriverEnded = 4 };
 
     explicit CTavoMsgWnd(CRkTavoConf* session) : m_session(session) {}
     ~CTavoMsgWnd() override;
@@ -83,6 +84,7 @@ class CTavoMsgWnd : public CWnd {
     static DWORD WINAPI WorkerProc(void* parameter);
     static void RunSnapLoop(WorkerBlock& block);
     static void RunBufferListLoop(WorkerBlock& block);
+    static bool DriverEnded(const WorkerBlock& block, long previous);
 
     CRkTavoConf* m_session;
     HANDLE m_thread = nullptr;
@@ -111,6 +113,9 @@ class CRkTavoConf : public CRkControlObject {
     // The buffer walk: from NextBuffer to `index` (-1: the driver's last valid buffer).
     void OnImagesAcquired(long index);
     void OnLastImage();
+    // The board ended the acquisition: walks the buffers it wrote since the last walk, firing the event
+    // of the last one.
+    void OnDriverEnded();
     void OnSignalMessage(WPARAM wParam, LPARAM lParam);
     static uint32_t TV_CALL SignalCallback(TavoSessionId session, int32_t status, uint32_t signal, void* entry);
     static uint32_t TV_CALL SignalCallback2(TavoSessionId session, int32_t status, uint32_t type, uint32_t number,

@@ -413,9 +413,12 @@ IDispatch* COleRkTavoSignal::GetPulse() {
 
 void COleRkTavoSignal::SetPulse(IDispatch* pulse) {
     CRkTavoSignal& signal = Signal();
-    auto* model = pulse ? static_cast<CRkTavoPulse*>(
-                              CRkOleControl::ModelFromDispatch(pulse, RuntimeClassOf<CRkTavoPulse>(), nullptr, TRUE))
-                        : nullptr;
+    // Only a pulse of this signal's own control: a face of another control's pulse is refused.
+    auto* control = dynamic_cast<CRkOleControl*>(GetControl());
+    if (pulse && !control) RaiseError(kScodeWrongObject, kStrNotPartOfControl, -1);
+    auto* model =
+        pulse ? static_cast<CRkTavoPulse*>(control->GetModelFromDispatch(pulse, RuntimeClassOf<CRkTavoPulse>(), TRUE))
+              : nullptr;
     signal.SetPulse(model);
 }
 

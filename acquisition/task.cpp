@@ -289,6 +289,20 @@ void CRkTavoTask::SetStopCondition(short value) {
     }
 }
 
+void CRkTavoTask::SetROIHeight(long value) {
+    SetLongInRange(&m_roiHeight, value, 1, kLongMax, kStrValueMustBePositive);
+}
+void CRkTavoTask::SetROIWidth(long value) { SetLongInRange(&m_roiWidth, value, 1, kLongMax, kStrValueMustBePositive); }
+void CRkTavoTask::SetROITop(long value) { SetLongInRange(&m_roiTop, value, 0, kLongMax, kStrValueMustBeNonNegative); }
+void CRkTavoTask::SetROILeft(long value) { SetLongInRange(&m_roiLeft, value, 0, kLongMax, kStrValueMustBeNonNegative); }
+void CRkTavoTask::SetChannel(long value) { SetLongInRange(&m_channel, value, 0, kLongMax, kStrValueMustBeNonNegative); }
+void CRkTavoTask::SetFrameTimeout(long value) {
+    SetLongInRange(&m_frameTimeout, value, 1, kLongMax, kStrValueMustBePositive);
+}
+void CRkTavoTask::SetImagesPerEvent(long value) {
+    SetLongInRange(&m_imagesPerEvent, value, 1, kLongMax, kStrValueMustBePositive);
+}
+
 void CRkTavoTask::SetAcquisitionType(long value) {
     SetLongProp(&m_acquisitionType, value);
     if (value == 1 && m_stopCondition == 0) m_stopCondition = 1;

@@ -68,6 +68,15 @@ class CRkTavoTask : public CRkControlObject, public CRkTavoImageListOwner {
     BOOL ExceptionOnError() const { return (GetOptions() & kOptionExceptionOnError) != 0; }
 
     void SetInterface(const std::string& name);
+    // The checked setters of properties that the control and its pages both set: each refuses what the
+    // property refuses, with the property's message.
+    void SetROIHeight(long value);
+    void SetROIWidth(long value);
+    void SetROITop(long value);
+    void SetROILeft(long value);
+    void SetChannel(long value);
+    void SetFrameTimeout(long value);
+    void SetImagesPerEvent(long value);
     void SetStopCondition(short value);
     void SetAcquisitionType(long value);
     void SetImageRep(short value);

@@ -15,7 +15,8 @@ struct Figure {
     std::function<void(long count)> ours;
     std::function<void(long count)> reference;
     long count;
-    int rounds = 7;
+    // Pairs of runs, one of each side back to back, the side that goes first alternating.
+    int rounds = 9;
     // After the rounds: a line on what the work did, which starts with "FAILED" when it went wrong (the
     // figure is then missed).
     std::function<std::string()> check;

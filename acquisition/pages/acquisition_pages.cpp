@@ -1,5 +1,6 @@
 #include "acquisition/pages/acquisition_pages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <tuple>
@@ -114,7 +115,7 @@ void CTavoPropPage::SaveToObject() {
     if (name.size() > kInterfaceNameLimit) name.resize(kInterfaceNameLimit);
     task->SetInterface(name);
     if (m_defaultsRequested) task->LoadInterfaceDefaultsMethod();
-    task->SetLongInRange(&task->m_channel, m_channel.TextAsLong(), 0, LONG_MAX, 0);
+    task->SetChannel(m_channel.TextAsLong());
     m_defaultsRequested = FALSE;
 }
 
@@ -177,10 +178,10 @@ void CTavoSizePropPage::LoadFromObject() {
 void CTavoSizePropPage::SaveToObject() {
     CRkTavoTask* task = Task();
     if (!task) return;
-    task->SetLongInRange(&task->m_roiTop, m_top.TextAsLong(), 0, LONG_MAX, kStrValueMustBeNonNegative);
-    task->SetLongInRange(&task->m_roiLeft, m_left.TextAsLong(), 0, LONG_MAX, kStrValueMustBeNonNegative);
-    task->SetLongInRange(&task->m_roiHeight, m_height.TextAsLong(), 0, LONG_MAX, kStrValueMustBeNonNegative);
-    task->SetLongInRange(&task->m_roiWidth, m_width.TextAsLong(), 0, LONG_MAX, kStrValueMustBeNonNegative);
+    task->SetROITop(m_top.TextAsLong());
+    task->SetROILeft(m_left.TextAsLong());
+    task->SetROIHeight(m_height.TextAsLong());
+    task->SetROIWidth(m_width.TextAsLong());
     task->SetUShortInRange(&task->m_hScaleMode, static_cast<long>(m_hScale.GetSelectedData()), 1, 8);
     task->SetUShortInRange(&task->m_vScaleMode, static_cast<long>(m_vScale.GetSelectedData()), 1, 8);
     task->SetUShortInRange(&task->m_frameFieldMode, m_frameMode.GetCheck() == BST_CHECKED ? 1 : 0, 0, 1);
@@ -245,15 +246,16 @@ void CTavoAcqPropPage::SaveToObject() {
         task->Images()->RemoveAll();
         task->AddBufferHolders(count);  // the list holds them
     }
-    long timeout = m_timeout.TextAsLong();
+    // In milliseconds, as the property takes it; a time beyond what a long holds is the longest.
+    long long timeout = m_timeout.TextAsLong();
     const long unit = static_cast<long>(m_unit.GetSelectedData());
     if (unit >= 1) timeout *= 1000;
     if (unit == 2) timeout *= 60;
-    task->SetLongInRange(&task->m_frameTimeout, timeout, 1, LONG_MAX, kStrValueMustBePositive);
+    task->SetFrameTimeout(static_cast<long>(std::min<long long>(timeout, LONG_MAX)));
     task->SetAcquisitionType(static_cast<long>(m_type.GetSelectedData()));
     long enabled = task->m_acquiredImageEnabled;
     if (task->SetLongProp(&enabled, m_eventEnabled.GetCheck() == BST_CHECKED)) task->m_acquiredImageEnabled = enabled;
-    task->SetLongInRange(&task->m_imagesPerEvent, m_interval.TextAsLong(), 1, LONG_MAX, kStrValueMustBePositive);
+    task->SetImagesPerEvent(m_interval.TextAsLong());
 }
 
 void CTavoAcqPropPage::UpdateControls() {

@@ -234,6 +234,52 @@ TEST_F(Control, AStalledCameraGivesTheTimeoutEventAndLeavesNoDriverHandle) {
     EXPECT_EQ(LiveDriverHandles(), 0u);
 }
 
+// A capture stop is an end the user asked for: the buffers after it come, the acquisition ends as a stop
+// does, with no error and the session kept; it may start again.
+TEST_F(Control, ACaptureStopEndsTheAcquisitionAsAStopDoes) {
+    Put(control(), "AcquisitionType", 1L);
+    Put(control(), "CaptureStopBuffers", 2L);
+    Call(test::AsObject(Get(control(), "Images")).Get(), "Add", {7L});
+    auto signal = test::AsObject(Call(test::AsObject(Get(control(), "Signals")).Get(), "Add"));
+    Call(signal.Get(), "Initialize", {short{0}, short{16}, short{0}, 0L});  // external line 0: capture stop
+    ASSERT_EQ(hvtavouSimSetTiming(kBoard, kTavoTimingFreeRunning, 50), 0);
+    Put(control(), "FrameTimeout", 100L);
+    EXPECT_EQ(Call(control(), "Start").Long(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kAcquiredImage) >= 3; }));
+    ASSERT_EQ(hvtavouSimSetLine(kBoard, kTavoLineExternal, 0, 1), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Get(control(), "AcquisitionInProgress").Bool(); }, 3000));
+    EXPECT_EQ(Count(kTavoError), 0u);
+    EXPECT_NE(Get(control(), "SessionID").Long(), 0);
+    // The last event names the last buffer written: nothing the board wrote goes unreported.
+    uint32_t last = 0;
+    ASSERT_EQ(imgGetAttribute(static_cast<TavoSessionId>(Get(control(), "SessionID").Long()), kTavoAttrLastValidBuffer,
+                              &last),
+              0);
+    EXPECT_EQ(AcquiredIndexes().back(), static_cast<long>(last) + 1);
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(Count(kTavoError), 0u);
+    ASSERT_EQ(hvtavouSimSetLine(kBoard, kTavoLineExternal, 0, 0), 0);
+    EXPECT_EQ(Call(control(), "Start").Long(), 0);
+    const size_t before = Count(kAcquiredImage);
+    EXPECT_TRUE(PumpUntil([&] { return Count(kAcquiredImage) > before; }));
+    EXPECT_EQ(Call(control(), "Stop").Long(), 0);
+}
+
+// The trigger waits as long as the frame timeout, which the board is given: a start trigger that does
+// not come within it, and the worker's margin, is a time-out.
+TEST_F(Control, AStartTriggerThatNeverComesTimesOut) {
+    auto signal = test::AsObject(Call(test::AsObject(Get(control(), "Signals")).Get(), "Add"));
+    Call(signal.Get(), "Initialize", {short{0}, short{1}, short{0}, 0L});  // external line 0 starts the capture
+    Put(control(), "AcquisitionType", 1L);
+    Put(control(), "FrameTimeout", 50L);
+    ASSERT_EQ(hvtavouSimSetTiming(kBoard, kTavoTimingFreeRunning, 20), 0);
+    EXPECT_EQ(Call(control(), "Start").Long(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kTavoError) == 1; }, 15000));
+    EXPECT_EQ(sink->events.back().arguments.at(0).Long(), -30221);
+    EXPECT_EQ(Count(kAcquiredImage), 0u);
+    EXPECT_FALSE(Get(control(), "AcquisitionInProgress").Bool());
+}
+
 TEST_F(Control, ASignalOccurrenceCarriesACopyOfTheUserData) {
     Put(control(), "ExceptionOnError", false);
     Variant data(42L);
@@ -283,6 +329,23 @@ TEST_F(Control, RawAttributesAreReadAsTheDriverKeepsThem) {
         test::Invoke(control(), "Attribute", DISPATCH_PROPERTYGET, {static_cast<long>(kTavoAttrWhiteReference), true});
     EXPECT_EQ(OwnNumber(refused.scode), -30002);
     EXPECT_EQ(Get(control(), "CameraAttribute", {"Shutter"}).Text(), "Off");
+}
+
+// A signal takes only a pulse of its own control.
+TEST_F(Control, ASignalRefusesThePulseOfAnotherControl) {
+    test::Container other;
+    other.Embed(kProgId);
+    auto foreign = test::AsObject(Call(test::AsObject(Get(other.Dispatch(), "Pulses")).Get(), "Add"));
+    auto signal = test::AsObject(Call(test::AsObject(Get(control(), "Signals")).Get(), "Add"));
+    const CallResult refused = test::Invoke(signal.Get(), "Pulse", DISPATCH_PROPERTYPUTREF, {Variant(foreign.Get())});
+    EXPECT_EQ(refused.scode, kScodeNotInEnumeration);  // 0x800A017C
+    EXPECT_EQ(refused.description, "The object specified is not part of the control or is not of the correct type.");
+    EXPECT_EQ(test::AsObject(Get(signal.Get(), "Pulse")).Get(), nullptr);
+    auto own = test::AsObject(Call(test::AsObject(Get(control(), "Pulses")).Get(), "Add"));
+    test::PutRef(signal.Get(), "Pulse", Variant(own.Get()));
+    EXPECT_EQ(Get(test::AsObject(Get(signal.Get(), "Pulse")).Get(), "Name").Text(), Get(own.Get(), "Name").Text());
+    foreign.Reset();
+    other.Close();
 }
 
 TEST_F(Control, SavingKeepsTheUsersSettingsAndALoadBringsThemBack) {

@@ -14,7 +14,7 @@ using namespace acquisition_test;
 namespace {
 
 enum : int { kInterface = 209, kChannel = 210 };
-enum : int { kTop = 215, kLeft = 216, kFrameMode = 221, kFieldMode = 222 };
+enum : int { kTop = 215, kLeft = 216, kHeight = 217, kWidth = 218, kFrameMode = 221, kFieldMode = 222 };
 enum : int { kEvent = 211, kInterval = 212, kImageCount = 242, kTimeout = 281, kUnit = 241 };
 enum : int { kNoDevice = 338 };
 const CLSID kTavoGeneralPageClsid = {0x8655EE94, 0xD864, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
@@ -82,6 +82,34 @@ TEST_F(AcquisitionPages, SizePageAppliesTheRegionAndTheCaptureMode) {
     EXPECT_EQ(Get(control(), "ROITop").Long(), 12);
     EXPECT_EQ(Get(control(), "ROILeft").Long(), 0);
     EXPECT_EQ(Get(control(), "FrameFieldMode").Long(), 0);
+}
+
+// A page field takes what its property takes: a value the property refuses fails the Apply and leaves
+// the control as it was.
+TEST_F(AcquisitionPages, PageFieldsRefuseWhatTheirPropertiesRefuse) {
+    struct Case {
+        CLSID page;
+        int field;
+        const char* text;
+        const char* property;
+    };
+    for (const Case& c :
+         {Case{kTavoSizePageClsid, kHeight, "0", "ROIHeight"}, Case{kTavoSizePageClsid, kWidth, "0", "ROIWidth"},
+          Case{kTavoSizePageClsid, kTop, "-1", "ROITop"}, Case{kTavoGeneralPageClsid, kChannel, "-1", "Channel"},
+          Case{kTavoAcquisitionPageClsid, kInterval, "0", "ImagesPerEvent"}}) {
+        const long before = Get(control(), c.property).Long();
+        {
+            PageHost page(c.page, {container.Object()});
+            page.SetText(c.field, c.text);
+            EXPECT_NE(page.Apply(), S_OK) << c.property;
+        }
+        EXPECT_EQ(Get(control(), c.property).Long(), before) << c.property;
+    }
+    ASSERT_EQ(hvtavouSimSetTiming(kBoard, kTavoTimingFreeRunning, 200), 0);
+    EXPECT_EQ(Call(control(), "AcquireImage").Long(), 0);
+    ComPtr<IDispatch> image = AsObject(Call(AsObject(Get(control(), "Images")).Get(), "Item", {1L}));
+    EXPECT_EQ(Get(image.Get(), "Width").Long(), 640);
+    EXPECT_EQ(Get(image.Get(), "Height").Long(), 480);
 }
 
 TEST_F(AcquisitionPages, AcquisitionPageKeepsTheImagesWhenTheirCountStays) {

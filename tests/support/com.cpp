@@ -212,9 +212,11 @@ ProgramOutput RunProgram(const std::wstring& commandLine) {
     std::wstring line = commandLine;
     const BOOL started =
         CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    const DWORD startError = started ? 0 : GetLastError();
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
+        result.output = "the program did not start (error " + std::to_string(startError) + ")";
         return result;
     }
     char buffer[4096];

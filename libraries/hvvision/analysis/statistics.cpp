@@ -53,7 +53,10 @@ TavoRange WholeRange(const cv::Mat& values, const cv::Mat& mask) {
 
 void HistogramInto(Priv_HistogramReport& report, const cv::Mat& values, const cv::Mat& mask, int32_t classes,
                    float minimum, float maximum, bool integer) {
-    Require(classes >= 1, kTavoErrorInvalidParameter);
+    // More classes than a float's 24-bit mantissa tells apart over any range cannot be filled; the
+    // request is refused before its counts are made.
+    constexpr int32_t kMostClasses = 1 << 24;
+    Require(classes >= 1 && classes <= kMostClasses, kTavoErrorInvalidParameter);
     TavoRange range{minimum, maximum};
     if (minimum == 0 && maximum == 0) range = WholeRange(values, mask);
     Require(range.minimum <= range.maximum, kTavoErrorInvalidParameter);

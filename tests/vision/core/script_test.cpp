@@ -21,6 +21,7 @@ TEST(VisionScripts, AScriptThresholdsAndReadsPixels) {
 
 TEST(VisionScripts, TheDemoAcquiresCountsMeasuresAndGauges) {
     const ProgramOutput run = RunScript(std::string(RK_EXAMPLES_FOLDER) + "/demo.vbs");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_NE(run.output.find("scene: 48 x 24 pixels acquired"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("rail: 144 pixels, from (0, 12) to (47, 14)"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("machine at (5, 5): 40"), std::string::npos) << run.output;

@@ -239,8 +239,10 @@ void CRkTavoBuffer::ImageToArray(VARIANT* out, long left, long top, long width, 
     tavoGetBytesPerPixel(image, &bytesPerPixel);
     RaiseLastVisionError();
     if (width < 0 || height < 0) RaiseVisionError(kErrorInvalidParameter);
+    // Each side alone must fit too: an array with no rows still has its columns.
     const long long elements = static_cast<long long>(width) * height;
-    if (elements * std::max<long long>(bytesPerPixel, sizeof(VARIANT)) > kMaxArrayBytes)
+    const long long elementBytes = std::max<long long>(bytesPerPixel, sizeof(VARIANT));
+    if (elements * elementBytes > kMaxArrayBytes || std::max<long long>(width, height) * elementBytes > kMaxArrayBytes)
         RaiseVisionError(kErrorOverflow);
     const TavoRect rect = tavoMakeRect(top, left, height, width);
     // Pixels left of or above the image are not in the library's block: the block starts further in.
