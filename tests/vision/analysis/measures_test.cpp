@@ -45,6 +45,20 @@ TEST_F(Measures, HistogramsFillOneItemAndTheOlderOneHandsOutItsCounts) {
     EXPECT_EQ(Elements(counts).size(), 256u);
 }
 
+// A count that no histogram can hold is refused before anything is counted.
+TEST_F(Measures, AHistogramOfMoreClassesThanAFloatTellsApartIsRefused) {
+    for (const long classes : {0L, -1L, 16777217L, 2147483647L}) {
+        Variant counts;
+        const CallResult refused =
+            Try(vision.Get(), "Histogram", {Variant(grey.Get()), Variant::ByRef(&counts), classes});
+        EXPECT_NE(refused.scode, 0) << classes;
+        EXPECT_NE(refused.description.find("Invalid parameter"), std::string::npos) << refused.description;
+    }
+    Variant counts;
+    ASSERT_EQ(Call(vision.Get(), "Histogram", {Variant(grey.Get()), Variant::ByRef(&counts), 16777216L}).Long(), 0);
+    EXPECT_EQ(Elements(counts).size(), 16777216u);
+}
+
 TEST_F(Measures, EqualisingUsesTheReportOrTheImageAndAnEmptyReportIsNone) {
     ComPtr<IDispatch> image = MakeImage(0, 4, 1, {10, 10, 20, 30});
     ComPtr<IDispatch> dest = NewImage();
