@@ -83,5 +83,34 @@ TEST_F(Stress, RandomRoundsNeitherHangNorLeak) {
     EXPECT_GT(Count(kAcquiredImage), 0u);
 }
 
+// Two boards acquiring continuously at once, frames stepped on both: each takes its frames. Long, and
+// run by hand only: acquisition_test --gtest_also_run_disabled_tests --gtest_filter=*TwoBoards*
+TEST_F(Stress, DISABLED_TwoBoardsSteppedTogetherBothTakeTheirFrames) {
+    constexpr const char* kSecond = "img1";
+    ASSERT_EQ(hvtavouSimSetSerialNumber(kSecond, OwnSerialNumber() + 1), 0);
+    ASSERT_EQ(hvtavouSimSetTiming(kSecond, kTavoTimingStepped, 0), 0);
+    test::Container other;
+    other.Embed(kProgId);
+    auto* otherSink = new test::EventSink(kEventsIid);
+    otherSink->Connect(other.Object());
+    Put(other.Dispatch(), "Interface", kSecond);
+    for (IDispatch* c : {control(), other.Dispatch()}) Put(c, "AcquisitionType", 1L);
+    for (int round = 0; round < 300; ++round) {
+        const size_t first = Count(kAcquiredImage), second = otherSink->Count(kAcquiredImage);
+        ASSERT_EQ(Call(control(), "Start").Long(), 0) << round;
+        ASSERT_EQ(Call(other.Dispatch(), "Start").Long(), 0) << round;
+        EXPECT_EQ(hvtavouSimStepFrames(kBoard, 2, 10000), 0) << round;
+        EXPECT_EQ(hvtavouSimStepFrames(kSecond, 2, 10000), 0) << round;
+        ASSERT_TRUE(PumpUntil([&] {
+            return Count(kAcquiredImage) > first && otherSink->Count(kAcquiredImage) > second;
+        })) << round;
+        EXPECT_EQ(Call(control(), "Stop").Long(), 0) << round;
+        EXPECT_EQ(Call(other.Dispatch(), "Stop").Long(), 0) << round;
+    }
+    otherSink->Disconnect();
+    otherSink->Release();
+    other.Close();
+}
+
 }  // namespace
 }  // namespace acquisition_test
