@@ -2,6 +2,8 @@
 // descriptor (a rectangle, or an annulus), each searched with the edge filter.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "hvvision/hvvision.h"
@@ -22,6 +24,12 @@ struct SearchPath {
 };
 
 int32_t Round(double value) { return static_cast<int32_t>(std::floor(value + 0.5)); }
+
+// The most search paths that one rake, spoke or concentric rake may ask for: more than any image holds
+// distinct paths of, and refused before they are made.
+constexpr double kMostSearchPaths = 1 << 20;
+
+void RequireFewPaths(double count) { Require(count <= kMostSearchPaths, kTavoErrorInvalidParameter); }
 
 // Clips a segment to the image (Liang-Barsky); false when nothing of it lies inside.
 bool ClipToImage(const TavoImage& image, double& x0, double& y0, double& x1, double& y1) {
@@ -81,8 +89,23 @@ std::vector<SearchPath> RakeLines(const TavoImage& image, const TavoContour& con
     const bool across = direction == kTavoScanLeftToRight || direction == kTavoScanRightToLeft;
     const bool reverse = direction == kTavoScanRightToLeft || direction == kTavoScanBottomToTop;
     const double spread = across ? halfHeight : halfWidth, length = across ? halfWidth : halfHeight;
+    // Only the lines that can cross the image are walked: the offsets between the image corners'
+    // projections on the spread axis (a pixel of margin each side). A line beyond them is clipped to
+    // nothing, so a rectangle far larger than the image costs no more than the image.
+    const double sx = across ? vx : ux, sy = across ? vy : uy;
+    double lowest = 1e300, highest = -1e300;
+    for (const double x : {-1.0, image.width + 0.0})
+        for (const double y : {-1.0, image.height + 0.0}) {
+            const double projection = (x - cx) * sx + (y - cy) * sy;
+            lowest = std::min(lowest, projection), highest = std::max(highest, projection);
+        }
+    const double first = std::max(0.0, std::ceil((lowest - -spread) / step - 1e-9));
+    const double last = std::floor((std::min(highest, spread) - -spread) / step + 1e-9);
+    RequireFewPaths(last - first + 1);
     std::vector<SearchPath> paths;
-    for (double offset = -spread; offset <= spread + 1e-9; offset += step) {
+    for (double k = first; k <= last; ++k) {
+        const double offset = -spread + k * step;
+        if (offset > spread + 1e-9) break;
         double u0, v0, u1, v1;
         if (across)
             u0 = -length, u1 = length, v0 = v1 = offset;
@@ -112,6 +135,7 @@ Ring RingOf(const TavoContour& contour) {
 std::vector<SearchPath> SpokeLines(const TavoImage& image, const Ring& ring, int32_t direction, double step) {
     std::vector<SearchPath> paths;
     const double angleStep = step / ring.outer;
+    RequireFewPaths(ring.sweep / angleStep);
     const bool whole = ring.sweep >= 2 * kPi - 1e-12;
     for (double a = 0; whole ? a < ring.sweep - 1e-12 : a <= ring.sweep + 1e-12; a += angleStep) {
         const double angle = ring.start + a, c = std::cos(angle), s = -std::sin(angle);
@@ -122,17 +146,66 @@ std::vector<SearchPath> SpokeLines(const TavoImage& image, const Ring& ring, int
     return paths;
 }
 
-// An arc as a path of integer points about a pixel apart, inside the image.
+// The steps i of an arc of `count` points (a = sweep i / (count - 1) from its start, or from its end
+// clockwise) at which a point may fall in the image: all of them when the ring's centre lies in or
+// near the image, else those whose angle is within the angle that the image spans as seen from the
+// centre (with a pixel of margin). Ordered and without overlaps.
+std::vector<std::pair<double, double>> StepsNearImage(const TavoImage& image, const Ring& ring, double radius,
+                                                      double count, bool clockwise) {
+    const double last = count - 1;
+    const double nearestX = std::clamp(ring.cx, -1.0, image.width + 0.0);
+    const double nearestY = std::clamp(ring.cy, -1.0, image.height + 0.0);
+    if (std::hypot(ring.cx - nearestX, ring.cy - nearestY) < 4) return {{0, last}};
+    // Angles counter-clockwise on screen, measured from the direction of the image's middle.
+    const double middle = std::atan2(-(image.height / 2.0 - ring.cy), image.width / 2.0 - ring.cx);
+    double half = 0;
+    for (const double x : {-1.0, image.width + 0.0})
+        for (const double y : {-1.0, image.height + 0.0}) {
+            const double d = std::remainder(std::atan2(-(y - ring.cy), x - ring.cx) - middle, 2 * kPi);
+            half = std::max(half, std::abs(d));
+        }
+    half += 2 / std::max(radius, 1.0);
+    std::vector<std::pair<double, double>> steps;
+    for (const int turn : {-1, 0, 1}) {
+        // The window in a, from the arc's start, then in steps.
+        const double from = middle - half - ring.start + turn * 2 * kPi,
+                     to = middle + half - ring.start + turn * 2 * kPi;
+        double low = std::max(from, 0.0), high = std::min(to, ring.sweep);
+        if (low > high) continue;
+        if (clockwise) std::tie(low, high) = std::make_pair(ring.sweep - high, ring.sweep - low);
+        steps.emplace_back(std::floor(low * last / ring.sweep), std::ceil(high * last / ring.sweep));
+    }
+    std::sort(steps.begin(), steps.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& window : steps) {
+        if (!merged.empty() && window.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, window.second);
+        else
+            merged.push_back(window);
+    }
+    return merged;
+}
+
+// An arc as a path of integer points about a pixel apart, inside the image. An arc that passes by the
+// image costs nothing, one that crosses it only its steps near the image.
 SearchPath ArcPath(const TavoImage& image, const Ring& ring, double radius, int32_t direction) {
     SearchPath path;
-    const int count = std::max(2, static_cast<int>(std::ceil(radius * ring.sweep)) + 1);
-    for (int i = 0; i < count; ++i) {
-        double a = ring.sweep * i / (count - 1);
-        if (direction == kTavoScanClockwise) a = ring.sweep - a;
-        const double angle = ring.start + a;
-        const TavoIntegerPoint p{Round(ring.cx + radius * std::cos(angle)), Round(ring.cy - radius * std::sin(angle))};
-        if (!image.Contains(p.x, p.y)) continue;
-        if (path.points.empty() || path.points.back().x != p.x || path.points.back().y != p.y) path.points.push_back(p);
+    const double farthest =
+        std::hypot(std::max(ring.cx + 1, image.width - ring.cx), std::max(ring.cy + 1, image.height - ring.cy));
+    if (radius > farthest) return path;
+    const double count = std::max(2.0, std::ceil(radius * ring.sweep) + 1);
+    const bool clockwise = direction == kTavoScanClockwise;
+    for (const auto& [first, last] : StepsNearImage(image, ring, radius, count, clockwise)) {
+        for (double i = std::max(first, 0.0); i <= std::min(last, count - 1); ++i) {
+            double a = ring.sweep * i / (count - 1);
+            if (clockwise) a = ring.sweep - a;
+            const double angle = ring.start + a;
+            const TavoIntegerPoint p{Round(ring.cx + radius * std::cos(angle)),
+                                     Round(ring.cy - radius * std::sin(angle))};
+            if (!image.Contains(p.x, p.y)) continue;
+            if (path.points.empty() || path.points.back().x != p.x || path.points.back().y != p.y)
+                path.points.push_back(p);
+        }
     }
     return path;
 }
@@ -259,6 +332,7 @@ int32_t HV_CALL tavoPrivConcentricRake(const TavoImage* image, const TavoROI* ro
                 kTavoErrorInvalidParameter);
         const Priv_EdgeOptions settings = EdgeOptionsOrDefaults(options);
         const Ring ring = RingOf(FirstContour(roi));
+        RequireFewPaths((ring.outer - std::floor(ring.inner)) / step + 1);
         std::vector<SearchPath> paths;
         std::vector<int32_t> radiusList;
         for (int64_t r = static_cast<int64_t>(ring.inner); r <= ring.outer; r += step) {

@@ -35,9 +35,10 @@ class Rakes : public VisionTest {
         Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
         return regions;
     }
-    ComPtr<IDispatch> AnnulusRegions(double cx, double cy, double inner, double outer) {
+    ComPtr<IDispatch> AnnulusRegions(double cx, double cy, double inner, double outer, double start = 0,
+                                     double end = 0) {
         ComPtr<IDispatch> annulus = Create("RkTavoAnnulus");
-        Call(annulus.Get(), "Initialize", {cx, cy, inner, outer, 0.0, 0.0});
+        Call(annulus.Get(), "Initialize", {cx, cy, inner, outer, start, end});
         ComPtr<IDispatch> regions = Create("RkTavoRegions");
         Call(regions.Get(), "AddAnnulus", {Variant(annulus.Get())});
         return regions;
@@ -207,4 +208,66 @@ TEST_F(Rakes, ValuesAlongAPathAndTheRotationOfAnImage) {
                   .Long(),
               0);
     EXPECT_NEAR(std::fmod(angle.Double() + 180, 360) - 180, 0, 1);
+}
+
+// A region far larger than the image costs what the image does: a rake walks only the search lines
+// that cross it (spaced as over the whole rectangle), and a spoke or a concentric rake that would ask
+// for more search paths than any image holds is refused at once.
+TEST_F(Rakes, RegionsFarBeyondTheImageAreSearchedOnlyWhereTheImageIs) {
+    ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoEdgeCoordinatesReport"));
+    ComPtr<IDispatch> lines = Create("RkTavoLines");
+    // Search lines 5 rows apart from row -1e9: 8 of them (rows 0, 5, ..., 35) cross the image's 40 rows.
+    ASSERT_EQ(Call(vision.Get(), "Rake",
+                   {Variant(Step().Get()), Variant(RectangleRegions(-1e9, -1e9, 2e9, 2e9).Get()), 0L,
+                    Variant(report.Get()), Variant::Missing(), Variant::Missing(), 5L, Variant(lines.Get())})
+                  .Long(),
+              0);
+    const auto first = PointCoordinates(Child(report.Get(), "FirstEdgePoints").Get());
+    ASSERT_EQ(first.size(), 8u);
+    for (size_t k = 0; k < first.size(); ++k) {
+        EXPECT_NEAR(first[k].first, 29.5, 0.5);
+        EXPECT_NEAR(first[k].second, 5.0 * k, 0.01);
+    }
+    for (const char* method : {"Spoke", "ConcentricRake"}) {
+        const CallResult refused =
+            Try(vision.Get(), method,
+                {Variant(Disc().Get()), Variant(AnnulusRegions(50, 50, 0, 1e9).Get()), 0L, Variant(report.Get())});
+        EXPECT_NE(refused.scode, 0) << method;
+        EXPECT_NE(refused.description.find("Invalid parameter"), std::string::npos) << refused.description;
+    }
+    // Arcs beyond the image are still reported, empty.
+    ASSERT_EQ(Call(vision.Get(), "ConcentricRake",
+                   {Variant(Disc().Get()), Variant(AnnulusRegions(50, 50, 20, 4000).Get()), 0L, Variant(report.Get()),
+                    Variant::Missing(), Variant::Missing(), 20L})
+                  .Long(),
+              0);
+    EXPECT_EQ(Get(Child(report.Get(), "AllEdges").Get(), "Count").Long(), 200);  // radii 20, 40, ..., 4000
+}
+
+// An arc whose centre lies far from the image is searched where it crosses the image: arcs from -10 to
+// 10 degrees about a centre 10,000 pixels to the left run up through column 30 and find the edge
+// between the bright lower half and the dark upper half.
+TEST_F(Rakes, AnArcAboutAFarCentreFindsWhatItCrosses) {
+    ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoEdgeCoordinatesReport"));
+    std::vector<double> pixels;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) pixels.push_back(y < 20 ? 30 : 220);
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, pixels);
+    struct Case {
+        double cx, start, end;
+    };
+    // The centre left or right of the image, the sweep across 0 degrees or not.
+    for (const Case& c : {Case{-10000, -10, 10}, Case{-10000, 350, 10}, Case{10060, 170, 190}}) {
+        ASSERT_EQ(Call(vision.Get(), "ConcentricRake",
+                       {Variant(image.Get()), Variant(AnnulusRegions(c.cx, 20, 10030, 10031, c.start, c.end).Get()), 0L,
+                        Variant(report.Get()), Variant::Missing(), Variant::Missing(), 1L})
+                      .Long(),
+                  0);
+        const auto first = PointCoordinates(Child(report.Get(), "FirstEdgePoints").Get());
+        ASSERT_EQ(first.size(), 2u) << c.cx << " " << c.start;  // the arcs of radius 10,030 and 10,031
+        for (size_t k = 0; k < first.size(); ++k) {
+            EXPECT_NEAR(first[k].second, 19.5, 0.6) << c.cx << " " << c.start;
+            EXPECT_NEAR(first[k].first, c.cx < 0 ? 30 + k : 30 - k, 0.6) << c.cx << " " << c.start;
+        }
+    }
 }
