@@ -32,8 +32,7 @@ std::map<std::string, double>& WorstErrors() {
 class Accuracy : public VisionTest {
   protected:
     static void TearDownTestSuite() {
-        for (const auto& [tool, error] : WorstErrors())
-            std::printf("worst error of %s: %.4f pixel\n", tool.c_str(), error);
+        for (const auto& [tool, error] : WorstErrors()) std::printf("worst error of %s: %.4f\n", tool.c_str(), error);
     }
 
     // A picture of the share of each pixel's area that `inside` covers, sampled 64 x 64 times in each
@@ -292,6 +291,175 @@ TEST_F(Accuracy, ConcentricRakesFindAStepAcrossTheirArcsUpToTheirEnds) {
                 }
                 for (const auto& p : points) Check("ConcentricRake", inside, true, p.first, edge, what);
             }
+        }
+    }
+}
+
+namespace {
+
+// Calibrated images: a simple calibration, one learned from point pairs of a known perspective and one
+// learned from a grid of dots, each given to the picture measured.
+class CalibratedAccuracy : public Accuracy {
+  protected:
+    enum Kind { kSimple, kPoints, kGrid };
+
+    void Calibrate(IDispatch* image, Kind kind) {
+        Variant score(0.0f);
+        if (kind == kSimple) {
+            ComPtr<IDispatch> simple = AsObject(Call(vision.Get(), "CreateRkTavoSimpleCalibrationOptions"));
+            ComPtr<IDispatch> grid = Child(simple.Get(), "GridDescriptor");
+            Put(grid.Get(), "XStep", 0.5f);
+            Put(grid.Get(), "YStep", 0.5f);
+            Put(grid.Get(), "Unit", short{3});
+            ASSERT_EQ(Call(vision.Get(), "SetSimpleCalibration", {Variant(image), Variant(simple.Get())}).Long(), 0);
+        } else if (kind == kPoints) {
+            // Nine pixels of the picture and where a perspective puts them.
+            std::vector<double> px, py, rx, ry;
+            for (double y : {5.0, 50.0, 95.0})
+                for (double x : {5.0, 50.0, 95.0}) {
+                    const double w = 1 + 0.002 * x + 0.001 * y;
+                    px.push_back(x), py.push_back(y);
+                    rx.push_back((0.4 * x + 0.05 * y + 2) / w), ry.push_back((-0.03 * x + 0.45 * y + 1) / w);
+                }
+            ComPtr<IDispatch> mapping = AsObject(Call(vision.Get(), "CreateRkTavoCalibrationPoints"));
+            Call(Child(mapping.Get(), "PixelCoordinates").Get(), "Initialize",
+                 {Array1D(VT_R4, px), Array1D(VT_R4, py)});
+            Call(Child(mapping.Get(), "RealWorldCoordinates").Get(), "Initialize",
+                 {Array1D(VT_R4, rx), Array1D(VT_R4, ry)});
+            Put(mapping.Get(), "Unit", short{3});
+            ASSERT_EQ(Call(vision.Get(), "LearnCalibrationPoints",
+                           {Variant(image), Variant(mapping.Get()),
+                            Variant(AsObject(Call(vision.Get(), "CreateRkTavoLearnCalibrationOptions")).Get()),
+                            Variant::ByRef(&score)})
+                          .Long(),
+                      0);
+        } else {
+            // Dark dots every 20 pixels from (10, 10), 10 mm apart, learned and handed to the picture.
+            ComPtr<IDispatch> dots = Draw(
+                [](double x, double y) {
+                    const double dx = std::remainder(x - 10, 20.0), dy = std::remainder(y - 10, 20.0);
+                    return dx * dx + dy * dy <= 16 ? 0.0 : 1.0;
+                },
+                [](int, int) { return false; });
+            ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoCalibrationGridOptions"));
+            ComPtr<IDispatch> grid = Child(options.Get(), "GridDescriptor");
+            Put(grid.Get(), "XStep", 10.0f);
+            Put(grid.Get(), "YStep", 10.0f);
+            Put(grid.Get(), "Unit", short{3});
+            ASSERT_EQ(Call(vision.Get(), "LearnCalibrationGrid",
+                           {Variant(dots.Get()), Variant(options.Get()),
+                            Variant(AsObject(Call(vision.Get(), "CreateRkTavoLearnCalibrationOptions")).Get()),
+                            Variant::ByRef(&score)})
+                          .Long(),
+                      0);
+            ASSERT_EQ(Call(vision.Get(), "SetCalibrationInformation", {Variant(dots.Get()), Variant(image)}).Long(), 0);
+        }
+    }
+    // Where ConvertPixelToRealWorldCoordinates puts a pixel position of the image.
+    std::pair<double, double> Real(IDispatch* image, double x, double y) {
+        ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoCoordinatesReport"));
+        EXPECT_EQ(Call(vision.Get(), "ConvertPixelToRealWorldCoordinates",
+                       {Variant(image), Variant(Points({x}, {y}).Get()), Variant(report.Get())})
+                      .Long(),
+                  0);
+        return PointCoordinates(Child(report.Get(), "Coordinates").Get())[0];
+    }
+    static double Apart(std::pair<double, double> a, std::pair<double, double> b) {
+        return std::hypot(a.first - b.first, a.second - b.second);
+    }
+    // The real-world length of a pixel at a place (along x), which turns pixel tolerances into real ones.
+    double PixelSize(IDispatch* image, double x, double y) { return Apart(Real(image, x, y), Real(image, x + 1, y)); }
+
+    // Checks a real-world measurement against its truth, within a tenth of a pixel's worth.
+    void CheckReal(const std::string& tool, double error, double pixelSize, const std::string& what) {
+        EXPECT_LE(error, kTolerance * pixelSize)
+            << tool << ": " << error << " for a pixel of " << pixelSize << ", " << what;
+        double& worst = WorstErrors()[tool + " (real-world units)"];
+        worst = std::max(worst, error);
+        double& relative = WorstErrors()[tool + " (pixels' worth)"];
+        relative = std::max(relative, error / pixelSize);
+    }
+};
+
+const char* const kKinds[] = {"simple", "points", "grid"};
+
+}  // namespace
+
+TEST_F(CalibratedAccuracy, EdgesWithTheirInformationGiveRealWorldPositionsAndDistances) {
+    for (Kind kind : {kSimple, kPoints, kGrid}) {
+        for (double fraction : kFractions) {
+            const double edge = 50 + fraction;
+            ComPtr<IDispatch> image = Bar(edge, 200);
+            Calibrate(image.Get(), kind);
+            const std::string what = std::string(kKinds[kind]) + " " + std::to_string(edge);
+            ComPtr<IDispatch> regions = Regions("RkTavoLine", "AddLine", {20.0, 40.0, 80.0, 40.0});
+            ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoEdgeReport2"));
+            ASSERT_EQ(
+                Call(vision.Get(), "FindEdges3", {Variant(image.Get()), Variant(regions.Get()), Variant(report.Get())})
+                    .Long(),
+                0);
+            EXPECT_TRUE(Get(report.Get(), "CalibrationValid").Bool()) << what;
+            ComPtr<IDispatch> edges = Child(report.Get(), "Edges");
+            ASSERT_EQ(Get(edges.Get(), "Count").Long(), 1) << what;
+            ComPtr<IDispatch> item = AsObject(Call(edges.Get(), "Item", {1L}));
+            ComPtr<IDispatch> position = Child(item.Get(), "Position");
+            Check("FindEdges3", true, true, X(position.Get()), edge, what);
+            const double size = PixelSize(image.Get(), edge, 40);
+            const auto truth = Real(image.Get(), edge, 40);
+            ComPtr<IDispatch> calibrated = Child(item.Get(), "CalibratedPosition");
+            const std::pair<double, double> measured{X(calibrated.Get()), Get(calibrated.Get(), "Y").Double()};
+            CheckReal("FindEdges3 position", Apart(measured, truth), size, what);
+            CheckReal(
+                "FindEdges3 distance",
+                std::fabs(Get(item.Get(), "CalibratedDistance").Double() - Apart(truth, Real(image.Get(), 20, 40))),
+                size, what);
+        }
+    }
+}
+
+TEST_F(CalibratedAccuracy, StraightEdgesGiveTheirRealWorldLineAndAngle) {
+    constexpr double kPi = 3.14159265358979323846;
+    for (Kind kind : {kSimple, kPoints, kGrid}) {
+        for (double degrees : {0.0, 7.5}) {
+            // Light right of the line through (50.3, 50) leaning `degrees` from the vertical.
+            const double slope = std::tan(degrees * kPi / 180);
+            auto edgeAt = [&](double y) { return 50.3 + (y - 50) * slope; };
+            ComPtr<IDispatch> image = Draw([&](double x, double y) { return x >= edgeAt(y) ? 1.0 : 0.0; },
+                                           [&](int x, int y) { return std::fabs(x - edgeAt(y)) < 1.5; });
+            Calibrate(image.Get(), kind);
+            const std::string what = std::string(kKinds[kind]) + " " + std::to_string(degrees);
+            ComPtr<IDispatch> regions = Regions("RkTavoRectangle", "AddRectangle", {20.0, 20.0, 60.0, 60.0});
+            ComPtr<IDispatch> found = Create("RkTavoStraightEdges");
+            ComPtr<IDispatch> lines = Create("RkTavoSearchLines");
+            ASSERT_EQ(Call(vision.Get(), "FindStraightEdges",
+                           {Variant(image.Get()), Variant(regions.Get()), 0L, Variant(found.Get()), Variant::Missing(),
+                            Variant::Missing(), Variant(lines.Get())})
+                          .Long(),
+                      0);
+            ASSERT_EQ(Get(found.Get(), "Count").Long(), 1) << what;
+            ComPtr<IDispatch> straight = AsObject(Call(found.Get(), "Item", {1L}));
+            EXPECT_TRUE(Get(straight.Get(), "CalibrationValid").Bool()) << what;
+            ComPtr<IDispatch> pixelLine = Child(straight.Get(), "StraightEdgeCoordinates");
+            ComPtr<IDispatch> realLine = Child(straight.Get(), "CalibratedStraightEdgeCoordinates");
+            std::pair<double, double> real[2];
+            for (int end = 0; end < 2; ++end) {
+                const char* name = end ? "End" : "Start";
+                ComPtr<IDispatch> p = Child(pixelLine.Get(), name), q = Child(realLine.Get(), name);
+                const double x = X(p.Get()), y = Get(p.Get(), "Y").Double();
+                Check("FindStraightEdges", true, true, (x - edgeAt(y)) * std::cos(degrees * kPi / 180), 0, what);
+                // The real-world end is where the true edge's point at that height lies.
+                real[end] = {X(q.Get()), Get(q.Get(), "Y").Double()};
+                CheckReal("FindStraightEdges line", Apart(real[end], Real(image.Get(), edgeAt(y), y)),
+                          PixelSize(image.Get(), x, y), what);
+            }
+            // The calibrated angle is the real-world line's, counter-clockwise on screen as the
+            // calibration's (indirect) axes show it, from 0 up to 180 degrees.
+            double angle = std::atan2(-(real[1].second - real[0].second), real[1].first - real[0].first) * 180 / kPi;
+            while (angle < 0) angle += 180;
+            while (angle >= 180) angle -= 180;
+            EXPECT_NEAR(Get(straight.Get(), "CalibratedAngle").Double(), angle, 0.05) << what;
+            ComPtr<IDispatch> search = AsObject(Call(lines.Get(), "Item", {1L}));
+            EXPECT_TRUE(Get(Child(search.Get(), "EdgeReport").Get(), "CalibrationValid").Bool()) << what;
         }
     }
 }
