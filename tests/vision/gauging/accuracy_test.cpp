@@ -313,26 +313,7 @@ class CalibratedAccuracy : public Accuracy {
             Put(grid.Get(), "Unit", short{3});
             ASSERT_EQ(Call(vision.Get(), "SetSimpleCalibration", {Variant(image), Variant(simple.Get())}).Long(), 0);
         } else if (kind == kPoints) {
-            // Nine pixels of the picture and where a perspective puts them.
-            std::vector<double> px, py, rx, ry;
-            for (double y : {5.0, 50.0, 95.0})
-                for (double x : {5.0, 50.0, 95.0}) {
-                    const double w = 1 + 0.002 * x + 0.001 * y;
-                    px.push_back(x), py.push_back(y);
-                    rx.push_back((0.4 * x + 0.05 * y + 2) / w), ry.push_back((-0.03 * x + 0.45 * y + 1) / w);
-                }
-            ComPtr<IDispatch> mapping = AsObject(Call(vision.Get(), "CreateRkTavoCalibrationPoints"));
-            Call(Child(mapping.Get(), "PixelCoordinates").Get(), "Initialize",
-                 {Array1D(VT_R4, px), Array1D(VT_R4, py)});
-            Call(Child(mapping.Get(), "RealWorldCoordinates").Get(), "Initialize",
-                 {Array1D(VT_R4, rx), Array1D(VT_R4, ry)});
-            Put(mapping.Get(), "Unit", short{3});
-            ASSERT_EQ(Call(vision.Get(), "LearnCalibrationPoints",
-                           {Variant(image), Variant(mapping.Get()),
-                            Variant(AsObject(Call(vision.Get(), "CreateRkTavoLearnCalibrationOptions")).Get()),
-                            Variant::ByRef(&score)})
-                          .Long(),
-                      0);
+            LearnPerspective(image, {5, 50, 95}, {5, 50, 95});
         } else {
             // Dark dots every 20 pixels from (10, 10), 10 mm apart, learned and handed to the picture.
             ComPtr<IDispatch> dots = Draw(
