@@ -98,10 +98,12 @@ bool Wanted(double gradient, int32_t polarity) {
 // The edges of a profile: the peaks of the gradient's magnitude at or above the threshold.
 std::vector<Priv_EdgeInfoItem> EdgesOf(const Profile& profile, const Priv_EdgeOptions2& options) {
     const std::vector<double>& g = profile.gradient;
-    const int n = static_cast<int>(g.size());
+    const int n = static_cast<int>(g.size()), half = std::max(1, options.kernelSize / 2);
     std::vector<Priv_EdgeInfoItem> edges;
     double noise = 0;
-    for (int i = 1; i + 1 < n; ++i) {
+    // A peak is placed from its neighbours' gradients too; only where all their kernels lie on the path
+    // (the path's end values stand in beyond it), so that no edge cut by an end is placed half seen.
+    for (int i = half + 1; i + half + 1 < n; ++i) {
         const double m = std::fabs(g[i]);
         if (!(m >= std::fabs(g[i - 1]) && m > std::fabs(g[i + 1]))) continue;
         if (m < options.minimumThreshold) {

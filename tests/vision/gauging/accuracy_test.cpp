@@ -155,6 +155,19 @@ TEST_F(Accuracy, EdgesAlongPathsLieWhereTheStepIs) {
             const auto first = PointCoordinates(Child(rake.Get(), "FirstEdgePoints").Get());
             EXPECT_EQ(first.size(), inside ? 3u : first.size()) << what;
             for (const auto& p : first) Check("Rake", inside, true, p.first, edge, what);
+            // Edges with their information along the same line.
+            ComPtr<IDispatch> info = AsObject(Call(vision.Get(), "CreateRkTavoEdgeReport2"));
+            ASSERT_EQ(Call(vision.Get(), "FindEdges3",
+                           {Variant(image.Get()),
+                            Variant(Regions("RkTavoLine", "AddLine", {double(start), 50.0, double(end), 50.0}).Get()),
+                            Variant(info.Get())})
+                          .Long(),
+                      0);
+            ComPtr<IDispatch> edges = Child(info.Get(), "Edges");
+            const long found3 = Get(edges.Get(), "Count").Long();
+            EXPECT_LE(found3, 1) << what;
+            Check("FindEdges3", inside, found3 == 1,
+                  found3 ? X(Child(AsObject(Call(edges.Get(), "Item", {1L})).Get(), "Position").Get()) : 0, edge, what);
         }
     }
 }
@@ -443,4 +456,20 @@ TEST_F(CalibratedAccuracy, StraightEdgesGiveTheirRealWorldLineAndAngle) {
             EXPECT_TRUE(Get(Child(search.Get(), "EdgeReport").Get(), "CalibrationValid").Bool()) << what;
         }
     }
+}
+
+TEST_F(Accuracy, ALineGaugeMovedBetweenCoordinateSystemsMeasuresFromWhereItsLineLies) {
+    // The bar's left side at 40.3; the line, moved by (0.4, 0.3), starts at column 10.4.
+    ComPtr<IDispatch> image = Bar(40.3, 70);
+    ComPtr<IDispatch> line = Create("RkTavoLine");
+    Call(line.Get(), "Initialize", {10.0, 50.0, 90.0, 50.0});
+    ComPtr<IDispatch> reference = Create("RkTavoCoordinateSystem"), measurement = Create("RkTavoCoordinateSystem");
+    Call(Child(measurement.Get(), "Origin").Get(), "Initialize", {0.4, 0.3});
+    Variant distances;
+    ASSERT_EQ(Call(vision.Get(), "LineGauge2",
+                   {Variant(image.Get()), Variant(line.Get()), Variant(Create("RkTavoEdgeOptions").Get()), short{2},
+                    Variant::ByRef(&distances), Variant(reference.Get()), Variant(measurement.Get())})
+                  .Long(),
+              0);
+    Check("LineGauge2 moved", true, true, Elements(distances)[0], 40.3 - 10.4, "from the moved start");
 }
