@@ -51,7 +51,10 @@ class Response {
 // placed by two differences alone, which a sub-pixel step misleads by more than a tenth of a pixel.)
 bool PlaceEdge(const std::vector<PathSample>& samples, const Response& response, int gap, int width, double threshold,
                int begin, int end, double sign, double* distance) {
-    for (int w = width; w >= 1; --w) {
+    // No window wider than half the path beyond its gaps fits anywhere.
+    const int widest =
+        std::min<int64_t>(width, std::max<int64_t>(0, (int64_t{response.Count()} - 1 - 2 * int64_t{gap}) / 2));
+    for (int w = widest; w >= 1; --w) {
         const int g = gap, first = response.First(g, w), last = response.Last(g, w);
         const int from = std::max(begin, first), to = std::min(end - 1, last);
         if (from > to) continue;
