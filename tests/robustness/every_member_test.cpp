@@ -303,6 +303,23 @@ class EveryMember : public ModuleTest {
         }
     }
 
+    // The largest value of a numeric type, or nothing for another type.
+    static Variant Largest(VARTYPE type) {
+        switch (type) {
+            case VT_I2:
+                return Variant(std::numeric_limits<short>::max());
+            case VT_I4:
+            case VT_INT:
+                return Variant(std::numeric_limits<long>::max());
+            case VT_R4:
+                return Variant(static_cast<double>(std::numeric_limits<float>::max()));
+            case VT_R8:
+                return Variant(1e300);
+            default:
+                return Variant();
+        }
+    }
+
     // The spoiled values that a parameter is also given, named in this order.
     static constexpr const char* kSpoilings[] = {"missing",
                                                  "Nothing",
@@ -428,6 +445,24 @@ class EveryMember : public ModuleTest {
                     std::vector<Variant> changed = plausible();
                     changed[k] = spoiled[v];
                     CallOne(object, what + " argument " + std::to_string(k + 1) + " spoiled as " + kSpoilings[v],
+                            member, changed, nullptr);
+                }
+            }
+            // An object argument (options, say) with one of its numbers at the largest value that its
+            // property takes, for each such property in turn.
+            for (size_t k = 0; k < member.parameters.size(); ++k) {
+                const ClassType* argumentType = library.Find(member.parameters[k].className);
+                if (!argumentType || !argumentType->creatable) continue;
+                for (const Member& property : argumentType->members) {
+                    if (property.kind != DISPATCH_PROPERTYPUT || property.parameters.size() != 1) continue;
+                    const Variant largest = Largest(property.parameters[0].type);
+                    if (largest.Type() == VT_EMPTY) continue;
+                    std::vector<Variant> changed = plausible();
+                    if (!changed[k].Object() ||
+                        FAILED(Invoke(changed[k].Object(), property.name.c_str(), DISPATCH_PROPERTYPUT, {largest}).hr))
+                        continue;  // refused by the property itself
+                    CallOne(object,
+                            what + " argument " + std::to_string(k + 1) + " with " + property.name + " at its largest",
                             member, changed, nullptr);
                 }
             }

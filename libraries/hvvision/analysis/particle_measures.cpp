@@ -38,29 +38,29 @@ bool Touch(const ParticleRun& a, const ParticleRun& b, int connectivity) {
     return a.x0 <= b.x1 + reach && b.x0 <= a.x1 + reach;
 }
 
-// The length of a closed outline through boundary pixel centres, moved half a pixel outward (which
-// adds half a turn's worth, pi, for any simple closed outline), in calibrated units.
-double OutlineLength(const std::vector<cv::Point>& outline, const PixelScale& scale) {
+// The length of a closed outline through boundary pixel centres (of a mask whose pixel (0, 0) is the
+// image's pixel `offset`), moved half a pixel outward (which adds half a turn's worth, pi, for any
+// simple closed outline), in calibrated units.
+double OutlineLength(const std::vector<cv::Point>& outline, cv::Point offset, const PixelScale& scale) {
     double length = 0;
     const size_t n = outline.size();
     for (size_t i = 0; n > 1 && i < n; ++i) {
-        const cv::Point& a = outline[i];
-        const cv::Point& b = outline[(i + 1) % n];
-        length += std::hypot((b.x - a.x) * scale.x, (b.y - a.y) * scale.y);
+        const cv::Point a = outline[i] + offset, b = outline[(i + 1) % n] + offset;
+        length += cv::norm(scale.Place(b.x, b.y) - scale.Place(a.x, a.y));
     }
     return length + kPi * (scale.x + scale.y) / 2;
 }
 
 // The outline's staircases are straightened first (a polygon within 0.75 pixels of the boundary
 // pixels), so that slanted and curved edges are not measured as the steps of the grid.
-double PerimeterOfMask(const cv::Mat& mask, const PixelScale& scale) {
+double PerimeterOfMask(const cv::Mat& mask, cv::Point offset, const PixelScale& scale) {
     std::vector<std::vector<cv::Point>> outlines;
     cv::findContours(mask.clone(), outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     double length = 0;
     for (const auto& outline : outlines) {
         std::vector<cv::Point> polygon;
         if (outline.size() > 2) cv::approxPolyDP(outline, polygon, 0.75, true);
-        length += OutlineLength(polygon.size() > 2 ? polygon : outline, scale);
+        length += OutlineLength(polygon.size() > 2 ? polygon : outline, offset, scale);
     }
     return length;
 }
@@ -171,13 +171,34 @@ Particles FindParticles(const TavoImage& image, int32_t connectivity8, bool keep
     return found;
 }
 
+cv::Point2d PixelScale::Place(double px, double py) const {
+    return calibration ? calibration->toReal({px, py}) : cv::Point2d(px * x, py * y);
+}
+
+double PixelScale::AreaOf(double x0, double y0, double x1, double y1) const {
+    if (!calibration) return (x1 - x0) * x * (y1 - y0) * y;
+    // The map takes straight lines to straight lines (a perspective; nearly so with the distortion on
+    // top), so the rectangle's corners give its real-world area.
+    const cv::Point2d a = Place(x0, y0), b = Place(x1, y0), c = Place(x1, y1), d = Place(x0, y1);
+    return std::fabs((a.x * b.y - b.x * a.y) + (b.x * c.y - c.x * b.y) + (c.x * d.y - d.x * c.y) +
+                     (d.x * a.y - a.x * d.y)) /
+           2;
+}
+
+double RealArea(const std::vector<ParticleRun>& runs, const PixelScale& scale) {
+    double area = 0;
+    for (const ParticleRun& r : runs) area += scale.AreaOf(r.x0 - 0.5, r.y - 0.5, r.x1 + 0.5, r.y + 0.5);
+    return area;
+}
+
 PixelScale ScaleOf(const TavoImage& image, bool calibrated) {
     PixelScale scale;
     if (!calibrated) return scale;
     int32_t unit = 0;
     float x = 1, y = 1;
     ReadCalibration(image, &unit, &x, &y);
-    if (x > 0 && y > 0) scale = {x, y};
+    if (x > 0 && y > 0) scale.x = x, scale.y = y;
+    scale.calibration = FindCalibration(image);
     return scale;
 }
 
@@ -188,11 +209,18 @@ ParticleGeometry Measure(const Particles& particles, int index, const PixelScale
     const double cell = scale.x * scale.y;
     g.pixelArea = static_cast<double>(b.area);
     g.cellX = scale.x, g.cellY = scale.y;
-    g.area = g.pixelArea * cell;
-    g.imageArea = static_cast<double>(particles.width) * particles.height * cell;
-    g.left = b.left * scale.x, g.top = b.top * scale.y;
-    g.width = (b.right - b.left + 1) * scale.x, g.height = (b.bottom - b.top + 1) * scale.y;
-    g.firstX = b.firstX * scale.x, g.firstY = b.firstY * scale.y;
+    // Positions are the real-world places of the pixel positions; areas and lengths are measured in
+    // the real world.
+    g.area = RealArea(runs, scale);
+    g.imageArea = scale.AreaOf(-0.5, -0.5, particles.width - 0.5, particles.height - 0.5);
+    const cv::Point2d corner = scale.Place(b.left, b.top), first = scale.Place(b.firstX, b.firstY);
+    const cv::Point2d centre = scale.Place(b.sumX / g.pixelArea, b.sumY / g.pixelArea);
+    const cv::Point2d topLeft = scale.Place(b.left - 0.5, b.top - 0.5);
+    g.left = corner.x, g.top = corner.y;
+    g.width = cv::norm(scale.Place(b.right + 0.5, b.top - 0.5) - topLeft);
+    g.height = cv::norm(scale.Place(b.left - 0.5, b.bottom + 0.5) - topLeft);
+    g.firstX = first.x, g.firstY = first.y;
+    g.centreX = centre.x, g.centreY = centre.y;
     g.horizontalSegments = static_cast<int32_t>(runs.size());
 
     // Moments and the longest run.
@@ -200,21 +228,34 @@ ParticleGeometry Measure(const Particles& particles, int index, const PixelScale
     std::vector<cv::Point2f> corners;
     corners.reserve(runs.size() * 4);
     for (const ParticleRun& r : runs) {
-        double xs[4];
-        for (int p = 0; p < 4; ++p) xs[p] = PowerSum(p, r.x0, r.x1) * std::pow(scale.x, p);
-        const double y = r.y * scale.y;
-        for (int p = 0; p < 4; ++p) {
-            double yq = 1;
-            for (int q = 0; p + q < 4; ++q, yq *= y) g.sum[p][q] += xs[p] * yq;
+        if (scale.calibration) {
+            // The sums over the real-world places of the pixels.
+            for (int x = r.x0; x <= r.x1; ++x) {
+                const cv::Point2d p = scale.Place(x, r.y);
+                double xp = 1;
+                for (int a = 0; a < 4; ++a, xp *= p.x) {
+                    double yq = 1;
+                    for (int q = 0; a + q < 4; ++q, yq *= p.y) g.sum[a][q] += xp * yq;
+                }
+            }
+        } else {
+            double xs[4];
+            for (int p = 0; p < 4; ++p) xs[p] = PowerSum(p, r.x0, r.x1) * std::pow(scale.x, p);
+            const double y = r.y * scale.y;
+            for (int p = 0; p < 4; ++p) {
+                double yq = 1;
+                for (int q = 0; p + q < 4; ++q, yq *= y) g.sum[p][q] += xs[p] * yq;
+            }
         }
         if (r.x1 - r.x0 > longest) {
             longest = r.x1 - r.x0;
-            g.segmentLength = (longest + 1) * scale.x;
-            g.segmentLeft = r.x0 * scale.x, g.segmentRight = r.x1 * scale.x, g.segmentRow = y;
+            g.segmentLength = cv::norm(scale.Place(r.x1 + 0.5, r.y) - scale.Place(r.x0 - 0.5, r.y));
+            const cv::Point2d left = scale.Place(r.x0, r.y);
+            g.segmentLeft = left.x, g.segmentRight = scale.Place(r.x1, r.y).x, g.segmentRow = left.y;
         }
-        const float x0 = static_cast<float>((r.x0 - 0.5) * scale.x), x1 = static_cast<float>((r.x1 + 0.5) * scale.x);
-        const float y0 = static_cast<float>((r.y - 0.5) * scale.y), y1 = static_cast<float>((r.y + 0.5) * scale.y);
-        corners.insert(corners.end(), {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}});
+        for (const cv::Point2d& p : {scale.Place(r.x0 - 0.5, r.y - 0.5), scale.Place(r.x1 + 0.5, r.y - 0.5),
+                                     scale.Place(r.x0 - 0.5, r.y + 0.5), scale.Place(r.x1 + 0.5, r.y + 0.5)})
+            corners.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
     }
 
     // The convex hull of the pixels' corners: its area, perimeter and longest diameter (Feret).
@@ -241,7 +282,8 @@ ParticleGeometry Measure(const Particles& particles, int index, const PixelScale
     const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
     cv::Mat mask = cv::Mat::zeros(h + 2, w + 2, CV_8U);
     for (const ParticleRun& r : runs) mask.row(r.y - b.top + 1).colRange(r.x0 - b.left + 1, r.x1 - b.left + 2).setTo(1);
-    g.perimeter = PerimeterOfMask(mask, scale);
+    const cv::Point offset(b.left - 1, b.top - 1);  // the image's pixel at the mask's (0, 0)
+    g.perimeter = PerimeterOfMask(mask, offset, scale);
     cv::Mat background = mask == 0, holeLabels, holeStats, holeCentres;
     const int areas = cv::connectedComponentsWithStats(background, holeLabels, holeStats, holeCentres,
                                                        particles.connectivity == 8 ? 4 : 8, CV_32S);
@@ -249,8 +291,16 @@ ParticleGeometry Measure(const Particles& particles, int index, const PixelScale
     for (int label = 1; label < areas; ++label) {
         if (label == outside) continue;
         ++g.holes;
-        g.holesArea += holeStats.at<int32_t>(label, cv::CC_STAT_AREA) * cell;
-        g.holesPerimeter += PerimeterOfMask(holeLabels == label, scale);
+        if (scale.calibration) {
+            for (int y = 0; y < holeLabels.rows; ++y)
+                for (int x = 0; x < holeLabels.cols; ++x)
+                    if (holeLabels.at<int32_t>(y, x) == label)
+                        g.holesArea += scale.AreaOf(x + offset.x - 0.5, y + offset.y - 0.5, x + offset.x + 0.5,
+                                                    y + offset.y + 0.5);
+        } else {
+            g.holesArea += holeStats.at<int32_t>(label, cv::CC_STAT_AREA) * cell;
+        }
+        g.holesPerimeter += PerimeterOfMask(holeLabels == label, offset, scale);
     }
     for (int x = 1; x <= w; ++x) {
         bool inside = false, any = false;
@@ -296,9 +346,9 @@ double MeasurementOf(const ParticleGeometry& g, int32_t m) {
     const double feretShort = Ratio(g.area, g.feret);
     switch (m) {
         case 0:
-            return cx;
+            return g.centreX;
         case 1:
-            return cy;
+            return g.centreY;
         case 2:
             return g.firstX;
         case 3:

@@ -42,9 +42,17 @@ struct Particles {
 };
 Particles FindParticles(const TavoImage& image, int32_t connectivity8, bool keepRuns);
 
-// The calibration that measurements use: the size of a pixel along x and y (1 x 1 uncalibrated).
+struct Calibration;
+
+// The calibration that measurements use: the size of a pixel along x and y (1 x 1 uncalibrated), and
+// the image's calibration itself, which takes positions, lengths and areas to the real world.
 struct PixelScale {
     double x = 1, y = 1;
+    const Calibration* calibration = nullptr;
+    // The real-world place of a pixel position (the position scaled by the pixel size without one).
+    cv::Point2d Place(double px, double py) const;
+    // The real-world area of the pixel rectangle from (x0, y0) to (x1, y1) (pixel edges, not centres).
+    double AreaOf(double x0, double y0, double x1, double y1) const;
 };
 PixelScale ScaleOf(const TavoImage& image, bool calibrated);
 
@@ -54,6 +62,7 @@ struct ParticleGeometry {
     double perimeter = 0, holesPerimeter = 0, hullPerimeter = 0;
     double left = 0, top = 0, width = 0, height = 0;  // bounding rectangle
     double firstX = 0, firstY = 0;
+    double centreX = 0, centreY = 0;  // the centre of mass
     double feret = 0, feretX1 = 0, feretY1 = 0, feretX2 = 0, feretY2 = 0, feretOrientation = 0;
     double segmentLength = 0, segmentLeft = 0, segmentRight = 0, segmentRow = 0;
     int32_t holes = 0, horizontalSegments = 0, verticalSegments = 0;
@@ -63,6 +72,8 @@ struct ParticleGeometry {
     double cellX = 1, cellY = 1;    // the calibrated size of a pixel
 };
 ParticleGeometry Measure(const Particles& particles, int index, const PixelScale& scale);
+// The real-world area of a particle's runs.
+double RealArea(const std::vector<ParticleRun>& runs, const PixelScale& scale);
 
 // Measurement 0..88 (the eight without a meaning raise kTavoErrorInvalidParameter).
 double MeasurementOf(const ParticleGeometry& geometry, int32_t measurement);

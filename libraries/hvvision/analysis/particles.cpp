@@ -37,7 +37,7 @@ void Fill(TavoHandle& handle, const std::vector<Record>& records) {
 // The full records of every particle.
 std::vector<Priv_ComplexParticleReport> ComplexRecords(const TavoImage& image, const Particles& particles) {
     const PixelScale pixels, calibrated = ScaleOf(image, true);
-    const bool same = calibrated.x == 1 && calibrated.y == 1;
+    const bool same = calibrated.calibration == nullptr;
     std::vector<Priv_ComplexParticleReport> records;
     records.reserve(particles.basics.size());
     for (size_t i = 0; i < particles.basics.size(); ++i) {
@@ -133,19 +133,28 @@ int32_t HV_CALL tavoPrivParticleReport(const TavoImage* image, int32_t connectiv
     return Guarded(0, [&] {
         const TavoImage& source = ImageArgument(image);
         TavoHandle& out = ReportArgument(report);
-        const Particles particles = FindParticles(source, connectivity8, false);
         const PixelScale s = ScaleOf(source, calibrated != 0);
+        const Particles particles = FindParticles(source, connectivity8, s.calibration != nullptr);
         std::vector<Priv_ParticleReport> records(particles.basics.size());
         for (size_t i = 0; i < records.size(); ++i) {
             const ParticleBasics& b = particles.basics[i];
             Priv_ParticleReport& r = records[i];
-            r.area = static_cast<float>(static_cast<double>(b.area) * s.x * s.y);
             r.numberOfHoles = b.Holes();
+            r.orientation = static_cast<float>(Orientation(b));
+            if (s.calibration) {
+                // Real-world places and area, as every calibrated measurement.
+                const ParticleGeometry g = Measure(particles, static_cast<int>(i), s);
+                r.area = static_cast<float>(g.area);
+                r.boundingRect = {static_cast<float>(g.left), static_cast<float>(g.top), static_cast<float>(g.width),
+                                  static_cast<float>(g.height)};
+                r.centerOfMass = {static_cast<float>(g.centreX), static_cast<float>(g.centreY)};
+                continue;
+            }
+            r.area = static_cast<float>(static_cast<double>(b.area) * s.x * s.y);
             r.boundingRect = {static_cast<float>(b.left * s.x), static_cast<float>(b.top * s.y),
                               static_cast<float>((b.right - b.left + 1) * s.x),
                               static_cast<float>((b.bottom - b.top + 1) * s.y)};
             r.centerOfMass = {static_cast<float>(b.sumX / b.area * s.x), static_cast<float>(b.sumY / b.area * s.y)};
-            r.orientation = static_cast<float>(Orientation(b));
         }
         Fill(out, records);
         return 1;
@@ -156,13 +165,14 @@ int32_t HV_CALL tavoPrivBasicParticle(const TavoImage* image, int32_t connectivi
     return Guarded(0, [&] {
         const TavoImage& source = ImageArgument(image);
         TavoHandle& out = ReportArgument(report);
-        const Particles particles = FindParticles(source, connectivity8, false);
         const PixelScale s = ScaleOf(source, true);
+        const Particles particles = FindParticles(source, connectivity8, s.calibration != nullptr);
         std::vector<Priv_BasicParticleReport> records(particles.basics.size());
         for (size_t i = 0; i < records.size(); ++i) {
             const ParticleBasics& b = particles.basics[i];
             records[i].area = static_cast<int32_t>(b.area);
-            records[i].surface = static_cast<float>(static_cast<double>(b.area) * s.x * s.y);
+            records[i].surface = static_cast<float>(s.calibration ? RealArea(particles.runs[i], s)
+                                                                  : static_cast<double>(b.area) * s.x * s.y);
             records[i].boundingRect = {static_cast<float>(b.left), static_cast<float>(b.top),
                                        static_cast<float>(b.right - b.left + 1),
                                        static_cast<float>(b.bottom - b.top + 1)};

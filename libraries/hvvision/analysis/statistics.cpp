@@ -8,6 +8,7 @@
 
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/analysis/analysis_common.h"
+#include "libraries/hvvision/analysis/particle_measures.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/image/calibration.h"
@@ -121,6 +122,7 @@ cv::Mat LabelsFor(const TavoImage& image, const TavoImage* mask) {
 
 struct Stats {
     double n = 0, sum = 0, squares = 0, low = 0, high = 0;
+    double surface = 0;  // the pixels' real-world area, where it differs from pixel to pixel
     void Add(double v) {
         if (n == 0) low = high = v;
         low = std::min(low, v), high = std::max(high, v);
@@ -364,18 +366,23 @@ int32_t HV_CALL tavoPrivQuantify(const TavoImage* image, Priv_QuantifyReport* gl
         }
         std::vector<Stats> perRegion(static_cast<size_t>(count));
         Stats all;
+        // A learned calibration gives each pixel a real-world area of its own; a simple one the same
+        // area, its pixel size, to every pixel.
+        const PixelScale scale = ScaleOf(source, true);
+        const bool perPixel =
+            scale.calibration != nullptr && (scale.calibration->method == kTavoPerspectiveCalibration ||
+                                             scale.calibration->method == kTavoNonlinearCalibration);
         for (int y = 0; y < values.rows; ++y) {
             const float* row = values.ptr<float>(y);
             const int32_t* label = labels.empty() ? nullptr : labels.ptr<int32_t>(y);
             for (int x = 0; x < values.cols; ++x) {
                 if (label && label[x] <= 0) continue;
-                all.Add(row[x]);
-                if (label) perRegion[label[x] - 1].Add(row[x]);
+                const double area = perPixel ? scale.AreaOf(x - 0.5, y - 0.5, x + 0.5, y + 0.5) : 0;
+                all.Add(row[x]), all.surface += area;
+                if (label) perRegion[label[x] - 1].Add(row[x]), perRegion[label[x] - 1].surface += area;
             }
         }
-        int32_t unit = 0;
-        float dx = 1, dy = 1;
-        ReadCalibration(source, &unit, &dx, &dy);
+        const double dx = scale.x, dy = scale.y;
         const double imageArea = static_cast<double>(source.width) * source.height;
         auto record = [&](const Stats& s) {
             Priv_QuantifyReport r{};
@@ -383,7 +390,7 @@ int32_t HV_CALL tavoPrivQuantify(const TavoImage* image, Priv_QuantifyReport* gl
             r.standardDeviation = s.Deviation();
             r.pixelRange = {static_cast<float>(s.low), static_cast<float>(s.high)};
             r.area = static_cast<int32_t>(s.n);
-            r.surface = static_cast<float>(s.n * dx * dy);
+            r.surface = static_cast<float>(perPixel ? s.surface : s.n * dx * dy);
             r.percent = imageArea > 0 ? static_cast<float>(100 * s.n / imageArea) : 0.0f;
             return r;
         };

@@ -96,6 +96,8 @@ constexpr ErrorText kErrorTexts[] = {
     {static_cast<int32_t>(0xBFF60748), "No calibration grid was found in the image"},
     {static_cast<int32_t>(0xBFF60749), "The reference points do not span the plane"},
     {static_cast<int32_t>(0xBFF6074A), "At least two reference points are required"},
+    {static_cast<int32_t>(0xBFF6074B), "A perspective calibration needs at least four reference points"},
+    {static_cast<int32_t>(0xBFF6074C), "A nonlinear calibration needs at least fourteen reference points"},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/drawing/oval.h"
 #include "libraries/hvvision/drawing/text.h"
 #include "libraries/hvvision/image/image.h"
 
@@ -142,10 +143,10 @@ int32_t HV_CALL tavoDrawShapeOnImage(TavoImage* destination, const TavoImage* so
             if (b.x >= a.x && b.y >= a.y) cv::rectangle(mask, a, b, 255, filled ? cv::FILLED : 1, cv::LINE_8);
         } else {
             hv::Require(rectangle.width <= 0x3FFFFFFF && rectangle.height <= 0x3FFFFFFF, kTavoErrorInvalidParameter);
-            const cv::Point center(rectangle.left + (rectangle.width - 1) / 2,
-                                   rectangle.top + (rectangle.height - 1) / 2);
-            const cv::Size axes((rectangle.width - 1) / 2, (rectangle.height - 1) / 2);
-            cv::ellipse(mask, center, axes, 0, 0, 360, 255, filled ? cv::FILLED : 1, cv::LINE_8);
+            const std::vector<cv::Point> outline = hv::OvalOutline(
+                {rectangle.left, rectangle.top}, {rectangle.left + rectangle.width, rectangle.top + rectangle.height});
+            if (filled) cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{outline}, 255, cv::LINE_8);
+            cv::polylines(mask, std::vector<std::vector<cv::Point>>{outline}, true, 255, 1, cv::LINE_8);
         }
         hv::ApplyMask(image, mask, mode >= hv::kDrawInvertFrame, value);
         return 1;

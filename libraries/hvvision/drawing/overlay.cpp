@@ -11,6 +11,7 @@
 
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
+#include "libraries/hvvision/drawing/oval.h"
 #include "libraries/hvvision/drawing/text.h"
 #include "libraries/hvvision/files/vision_info_sections.h"
 #include "libraries/hvvision/handle/handles.h"
@@ -151,8 +152,6 @@ void PaintItem(cv::Mat& canvas, const OverlayItem& item, const View& view) {
         case OverlayKind::Oval:
         case OverlayKind::Arc: {
             const cv::Point a = mapped[0], b = mapped[1];
-            const cv::Point center((a.x + b.x - 1) / 2, (a.y + b.y - 1) / 2);
-            const cv::Size axes(std::max(0, (b.x - a.x - 1) / 2), std::max(0, (b.y - a.y - 1) / 2));
             // A polygon of one-degree steps follows the curve to a fraction of a pixel for the sizes a
             // canvas shows.
             double start = 0, end = 360;
@@ -162,12 +161,10 @@ void PaintItem(cv::Mat& canvas, const OverlayItem& item, const View& view) {
                 end = item.endAngle;
                 while (end < start) end += 360;
             }
-            std::vector<cv::Point> curve;
-            cv::ellipse2Poly(center, axes, 0, static_cast<int>(std::lround(-end)),
-                             static_cast<int>(std::lround(-start)), 1, curve);
+            std::vector<cv::Point> curve = OvalOutline(a, b, start, end);
             const bool closed = item.kind == OverlayKind::Oval;
             if (filled) {
-                if (!closed) curve.push_back(center);
+                if (!closed) curve.push_back({(a.x + b.x - 1) / 2, (a.y + b.y - 1) / 2});
                 cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{curve}, 255, cv::LINE_8);
             } else {
                 cv::polylines(mask, std::vector<std::vector<cv::Point>>{curve}, closed, 255, width, cv::LINE_8);

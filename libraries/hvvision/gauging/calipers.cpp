@@ -13,8 +13,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int32_t Round(double value) { return static_cast<int32_t>(std::floor(value + 0.5)); }
-
 // A point of the reference system moved to the measurement system: the same place relative to the
 // origin and the axes.
 void Transform(double x, double y, const TavoCoordinateSystem& from, const TavoCoordinateSystem& to, double* outX,
@@ -88,7 +86,9 @@ float* HV_CALL tavoPrivLineGauge(const TavoImage* image, int32_t x1, int32_t y1,
                 Transform(ax, ay, *reference, *measurementSystem, &ax, &ay);
                 Transform(bx, by, *reference, *measurementSystem, &bx, &by);
             }
-            const std::vector<TavoIntegerPoint> path{{Round(ax), Round(ay)}, {Round(bx), Round(by)}};
+            // The moved line is measured where it lies, not where its ends round to.
+            const std::vector<TavoPoint> path{{static_cast<float>(ax), static_cast<float>(ay)},
+                                              {static_cast<float>(bx), static_cast<float>(by)}};
             const std::vector<PathSample> samples = SamplePath(source, path, settings.samples, settings.interpolation);
             const double length = samples.back().distance;
             if (measurement == kTavoGaugePointToPoint) {

@@ -12,7 +12,6 @@
 #include "libraries/hvvision/handle/handles.h"
 
 namespace hv {
-namespace {}  // namespace
 
 Priv_EdgeOptions EdgeOptionsOrDefaults(const Priv_EdgeOptions* options) {
     const Priv_EdgeOptions chosen = options ? *options : Priv_EdgeOptions{40, 4, 2, kTavoInterpolateQuadratic, 1};
@@ -22,17 +21,62 @@ Priv_EdgeOptions EdgeOptionsOrDefaults(const Priv_EdgeOptions* options) {
 
 namespace {
 
-// The difference of the averages after and before each sample, with a gap for the edge's slope.
-std::vector<double> Contrasts(const std::vector<PathSample>& samples, int width, int gap) {
-    const int n = static_cast<int>(samples.size());
-    std::vector<double> sums(n + 1, 0.0), contrast(n, 0.0);
-    for (int i = 0; i < n; ++i) sums[i + 1] = sums[i] + samples[i].value;
-    for (int i = gap + width; i + gap + width < n; ++i) {
-        const double before = (sums[i - gap] - sums[i - gap - width]) / width;
-        const double after = (sums[i + gap + width + 1] - sums[i + gap + 1]) / width;
-        contrast[i] = after - before;
+// The difference of the averages of `width` samples after and before a place, `gap` samples away
+// from it, over the prefix sums of the sample values.
+class Response {
+  public:
+    explicit Response(const std::vector<PathSample>& samples) : sums_(samples.size() + 1, 0.0) {
+        for (size_t i = 0; i < samples.size(); ++i) sums_[i + 1] = sums_[i] + samples[i].value;
     }
-    return contrast;
+    int Count() const { return static_cast<int>(sums_.size()) - 1; }
+    // The first and the last place at which the window fits.
+    int First(int gap, int width) const { return gap + width; }
+    int Last(int gap, int width) const { return Count() - 1 - gap - width; }
+    double At(int place, int gap, int width) const {
+        const double before = (sums_[place - gap] - sums_[place - gap - width]) / width;
+        const double after = (sums_[place + gap + width + 1] - sums_[place + gap + 1]) / width;
+        return after - before;
+    }
+
+  private:
+    std::vector<double> sums_;
+};
+
+// The place of an edge found at the places [begin, end) with the sign: the centroid of the response
+// above half its peak (and above the threshold), which a symmetric edge centres. Every place that
+// counts is taken with one window: the filter's own, or where the part above half the peak does not
+// lie whole on the path, the window narrowed alike on both sides until it does, so that an end of the
+// path pulls no edge inward. An edge that even a window one sample wide does not show whole is too
+// near the end to be placed: false. (The gap stays: without it a step between two samples would be
+// placed by two differences alone, which a sub-pixel step misleads by more than a tenth of a pixel.)
+bool PlaceEdge(const std::vector<PathSample>& samples, const Response& response, int gap, int width, double threshold,
+               int begin, int end, double sign, double* distance) {
+    // No window wider than half the path beyond its gaps fits anywhere.
+    const int widest =
+        std::min<int64_t>(width, std::max<int64_t>(0, (int64_t{response.Count()} - 1 - 2 * int64_t{gap}) / 2));
+    for (int w = widest; w >= 1; --w) {
+        const int g = gap, first = response.First(g, w), last = response.Last(g, w);
+        const int from = std::max(begin, first), to = std::min(end - 1, last);
+        if (from > to) continue;
+        auto value = [&](int place) { return response.At(place, g, w) * sign; };
+        int peak = from;
+        for (int k = from + 1; k <= to; ++k)
+            if (value(k) > value(peak)) peak = k;
+        const double top = value(peak), half = top / 2, level = std::max(half, threshold);
+        if (top <= 0 || top < level) continue;
+        int low = peak, high = peak;
+        while (low > first && value(low - 1) >= level) --low;
+        while (high < last && value(high + 1) >= level) ++high;
+        if (low == first || high == last) continue;  // where it falls below the level is off the path
+        double weight = 0, moment = 0;
+        for (int k = low; k <= high; ++k) {
+            const double v = value(k) - half;
+            weight += v, moment += v * samples[k].distance;
+        }
+        *distance = weight > 0 ? moment / weight : samples[peak].distance;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -41,9 +85,15 @@ std::vector<Edge> FilterEdges(const std::vector<PathSample>& samples, const Priv
     const int perPixel = options.samples;
     const int width = options.filterWidth * perPixel;
     const int gap = (options.steepness * perPixel + 1) / 2;
-    const std::vector<double> contrast = Contrasts(samples, width, gap);
+    const Response response(samples);
+    // The response at every place, its windows narrowed alike on both sides near the ends of the path.
+    const int n = response.Count();
+    std::vector<double> contrast(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        const int w = std::min(width, std::min(i - gap, n - 1 - i - gap));
+        if (w > 0) contrast[i] = response.At(i, gap, w);
+    }
     const double threshold = std::max(0, options.threshold);
-    const int n = static_cast<int>(contrast.size());
     std::vector<Edge> edges;
     for (int i = 0; i < n;) {
         if (std::fabs(contrast[i]) < threshold || contrast[i] == 0) {
@@ -57,19 +107,10 @@ std::vector<Edge> FilterEdges(const std::vector<PathSample>& samples, const Priv
             if (contrast[end] * sign > contrast[peak] * sign) peak = end;
             ++end;
         }
-        // Its place: the centroid of the response above half its peak, which a symmetric edge centres.
-        const double half = contrast[peak] * sign / 2;
-        int low = peak, high = peak;
-        while (low > i && contrast[low - 1] * sign >= half) --low;
-        while (high + 1 < end && contrast[high + 1] * sign >= half) ++high;
-        double weight = 0, moment = 0;
-        for (int k = low; k <= high; ++k) {
-            const double w = contrast[k] * sign - half;
-            weight += w, moment += w * samples[k].distance;
-        }
-        const double distance = weight > 0 ? moment / weight : samples[peak].distance;
-        edges.push_back(
-            {distance, contrast[peak] * sign, sign > 0 ? kTavoEdgePolarityDarkToLight : kTavoEdgePolarityLightToDark});
+        double distance = 0;
+        if (PlaceEdge(samples, response, gap, width, threshold, i, end, sign, &distance))
+            edges.push_back({distance, contrast[peak] * sign,
+                             sign > 0 ? kTavoEdgePolarityDarkToLight : kTavoEdgePolarityLightToDark});
         i = end;
     }
     return edges;

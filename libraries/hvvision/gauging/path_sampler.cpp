@@ -26,8 +26,12 @@ double Pixel(const TavoImage& image, int x, int y) {
     }
 }
 
-// Lagrange weights of three points at -1, 0, 1 for an offset in [-0.5, 0.5].
-void QuadraticWeights(double t, double w[3]) { w[0] = t * (t - 1) / 2, w[1] = 1 - t * t, w[2] = t * (t + 1) / 2; }
+// Weights of the quadratic B-spline, the approximating polynomial, at the points -1, 0, 1 for an
+// offset in [-0.5, 0.5]. Its kernel is smooth and symmetric, so that a sample between pixels weighs
+// both sides of an edge alike and the place of an edge does not depend on where the samples fall.
+void QuadraticWeights(double t, double w[3]) {
+    w[0] = (0.5 - t) * (0.5 - t) / 2, w[1] = 0.75 - t * t, w[2] = (0.5 + t) * (0.5 + t) / 2;
+}
 
 // Catmull-Rom weights of four points at -1, 0, 1, 2 for an offset in [0, 1).
 void CubicWeights(double t, double w[4]) {
@@ -89,8 +93,8 @@ double SampleAt(const TavoImage& image, double x, double y, int interpolation) {
     return Interpolate(image, x, y, interpolation);
 }
 
-std::vector<PathSample> SamplePath(const TavoImage& image, const std::vector<TavoIntegerPoint>& points,
-                                   int samplesPerPixel, int interpolation) {
+std::vector<PathSample> SamplePath(const TavoImage& image, const std::vector<TavoPoint>& points, int samplesPerPixel,
+                                   int interpolation) {
     Require(image.type == kTavoImageU8 || image.type == kTavoImageI16 || image.type == kTavoImageU16 ||
                 image.type == kTavoImageSGL,
             kTavoErrorImageTypeNotSupported);
@@ -98,7 +102,8 @@ std::vector<PathSample> SamplePath(const TavoImage& image, const std::vector<Tav
     Require(interpolation >= kTavoInterpolateZeroOrder && interpolation <= kTavoInterpolateBiLinearFixed,
             kTavoErrorInvalidParameter);
     Require(!points.empty(), kTavoErrorInvalidParameter);
-    for (const TavoIntegerPoint& p : points) Require(image.Contains(p.x, p.y), kTavoErrorInvalidParameter);
+    for (const TavoPoint& p : points)
+        Require(p.x >= 0 && p.y >= 0 && p.x <= image.width - 1 && p.y <= image.height - 1, kTavoErrorInvalidParameter);
     std::vector<PathSample> samples;
     double travelled = 0;
     const double step = 1.0 / samplesPerPixel;
@@ -119,6 +124,13 @@ std::vector<PathSample> SamplePath(const TavoImage& image, const std::vector<Tav
         travelled += length;
     }
     return samples;
+}
+
+std::vector<PathSample> SamplePath(const TavoImage& image, const std::vector<TavoIntegerPoint>& points,
+                                   int samplesPerPixel, int interpolation) {
+    std::vector<TavoPoint> exact;
+    for (const TavoIntegerPoint& p : points) exact.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+    return SamplePath(image, exact, samplesPerPixel, interpolation);
 }
 
 PathSample PointAtDistance(const std::vector<PathSample>& samples, double distance) {

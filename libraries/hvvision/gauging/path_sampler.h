@@ -18,6 +18,10 @@ struct PathSample {
 
 // Samples a grey image along the polyline through `points`, `samplesPerPixel` samples a pixel (1 to
 // 12), with one of the interpolations (kTavoInterpolate...). Every path point must lie in the image.
+// The tools that lay their own search paths (rakes, spokes, arcs, moved gauge lines) sample them from
+// their exact points, so that no rounding moves a path off the line it stands for.
+std::vector<PathSample> SamplePath(const TavoImage& image, const std::vector<TavoPoint>& points, int samplesPerPixel,
+                                   int interpolation);
 std::vector<PathSample> SamplePath(const TavoImage& image, const std::vector<TavoIntegerPoint>& points,
                                    int samplesPerPixel, int interpolation);
 

@@ -19,11 +19,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 struct SearchPath {
-    std::vector<TavoIntegerPoint> points;
-    TavoLine line;  // for rakes and spokes
+    std::vector<TavoPoint> points;  // exact, inside the image
+    TavoLine line;                  // for rakes and spokes
 };
-
-int32_t Round(double value) { return static_cast<int32_t>(std::floor(value + 0.5)); }
 
 // The most search paths that one rake, spoke or concentric rake may ask for: more than any image holds
 // distinct paths of, and refused before they are made.
@@ -57,8 +55,11 @@ bool ClipToImage(const TavoImage& image, double& x0, double& y0, double& x1, dou
 void AddLine(std::vector<SearchPath>& paths, const TavoImage& image, double x0, double y0, double x1, double y1) {
     if (!ClipToImage(image, x0, y0, x1, y1)) return;
     SearchPath path;
-    path.points = {{Round(x0), Round(y0)}, {Round(x1), Round(y1)}};
     path.line = {{static_cast<float>(x0), static_cast<float>(y0)}, {static_cast<float>(x1), static_cast<float>(y1)}};
+    // Rounding can leave a coordinate a hair outside the image; the line's ends lie on its border.
+    for (TavoPoint p : {path.line.start, path.line.end})
+        path.points.push_back({std::clamp(p.x, 0.0f, static_cast<float>(image.width - 1)),
+                               std::clamp(p.y, 0.0f, static_cast<float>(image.height - 1))});
     paths.push_back(path);
 }
 
@@ -186,7 +187,7 @@ std::vector<std::pair<double, double>> StepsNearImage(const TavoImage& image, co
     return merged;
 }
 
-// An arc as a path of integer points about a pixel apart, inside the image. An arc that passes by the
+// An arc as a path of points on it a pixel apart or less, inside the image. An arc that passes by the
 // image costs nothing, one that crosses it only its steps near the image.
 SearchPath ArcPath(const TavoImage& image, const Ring& ring, double radius, int32_t direction) {
     SearchPath path;
@@ -200,11 +201,9 @@ SearchPath ArcPath(const TavoImage& image, const Ring& ring, double radius, int3
             double a = ring.sweep * i / (count - 1);
             if (clockwise) a = ring.sweep - a;
             const double angle = ring.start + a;
-            const TavoIntegerPoint p{Round(ring.cx + radius * std::cos(angle)),
-                                     Round(ring.cy - radius * std::sin(angle))};
-            if (!image.Contains(p.x, p.y)) continue;
-            if (path.points.empty() || path.points.back().x != p.x || path.points.back().y != p.y)
-                path.points.push_back(p);
+            const double x = ring.cx + radius * std::cos(angle), y = ring.cy - radius * std::sin(angle);
+            if (x < 0 || y < 0 || x > image.width - 1 || y > image.height - 1) continue;
+            path.points.push_back({static_cast<float>(x), static_cast<float>(y)});
         }
     }
     return path;

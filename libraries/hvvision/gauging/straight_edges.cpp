@@ -12,6 +12,7 @@
 #include "libraries/hvvision/gauging/path_sampler.h"
 #include "libraries/hvvision/gauging/search_lines.h"
 #include "libraries/hvvision/handle/handles.h"
+#include "libraries/hvvision/image/calibration.h"
 #include "libraries/hvvision/region/contour.h"
 
 namespace hv {
@@ -19,10 +20,17 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// One sample of a path averaged across its width, and the gradient there.
+// One sample of a path averaged across its width, and the gradient there. On a calibrated image each
+// sample also has its real-world distance along the path.
 struct Profile {
     std::vector<double> distance, x, y, value, gradient;
+    const Calibration* calibration = nullptr;
+    std::vector<double> realDistance;
 };
+
+cv::Point2d RealWorld(const Profile& profile, double x, double y) {
+    return profile.calibration ? profile.calibration->toReal({x, y}) : cv::Point2d(x, y);
+}
 
 double Median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -60,6 +68,15 @@ Profile ProfileAlong(const TavoImage& image, const std::vector<TavoPoint>& path,
         travelled += length;
         Require(profile.value.size() < (1u << 24), kTavoErrorInvalidParameter);
     }
+    // The real-world length of the path up to each sample, where the image's calibration gives one.
+    profile.calibration = FindCalibration(image);
+    if (profile.calibration) {
+        profile.realDistance.assign(profile.value.size(), 0.0);
+        for (size_t i = 1; i < profile.value.size(); ++i)
+            profile.realDistance[i] =
+                profile.realDistance[i - 1] + cv::norm(RealWorld(profile, profile.x[i], profile.y[i]) -
+                                                       RealWorld(profile, profile.x[i - 1], profile.y[i - 1]));
+    }
     // The gradient: the mean of the samples after less the mean of those before, half the kernel each.
     const int n = static_cast<int>(profile.value.size()), half = std::max(1, options.kernelSize / 2);
     profile.gradient.assign(n, 0.0);
@@ -81,10 +98,12 @@ bool Wanted(double gradient, int32_t polarity) {
 // The edges of a profile: the peaks of the gradient's magnitude at or above the threshold.
 std::vector<Priv_EdgeInfoItem> EdgesOf(const Profile& profile, const Priv_EdgeOptions2& options) {
     const std::vector<double>& g = profile.gradient;
-    const int n = static_cast<int>(g.size());
+    const int n = static_cast<int>(g.size()), half = std::max(1, options.kernelSize / 2);
     std::vector<Priv_EdgeInfoItem> edges;
     double noise = 0;
-    for (int i = 1; i + 1 < n; ++i) {
+    // A peak is placed from its neighbours' gradients too; only where all their kernels lie on the path
+    // (the path's end values stand in beyond it), so that no edge cut by an end is placed half seen.
+    for (int i = half + 1; i + half + 1 < n; ++i) {
         const double m = std::fabs(g[i]);
         if (!(m >= std::fabs(g[i - 1]) && m > std::fabs(g[i + 1]))) continue;
         if (m < options.minimumThreshold) {
@@ -98,7 +117,19 @@ std::vector<Priv_EdgeInfoItem> EdgesOf(const Profile& profile, const Priv_EdgeOp
         const double x = profile.x[i] + offset * (profile.x[i + 1] - profile.x[i]);
         const double y = profile.y[i] + offset * (profile.y[i + 1] - profile.y[i]);
         const TavoPoint at{static_cast<float>(x), static_cast<float>(y)};
-        edges.push_back({at, at, distance, distance, m, 0, g[i] > 0 ? 1 : 0});
+        // Calibrated: the real-world position, and the real-world length of the path up to it.
+        const cv::Point2d real = RealWorld(profile, x, y);
+        const double realDistance =
+            profile.calibration
+                ? profile.realDistance[i] + offset * (profile.realDistance[i + 1] - profile.realDistance[i])
+                : distance;
+        edges.push_back({at,
+                         {static_cast<float>(real.x), static_cast<float>(real.y)},
+                         distance,
+                         realDistance,
+                         m,
+                         0,
+                         g[i] > 0 ? 1 : 0});
     }
     for (Priv_EdgeInfoItem& edge : edges) edge.noisePeak = noise;
     return edges;
@@ -156,7 +187,7 @@ void FillReport(const Profile& profile, const std::vector<Priv_EdgeInfoItem>& ed
     std::copy(edges.begin(), edges.end(), static_cast<Priv_EdgeInfoItem*>(report.edges->data));
     ResizeHandle(*report.gradient, sizeof(double), static_cast<int32_t>(profile.gradient.size()));
     std::copy(profile.gradient.begin(), profile.gradient.end(), static_cast<double*>(report.gradient->data));
-    report.calibrationValid = 0;
+    report.calibrationValid = profile.calibration != nullptr;
 }
 
 TavoHandle* NewArray() {
@@ -391,14 +422,23 @@ int32_t HV_CALL tavoPrivFindStraightEdges(const TavoImage* image, const TavoROI*
             }
             element.line = {{static_cast<float>(line.x + line.dx * low), static_cast<float>(line.y + line.dy * low)},
                             {static_cast<float>(line.x + line.dx * high), static_cast<float>(line.y + line.dy * high)}};
-            element.calibratedLine = element.line;
             element.angle = element.calibratedAngle = AngleOf(line.dx, line.dy);
+            element.calibratedLine = element.line;
+            element.calibrationValid = 0;
+            if (const Calibration* calibration = FindCalibration(source)) {
+                // The real-world line through the real-world places of its ends, and its angle there.
+                const cv::Point2d a = calibration->toReal({element.line.start.x, element.line.start.y});
+                const cv::Point2d b = calibration->toReal({element.line.end.x, element.line.end.y});
+                element.calibratedLine = {{static_cast<float>(a.x), static_cast<float>(a.y)},
+                                          {static_cast<float>(b.x), static_cast<float>(b.y)}};
+                element.calibratedAngle = AngleOf(b.x - a.x, b.y - a.y);
+                element.calibrationValid = 1;
+            }
             element.score = 1000.0 * found[k].lines.size() / lines.size();
             element.straightness = line.residual;
             double snr = 0;
             for (const auto& e : found[k].used) snr += e.magnitude / std::max(e.noisePeak, 1.0);
             element.averageSignalToNoise = snr / found[k].used.size();
-            element.calibrationValid = 0;
             element.usedEdges = NewArray();
             ResizeHandle(*element.usedEdges, sizeof(Priv_EdgeInfoItem), static_cast<int32_t>(found[k].used.size()));
             std::copy(found[k].used.begin(), found[k].used.end(),

@@ -317,9 +317,10 @@ cv::Mat ErrorMapOf(const Calibration& c, const std::vector<cv::Point2d>& pixels,
 // Fits the calibration's two maps to pairs of points, with its score and the parts that depend on them.
 void Fit(Calibration& c, const std::vector<cv::Point2d>& pixels, const std::vector<cv::Point2d>& reals,
          const TavoImage& image) {
-    Require(pixels.size() >= 4, kTavoErrorTooFewReferencePoints);
+    // Too few points for the method: a homography needs four, the polynomial on top of it fourteen.
     const bool nonlinear = c.options.method == kTavoNonlinearCalibration;
-    Require(!nonlinear || pixels.size() >= kPolynomialMinimumPoints, kTavoErrorTooFewReferencePoints);
+    Require(!nonlinear || pixels.size() >= kPolynomialMinimumPoints, kTavoErrorTooFewNonlinearPoints);
+    Require(pixels.size() >= 4, kTavoErrorTooFewPerspectivePoints);
     c.toReal = CalibrationMap{};
     c.toPixel = CalibrationMap{};
     c.toReal.h = FitHomography(pixels, reals);

@@ -88,6 +88,8 @@ enum {
 #define kTavoErrorGridNotFound ((int32_t)0xBFF60748)
 #define kTavoErrorDegenerateReferencePoints ((int32_t)0xBFF60749)
 #define kTavoErrorTooFewReferencePoints ((int32_t)0xBFF6074A)
+#define kTavoErrorTooFewPerspectivePoints ((int32_t)0xBFF6074B)
+#define kTavoErrorTooFewNonlinearPoints ((int32_t)0xBFF6074C)
 #define kTavoErrorLibraryNotLoaded ((int32_t)0xBFF60593)
 #define kTavoErrorFunctionNotFound ((int32_t)0xBFF60594)
 #define kTavoErrorKeyNotFound ((int32_t)0xBFF605B9)

@@ -1,5 +1,6 @@
 // Edges along paths, on pictures rendered with a known sub-pixel edge.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tests/libraries/hvvision/library_fixture.h"
@@ -60,6 +61,37 @@ TEST_F(Edges, AFilterFindsBothSidesOfABarToATenthOfAPixel) {
             EXPECT_EQ(edges[0].polarity, kTavoEdgePolarityDarkToLight);
             EXPECT_EQ(edges[1].polarity, kTavoEdgePolarityLightToDark);
             EXPECT_NEAR(edges[0].contrast, 150, 10);
+        }
+    }
+}
+
+TEST_F(Edges, EveryFilterPlacesAnEdgeNearAnEndOfItsPathWhereItIsOrNotAtAll) {
+    // Filters of several widths, gaps and samples a pixel; the bar's left side at 40.3, paths along
+    // row 10 that start ever nearer it. Wherever the edge is reported it lies within a tenth of a pixel
+    // of the truth; with 8 pixels before it, it is always reported.
+    const Priv_EdgeOptions filters[] = {
+        {40, 4, 2, kTavoInterpolateQuadratic, 1}, {40, 2, 0, kTavoInterpolateBiLinear, 1},
+        {40, 6, 4, kTavoInterpolateBiLinear, 1},  {40, 4, 2, kTavoInterpolateBiLinear, 4},
+        {40, 3, 1, kTavoInterpolateCubic, 3},
+    };
+    ScopedImage image(kTavoImageSGL);
+    RenderBar(image, 40.3, 80);
+    for (const Priv_EdgeOptions& options : filters) {
+        for (int start = 28; start <= 40; ++start) {
+            Array path, positions, report;
+            path.Set<TavoIntegerPoint>({{start, 10}, {60, 10}});
+            ASSERT_EQ(tavoPrivFindEdges(image, &path.handle, &options, kTavoEdgeProcessFirst, &positions.handle,
+                                        &report.handle),
+                      1);
+            const auto points = positions.Values<TavoPoint>();
+            const std::string what = std::to_string(options.filterWidth) + " " + std::to_string(options.steepness) +
+                                     " " + std::to_string(options.samples) + " from " + std::to_string(start);
+            if (40.3 - start >= 8) {
+                EXPECT_EQ(points.size(), 1u) << what;
+            }
+            if (!points.empty()) {
+                EXPECT_NEAR(points[0].x, 40.3, 0.1) << what;
+            }
         }
     }
 }

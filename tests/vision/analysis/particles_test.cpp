@@ -243,3 +243,93 @@ TEST_F(Particles, OverlappingDiscsAreTwoCircles) {
     EXPECT_EQ(Try(report.Get(), "Area", {3L}).scode, kInvalidArgument);
 }
 }  // namespace
+
+namespace {
+
+// A 60 x 40 picture with one particle, the 20 x 10 box from (20, 12), under a calibration that moves its
+// origin and turns its axis, or one learned from point pairs of a perspective.
+class CalibratedParticles : public VisionTest {
+  protected:
+    ComPtr<IDispatch> picture;
+    CalibratedParticles() {
+        std::vector<double> pixels;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) pixels.push_back(x >= 20 && x < 40 && y >= 12 && y < 22 ? 1 : 0);
+        picture = MakeImage(0, 60, 40, pixels);
+    }
+    ComPtr<IDispatch> Child(IDispatch* object, const char* name) { return AsObject(Get(object, name)); }
+    void Calibrate(bool perspective) {
+        if (!perspective) {
+            ComPtr<IDispatch> simple = AsObject(Call(vision.Get(), "CreateRkTavoSimpleCalibrationOptions"));
+            Put(Child(simple.Get(), "GridDescriptor").Get(), "XStep", 0.5f);
+            Put(Child(simple.Get(), "GridDescriptor").Get(), "YStep", 0.5f);
+            ComPtr<IDispatch> axis = Child(simple.Get(), "CalibrationAxisInfo");
+            Call(Child(axis.Get(), "Origin").Get(), "Initialize", {10.0, 5.0});
+            Put(axis.Get(), "Angle", 30.0f);
+            ASSERT_EQ(
+                Call(vision.Get(), "SetSimpleCalibration", {Variant(picture.Get()), Variant(simple.Get())}).Long(), 0);
+            return;
+        }
+        LearnPerspective(picture.Get(), {0, 30, 59}, {0, 20, 39});
+    }
+    std::vector<std::pair<double, double>> Real(const std::vector<double>& xs, const std::vector<double>& ys) {
+        ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoCoordinatesReport"));
+        EXPECT_EQ(
+            Call(vision.Get(), "ConvertPixelToRealWorldCoordinates",
+                 {Variant(picture.Get()),
+                  Variant(AsObject(Call(vision.Get(), "MakePoints", {Array1D(VT_R4, xs), Array1D(VT_R4, ys)})).Get()),
+                  Variant(report.Get())})
+                .Long(),
+            0);
+        return PointCoordinates(Child(report.Get(), "Coordinates").Get());
+    }
+    double Calibrated(long type) {
+        Variant values;
+        EXPECT_EQ(Call(vision.Get(), "ParticleMeasurement", {Variant(picture.Get()), type, Variant::ByRef(&values), 1L})
+                      .Long(),
+                  0);
+        return Elements(values).at(0);
+    }
+};
+
+}  // namespace
+
+TEST_F(CalibratedParticles, PositionsAreRealWorldPositionsAndAreasRealWorldAreas) {
+    for (bool perspective : {false, true}) {
+        Calibrate(perspective);
+        // The box's centre of mass and corners (of its pixel squares) in the real world.
+        const auto real = Real({29.5, 19.5, 39.5, 39.5, 19.5}, {16.5, 11.5, 11.5, 21.5, 21.5});
+        EXPECT_NEAR(Calibrated(0), real[0].first, 1e-3) << perspective;
+        EXPECT_NEAR(Calibrated(1), real[0].second, 1e-3) << perspective;
+        double area = 0, perimeter = 0;
+        for (int i = 1; i <= 4; ++i) {
+            const auto& a = real[i];
+            const auto& b = real[i % 4 + 1];
+            area += (a.first * b.second - b.first * a.second) / 2;
+            perimeter += std::hypot(b.first - a.first, b.second - a.second);
+        }
+        EXPECT_NEAR(Calibrated(35), std::fabs(area), std::fabs(area) * 1e-3) << perspective;
+        // A box's perimeter is its outline's less a fraction of a pixel.
+        EXPECT_NEAR(Calibrated(19), perimeter, 0.5) << perspective;
+        ComPtr<IDispatch> report = Create("RkTavoParticleReport");
+        ASSERT_EQ(Call(vision.Get(), "ParticleReport", {Variant(picture.Get()), Variant(report.Get()), 1L}).Long(), 0);
+        ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {1L}));
+        EXPECT_NEAR(Get(item.Get(), "Area").Double(), std::fabs(area), std::fabs(area) * 1e-3) << perspective;
+        ComPtr<IDispatch> centre = Child(item.Get(), "CenterOfMass");
+        EXPECT_NEAR(Get(centre.Get(), "X").Double(), real[0].first, 1e-3) << perspective;
+        EXPECT_NEAR(Get(centre.Get(), "Y").Double(), real[0].second, 1e-3) << perspective;
+        // The box as a region of its own, quantified: the same real-world area; likewise the full report.
+        ComPtr<IDispatch> global = Create("RkTavoQuantifyReport"), regions = Create("RkTavoQuantifyReport");
+        ASSERT_EQ(Call(vision.Get(), "Quantify",
+                       {Variant(picture.Get()), Variant(global.Get()), Variant(regions.Get()), Variant(picture.Get())})
+                      .Long(),
+                  0);
+        EXPECT_NEAR(Get(regions.Get(), "Surface", {1L}).Double(), std::fabs(area), std::fabs(area) * 1e-3)
+            << perspective;
+        ComPtr<IDispatch> full = Create("RkTavoFullParticleReport");
+        ASSERT_EQ(Call(vision.Get(), "Particle", {Variant(picture.Get()), Variant(full.Get())}).Long(), 0);
+        EXPECT_NEAR(Get(AsObject(Call(full.Get(), "Item", {1L})).Get(), "Surface").Double(), std::fabs(area),
+                    std::fabs(area) * 1e-3)
+            << perspective;
+    }
+}

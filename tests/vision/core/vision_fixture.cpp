@@ -136,4 +136,32 @@ ComPtr<IDispatch> VisionTest::MakeImage(short type, long width, long height, con
     return image;
 }
 
+std::pair<double, double> VisionTest::Perspective(double x, double y) {
+    const double w = 1 + 0.002 * x + 0.001 * y;
+    return {(0.4 * x + 0.05 * y + 2) / w, (-0.03 * x + 0.45 * y + 1) / w};
+}
+
+void VisionTest::LearnPerspective(IDispatch* image, const std::vector<double>& columns,
+                                  const std::vector<double>& rows) {
+    std::vector<double> px, py, rx, ry;
+    for (double y : rows)
+        for (double x : columns) {
+            const auto [realX, realY] = Perspective(x, y);
+            px.push_back(x), py.push_back(y), rx.push_back(realX), ry.push_back(realY);
+        }
+    ComPtr<IDispatch> mapping = AsObject(Call(vision.Get(), "CreateRkTavoCalibrationPoints"));
+    Call(AsObject(Get(mapping.Get(), "PixelCoordinates")).Get(), "Initialize",
+         {Array1D(VT_R4, px), Array1D(VT_R4, py)});
+    Call(AsObject(Get(mapping.Get(), "RealWorldCoordinates")).Get(), "Initialize",
+         {Array1D(VT_R4, rx), Array1D(VT_R4, ry)});
+    Put(mapping.Get(), "Unit", short{3});
+    Variant score(0.0f);
+    ASSERT_EQ(Call(vision.Get(), "LearnCalibrationPoints",
+                   {Variant(image), Variant(mapping.Get()),
+                    Variant(AsObject(Call(vision.Get(), "CreateRkTavoLearnCalibrationOptions")).Get()),
+                    Variant::ByRef(&score)})
+                  .Long(),
+              0);
+}
+
 }  // namespace vision_test

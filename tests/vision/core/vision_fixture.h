@@ -26,6 +26,10 @@ class VisionTest : public ModuleTest {
     // A new image of the type holding `values` (width x height, row after row).
     test::ComPtr<IDispatch> MakeImage(short type, long width, long height, const std::vector<double>& values);
     test::ComPtr<IDispatch> NewImage(short type = 0);
+    // Calibrates the image from point pairs: the nine pixels of the columns and rows given and where a
+    // fixed, mild perspective puts them (`Perspective`), in millimetres.
+    void LearnPerspective(IDispatch* image, const std::vector<double>& columns, const std::vector<double>& rows);
+    static std::pair<double, double> Perspective(double x, double y);
 };
 
 }  // namespace vision_test

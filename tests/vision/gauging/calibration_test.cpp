@@ -207,3 +207,40 @@ TEST_F(Calibrations, ASimpleCalibrationAndACorrection) {
         Call(vision.Get(), "GetCalibrationInformation", {Variant(NewImage().Get()), Variant(report.Get())}).Long(), 0);
     EXPECT_EQ(Get(report.Get(), "QualityScore").Double(), 7.0);
 }
+
+TEST_F(Calibrations, TooFewPointPairsNameTheCountTheMethodNeeds) {
+    ComPtr<IDispatch> image = MakeImage(0, 40, 40, std::vector<double>(1600, 0));
+    ComPtr<IDispatch> mapping = AsObject(Call(vision.Get(), "CreateRkTavoCalibrationPoints"));
+    ComPtr<IDispatch> learn = Create("RkTavoLearnCalibrationOptions");
+    Variant score(0.0f);
+    struct Case {
+        short method;
+        int pairs;
+        long code;  // the library's error in the module's numbering
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 3, -31843, "four reference points"},
+        {1, 9, -31844, "fourteen reference points"},
+        {1, 3, -31844, "fourteen reference points"},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> xs, ys;
+        for (int i = 0; i < c.pairs; ++i) xs.push_back(3 + 4 * (i % 3)), ys.push_back(3 + 4 * (i / 3) + i % 2);
+        Call(Child(mapping.Get(), "PixelCoordinates").Get(), "Initialize", {Array1D(VT_R4, xs), Array1D(VT_R4, ys)});
+        Call(Child(mapping.Get(), "RealWorldCoordinates").Get(), "Initialize",
+             {Array1D(VT_R4, xs), Array1D(VT_R4, ys)});
+        Put(learn.Get(), "CalibrationMethod", c.method);
+        Put(vision.Get(), "ExceptionOnError", false);
+        EXPECT_EQ(Call(vision.Get(), "LearnCalibrationPoints",
+                       {Variant(image.Get()), Variant(mapping.Get()), Variant(learn.Get()), Variant::ByRef(&score)})
+                      .Long(),
+                  c.code)
+            << c.method << " " << c.pairs;
+        Put(vision.Get(), "ExceptionOnError", true);
+        const CallResult raised =
+            Try(vision.Get(), "LearnCalibrationPoints",
+                {Variant(image.Get()), Variant(mapping.Get()), Variant(learn.Get()), Variant::ByRef(&score)});
+        EXPECT_NE(raised.description.find(c.text), std::string::npos) << raised.description;
+    }
+}

@@ -343,3 +343,55 @@ TEST_F(Overlays, PicturesAreDrawnAtTheirOriginAndIconsKeepTheirTransparentPixels
 }
 
 }  // namespace
+
+TEST_F(Overlays, AnOvalCoversTheRectangleItIsGivenAsARectangleDoes) {
+    // The box of the pixels that differ from the background, and whether they lie alike about its centre.
+    struct Box {
+        int left = 1000, top = 1000, right = -1, bottom = -1;
+        bool symmetric = true;
+    };
+    auto boxOf = [](const std::vector<double>& pixels, int width, int height, double background) {
+        Box box;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (pixels[y * width + x] != background) {
+                    box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+                    box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+                }
+        for (int y = box.top; y <= box.bottom; ++y)
+            for (int x = box.left; x <= box.right; ++x) {
+                const bool on = pixels[y * width + x] != background;
+                box.symmetric = box.symmetric && on == (pixels[y * width + box.left + box.right - x] != background) &&
+                                on == (pixels[(box.top + box.bottom - y) * width + x] != background);
+            }
+        return box;
+    };
+    for (const long mode : {0L, 1L}) {
+        for (const auto& [width, height] : {std::pair{30L, 20L}, std::pair{29L, 19L}, std::pair{30L, 2L}}) {
+            const std::string what =
+                std::to_string(mode) + ": " + std::to_string(width) + " x " + std::to_string(height);
+            ComPtr<IDispatch> image = MakeImage(0, 40, 30, std::vector<double>(1200, 0));
+            ASSERT_EQ(Call(vision.Get(), "DrawOval",
+                           {Variant(image.Get()), Variant(image.Get()), 5L, 5L, width, height, short(mode), 255.0f})
+                          .Long(),
+                      0);
+            Box box = boxOf(Elements(Call(image.Get(), "ImageToArray")), 40, 30, 0);
+            EXPECT_EQ(box.left, 5) << what;
+            EXPECT_EQ(box.right, 5 + width - 1) << what;
+            EXPECT_EQ(box.top, 5) << what;
+            EXPECT_EQ(box.bottom, 5 + height - 1) << what;
+            EXPECT_TRUE(box.symmetric) << what;
+            // An overlay's oval, merged, covers the same pixels.
+            ComPtr<IDispatch> canvas = MakeImage(0, 40, 30, std::vector<double>(1200, 0));
+            Call(OverlayOf(canvas.Get()).Get(), "DrawOval",
+                 {Variant(Shape("CreateRkTavoOval", {5, 5, width, height}).Get()), mode, Variant(kRed)});
+            Call(OverlayOf(canvas.Get()).Get(), "Merge");
+            box = boxOf(Colours(canvas.Get()), 40, 30, 0);
+            EXPECT_EQ(box.left, 5) << what << " overlay";
+            EXPECT_EQ(box.right, 5 + width - 1) << what << " overlay";
+            EXPECT_EQ(box.top, 5) << what << " overlay";
+            EXPECT_EQ(box.bottom, 5 + height - 1) << what << " overlay";
+            EXPECT_TRUE(box.symmetric) << what << " overlay";
+        }
+    }
+}
