@@ -1,5 +1,7 @@
 #include "platform/automation/arguments.h"
 
+#include <cmath>
+
 namespace automation {
 
 const VARIANT* MissingArgument() {
@@ -18,6 +20,61 @@ bool IsMissing(const VARIANT* argument) {
     return v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND;
 }
 
+bool IsOmitted(const VARIANT* argument) { return argument->vt == VT_ERROR && argument->scode == DISP_E_PARAMNOTFOUND; }
+
+namespace {
+bool IsIntegerOrCurrency(VARTYPE vt) {
+    switch (vt) {
+        case VT_I1:
+        case VT_UI1:
+        case VT_I2:
+        case VT_UI2:
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_I8:
+        case VT_UI8:
+        case VT_CY:
+        case VT_DECIMAL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool HoldsNan(const VARIANT* v) {
+    switch (v->vt) {
+        case VT_R4:
+            return std::isnan(v->fltVal);
+        case VT_R8:
+        case VT_DATE:
+            return std::isnan(v->dblVal);
+        case VT_R4 | VT_BYREF:
+            return v->pfltVal && std::isnan(*v->pfltVal);
+        case VT_R8 | VT_BYREF:
+        case VT_DATE | VT_BYREF:
+            return v->pdblVal && std::isnan(*v->pdblVal);
+        case VT_VARIANT | VT_BYREF:
+            return v->pvarVal && HoldsNan(v->pvarVal);
+        default:
+            return false;
+    }
+}
+
+thread_local bool t_callFailed = false;
+}  // namespace
+
+HRESULT ChangeVariantType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt) {
+    if (IsIntegerOrCurrency(vt) && HoldsNan(src)) return DISP_E_OVERFLOW;
+    return VariantChangeType(dest, const_cast<VARIANT*>(src), flags, vt);
+}
+
+void ReportCallFailure() { t_callFailed = true; }
+CallFailureScope::CallFailureScope() : m_outer(std::exchange(t_callFailed, false)) {}
+CallFailureScope::~CallFailureScope() { t_callFailed = m_outer; }
+bool CallFailureScope::Failed() const { return t_callFailed; }
+
 const VARIANT* Dereference(const VARIANT* argument) {
     while (argument->vt == (VT_BYREF | VT_VARIANT) && argument->pvarVal) argument = argument->pvarVal;
     return argument;
@@ -30,7 +87,7 @@ VARIANT* Dereference(VARIANT* argument) {
 
 void Coerce(const VARIANT* argument, VARTYPE vt, VARIANT* out) {
     const VARIANT* v = Dereference(argument);
-    const HRESULT hr = VariantChangeType(out, const_cast<VARIANT*>(v), 0, vt);
+    const HRESULT hr = ChangeVariantType(out, v, 0, vt);
     if (FAILED(hr)) throw ArgumentError{hr};
 }
 
@@ -115,7 +172,7 @@ void Free(IDispatch*& value) {
 
 template <class T, VARTYPE Vt>
 OutputTraits<T, Vt>::Storage::Storage(VARIANT* argument) {
-    if (IsMissing(argument)) return;  // the body sees null
+    if (IsOmitted(argument)) return;  // the body sees null
     if (argument->vt == (Vt | VT_BYREF)) {
         direct = DirectPointer<T>(argument);
         return;

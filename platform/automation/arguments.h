@@ -17,7 +17,31 @@ struct ArgumentError {
 
 // The VARIANT that stands for an omitted argument.
 const VARIANT* MissingArgument();
+// An omitted argument, or a variable passed by reference that holds one: an optional value takes
+// its default.
 bool IsMissing(const VARIANT* argument);
+// An argument that the caller left out. A variable passed by reference is never omitted, whatever
+// it holds: an output of an earlier call may have left "no result" in it.
+bool IsOmitted(const VARIANT* argument);
+
+// VariantChangeType as the platform documents it: a NaN converted to an integer or a currency is an
+// overflow (some implementations return a saturated number and success).
+HRESULT ChangeVariantType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt);
+
+// A body that fails without raising (it returns an error number) says so, so that the caller's
+// output variables keep what they held. The dispatch opens a scope around each body.
+void ReportCallFailure();
+class CallFailureScope {
+  public:
+    CallFailureScope();
+    ~CallFailureScope();
+    CallFailureScope(const CallFailureScope&) = delete;
+    CallFailureScope& operator=(const CallFailureScope&) = delete;
+    bool Failed() const;
+
+  private:
+    bool m_outer;
+};
 
 // Follows VT_BYREF | VT_VARIANT to the caller's own VARIANT.
 const VARIANT* Dereference(const VARIANT* argument);
@@ -156,13 +180,14 @@ struct ArgTraits<VARIANT*> {
     static constexpr bool output = true;
     struct Storage {
         VARIANT* value;
-        explicit Storage(VARIANT* argument) : value(IsMissing(argument) ? nullptr : Dereference(argument)) {}
+        explicit Storage(VARIANT* argument) : value(IsOmitted(argument) ? nullptr : Dereference(argument)) {}
         VARIANT* Get() { return value; }
     };
 };
 
 // Typed outputs. The caller may pass a typed reference or, as scripts do, a VARIANT by reference:
-// the result is written back into that VARIANT. An omitted output reaches the body as null.
+// the result is written back into that VARIANT when the call succeeded. An omitted output reaches
+// the body as null.
 template <class T, VARTYPE Vt>
 struct OutputTraits {
     static constexpr VARTYPE vt = Vt | VT_BYREF;

@@ -164,6 +164,7 @@ void CallBody(const Invoker& invoker, CCmdTarget& target, [[maybe_unused]] VARIA
     auto& self = static_cast<typename Sig::Self&>(target);
     // Braced initialisation converts the arguments from left to right.
     std::tuple<StorageOf<A>...> storages{MakeStorage<A>(arguments, I)...};
+    const CallFailureScope failure;
     if constexpr (std::is_void_v<typename Sig::Result>) {
         if constexpr (Sig::isMember)
             (self.*body)(std::get<I>(storages).Get()...);
@@ -175,7 +176,7 @@ void CallBody(const Invoker& invoker, CCmdTarget& target, [[maybe_unused]] VARIA
         else
             Store(result, body(self, std::get<I>(storages).Get()...));
     }
-    (FinishStorage(std::get<I>(storages)), ...);
+    if (!failure.Failed()) (FinishStorage(std::get<I>(storages)), ...);
 }
 
 template <class F, class Tuple>

@@ -41,6 +41,7 @@ CTavoVisionCtrl::CTavoVisionCtrl() {
 
 long CTavoVisionCtrl::HandleError(long status) {
     if (status != 0 && m_exceptionOnError) RaiseVisionError(status);
+    if (status != 0) automation::ReportCallFailure();  // the caller's outputs keep their values
     return MapLibraryErrorToOwn(status);
 }
 
@@ -48,6 +49,7 @@ long CTavoVisionCtrl::Finish(long succeeded) { return succeeded ? 0 : HandleErro
 
 long CTavoVisionCtrl::OwnError(long number) {
     if (m_exceptionOnError) RaiseVisionError(number);
+    automation::ReportCallFailure();
     return number;
 }
 

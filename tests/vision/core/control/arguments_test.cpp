@@ -1,0 +1,139 @@
+// What a script passes to the vision control and gets back: output variables, conversions of numbers,
+// enumerations and the kinds of value that stand for an image.
+#include <cmath>
+#include <limits>
+
+#include "tests/vision/core/files/files_folder.h"
+#include "tests/vision/core/vision_fixture.h"
+
+using namespace test;
+using namespace vision_test;
+
+namespace {
+constexpr SCODE kWrongObject = static_cast<SCODE>(0x800A017C);
+constexpr long kMeasurementArea = 35;
+
+class VisionArguments : public VisionTest {};
+}  // namespace
+
+TEST_F(VisionArguments, AVariableThatHoldsNoResultIsAnOutputNotAMissingArgument) {
+    ComPtr<IDispatch> empty = MakeImage(0, 4, 3, std::vector<double>(12, 0));
+    ComPtr<IDispatch> particle = MakeImage(0, 4, 3, {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0});
+    Variant values;
+    Call(vision.Get(), "ParticleMeasurement", {Variant(empty.Get()), kMeasurementArea, Variant::ByRef(&values)});
+    ASSERT_EQ(values.Type(), VT_ERROR);
+    EXPECT_EQ(values.Get()->scode, DISP_E_PARAMNOTFOUND);
+    // The same variable again, now for an image with a particle of two pixels.
+    Call(vision.Get(), "ParticleMeasurement", {Variant(particle.Get()), kMeasurementArea, Variant::ByRef(&values)});
+    EXPECT_EQ(Elements(values), std::vector<double>{2});
+
+    // Typed outputs the same: variables left holding "no result" are filled.
+    TestFolder folder;
+    const std::string path = folder / "picture.png";
+    ASSERT_EQ(Call(vision.Get(), "WriteImage", {Variant(particle.Get()), path.c_str(), 4L}).Long(), 0);
+    Variant format = Variant::Missing(), bits = Variant::Missing(), width = Variant::Missing(),
+            height = Variant::Missing();
+    Call(vision.Get(), "GetFileInfo",
+         {path.c_str(), Variant::ByRef(&format), Variant::ByRef(&bits), Variant::ByRef(&width),
+          Variant::ByRef(&height)});
+    EXPECT_EQ(width.Type(), VT_I4);
+    EXPECT_EQ(width.Long(), 4);
+    EXPECT_EQ(height.Long(), 3);
+    // An output that is itself left out is still refused.
+    EXPECT_EQ(
+        Try(vision.Get(), "GetFileInfo",
+            {path.c_str(), Variant::Missing(), Variant::ByRef(&bits), Variant::ByRef(&width), Variant::ByRef(&height)})
+            .description,
+        "Value is illegal.");
+}
+
+TEST_F(VisionArguments, AFailedCallLeavesTheCallersOutputsAlone) {
+    TestFolder folder;
+    const std::string missing = folder / "missing.png";
+    Variant format(7L), bits("eight"), width(2.5), height;  // Empty
+    long typed = 11;
+    Variant typedHeight;
+    typedHeight.Get()->vt = VT_BYREF | VT_I4;
+    typedHeight.Get()->plVal = &typed;
+    for (const bool raise : {true, false}) {
+        Put(vision.Get(), "ExceptionOnError", raise);
+        for (Variant* last : {&height, &typedHeight}) {
+            const CallResult result =
+                Try(vision.Get(), "GetFileInfo",
+                    {missing.c_str(), Variant::ByRef(&format), Variant::ByRef(&bits), Variant::ByRef(&width),
+                     last == &height ? Variant::ByRef(&height) : typedHeight});
+            EXPECT_EQ(result.hr, raise ? DISP_E_EXCEPTION : S_OK);
+            if (!raise) {
+                EXPECT_EQ(result.value.Long(), -31022);
+            }
+            EXPECT_EQ(format.Type(), VT_I4);
+            EXPECT_EQ(format.Long(), 7);
+            EXPECT_EQ(bits.Text(), "eight");
+            EXPECT_EQ(width.Type(), VT_R8);
+            EXPECT_EQ(height.Type(), VT_EMPTY);
+            EXPECT_EQ(typed, 11);
+        }
+    }
+}
+
+TEST_F(VisionArguments, NumbersBeyondAnIntegerOverflowWhateverTheHost) {
+    // Rotate reads its interpolation through the optional reader, Resample2 its method as a typed
+    // long: the two conversion paths.
+    ComPtr<IDispatch> image = MakeImage(0, 2, 2, {1, 2, 3, 4});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const Variant& bad : {Variant(nan), Variant(infinity), Variant(-infinity), Variant(2147483648.0),
+                               Variant(-2147483649.0), Variant("1e20")}) {
+        // As singles too, where a single holds the same value: NaN and the infinities.
+        Variant single = bad;
+        if (bad.Get()->vt == VT_R8 && !std::isfinite(bad.Get()->dblVal)) {
+            single.Get()->vt = VT_R4;
+            single.Get()->fltVal = static_cast<float>(bad.Get()->dblVal);
+        }
+        for (const Variant& value : {bad, single}) {
+            Variant variable(value);
+            const CallResult optional =
+                Try(vision.Get(), "Rotate",
+                    {Variant(image.Get()), Variant(image.Get()), 0.0, 0L, Variant::ByRef(&variable)});
+            EXPECT_EQ(optional.hr, DISP_E_OVERFLOW) << bad.Text();
+            const CallResult typed =
+                Try(vision.Get(), "Resample2",
+                    {Variant(image.Get()), Variant(image.Get()), Variant::ByRef(&variable), 2L, 2L});
+            EXPECT_EQ(typed.hr, DISP_E_OVERFLOW) << bad.Text();
+            EXPECT_EQ(typed.argumentError, 2u);
+        }
+    }
+    // The largest integers still convert.
+    EXPECT_EQ(Try(vision.Get(), "Resample2", {Variant(image.Get()), Variant(image.Get()), 2147483647.0, 2L, 2L}).scode,
+              kWrongObject);
+}
+
+TEST_F(VisionArguments, EnumerationsAreCheckedOnTheirWholeValue) {
+    ComPtr<IDispatch> image = MakeImage(0, 2, 2, {1, 2, 3, 4});
+    ComPtr<IDispatch> annulus = Create("RkTavoAnnulus");
+    Call(annulus.Get(), "Initialize", {1.0, 1.0, 0.0, 1.0, 0.0, 0.0});
+    TestFolder folder;
+    const std::string path = folder / "out.tif";
+    struct Case {
+        const char* member;
+        std::vector<Variant> arguments;
+    };
+    for (const long value : {65536L, 65537L, -65536L}) {
+        const Case cases[] = {
+            {"Resample2", {Variant(image.Get()), Variant(image.Get()), value, 2L, 2L}},
+            {"Unwrap", {Variant(image.Get()), Variant(image.Get()), Variant(annulus.Get()), value}},
+            {"Unwrap", {Variant(image.Get()), Variant(image.Get()), Variant(annulus.Get()), 0L, value}},
+            {"Rotate", {Variant(image.Get()), Variant(image.Get()), 0.0, 0L, value}},
+            {"Rotate2", {Variant(image.Get()), Variant(image.Get()), 0.0, 0L, value}},
+            {"View3D",
+             {Variant(image.Get()), Variant(image.Get()), 0L, Variant::Missing(), Variant::Missing(),
+              Variant::Missing(), Variant::Missing(), Variant::Missing(), Variant::Missing(), value}},
+            {"WriteFile", {Variant(image.Get()), path.c_str(), value + 2}},
+        };
+        for (const Case& c : cases) {
+            const CallResult result = Try(vision.Get(), c.member, c.arguments);
+            EXPECT_EQ(result.scode, kWrongObject) << c.member << " " << value;
+            EXPECT_EQ(result.description, "Value not in enumeration.") << c.member << " " << value;
+        }
+    }
+}
