@@ -137,3 +137,26 @@ TEST_F(VisionArguments, EnumerationsAreCheckedOnTheirWholeValue) {
         }
     }
 }
+
+TEST_F(VisionArguments, ANumberOrATextPassedAsAnImageIsNoImage) {
+    ComPtr<IDispatch> image = MakeImage(0, 2, 1, {1, 2});
+    Variant number(3L), text("picture");
+    struct Case {
+        const char* member;
+        std::vector<Variant> arguments;
+    };
+    const Case cases[] = {
+        {"Threshold", {Variant(image.Get()), 5L}}, {"Threshold", {Variant(image.Get()), Variant::ByRef(&number)}},
+        {"FFT", {3L, Variant(image.Get())}},       {"FFT", {Variant::ByRef(&text), Variant(image.Get())}},
+        {"FFT", {2.5, Variant(image.Get())}},      {"Copy", {Variant(image.Get()), Array1D(VT_I4, {1, 2})}},
+    };
+    for (const Case& c : cases) {
+        const CallResult result = Try(vision.Get(), c.member, c.arguments);
+        ASSERT_EQ(result.hr, DISP_E_EXCEPTION) << c.member;
+        EXPECT_EQ(result.scode, static_cast<SCODE>(0x800A0005)) << c.member;
+        EXPECT_EQ(result.description, "Invalid Image object.") << c.member;
+        EXPECT_EQ(result.helpContext, 210u) << c.member;
+    }
+    // Object arguments of other classes keep the conversion's own refusal.
+    EXPECT_EQ(Try(vision.Get(), "Unwrap", {Variant(image.Get()), Variant(image.Get()), 3L}).hr, DISP_E_TYPEMISMATCH);
+}
