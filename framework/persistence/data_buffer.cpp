@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "framework/automation/variant.h"
 #include "framework/errors/errors.h"
@@ -258,11 +259,11 @@ HRESULT CDataBuffer::AssignSafeArray(VARTYPE sourceType, SAFEARRAY* source) {
     const USHORT dims = source->cDims;
     long long total = 1;
     for (USHORT d = 0; d < dims; ++d) total *= source->rgsabound[d].cElements;
-    if (total > 0x7FFFFFFF || dims > 2) return E_OUTOFMEMORY;
-    SAFEARRAYBOUND bounds[2];
+    if (total > 0x7FFFFFFF) return E_OUTOFMEMORY;
+    // Any number of dimensions is taken, with its lower bounds.
+    std::vector<SAFEARRAYBOUND> bounds(dims);
     for (USHORT d = 0; d < dims; ++d) bounds[d] = source->rgsabound[dims - 1 - d];  // stored right to left
-    // Lower bounds are kept.
-    m_array = SafeArrayCreate(type, dims, bounds);
+    m_array = SafeArrayCreate(type, dims, bounds.data());
     if (!m_array) return E_OUTOFMEMORY;
     m_ownsArray = true;
     m_dims = dims;
@@ -456,7 +457,8 @@ void CDataBuffer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext
 void CDataBuffer::Exchange(CPropExchange* exchange, CPersistContext* context) {
     CRkObject::Exchange(exchange, context);
     if (context->IsLoading()) Reset();
-    long type = m_type, dims = m_dims, count = m_count;
+    // A buffer of more than two dimensions is stored as its elements in order, in one dimension.
+    long type = m_type, dims = m_dims > 2 ? 1 : m_dims, count = m_count;
     context->PX_Long("Type", type, 0);
     context->PX_Long("m_cDims;", dims, 0);
     context->PX_Long("m_cElts", count, 0);

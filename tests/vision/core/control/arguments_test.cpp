@@ -160,3 +160,29 @@ TEST_F(VisionArguments, ANumberOrATextPassedAsAnImageIsNoImage) {
     // Object arguments of other classes keep the conversion's own refusal.
     EXPECT_EQ(Try(vision.Get(), "Unwrap", {Variant(image.Get()), Variant(image.Get()), 3L}).hr, DISP_E_TYPEMISMATCH);
 }
+
+TEST_F(VisionArguments, AnArrayOfThreeDimensionsIsTakenWhereAnyShapeIsAndRefusedWhereNot) {
+    // 2 x 2 x 2 elements 10 to 17 in memory order.
+    SAFEARRAYBOUND bounds[3] = {{2, 0}, {2, 0}, {2, 0}};
+    SAFEARRAY* array = SafeArrayCreate(VT_I4, 3, bounds);
+    long* elements = nullptr;
+    SafeArrayAccessData(array, reinterpret_cast<void**>(&elements));
+    for (long i = 0; i < 8; ++i) elements[i] = 10 + i;
+    SafeArrayUnaccessData(array);
+    VARIANT wrapped;
+    VariantInit(&wrapped);
+    wrapped.vt = VT_ARRAY | VT_I4;
+    wrapped.parray = array;
+    Variant cube(wrapped);
+    VariantClear(&wrapped);
+
+    // A lookup table takes every element in order; the entries past them keep their own value.
+    ComPtr<IDispatch> source = MakeImage(0, 4, 1, {0, 1, 7, 8});
+    ComPtr<IDispatch> dest = NewImage();
+    EXPECT_EQ(Call(vision.Get(), "UserLookup", {Variant(source.Get()), Variant(dest.Get()), cube}).Long(), 0);
+    EXPECT_EQ(Elements(Call(dest.Get(), "ImageToArray")), (std::vector<double>{10, 11, 17, 8}));
+    // Pixels want two dimensions, a line one: the invalid VARIANT type, not a memory error.
+    const SCODE invalidVariantType = static_cast<SCODE>(0x800A0000 + 30003);
+    EXPECT_EQ(Try(dest.Get(), "ArrayToImage", {cube}).scode, invalidVariantType);
+    EXPECT_EQ(Try(vision.Get(), "SetLine", {Variant(dest.Get()), 0L, 0L, 3L, 0L, cube}).scode, invalidVariantType);
+}
