@@ -91,6 +91,20 @@ void Coerce(const VARIANT* argument, VARTYPE vt, VARIANT* out) {
     if (FAILED(hr)) throw ArgumentError{hr};
 }
 
+ArgTraits<unsigned long>::Storage::Storage(VARIANT* argument) {
+    const VARIANT* v = Dereference(argument);
+    if (v->vt == VT_I4 || v->vt == VT_UI4) {
+        value = v->ulVal;
+        return;
+    }
+    VARIANT converted;
+    VariantInit(&converted);
+    HRESULT hr = ChangeVariantType(&converted, v, 0, VT_I4);
+    if (hr == DISP_E_OVERFLOW) hr = ChangeVariantType(&converted, v, 0, VT_UI4);  // above the Longs
+    if (FAILED(hr)) throw ArgumentError{hr};
+    value = converted.ulVal;
+}
+
 ArgTraits<const std::string&>::Storage::Storage(VARIANT* argument) {
     const VARIANT* v = Dereference(argument);
     if (v->vt == VT_BSTR) {
@@ -220,7 +234,7 @@ void StoreResult(VARIANT* result, double value) {
     if (result) result->vt = VT_R8, result->dblVal = value;
 }
 void StoreResult(VARIANT* result, unsigned long value) {
-    if (result) result->vt = VT_UI4, result->ulVal = value;
+    if (result) result->vt = VT_I4, result->lVal = static_cast<LONG>(value);
 }
 void StoreBoolResult(VARIANT* result, int value) {
     if (result) result->vt = VT_BOOL, result->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;

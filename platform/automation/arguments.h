@@ -80,7 +80,6 @@ inline short ReadShort(const VARIANT& v) { return v.iVal; }
 inline unsigned char ReadByte(const VARIANT& v) { return v.bVal; }
 inline float ReadFloat(const VARIANT& v) { return v.fltVal; }
 inline double ReadDouble(const VARIANT& v) { return v.dblVal; }
-inline unsigned long ReadUlong(const VARIANT& v) { return v.ulVal; }
 
 template <>
 struct ArgTraits<long> : ScalarTraits<long, VT_I4, ReadLong> {};
@@ -92,8 +91,18 @@ template <>
 struct ArgTraits<float> : ScalarTraits<float, VT_R4, ReadFloat> {};
 template <>
 struct ArgTraits<double> : ScalarTraits<double, VT_R8, ReadDouble> {};
+// Unsigned 32-bit values (colours among them) travel as VT_I4, which every host can hold: the body
+// receives the bits of a Long, or a number up to 4294967295.
 template <>
-struct ArgTraits<unsigned long> : ScalarTraits<unsigned long, VT_UI4, ReadUlong> {};
+struct ArgTraits<unsigned long> {
+    static constexpr VARTYPE vt = VT_I4;
+    static constexpr bool output = false;
+    struct Storage {
+        unsigned long value;
+        explicit Storage(VARIANT* argument);
+        unsigned long Get() { return value; }
+    };
+};
 
 // BOOL (int): VT_BOOL in the type library; the body receives 0 or 1.
 template <>
@@ -277,7 +286,7 @@ struct ResultTraits<double> {
 };
 template <>
 struct ResultTraits<unsigned long> {
-    static constexpr VARTYPE vt = VT_UI4;
+    static constexpr VARTYPE vt = VT_I4;  // the bits, as a Long
 };
 template <>
 struct ResultTraits<int> {

@@ -186,3 +186,67 @@ TEST_F(VisionArguments, AnArrayOfThreeDimensionsIsTakenWhereAnyShapeIsAndRefused
     EXPECT_EQ(Try(dest.Get(), "ArrayToImage", {cube}).scode, invalidVariantType);
     EXPECT_EQ(Try(vision.Get(), "SetLine", {Variant(dest.Get()), 0L, 0L, 3L, 0L, cube}).scode, invalidVariantType);
 }
+
+TEST_F(VisionArguments, ClipboardFlagsAreBooleans) {
+    ComPtr<IDispatch> image = MakeImage(0, 2, 1, {1, 2});
+    ASSERT_EQ(Call(vision.Get(), "WriteImageToClipboard", {Variant(image.Get())}).Long(), 0);
+    ComPtr<IDispatch> read = NewImage();
+    Variant has, table, clip;
+    Call(vision.Get(), "ReadImageFromClipboard", {Variant(read.Get()), Variant::ByRef(&has)});
+    Call(vision.Get(), "ClipboardToImage", {Variant(read.Get()), Variant::ByRef(&table), Variant::ByRef(&clip)});
+    for (const Variant* flag : {&has, &clip}) {
+        EXPECT_EQ(flag->Type(), VT_BOOL);
+        EXPECT_EQ(flag->Get()->boolVal, VARIANT_TRUE);
+    }
+}
+
+TEST_F(VisionArguments, ColoursAndOtherUnsignedValuesAreLongs) {
+    ComPtr<IDispatch> image = MakeImage(0, 2, 1, {1, 2});
+    ComPtr<IDispatch> overlay = AsObject(Call(AsObject(Get(image.Get(), "Overlays")).Get(), "Item", {Variant(1L)}));
+    ComPtr<IDispatch> text = AsObject(Call(vision.Get(), "CreateRkTavoTextOptions"));
+    // A system colour as a Long, and every bit set written as a number above the Longs.
+    const std::pair<Variant, long> cases[] = {{Variant(0x123456L), 0x123456},
+                                              {Variant(static_cast<long>(0x80000005)), static_cast<long>(0x80000005)},
+                                              {Variant(4294967295.0), -1}};
+    for (const auto& [value, expected] : cases) {
+        Put(overlay.Get(), "DefaultColor", value);
+        const Variant read = Get(overlay.Get(), "DefaultColor");
+        EXPECT_EQ(read.Type(), VT_I4);
+        EXPECT_EQ(read.Long(), expected);
+    }
+    EXPECT_EQ(Get(text.Get(), "ForeColor").Type(), VT_I4);
+    EXPECT_EQ(TryPut(overlay.Get(), "DefaultColor", 4294967296.0).hr, DISP_E_OVERFLOW);
+
+    // No member of the type library takes or gives an unsigned 32-bit value.
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(ProductModule(), path, MAX_PATH);
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ(LoadTypeLibEx(path, REGKIND_NONE, library.Put()), S_OK);
+    std::vector<std::string> unsigned32;
+    for (UINT t = 0; t < library->GetTypeInfoCount(); ++t) {
+        ComPtr<ITypeInfo> info;
+        library->GetTypeInfo(t, info.Put());
+        TYPEATTR* attributes = nullptr;
+        info->GetTypeAttr(&attributes);
+        for (UINT f = 0; f < attributes->cFuncs; ++f) {
+            FUNCDESC* function = nullptr;
+            info->GetFuncDesc(f, &function);
+            // IUnknown's and IDispatch's own members are restricted.
+            const bool own = !(function->wFuncFlags & FUNCFLAG_FRESTRICTED);
+            bool found = own && function->elemdescFunc.tdesc.vt == VT_UI4;
+            for (SHORT p = 0; p < function->cParams; ++p) {
+                const TYPEDESC& type = function->lprgelemdescParam[p].tdesc;
+                found = found || (own && (type.vt == VT_UI4 || (type.vt == VT_PTR && type.lptdesc->vt == VT_UI4)));
+            }
+            if (found) {
+                BSTR name = nullptr;
+                info->GetDocumentation(function->memid, &name, nullptr, nullptr, nullptr);
+                unsigned32.push_back(Variant(std::wstring(name)).Text());
+                SysFreeString(name);
+            }
+            info->ReleaseFuncDesc(function);
+        }
+        info->ReleaseTypeAttr(attributes);
+    }
+    EXPECT_EQ(unsigned32, std::vector<std::string>{});
+}
