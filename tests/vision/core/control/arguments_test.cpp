@@ -250,3 +250,25 @@ TEST_F(VisionArguments, ColoursAndOtherUnsignedValuesAreLongs) {
     }
     EXPECT_EQ(unsigned32, std::vector<std::string>{});
 }
+
+TEST_F(VisionArguments, EnumerationPropertiesAreCheckedOnTheirWholeValue) {
+    ComPtr<IDispatch> info = AsObject(Call(vision.Get(), "CreateRkTavoFileInformation"));
+    ComPtr<IDispatch> classifier = AsObject(Call(vision.Get(), "CreateRkTavoParticleClassifier"));
+    ComPtr<IDispatch> preprocessing = AsObject(Get(classifier.Get(), "PreprocessingOptions"));
+    const struct {
+        IDispatch* object;
+        const char* property;
+        long last;
+    } cases[] = {{info.Get(), "ImageType", 7},
+                 {preprocessing.Get(), "AutoThresholdMethod", 4},
+                 {preprocessing.Get(), "ParticleType", 1}};
+    for (const auto& c : cases) {
+        Put(c.object, c.property, c.last);
+        for (const long value : {c.last + 1, c.last + 65536, -65536L}) {
+            const CallResult result = TryPut(c.object, c.property, value);
+            EXPECT_EQ(result.scode, kWrongObject) << c.property << " " << value;
+            EXPECT_EQ(result.description, "Value not in enumeration.") << c.property << " " << value;
+        }
+        EXPECT_EQ(Get(c.object, c.property).Long(), c.last) << c.property;
+    }
+}
