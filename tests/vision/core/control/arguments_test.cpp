@@ -272,3 +272,14 @@ TEST_F(VisionArguments, EnumerationPropertiesAreCheckedOnTheirWholeValue) {
         EXPECT_EQ(Get(c.object, c.property).Long(), c.last) << c.property;
     }
 }
+
+TEST_F(VisionArguments, AnImageIsClearWhenAllItsPixelsAreZero) {
+    // U8, I16, SGL, RGB32 and U16: a 5 x 3 image of zeros is clear, one pixel of 1 makes it not.
+    for (const short type : {0, 1, 2, 4, 7}) {
+        std::vector<double> pixels(15, 0);
+        EXPECT_TRUE(Get(MakeImage(type, 5, 3, pixels).Get(), "IsClear").Bool()) << type;
+        pixels[13] = 1;
+        EXPECT_FALSE(Get(MakeImage(type, 5, 3, pixels).Get(), "IsClear").Bool()) << type;
+    }
+    EXPECT_TRUE(Get(NewImage().Get(), "IsClear").Bool());  // no pixels at all
+}
