@@ -283,3 +283,28 @@ TEST_F(VisionArguments, AnImageIsClearWhenAllItsPixelsAreZero) {
     }
     EXPECT_TRUE(Get(NewImage().Get(), "IsClear").Bool());  // no pixels at all
 }
+
+TEST_F(VisionArguments, DriverErrorsAndEveryShortVisionErrorHaveTheirTexts) {
+    // A driver text loses its bracketed name and starts with a capital.
+    EXPECT_EQ(Call(vision.Get(), "GetErrorText", {-30808L}).Text(),
+              "\n\nCan't perform request - acquisition in progress");
+    const CallResult raised = Try(vision.Get(), "RaiseError", {-30808L});
+    EXPECT_EQ(raised.scode, static_cast<SCODE>(0x800A0000 + 30808));
+    EXPECT_EQ(raised.description, "\n\nCan't perform request - acquisition in progress");
+    EXPECT_EQ(raised.helpContext, 501u);
+    EXPECT_EQ(Call(vision.Get(), "GetErrorText", {-30807L}).Text(),
+              "\n\nTimeout: the frame or signal did not come in time");
+    const struct {
+        long number;
+        const char* text;
+    } vision[] = {{-31001, "System error"},
+                  {-31012, "Unable to open driver"},
+                  {-31039, "Bad number of classes"},
+                  {-31052, "Bad complex plane"}};
+    for (const auto& c : vision)
+        EXPECT_EQ(Call(this->vision.Get(), "GetErrorText", {c.number}).Text(), std::string("\n\n") + c.text);
+    for (long number = -31001; number >= -31052; --number)
+        EXPECT_NE(Call(this->vision.Get(), "GetErrorText", {number}).Text(),
+                  "\n\nNo error text exists for this error number.")
+            << number;
+}
