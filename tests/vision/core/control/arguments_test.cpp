@@ -308,3 +308,18 @@ TEST_F(VisionArguments, DriverErrorsAndEveryShortVisionErrorHaveTheirTexts) {
                   "\n\nNo error text exists for this error number.")
             << number;
 }
+
+TEST_F(VisionArguments, EveryControlGivesItsOwnDispatchByName) {
+    for (const char* progId :
+         {"RkTavoControlsLib.RkTavoVision.1", "RkTavoControlsLib.RkTavo.1", "RkTavoControlsLib.RkTavoViewer.1"}) {
+        ComPtr<IDispatch> control = Create(progId);
+        ComPtr<IDispatch> own = AsObject(Call(control.Get(), "GetRkDispatch"));
+        ASSERT_TRUE(own) << progId;
+        EXPECT_EQ(AsObject(Call(control.Get(), "GetRkDispatch")).Get(), own.Get()) << progId;
+        ComPtr<IUnknown> a, b;
+        control->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(a.Put()));
+        own->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(b.Put()));
+        EXPECT_EQ(a.Get(), b.Get()) << progId;
+    }
+    EXPECT_EQ(DispidOf(vision.Get(), "MakeArc"), 279);  // the vision control's own number 279
+}
