@@ -323,3 +323,22 @@ TEST_F(VisionArguments, EveryControlGivesItsOwnDispatchByName) {
     }
     EXPECT_EQ(DispidOf(vision.Get(), "MakeArc"), 279);  // the vision control's own number 279
 }
+
+TEST_F(VisionArguments, HelpStringsAreTheOnesTheTypeLibraryQuotes) {
+    auto help = [](IDispatch* object, const char* member) {
+        ComPtr<ITypeInfo> info;
+        object->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put());
+        BSTR text = nullptr;
+        if (info) info->GetDocumentation(DispidOf(object, member), nullptr, &text, nullptr, nullptr);
+        const std::string result = text ? Variant(std::wstring(text)).Text() : std::string();
+        SysFreeString(text);
+        return result;
+    };
+    EXPECT_EQ(help(vision.Get(), "ColorValueConversion"),
+              "<strong>Obsolete</strong>&#8212;Use    instead. Maps the value of a color in one color mode into the "
+              "value of the same color in another color mode.");
+    ComPtr<IDispatch> regions = Create("RkTavoRegions");
+    EXPECT_EQ(help(regions.Get(), "TransformRegions"),
+              "Obsolete - Use RkTavoVision.TransformRegions instead.Rotates and translates regions in the Regions "
+              "collection. Use this method to transform an ROI from one coordinate system to another.");
+}
