@@ -231,10 +231,32 @@ void CDataBuffer::AllocLikeVariant(VARTYPE type, const VARIANT* value) {
         Create(type, 1);
         return;
     }
-    if (array->cDims == 2)
-        Create(type, array->rgsabound[1].cElements, array->rgsabound[0].cElements);
-    else
-        Create(type, array->rgsabound[0].cElements);
+    m_type = type;
+    m_elementSize = ElementSize(type);
+    const HRESULT hr = CreateShapedLike(array, false);
+    if (FAILED(hr)) {
+        Reset();
+        ThrowMemoryException();
+    }
+}
+
+HRESULT CDataBuffer::CreateShapedLike(const SAFEARRAY* source, bool keepLowerBounds) {
+    const USHORT dims = source->cDims;
+    long long total = 1;
+    for (USHORT d = 0; d < dims; ++d) total *= source->rgsabound[d].cElements;
+    if (total > 0x7FFFFFFF) return E_OUTOFMEMORY;
+    std::vector<SAFEARRAYBOUND> bounds(dims);
+    for (USHORT d = 0; d < dims; ++d) {
+        bounds[d] = source->rgsabound[dims - 1 - d];  // stored right to left
+        if (!keepLowerBounds) bounds[d].lLbound = 0;
+    }
+    m_array = SafeArrayCreate(m_type, dims, bounds.data());
+    if (!m_array) return E_OUTOFMEMORY;
+    m_ownsArray = true;
+    m_dims = dims;
+    m_count = static_cast<long>(total);
+    m_allocated = m_count ? m_count : 1;
+    return S_OK;
 }
 
 HRESULT CDataBuffer::AssignVariant(const VARIANT* value) {
@@ -256,22 +278,12 @@ HRESULT CDataBuffer::AssignSafeArray(VARTYPE sourceType, SAFEARRAY* source) {
     m_type = type;
     m_elementSize = ElementSize(type);
     if (IsPointerType(type) || m_elementSize == 0) return DISP_E_TYPEMISMATCH;
-    const USHORT dims = source->cDims;
-    long long total = 1;
-    for (USHORT d = 0; d < dims; ++d) total *= source->rgsabound[d].cElements;
-    if (total > 0x7FFFFFFF) return E_OUTOFMEMORY;
     // Any number of dimensions is taken, with its lower bounds.
-    std::vector<SAFEARRAYBOUND> bounds(dims);
-    for (USHORT d = 0; d < dims; ++d) bounds[d] = source->rgsabound[dims - 1 - d];  // stored right to left
-    m_array = SafeArrayCreate(type, dims, bounds.data());
-    if (!m_array) return E_OUTOFMEMORY;
-    m_ownsArray = true;
-    m_dims = dims;
-    m_count = static_cast<long>(total);
-    m_allocated = m_count ? m_count : 1;
-    if (total == 0) return S_OK;
+    HRESULT hr = CreateShapedLike(source, true);
+    if (FAILED(hr)) return hr;
+    if (m_count == 0) return S_OK;
     void* data = nullptr;
-    HRESULT hr = SafeArrayAccessData(source, &data);
+    hr = SafeArrayAccessData(source, &data);
     if (FAILED(hr)) return hr;
     // Elements are converted in place: the logical count already matches.
     const long count = m_count;

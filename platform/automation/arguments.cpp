@@ -169,6 +169,25 @@ IDispatch** DirectPointer<IDispatch*>(VARIANT* v) {
     return v->ppdispVal;
 }
 
+template <class T>
+T Read(const VARIANT& v);
+template <>
+long Read<long>(const VARIANT& v) {
+    return v.lVal;
+}
+template <>
+short Read<short>(const VARIANT& v) {
+    return v.iVal;
+}
+template <>
+float Read<float>(const VARIANT& v) {
+    return v.fltVal;
+}
+template <>
+double Read<double>(const VARIANT& v) {
+    return v.dblVal;
+}
+
 void Assign(VARIANT* target, long value) { target->lVal = value; }
 void Assign(VARIANT* target, short value) { target->iVal = value; }
 void Assign(VARIANT* target, float value) { target->fltVal = value; }
@@ -194,11 +213,17 @@ OutputTraits<T, Vt>::Storage::Storage(VARIANT* argument) {
     VARIANT* v = Dereference(argument);
     if (v != argument) target = v;  // a VARIANT by reference: written back after the call
     hasTemporary = true;
+    if constexpr (std::is_arithmetic_v<T>) {
+        VARIANT converted;
+        VariantInit(&converted);
+        if (target && SUCCEEDED(ChangeVariantType(&converted, target, 0, Vt))) value = initial = Read<T>(converted);
+    }
 }
 
 template <class T, VARTYPE Vt>
-void OutputTraits<T, Vt>::Storage::Finish() {
+void OutputTraits<T, Vt>::Storage::Finish(bool callFailed) {
     if (!hasTemporary || !target) return;
+    if (callFailed && value == initial) return;  // the body wrote nothing
     VariantClear(target);
     target->vt = Vt;
     Assign(target, value);  // the VARIANT takes over a string or an interface

@@ -195,8 +195,10 @@ struct ArgTraits<VARIANT*> {
 };
 
 // Typed outputs. The caller may pass a typed reference or, as scripts do, a VARIANT by reference:
-// the result is written back into that VARIANT when the call succeeded. An omitted output reaches
-// the body as null.
+// the result is written back into that VARIANT. A call that failed writes back only what its body
+// wrote, as it does through a typed reference: a number starts as the caller's own value and goes
+// back when it changed, a text or an object when the body gave one. An omitted output reaches the
+// body as null.
 template <class T, VARTYPE Vt>
 struct OutputTraits {
     static constexpr VARTYPE vt = Vt | VT_BYREF;
@@ -205,18 +207,21 @@ struct OutputTraits {
         T* direct = nullptr;
         VARIANT* target = nullptr;  // a VARIANT that receives the value after the call
         T value{};
+        T initial{};  // what the body found in `value`
         bool hasTemporary = false;
         explicit Storage(VARIANT* argument);
         Storage(Storage&& other) noexcept
             : direct(other.direct),
               target(other.target),
               value(std::move(other.value)),
+              initial(other.initial),
               hasTemporary(other.hasTemporary) {
             other.target = nullptr;
+            other.value = T{};
         }
         ~Storage();
         T* Get() { return hasTemporary ? &value : direct; }
-        void Finish();  // after the body returned: the value goes to the caller
+        void Finish(bool callFailed);  // after the body returned: the value goes to the caller
     };
 };
 template <>

@@ -157,8 +157,8 @@ StorageOf<A> MakeStorage(const Invoker& invoker, VARIANT** arguments, size_t ind
 }
 
 template <class S>
-void FinishStorage(S& storage) {
-    if constexpr (requires { storage.Finish(); }) storage.Finish();
+void FinishStorage(S& storage, bool callFailed) {
+    if constexpr (requires { storage.Finish(callFailed); }) storage.Finish(callFailed);
 }
 
 template <class F, class... A, size_t... I>
@@ -182,7 +182,7 @@ void CallBody(const Invoker& invoker, CCmdTarget& target, [[maybe_unused]] VARIA
         else
             Store(result, body(self, std::get<I>(storages).Get()...));
     }
-    if (!failure.Failed()) (FinishStorage(std::get<I>(storages)), ...);
+    (FinishStorage(std::get<I>(storages), failure.Failed()), ...);
 }
 
 template <class F, class Tuple>

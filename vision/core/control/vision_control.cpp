@@ -43,7 +43,7 @@ CTavoVisionCtrl::CTavoVisionCtrl() {
 
 long CTavoVisionCtrl::HandleError(long status) {
     if (status != 0 && m_exceptionOnError) RaiseVisionError(status);
-    if (status != 0) automation::ReportCallFailure();  // the caller's outputs keep their values
+    if (status < 0) automation::ReportCallFailure();  // the caller's outputs keep their values; a warning is none
     return MapLibraryErrorToOwn(status);
 }
 

@@ -181,6 +181,15 @@ TEST_F(VisionArguments, AnArrayOfThreeDimensionsIsTakenWhereAnyShapeIsAndRefused
     ComPtr<IDispatch> dest = NewImage();
     EXPECT_EQ(Call(vision.Get(), "UserLookup", {Variant(source.Get()), Variant(dest.Get()), cube}).Long(), 0);
     EXPECT_EQ(Elements(Call(dest.Get(), "ImageToArray")), (std::vector<double>{10, 11, 17, 8}));
+    // Colours keep their shape, every element converted.
+    Variant red, green, blue;
+    EXPECT_EQ(Call(vision.Get(), "IntegerToColorValue",
+                   {cube, 0L, Variant::ByRef(&red), Variant::ByRef(&green), Variant::ByRef(&blue)})
+                  .Long(),
+              0);
+    EXPECT_EQ(SafeArrayGetDim(red.Get()->parray), 3u);
+    EXPECT_EQ(Elements(red), (std::vector<double>{10, 11, 12, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(Elements(blue), std::vector<double>(8, 0));
     // Pixels want two dimensions, a line one: the invalid VARIANT type, not a memory error.
     const SCODE invalidVariantType = static_cast<SCODE>(0x800A0000 + 30003);
     EXPECT_EQ(Try(dest.Get(), "ArrayToImage", {cube}).scode, invalidVariantType);
