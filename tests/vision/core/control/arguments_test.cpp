@@ -264,13 +264,16 @@ TEST_F(VisionArguments, EnumerationPropertiesAreCheckedOnTheirWholeValue) {
     ComPtr<IDispatch> info = AsObject(Call(vision.Get(), "CreateRkTavoFileInformation"));
     ComPtr<IDispatch> classifier = AsObject(Call(vision.Get(), "CreateRkTavoParticleClassifier"));
     ComPtr<IDispatch> preprocessing = AsObject(Get(classifier.Get(), "PreprocessingOptions"));
+    ComPtr<IDispatch> engine = Create("RkTavoNearestNeighborEngineOptions");
     const struct {
         IDispatch* object;
         const char* property;
         long last;
     } cases[] = {{info.Get(), "ImageType", 7},
                  {preprocessing.Get(), "AutoThresholdMethod", 4},
-                 {preprocessing.Get(), "ParticleType", 1}};
+                 {preprocessing.Get(), "ParticleType", 1},
+                 {engine.Get(), "Method", 2},
+                 {engine.Get(), "Metric", 2}};
     for (const auto& c : cases) {
         Put(c.object, c.property, c.last);
         for (const long value : {c.last + 1, c.last + 65536, -65536L}) {
