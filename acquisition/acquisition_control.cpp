@@ -106,6 +106,7 @@ long CTavoCtrl::MethodTail(long status) {
         }
         RaiseVisionError(status, description, nullptr);
     }
+    if (status < 0) automation::ReportCallFailure();  // the caller's outputs keep their values
     return MapLibraryErrorToOwn(status);
 }
 

@@ -19,7 +19,7 @@ long ReadPolarity(const VARIANT* value) {
     if (given->vt == VT_BOOL) return given->boolVal ? kTavoActiveLow : kTavoActiveHigh;
     VARIANT number;
     VariantInit(&number);
-    ThrowOleExceptionIfFailed(VariantChangeType(&number, const_cast<VARIANT*>(given), 0, VT_I4));
+    ThrowOleExceptionIfFailed(automation::ChangeVariantType(&number, given, 0, VT_I4));
     if (number.lVal != kTavoActiveHigh && number.lVal != kTavoActiveLow)
         RaiseError(kScodeWrongObject, kStrValueNotInEnumeration, -1);
     return number.lVal;

@@ -165,7 +165,7 @@ double CRkTavoTask::GetAttribute(long attribute, BOOL typeUInt) {
 long CRkTavoTask::SetAttribute(long attribute, BOOL typeUInt, const VARIANT* value) {
     VARIANT number;
     VariantInit(&number);
-    ThrowOleExceptionIfFailed(VariantChangeType(&number, const_cast<VARIANT*>(value), 0, VT_R8));
+    ThrowOleExceptionIfFailed(automation::ChangeVariantType(&number, value, 0, VT_R8));
     double converted = number.dblVal;
     long status = Session().IsOpen() ? 0 : OpenSession();
     if (status >= 0) {

@@ -24,7 +24,7 @@ BOOL ParseDateTimeText(const std::string& text, double* value) {
 }
 
 HRESULT ChangeTypeEx(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt) {
-    const HRESULT hr = VariantChangeType(dest, const_cast<VARIANT*>(src), flags, vt);
+    const HRESULT hr = automation::ChangeVariantType(dest, src, flags, vt);
     if (SUCCEEDED(hr)) return hr;
     const VARIANT* text = DerefVariant(src);
     BSTR bstr = text->vt == VT_BSTR                                  ? text->bstrVal
@@ -37,7 +37,7 @@ HRESULT ChangeTypeEx(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt
     VariantInit(&number);
     number.vt = VT_R8;
     number.dblVal = date;
-    if (FAILED(VariantChangeType(&number, &number, flags, vt))) return hr;
+    if (FAILED(automation::ChangeVariantType(&number, &number, flags, vt))) return hr;
     VariantClear(dest);
     *dest = number;
     return S_OK;

@@ -42,8 +42,9 @@ CRkGuiOleControl::~CRkGuiOleControl() {
     if (m_accelerators) DestroyAcceleratorTable(m_accelerators);
 }
 
-// The run-time copy while one exists, else the design model.
-CRkGuiObject* CRkGuiOleControl::GetGuiRoot() { return dynamic_cast<CRkGuiObject*>(GetRuntimeRootObject()); }
+// The design model: a run-time copy that a property page edits shows only in the page's preview until
+// it is applied.
+CRkGuiObject* CRkGuiOleControl::GetGuiRoot() { return dynamic_cast<CRkGuiObject*>(GetRootObject(FALSE)); }
 
 // ---- Invalidation ----
 

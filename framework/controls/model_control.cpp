@@ -332,9 +332,15 @@ CRkSimpleOleControl* CRkOleControl::ControlFromDispatch(IDispatch* dispatch, con
         VARIANT result;
         VariantInit(&result);
         DISPPARAMS none{};
-        constexpr DISPID kGetRkDispatch = 279;
+        // GetRkDispatch has number 279 on every control but the vision control, whose 279 is a method of
+        // its own: the name finds it on each, also through a container's wrapper.
+        DISPID getRkDispatch = 279;
+        wchar_t memberName[] = L"GetRkDispatch";
+        LPOLESTR names[] = {memberName};
+        if (FAILED(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &getRkDispatch)))
+            getRkDispatch = 279;
         if (SUCCEEDED(
-                dispatch->Invoke(kGetRkDispatch, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr)) &&
+                dispatch->Invoke(getRkDispatch, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr)) &&
             result.vt == VT_DISPATCH && result.pdispVal) {
             IGetCRkSimpleOleControl* getter = nullptr;
             if (SUCCEEDED(

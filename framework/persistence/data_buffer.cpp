@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "framework/automation/variant.h"
 #include "framework/errors/errors.h"
@@ -230,10 +231,32 @@ void CDataBuffer::AllocLikeVariant(VARTYPE type, const VARIANT* value) {
         Create(type, 1);
         return;
     }
-    if (array->cDims == 2)
-        Create(type, array->rgsabound[1].cElements, array->rgsabound[0].cElements);
-    else
-        Create(type, array->rgsabound[0].cElements);
+    m_type = type;
+    m_elementSize = ElementSize(type);
+    const HRESULT hr = CreateShapedLike(array, false);
+    if (FAILED(hr)) {
+        Reset();
+        ThrowMemoryException();
+    }
+}
+
+HRESULT CDataBuffer::CreateShapedLike(const SAFEARRAY* source, bool keepLowerBounds) {
+    const USHORT dims = source->cDims;
+    long long total = 1;
+    for (USHORT d = 0; d < dims; ++d) total *= source->rgsabound[d].cElements;
+    if (total > 0x7FFFFFFF) return E_OUTOFMEMORY;
+    std::vector<SAFEARRAYBOUND> bounds(dims);
+    for (USHORT d = 0; d < dims; ++d) {
+        bounds[d] = source->rgsabound[dims - 1 - d];  // stored right to left
+        if (!keepLowerBounds) bounds[d].lLbound = 0;
+    }
+    m_array = SafeArrayCreate(m_type, dims, bounds.data());
+    if (!m_array) return E_OUTOFMEMORY;
+    m_ownsArray = true;
+    m_dims = dims;
+    m_count = static_cast<long>(total);
+    m_allocated = m_count ? m_count : 1;
+    return S_OK;
 }
 
 HRESULT CDataBuffer::AssignVariant(const VARIANT* value) {
@@ -255,22 +278,12 @@ HRESULT CDataBuffer::AssignSafeArray(VARTYPE sourceType, SAFEARRAY* source) {
     m_type = type;
     m_elementSize = ElementSize(type);
     if (IsPointerType(type) || m_elementSize == 0) return DISP_E_TYPEMISMATCH;
-    const USHORT dims = source->cDims;
-    long long total = 1;
-    for (USHORT d = 0; d < dims; ++d) total *= source->rgsabound[d].cElements;
-    if (total > 0x7FFFFFFF || dims > 2) return E_OUTOFMEMORY;
-    SAFEARRAYBOUND bounds[2];
-    for (USHORT d = 0; d < dims; ++d) bounds[d] = source->rgsabound[dims - 1 - d];  // stored right to left
-    // Lower bounds are kept.
-    m_array = SafeArrayCreate(type, dims, bounds);
-    if (!m_array) return E_OUTOFMEMORY;
-    m_ownsArray = true;
-    m_dims = dims;
-    m_count = static_cast<long>(total);
-    m_allocated = m_count ? m_count : 1;
-    if (total == 0) return S_OK;
+    // Any number of dimensions is taken, with its lower bounds.
+    HRESULT hr = CreateShapedLike(source, true);
+    if (FAILED(hr)) return hr;
+    if (m_count == 0) return S_OK;
     void* data = nullptr;
-    HRESULT hr = SafeArrayAccessData(source, &data);
+    hr = SafeArrayAccessData(source, &data);
     if (FAILED(hr)) return hr;
     // Elements are converted in place: the logical count already matches.
     const long count = m_count;
@@ -456,7 +469,8 @@ void CDataBuffer::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext
 void CDataBuffer::Exchange(CPropExchange* exchange, CPersistContext* context) {
     CRkObject::Exchange(exchange, context);
     if (context->IsLoading()) Reset();
-    long type = m_type, dims = m_dims, count = m_count;
+    // A buffer of more than two dimensions is stored as its elements in order, in one dimension.
+    long type = m_type, dims = m_dims > 2 ? 1 : m_dims, count = m_count;
     context->PX_Long("Type", type, 0);
     context->PX_Long("m_cDims;", dims, 0);
     context->PX_Long("m_cElts", count, 0);

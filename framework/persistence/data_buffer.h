@@ -45,6 +45,9 @@ class CDataBuffer : public CRkObject {
 
   private:
     HRESULT ConvertElements(VARTYPE sourceType, const BYTE* source, long stride, long count);
+    // A new array of the buffer's type with the dimensions of `source`, of any number; its lower
+    // bounds are kept or 0.
+    HRESULT CreateShapedLike(const SAFEARRAY* source, bool keepLowerBounds);
 
     SAFEARRAY* m_array = nullptr;
     long m_count = 0;

@@ -1,5 +1,7 @@
 #include "platform/automation/arguments.h"
 
+#include <cmath>
+
 namespace automation {
 
 const VARIANT* MissingArgument() {
@@ -18,6 +20,61 @@ bool IsMissing(const VARIANT* argument) {
     return v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND;
 }
 
+bool IsOmitted(const VARIANT* argument) { return argument->vt == VT_ERROR && argument->scode == DISP_E_PARAMNOTFOUND; }
+
+namespace {
+bool IsIntegerOrCurrency(VARTYPE vt) {
+    switch (vt) {
+        case VT_I1:
+        case VT_UI1:
+        case VT_I2:
+        case VT_UI2:
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_I8:
+        case VT_UI8:
+        case VT_CY:
+        case VT_DECIMAL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool HoldsNan(const VARIANT* v) {
+    switch (v->vt) {
+        case VT_R4:
+            return std::isnan(v->fltVal);
+        case VT_R8:
+        case VT_DATE:
+            return std::isnan(v->dblVal);
+        case VT_R4 | VT_BYREF:
+            return v->pfltVal && std::isnan(*v->pfltVal);
+        case VT_R8 | VT_BYREF:
+        case VT_DATE | VT_BYREF:
+            return v->pdblVal && std::isnan(*v->pdblVal);
+        case VT_VARIANT | VT_BYREF:
+            return v->pvarVal && HoldsNan(v->pvarVal);
+        default:
+            return false;
+    }
+}
+
+thread_local bool t_callFailed = false;
+}  // namespace
+
+HRESULT ChangeVariantType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt) {
+    if (IsIntegerOrCurrency(vt) && HoldsNan(src)) return DISP_E_OVERFLOW;
+    return VariantChangeType(dest, const_cast<VARIANT*>(src), flags, vt);
+}
+
+void ReportCallFailure() { t_callFailed = true; }
+CallFailureScope::CallFailureScope() : m_outer(std::exchange(t_callFailed, false)) {}
+CallFailureScope::~CallFailureScope() { t_callFailed = m_outer; }
+bool CallFailureScope::Failed() const { return t_callFailed; }
+
 const VARIANT* Dereference(const VARIANT* argument) {
     while (argument->vt == (VT_BYREF | VT_VARIANT) && argument->pvarVal) argument = argument->pvarVal;
     return argument;
@@ -30,8 +87,22 @@ VARIANT* Dereference(VARIANT* argument) {
 
 void Coerce(const VARIANT* argument, VARTYPE vt, VARIANT* out) {
     const VARIANT* v = Dereference(argument);
-    const HRESULT hr = VariantChangeType(out, const_cast<VARIANT*>(v), 0, vt);
+    const HRESULT hr = ChangeVariantType(out, v, 0, vt);
     if (FAILED(hr)) throw ArgumentError{hr};
+}
+
+ArgTraits<unsigned long>::Storage::Storage(VARIANT* argument) {
+    const VARIANT* v = Dereference(argument);
+    if (v->vt == VT_I4 || v->vt == VT_UI4) {
+        value = v->ulVal;
+        return;
+    }
+    VARIANT converted;
+    VariantInit(&converted);
+    HRESULT hr = ChangeVariantType(&converted, v, 0, VT_I4);
+    if (hr == DISP_E_OVERFLOW) hr = ChangeVariantType(&converted, v, 0, VT_UI4);  // above the Longs
+    if (FAILED(hr)) throw ArgumentError{hr};
+    value = converted.ulVal;
 }
 
 ArgTraits<const std::string&>::Storage::Storage(VARIANT* argument) {
@@ -98,6 +169,25 @@ IDispatch** DirectPointer<IDispatch*>(VARIANT* v) {
     return v->ppdispVal;
 }
 
+template <class T>
+T Read(const VARIANT& v);
+template <>
+long Read<long>(const VARIANT& v) {
+    return v.lVal;
+}
+template <>
+short Read<short>(const VARIANT& v) {
+    return v.iVal;
+}
+template <>
+float Read<float>(const VARIANT& v) {
+    return v.fltVal;
+}
+template <>
+double Read<double>(const VARIANT& v) {
+    return v.dblVal;
+}
+
 void Assign(VARIANT* target, long value) { target->lVal = value; }
 void Assign(VARIANT* target, short value) { target->iVal = value; }
 void Assign(VARIANT* target, float value) { target->fltVal = value; }
@@ -115,7 +205,7 @@ void Free(IDispatch*& value) {
 
 template <class T, VARTYPE Vt>
 OutputTraits<T, Vt>::Storage::Storage(VARIANT* argument) {
-    if (IsMissing(argument)) return;  // the body sees null
+    if (IsOmitted(argument)) return;  // the body sees null
     if (argument->vt == (Vt | VT_BYREF)) {
         direct = DirectPointer<T>(argument);
         return;
@@ -123,11 +213,17 @@ OutputTraits<T, Vt>::Storage::Storage(VARIANT* argument) {
     VARIANT* v = Dereference(argument);
     if (v != argument) target = v;  // a VARIANT by reference: written back after the call
     hasTemporary = true;
+    if constexpr (std::is_arithmetic_v<T>) {
+        VARIANT converted;
+        VariantInit(&converted);
+        if (target && SUCCEEDED(ChangeVariantType(&converted, target, 0, Vt))) value = initial = Read<T>(converted);
+    }
 }
 
 template <class T, VARTYPE Vt>
-void OutputTraits<T, Vt>::Storage::Finish() {
+void OutputTraits<T, Vt>::Storage::Finish(bool callFailed) {
     if (!hasTemporary || !target) return;
+    if (callFailed && value == initial) return;  // the body wrote nothing
     VariantClear(target);
     target->vt = Vt;
     Assign(target, value);  // the VARIANT takes over a string or an interface
@@ -163,7 +259,7 @@ void StoreResult(VARIANT* result, double value) {
     if (result) result->vt = VT_R8, result->dblVal = value;
 }
 void StoreResult(VARIANT* result, unsigned long value) {
-    if (result) result->vt = VT_UI4, result->ulVal = value;
+    if (result) result->vt = VT_I4, result->lVal = static_cast<LONG>(value);
 }
 void StoreBoolResult(VARIANT* result, int value) {
     if (result) result->vt = VT_BOOL, result->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;

@@ -17,7 +17,31 @@ struct ArgumentError {
 
 // The VARIANT that stands for an omitted argument.
 const VARIANT* MissingArgument();
+// An omitted argument, or a variable passed by reference that holds one: an optional value takes
+// its default.
 bool IsMissing(const VARIANT* argument);
+// An argument that the caller left out. A variable passed by reference is never omitted, whatever
+// it holds: an output of an earlier call may have left "no result" in it.
+bool IsOmitted(const VARIANT* argument);
+
+// VariantChangeType as the platform documents it: a NaN converted to an integer or a currency is an
+// overflow (some implementations return a saturated number and success).
+HRESULT ChangeVariantType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt);
+
+// A body that fails without raising (it returns an error number) says so, so that the caller's
+// output variables keep what they held. The dispatch opens a scope around each body.
+void ReportCallFailure();
+class CallFailureScope {
+  public:
+    CallFailureScope();
+    ~CallFailureScope();
+    CallFailureScope(const CallFailureScope&) = delete;
+    CallFailureScope& operator=(const CallFailureScope&) = delete;
+    bool Failed() const;
+
+  private:
+    bool m_outer;
+};
 
 // Follows VT_BYREF | VT_VARIANT to the caller's own VARIANT.
 const VARIANT* Dereference(const VARIANT* argument);
@@ -56,7 +80,6 @@ inline short ReadShort(const VARIANT& v) { return v.iVal; }
 inline unsigned char ReadByte(const VARIANT& v) { return v.bVal; }
 inline float ReadFloat(const VARIANT& v) { return v.fltVal; }
 inline double ReadDouble(const VARIANT& v) { return v.dblVal; }
-inline unsigned long ReadUlong(const VARIANT& v) { return v.ulVal; }
 
 template <>
 struct ArgTraits<long> : ScalarTraits<long, VT_I4, ReadLong> {};
@@ -68,8 +91,18 @@ template <>
 struct ArgTraits<float> : ScalarTraits<float, VT_R4, ReadFloat> {};
 template <>
 struct ArgTraits<double> : ScalarTraits<double, VT_R8, ReadDouble> {};
+// Unsigned 32-bit values (colours among them) travel as VT_I4, which every host can hold: the body
+// receives the bits of a Long, or a number up to 4294967295.
 template <>
-struct ArgTraits<unsigned long> : ScalarTraits<unsigned long, VT_UI4, ReadUlong> {};
+struct ArgTraits<unsigned long> {
+    static constexpr VARTYPE vt = VT_I4;
+    static constexpr bool output = false;
+    struct Storage {
+        unsigned long value;
+        explicit Storage(VARIANT* argument);
+        unsigned long Get() { return value; }
+    };
+};
 
 // BOOL (int): VT_BOOL in the type library; the body receives 0 or 1.
 template <>
@@ -156,13 +189,16 @@ struct ArgTraits<VARIANT*> {
     static constexpr bool output = true;
     struct Storage {
         VARIANT* value;
-        explicit Storage(VARIANT* argument) : value(IsMissing(argument) ? nullptr : Dereference(argument)) {}
+        explicit Storage(VARIANT* argument) : value(IsOmitted(argument) ? nullptr : Dereference(argument)) {}
         VARIANT* Get() { return value; }
     };
 };
 
 // Typed outputs. The caller may pass a typed reference or, as scripts do, a VARIANT by reference:
-// the result is written back into that VARIANT. An omitted output reaches the body as null.
+// the result is written back into that VARIANT. A call that failed writes back only what its body
+// wrote, as it does through a typed reference: a number starts as the caller's own value and goes
+// back when it changed, a text or an object when the body gave one. An omitted output reaches the
+// body as null.
 template <class T, VARTYPE Vt>
 struct OutputTraits {
     static constexpr VARTYPE vt = Vt | VT_BYREF;
@@ -171,18 +207,21 @@ struct OutputTraits {
         T* direct = nullptr;
         VARIANT* target = nullptr;  // a VARIANT that receives the value after the call
         T value{};
+        T initial{};  // what the body found in `value`
         bool hasTemporary = false;
         explicit Storage(VARIANT* argument);
         Storage(Storage&& other) noexcept
             : direct(other.direct),
               target(other.target),
               value(std::move(other.value)),
+              initial(other.initial),
               hasTemporary(other.hasTemporary) {
             other.target = nullptr;
+            other.value = T{};
         }
         ~Storage();
         T* Get() { return hasTemporary ? &value : direct; }
-        void Finish();  // after the body returned: the value goes to the caller
+        void Finish(bool callFailed);  // after the body returned: the value goes to the caller
     };
 };
 template <>
@@ -252,7 +291,7 @@ struct ResultTraits<double> {
 };
 template <>
 struct ResultTraits<unsigned long> {
-    static constexpr VARTYPE vt = VT_UI4;
+    static constexpr VARTYPE vt = VT_I4;  // the bits, as a Long
 };
 template <>
 struct ResultTraits<int> {

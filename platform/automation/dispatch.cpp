@@ -68,6 +68,21 @@ std::string WithValueParam(const char* indexParams) {
     return text.empty() ? std::string("Value") : text + ", Value";
 }
 
+namespace {
+std::unordered_map<std::string, void (*)()>& NonObjectRefusals() {
+    static std::unordered_map<std::string, void (*)()> refusals;
+    return refusals;
+}
+}  // namespace
+
+NonObjectRefusal::NonObjectRefusal(const char* typeName, void (*refuse)()) { NonObjectRefusals()[typeName] = refuse; }
+
+void RefuseNonObject(const ParamSpec& param) {
+    if (param.typeName.empty()) return;
+    const auto found = NonObjectRefusals().find(param.typeName);
+    if (found != NonObjectRefusals().end()) found->second();
+}
+
 void RaiseSetNotSupported() { ThrowOleException(CTL_E_SETNOTSUPPORTED); }
 
 Member NewMember(DISPID dispid, const char* name, const char* help, bool isProperty) {

@@ -133,26 +133,32 @@ struct Signature<R (*)(C&, A...)> {
 template <class A>
 using StorageOf = typename ArgTraits<A>::Storage;
 
-template <class A>
-StorageOf<A> MakeStorage(VARIANT** arguments, size_t index);
-
 struct PositionedArgumentError {
     HRESULT hr;
     UINT position;
 };
 
+// An object argument that holds no object at all (a number, a text) is refused with the conversion's
+// code, unless its class names an error of its own: `refuse` raises it.
+struct NonObjectRefusal {
+    NonObjectRefusal(const char* typeName, void (*refuse)());
+};
+// Raises the refusal of the parameter's class, when it has one.
+void RefuseNonObject(const ParamSpec& param);
+
 template <class A>
-StorageOf<A> MakeStorage(VARIANT** arguments, size_t index) {
+StorageOf<A> MakeStorage(const Invoker& invoker, VARIANT** arguments, size_t index) {
     try {
         return StorageOf<A>(arguments[index]);
     } catch (const ArgumentError& error) {
+        if constexpr (ArgTraits<A>::vt == VT_DISPATCH) RefuseNonObject(invoker.params[index]);
         throw PositionedArgumentError{error.hr, static_cast<UINT>(index)};
     }
 }
 
 template <class S>
-void FinishStorage(S& storage) {
-    if constexpr (requires { storage.Finish(); }) storage.Finish();
+void FinishStorage(S& storage, bool callFailed) {
+    if constexpr (requires { storage.Finish(callFailed); }) storage.Finish(callFailed);
 }
 
 template <class F, class... A, size_t... I>
@@ -163,7 +169,8 @@ void CallBody(const Invoker& invoker, CCmdTarget& target, [[maybe_unused]] VARIA
     std::memcpy(&body, invoker.target, sizeof(F));
     auto& self = static_cast<typename Sig::Self&>(target);
     // Braced initialisation converts the arguments from left to right.
-    std::tuple<StorageOf<A>...> storages{MakeStorage<A>(arguments, I)...};
+    std::tuple<StorageOf<A>...> storages{MakeStorage<A>(invoker, arguments, I)...};
+    const CallFailureScope failure;
     if constexpr (std::is_void_v<typename Sig::Result>) {
         if constexpr (Sig::isMember)
             (self.*body)(std::get<I>(storages).Get()...);
@@ -175,7 +182,7 @@ void CallBody(const Invoker& invoker, CCmdTarget& target, [[maybe_unused]] VARIA
         else
             Store(result, body(self, std::get<I>(storages).Get()...));
     }
-    (FinishStorage(std::get<I>(storages)), ...);
+    (FinishStorage(std::get<I>(storages), failure.Failed()), ...);
 }
 
 template <class F, class Tuple>

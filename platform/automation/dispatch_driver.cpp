@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/automation/exceptions.h"
+#include "platform/automation/arguments.h"
 #include "platform/automation/strings.h"
 
 COleDispatchDriver::COleDispatchDriver(IDispatch* dispatch, bool addRef) : m_dispatch(dispatch) {
@@ -58,7 +59,7 @@ VARIANT COleDispatchDriver::Call(DISPID dispid, WORD flags, std::span<VARIANT> a
     }
     if (FAILED(hr)) ThrowOleException(hr);
     if (vt != VT_EMPTY && vt != VT_VARIANT && result.vt != vt) {
-        const HRESULT converted = VariantChangeType(&result, &result, 0, vt);
+        const HRESULT converted = automation::ChangeVariantType(&result, &result, 0, vt);
         if (FAILED(converted)) {
             VariantClear(&result);
             ThrowOleException(converted);

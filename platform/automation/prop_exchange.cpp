@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/automation/arguments.h"
 #include "platform/automation/strings.h"
 
 namespace {
@@ -182,7 +183,7 @@ bool CPropbagPropExchange::ExchangeProp(const char* name, VARTYPE vt, void* valu
         // Bags that keep text give the value back as a string.
         VARIANT converted;
         VariantInit(&converted);
-        hr = VariantChangeType(&converted, &v, 0, vt);
+        hr = automation::ChangeVariantType(&converted, &v, 0, vt);
         VariantClear(&v);
         v = converted;
     }

@@ -907,7 +907,7 @@ BOOL COleControl::GetAmbientProperty(DISPID dispid, VARTYPE vt, void* value) {
     VariantInit(&result);
     DISPPARAMS none{};
     HRESULT hr = m_ambient->Invoke(dispid, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
-    if (SUCCEEDED(hr) && result.vt != vt) hr = VariantChangeType(&result, &result, 0, vt);
+    if (SUCCEEDED(hr) && result.vt != vt) hr = automation::ChangeVariantType(&result, &result, 0, vt);
     if (FAILED(hr)) {
         VariantClear(&result);
         return FALSE;

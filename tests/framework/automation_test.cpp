@@ -131,6 +131,27 @@ TEST_F(Automation, OptionalAndNamedArgumentsTakeTheirPlaces) {
     EXPECT_EQ(Call(item.Get(), "Sum20", twenty).Long(), expected);
 }
 
+TEST_F(Automation, NumbersBeyondTheIntegersOverflowWhateverTheHost) {
+    // Value is a typed long, Count an optional argument read as a long: the two conversion paths.
+    const double nan = std::nan("");
+    for (const double bad : {nan, -nan, HUGE_VAL, -HUGE_VAL, 2147483648.0, -2147483649.0}) {
+        Variant variable(bad);
+        EXPECT_EQ(TryPut(item.Get(), "Value", Variant::ByRef(&variable)).hr, DISP_E_OVERFLOW) << bad;
+        EXPECT_EQ(Try(item.Get(), "Defaults", {bad, 1.0}).hr, DISP_E_OVERFLOW) << bad;
+        if (std::isfinite(bad)) continue;  // -2^31 - 1 has no single of its own
+        Variant single;
+        single.Get()->vt = VT_R4;
+        single.Get()->fltVal = static_cast<float>(bad);
+        EXPECT_EQ(TryPut(item.Get(), "Value", single).hr, DISP_E_OVERFLOW) << bad;
+    }
+    EXPECT_EQ(Get(item.Get(), "Value").Long(), 0);
+    for (const double limit : {2147483647.0, -2147483648.0}) {
+        Put(item.Get(), "Value", limit);
+        EXPECT_EQ(Get(item.Get(), "Value").Long(), static_cast<long>(limit));
+        EXPECT_EQ(Call(item.Get(), "Defaults", {limit, 1.0}).Long(), static_cast<long>(limit));
+    }
+}
+
 TEST_F(Automation, TypeInformationComesFromTheEmbeddedLibrary) {
     ComPtr<ITypeInfo> info;
     ASSERT_HRESULT_SUCCEEDED(item->GetTypeInfo(0, 0, info.Put()));

@@ -118,6 +118,16 @@ TEST_F(GuiControls, PaintsTheFramesEdgesOnABitmapAndThroughAMetafile) {
     EXPECT_EQ(Drawn(container.Object(), false)[20 * kWidth + 50], 0x00FFFFu);
 }
 
+TEST_F(GuiControls, WhileAPageEditsTheRunTimeCopyTheControlShowsItsDesignModel) {
+    constexpr COLORREF kYellow = 0x00FFFF;
+    Call(control(), "EditRuntimeFill", {static_cast<long>(kYellow)});
+    const std::vector<COLORREF> pixels = Drawn(container.Object(), false);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    EXPECT_EQ(pixels[20 * kWidth + 50], kBlue);  // not the edit, before it is applied
+    EXPECT_EQ(Get(control(), "FillColor").Long(), static_cast<long>(kBlue));
+    Call(control(), "DropRuntimeFill");
+}
+
 TEST_F(GuiControls, TheWindowShowsTheFrameAndPassesMouseAndKeysToTheRootObject) {
     container.Activate(OLEIVERB_UIACTIVATE);
     HWND window = container.ControlWindow();

@@ -623,11 +623,11 @@ class COleRkTavoParticlePreprocessingOptions : public COleDisp {
         Change<Member>(value ? 1 : 0);
     }
     template <int32_t Priv_ParticlePreprocessingOptions::*Member>
-    void SetEnum(short value) {
+    void SetEnum(long value) {
         Model().Data();
         record_fields::CheckFieldEnumeration(value, 0,
                                              Member == &Priv_ParticlePreprocessingOptions::particleType ? 1 : 4);
-        Change<Member>(value);
+        Change<Member>(static_cast<int32_t>(value));
     }
     void SetErosions(long value) {
         record_fields::CheckFieldNonNegative(value);

@@ -145,10 +145,10 @@ void CheckChangeable(OptionsFace& face) {
     if (face.Model().Owner()) RaiseError(kScodeInvalidArgument, kStrEngineOptionsFixed);
 }
 template <int32_t Priv_NearestNeighborOptions::*Member>
-void SetEngineEnum(OptionsFace& face, short value) {
+void SetEngineEnum(OptionsFace& face, long value) {
     CheckChangeable(face);
     record_fields::CheckFieldEnumeration(value, 0, 2);
-    record_fields::Write<Member>(face, value);
+    record_fields::Write<Member>(face, static_cast<int32_t>(value));
 }
 void SetK(OptionsFace& face, long value) {
     CheckChangeable(face);

@@ -1,4 +1,5 @@
-// The last error of each thread, and the text of every code the library sets or callers set through it.
+// The last error of each thread, and the text of every code the library sets or callers set through it,
+// the acquisition driver's among them.
 #include <windows.h>
 
 #include <cstring>
@@ -22,6 +23,11 @@ struct ErrorText {
 };
 
 constexpr ErrorText kErrorTexts[] = {
+// The acquisition driver's statuses, which reach callers through this library too.
+#define TV_STATUS(name, code, text) {static_cast<int32_t>(code), text},
+#include "tavo/errors.h"
+#undef TV_STATUS
+    // The short texts of the first vision codes.
     {static_cast<int32_t>(0xBFF60401), "System error"},
     {static_cast<int32_t>(0xBFF60402), "Memory full"},
     {static_cast<int32_t>(0xBFF60403), "Memory error"},
@@ -33,16 +39,39 @@ constexpr ErrorText kErrorTexts[] = {
     {static_cast<int32_t>(0xBFF60409), "Bad border size"},
     {static_cast<int32_t>(0xBFF6040A), "Image type not supported"},
     {static_cast<int32_t>(0xBFF6040B), "Image types must be the same"},
+    {static_cast<int32_t>(0xBFF6040C), "Unable to open driver"},
+    {static_cast<int32_t>(0xBFF6040D), "IO error"},
+    {static_cast<int32_t>(0xBFF6040E), "Board not found"},
+    {static_cast<int32_t>(0xBFF6040F), "IO timeout"},
     {static_cast<int32_t>(0xBFF60410), "String cannot be NULL"},
+    {static_cast<int32_t>(0xBFF60411), "Bad file header"},
+    {static_cast<int32_t>(0xBFF60412), "Bad file type"},
+    {static_cast<int32_t>(0xBFF60413), "Color table error"},
     {static_cast<int32_t>(0xBFF60414), "Invalid parameter"},
+    {static_cast<int32_t>(0xBFF60415), "File already open for writing"},
     {static_cast<int32_t>(0xBFF60416), "File not found"},
+    {static_cast<int32_t>(0xBFF60417), "Too many files open"},
     {static_cast<int32_t>(0xBFF60418), "Unspecified I/O error"},
+    {static_cast<int32_t>(0xBFF60419), "Access denied"},
     {static_cast<int32_t>(0xBFF6041A), "File type not supported"},
+    {static_cast<int32_t>(0xBFF6041B), "Unable to get info"},
+    {static_cast<int32_t>(0xBFF6041C), "Unable to read data"},
     {static_cast<int32_t>(0xBFF6041D), "Unable to write data"},
+    {static_cast<int32_t>(0xBFF6041E), "End of file occurred"},
     {static_cast<int32_t>(0xBFF6041F), "Bad file format"},
+    {static_cast<int32_t>(0xBFF60420), "Bad file operation (info, read, write)"},
     {static_cast<int32_t>(0xBFF60421), "File data type not supported"},
-    {static_cast<int32_t>(0xBFF60427), "Value out of range"},
+    {static_cast<int32_t>(0xBFF60422), "GUI initialization error"},
+    {static_cast<int32_t>(0xBFF60423), "GUI unable to create window"},
+    {static_cast<int32_t>(0xBFF60424), "GUI bad window id"},
+    {static_cast<int32_t>(0xBFF60425), "Image window doesn't exist"},
+    {static_cast<int32_t>(0xBFF60426), "Bad window attribute"},
+    {static_cast<int32_t>(0xBFF60427), "Bad number of classes"},
+    {static_cast<int32_t>(0xBFF60428), "Bad particle"},
+    {static_cast<int32_t>(0xBFF60429), "Bad number of measure"},
     {static_cast<int32_t>(0xBFF6042A), "Kernel internal error"},
+    {static_cast<int32_t>(0xBFF6042B), "DLL not found"},
+    {static_cast<int32_t>(0xBFF6042C), "DLL access error"},
     {static_cast<int32_t>(0xBFF6042D), "Bad ROI descriptor"},
     {static_cast<int32_t>(0xBFF6042E), "Bad ROI global rectangle"},
     {static_cast<int32_t>(0xBFF6042F), "8 bit image expected"},

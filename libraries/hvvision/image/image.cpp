@@ -252,7 +252,9 @@ int32_t HV_CALL tavoIsImageEmpty(const TavoImage* image, int32_t* empty) {
     return hv::Guarded(0, [&] {
         hv::Require(empty != nullptr, kTavoErrorInvalidParameter);
         const TavoImage& checked = hv::ImageArgument(image);
-        *empty = checked.width == 0 || checked.height == 0 ? 1 : 0;
+        // Clear: every pixel is 0 (every channel of it), which an image without pixels is too.
+        const cv::Mat view = checked.View();
+        *empty = view.empty() || cv::countNonZero(view.reshape(1)) == 0 ? 1 : 0;
         return 1;
     });
 }

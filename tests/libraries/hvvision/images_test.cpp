@@ -157,7 +157,7 @@ TEST_F(Images, SizeBorderAndTypeChangesKeepOrClearPixelsAsStated) {
     tavoGetPixel(image, tavoMakePoint(2, 1), &value);
     EXPECT_EQ(value.grey, 0);
     tavoIsImageEmpty(image, &empty);
-    EXPECT_EQ(empty, 0);
+    EXPECT_EQ(empty, 1);  // a new type clears the pixels
     EXPECT_EQ(tavoSetBitDepth(image, 12), 0) << "bit depths are for 16-bit images";
     EXPECT_EQ(TakeError(), kTavoErrorInvalidParameter);
     EXPECT_EQ(tavoSetBorderSize(image, -1), 0);

@@ -119,6 +119,11 @@ unsigned long CRkTestGuiControl::GetFillColor() {
 
 void CRkTestGuiControl::SetFillColor(unsigned long color) { Frame().SetColor(CRkTestFrame::kFillColor, color); }
 
+void CRkTestGuiControl::EditRuntimeFill(unsigned long color) {
+    if (!GetRuntimeRootObject(FALSE)) CreateRuntimeCopy();
+    static_cast<CRkTestFrame*>(GetRuntimeRootObject(FALSE))->SetColor(CRkTestFrame::kFillColor, color);
+}
+
 int CRkTestGuiControl::DrawTextNow(const std::string& text) {
     CGuiDrawScope scope(&Frame(), nullptr);
     CDrawable* drawable = scope.GetDrawable();
@@ -210,5 +215,7 @@ const automation::AutomationClass kTestGuiControlClass = automation::Creatable<C
         ReadOnly(15, "DataPaths", &CRkTestGuiControl::GetDataPaths),
         ReadOnly(16, "PictureBlink", &CRkTestGuiControl::GetPictureBlink),
         ReadOnly(17, "PictureFace", &CRkTestGuiControl::GetPictureFace),
+        automation::Method(18, "EditRuntimeFill", &CRkTestGuiControl::EditRuntimeFill, "Color"),
+        automation::Method(19, "DropRuntimeFill", &CRkTestGuiControl::DropRuntimeFill),
     },
     &kGuiControlClass);

@@ -67,4 +67,10 @@ class CRkTestGuiControl : public CRkGuiOleControl {
     long GetPictureWidth();  // of the loaded picture, in pixels; 0 without one
     long GetDataPaths() { return static_cast<long>(DataPathCount()); }
     long GetPictureBlink();
+    // Fills the run-time copy, made first when there is none, as a property page edits it; and
+    // drops the copy again.
+    void EditRuntimeFill(unsigned long color);
+    void DropRuntimeFill() {
+        if (GetRuntimeRootObject(FALSE)) DropRuntimeCopy();
+    }
 };

@@ -67,7 +67,7 @@ COleDisp* ShapeFromVariantArg(const VARIANT* argument, const CRuntimeClass* requ
     return ShapeFromDispatchArg(DispatchOfVariant(argument), required, progId);
 }
 
-void CheckEnumeration(short value, short low, short high) {
+void CheckEnumeration(long value, long low, long high) {
     if (value < low || value > high) RaiseError(kScodeWrongObject, kStrValueNotInEnumeration, -1);
 }
 

@@ -43,7 +43,7 @@ void SetRegionShapeFunction(RegionShapeFunction function);
 [[noreturn]] void RaiseIllegal();
 
 // Enumeration and range checks of method arguments.
-void CheckEnumeration(short value, short low, short high);
+void CheckEnumeration(long value, long low, long high);  // the whole value, never its low bits
 void CheckPositive(long value);
 void CheckNonNegative(long value);
 // A float as a 32-bit integer, rounded half away from zero and saturated at the integer limits

@@ -23,6 +23,8 @@ constexpr UINT kToolboxBitmap = 202;
 constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INVISIBLEATRUNTIME | OLEMISC_ACTIVATEWHENVISIBLE |
                               OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
 static_assert(kMiscStatus == 0x20591);
+// MakeArc holds the number that the other controls give GetRkDispatch.
+constexpr DISPID kGetRkDispatch = 1279;
 constexpr int32_t kMulticoreRead = 0;
 constexpr int32_t kMulticoreSet = 1;
 }  // namespace
@@ -41,6 +43,7 @@ CTavoVisionCtrl::CTavoVisionCtrl() {
 
 long CTavoVisionCtrl::HandleError(long status) {
     if (status != 0 && m_exceptionOnError) RaiseVisionError(status);
+    if (status < 0) automation::ReportCallFailure();  // the caller's outputs keep their values; a warning is none
     return MapLibraryErrorToOwn(status);
 }
 
@@ -48,6 +51,7 @@ long CTavoVisionCtrl::Finish(long succeeded) { return succeeded ? 0 : HandleErro
 
 long CTavoVisionCtrl::OwnError(long number) {
     if (m_exceptionOnError) RaiseVisionError(number);
+    automation::ReportCallFailure();
     return number;
 }
 
@@ -107,6 +111,7 @@ const automation::AutomationClass kVisionControlClass = automation::Creatable<CT
             .Hidden(),
         Method(231, "RaiseError", &CTavoVisionCtrl::RaiseError, "ErrorCode, [Source]",
                "Raises the error with that number."),
+        Method(kGetRkDispatch, "GetRkDispatch", &CTavoVisionCtrl::GetRkDispatch).NotInTypeLib(),
         Property(418, "CoreUtilization", &CTavoVisionCtrl::GetCoreUtilization, &CTavoVisionCtrl::SetCoreUtilization, "",
                  "The number of processor cores that the vision methods use."),
     },

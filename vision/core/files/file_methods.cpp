@@ -55,10 +55,9 @@ long WriteFile(CTavoVisionCtrl& vision, IDispatch* sourceImage, const std::strin
     if (hasTable) {
         LibraryColorTable(colorTable.Get(), &table);
     }
-    const long checked = static_cast<short>(format & 0xFFFF);  // only the low 16 bits count
-    CheckFormat(checked);
+    CheckFormat(format);
     const auto* entries = hasTable ? static_cast<const TavoRGBValue*>(table.AccessData()) : nullptr;
-    const int32_t result = tavoPrivWriteImageFile(image, path.c_str(), LibraryFormatOf(checked), entries);
+    const int32_t result = tavoPrivWriteImageFile(image, path.c_str(), LibraryFormatOf(format), entries);
     if (hasTable) table.UnaccessData();
     return vision.Finish(result);
 }

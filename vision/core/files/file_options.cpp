@@ -72,7 +72,7 @@ void COleRkTavoFileInformation::SetFormat(long value) {
     ItemData16Access<Priv_FileInformation> access(&info);
     access->format = value;
 }
-void COleRkTavoFileInformation::SetImageType(short value) {
+void COleRkTavoFileInformation::SetImageType(long value) {
     CFpuGuard guard;
     CRkTavoFileInformation& info = Info();
     CheckRange(value, 0, 7);

@@ -58,7 +58,7 @@ class COleRkTavoFileInformation : public COleDisp {
     long GetFormat() { return Info().Data().format; }
     void SetFormat(long value);
     short GetImageType() { return static_cast<short>(Info().Data().imageType); }
-    void SetImageType(short value);
+    void SetImageType(long value);  // the whole value is checked
 
   private:
     CRkTavoFileInformation& Info() { return ModelOf<CRkTavoFileInformation>(*this); }

@@ -108,7 +108,8 @@ long ImageToClipboard(CTavoVisionCtrl& vision, IDispatch* sourceImage, Optional 
     return vision.Finish(result);
 }
 
-long ClipboardToImage(CTavoVisionCtrl& vision, IDispatch* destImage, VARIANT* colorTable, VARIANT_BOOL* hasImage) {
+long ClipboardToImage(CTavoVisionCtrl& vision, IDispatch* destImage, VARIANT* colorTable,
+                      automation::BoolOutput hasImage) {
     RkTavoDestBufferPtr dest(destImage);
     TavoImage* image = dest.OpenForWriting();
     if (!colorTable || !hasImage) RaiseIllegal();
@@ -132,7 +133,7 @@ long WriteImageToClipboard(CTavoVisionCtrl& vision, IDispatch* sourceImage, Opti
     return vision.Finish(tavoPrivWriteImageToClipboard(image, palette.Get()));
 }
 
-long ReadImageFromClipboard(CTavoVisionCtrl& vision, IDispatch* destImage, VARIANT_BOOL* hasImage,
+long ReadImageFromClipboard(CTavoVisionCtrl& vision, IDispatch* destImage, automation::BoolOutput hasImage,
                             Optional colorPalette) {
     RkTavoDestBufferPtr dest(destImage);
     TavoImage* image = dest.OpenForWriting();

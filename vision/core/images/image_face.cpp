@@ -187,6 +187,9 @@ void RaiseInvalidImage() {
     throw COleException(E_UNEXPECTED);  // not reached: RaiseError raises for a failure code
 }
 
+// A number or a text passed as an image is no image either.
+const automation::NonObjectRefusal kImageArgumentRefusal("RkTavoImage", &RaiseInvalidImage);
+
 // ---- Description ----
 
 namespace {

@@ -214,7 +214,9 @@ const automation::MemberContribution kColorValueMethods(
         automation::Method(85, "ColorValueConversion", &ColorValueConversion,
                            "SourceColorFormat As RkTavoColorFormats, SourcePlane1, SourcePlane2, SourcePlane3, "
                            "DestColorFormat As RkTavoColorFormats, DestPlane1, DestPlane2, DestPlane3",
-                           "Obsolete. Maps a colour from one colour format into another."),
+                           "<strong>Obsolete</strong>&#8212;Use    instead. Maps the value of a color in one color "
+                           "mode into the value "
+                           "of the same color in another color mode."),
         automation::Method(297, "ColorValueConversion2", &ColorValueConversion2,
                            "SourceColorFormat As RkTavoColorFormats, SourcePlane1, SourcePlane2, SourcePlane3, "
                            "DestColorFormat As RkTavoColorFormats, DestPlane1, DestPlane2, DestPlane3, [Options]",

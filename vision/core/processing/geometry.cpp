@@ -26,7 +26,7 @@ long Rotate(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImag
     RkTavoDestBufferPtr dest(destImage);
     const TavoImage* from = source.OpenForReading();
     TavoImage* to = dest.OpenForWriting();
-    const short method = static_cast<short>(interpolateMethod.GetLong(0));
+    const long method = interpolateMethod.GetLong(0);
     CheckEnumeration(method, 0, kLastInterpolation);
     TavoPixelValue fill;
     if (!FillValue(to, fillValue, &fill)) return vision.Finish(0);
@@ -39,7 +39,7 @@ long Rotate2(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destIma
     RkTavoDestBufferPtr dest(destImage);
     const TavoImage* from = source.OpenForReading();
     TavoImage* to = dest.OpenForWriting();
-    const short method = static_cast<short>(interpolateMethod.GetLong(0));
+    const long method = interpolateMethod.GetLong(0);
     const BOOL keep = maintainSize.IsMissing() ? 1 : maintainSize.GetBool(TRUE);
     CheckEnumeration(method, 0, kLastInterpolation);
     TavoPixelValue fill;
@@ -81,7 +81,7 @@ long View3D(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImag
     const TavoImage* from = source.OpenForReading();
     TavoImage* to = dest.OpenForWriting();
     CheckEnumeration(direction, 0, 3);
-    const short plane = static_cast<short>(complexPlane.GetLong(2));
+    const long plane = complexPlane.GetLong(2);
     CheckEnumeration(plane, 0, 3);
     TavoView3DOptions options = {};
     options.subsample = subsample.GetLong(2);

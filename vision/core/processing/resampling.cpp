@@ -13,7 +13,7 @@ constexpr int32_t kDuplicate = 0;
 
 long ResampleRect(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImage, long method, long newWidth,
                   long newHeight, const TavoRect* plain, Optional rectangle) {
-    CheckEnumeration(static_cast<short>(method), 0, kLastInterpolation);
+    CheckEnumeration(method, 0, kLastInterpolation);
     RkTavoBufferPtr source(sourceImage);
     RkTavoDestBufferPtr dest(destImage);
     const TavoImage* from = source.OpenForReading();
@@ -69,8 +69,8 @@ long Unwrap(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch* destImag
         ShapeFromDispatchArg(annulus, RuntimeClassOf<COleRkTavoAnnulus>(), "RkTavoAnnulus"));
     const long orientation = baselineOrientation.GetLong(0);
     const long method = interpolationMethod.GetLong(0);
-    CheckEnumeration(static_cast<short>(orientation), 0, 1);
-    CheckEnumeration(static_cast<short>(method), 0, kLastInterpolation);
+    CheckEnumeration(orientation, 0, 1);
+    CheckEnumeration(method, 0, kLastInterpolation);
     const TavoAnnulus& ring = face->Shape().Data();
     return vision.Finish(
         tavoPrivUnwrapAnnulus(from, to, &ring, static_cast<short>(orientation), static_cast<short>(method)));

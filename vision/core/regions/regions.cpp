@@ -775,7 +775,8 @@ const automation::AutomationClass kRegionsClass = automation::Creatable<COleRkTa
                "SourceImage As RkTavoImage, MaxPointsExceeded, [ExternalEdgesOnly], [MaxPoints]",
                "Transforms an image mask into regions of interest."),
         Method(5, "TransformRegions", &COleRkTavoRegions::TransformRegions, "X1, Y1, Angle1, X2, Y2, Angle2",
-               "Rotates and translates regions in the Regions collection."),
+               "Obsolete - Use RkTavoVision.TransformRegions instead.Rotates and translates regions in the Regions "
+               "collection. Use this method to transform an ROI from one coordinate system to another."),
         Method(7, "CopyTo", &COleRkTavoRegions::CopyTo, "DestRegions As RkTavoRegions",
                "Copies one regions collection into another."),
         Method(8, "AddAnnulus", &AddAnnulus, "Annulus As RkTavoAnnulus",

@@ -146,8 +146,7 @@ TEST_F(Files, ColourTablesTravelAsOleColoursAndAsPalettes) {
     // WriteFile: three entries given, the rest black; 0x00102030 is red 0x30, green 0x20, blue 0x10.
     const std::string path = folder / "table.bmp";
     ASSERT_EQ(Call(vision.Get(), "WriteFile",
-                   {Variant(picture.Get()), path.c_str(), 65539L /* BMP in the low 16 bits */,
-                    Array1D(VT_I4, {0x00102030, 0xFF, 0x80000005})})
+                   {Variant(picture.Get()), path.c_str(), 3L /* BMP */, Array1D(VT_I4, {0x00102030, 0xFF, 0x80000005})})
                   .Long(),
               0);
     Variant table(7L);

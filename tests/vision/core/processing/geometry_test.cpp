@@ -60,8 +60,7 @@ TEST_F(Geometry, HalfATurnIsTheCentralFlipAndNoTurnChangesNothing) {
         EXPECT_EQ(Run("Rotate", type, 3, 3, values, {0.0f}), values) << type;
         EXPECT_EQ(Run("Rotate2", type, 3, 3, values, {180.0f, Variant::Missing(), Variant::Missing(), true}), turned)
             << type;
-        // Only the low 16 bits of the method count: 65536 is zero order.
-        EXPECT_EQ(Run("Rotate2", type, 3, 3, values, {0.0f, 0, 65536}), values) << type;
+        EXPECT_EQ(Run("Rotate2", type, 3, 3, values, {0.0f, 0, 0}), values) << type;
     }
 }
 
