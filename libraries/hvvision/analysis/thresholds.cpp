@@ -450,6 +450,43 @@ int32_t HV_CALL tavoPrivAutoThreshold(TavoImage* destination, const TavoImage* s
     });
 }
 
+namespace hv {
+namespace {
+
+// The mean of each pixel's window of values mirrored at the borders (`cv::BORDER_REFLECT`, which
+// repeats every 2 n values along a side of n). A window longer than that period holds whole periods,
+// whose sums do not depend on where the window stands, and the rest: so any window costs what one of at
+// most the period does, and a caller's window of any size is exact.
+cv::Mat MirroredWindowMean(const cv::Mat& values, cv::Size window) {
+    const int periodX = 2 * values.cols, periodY = 2 * values.rows;
+    if (window.width <= periodX && window.height <= periodY) {
+        cv::Mat mean;
+        cv::boxFilter(values, mean, CV_32F, window, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return mean;
+    }
+    // Along x: the rest of the window, plus whole periods of each row (twice the row's sum each).
+    const int64_t periodsX = (int64_t{window.width} - 1) / periodX, periodsY = (int64_t{window.height} - 1) / periodY;
+    const int restX = static_cast<int>(window.width - periodsX * periodX);
+    const int restY = static_cast<int>(window.height - periodsY * periodY);
+    cv::Mat sums;
+    cv::boxFilter(values, sums, CV_64F, {restX, 1}, cv::Point(-1, -1), false, cv::BORDER_REFLECT);
+    cv::Mat rows;
+    cv::reduce(values, rows, 1, cv::REDUCE_SUM, CV_64F);
+    for (int y = 0; y < sums.rows; ++y) sums.row(y) += 2.0 * static_cast<double>(periodsX) * rows.at<double>(y);
+    // Along y, over those sums.
+    cv::Mat both;
+    cv::boxFilter(sums, both, CV_64F, {1, restY}, cv::Point(-1, -1), false, cv::BORDER_REFLECT);
+    cv::Mat columns;
+    cv::reduce(sums, columns, 0, cv::REDUCE_SUM, CV_64F);
+    for (int x = 0; x < both.cols; ++x) both.col(x) += 2.0 * static_cast<double>(periodsY) * columns.at<double>(x);
+    cv::Mat mean;
+    both.convertTo(mean, CV_32F, 1.0 / (static_cast<double>(window.width) * window.height));
+    return mean;
+}
+
+}  // namespace
+}  // namespace hv
+
 int32_t HV_CALL tavoLocalThreshold(TavoImage* destination, const TavoImage* source, int32_t windowWidth,
                                    int32_t windowHeight, int32_t method, double deviationWeight, int32_t objects,
                                    float replaceValue) {
@@ -464,13 +501,12 @@ int32_t HV_CALL tavoLocalThreshold(TavoImage* destination, const TavoImage* sour
         const uint8_t on = cv::saturate_cast<uint8_t>(replaceValue);
         if (!values.empty()) {
             const cv::Size window(windowWidth, windowHeight);
-            cv::Mat mean;
-            cv::boxFilter(values, mean, CV_32F, window, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+            const cv::Mat mean = MirroredWindowMean(values, window);
             if (method == kTavoLocalNiblack) {
                 // Niblack: the local mean moved by a share of the local deviation.
-                cv::Mat squares, meanSquares;
+                cv::Mat squares;
                 cv::multiply(values, values, squares);
-                cv::boxFilter(squares, meanSquares, CV_32F, window, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+                const cv::Mat meanSquares = MirroredWindowMean(squares, window);
                 const float k = static_cast<float>(deviationWeight);
                 for (int y = 0; y < values.rows; ++y) {
                     const float *v = values.ptr<float>(y), *m = mean.ptr<float>(y), *q = meanSquares.ptr<float>(y);

@@ -82,12 +82,14 @@ bool PlaceEdge(const std::vector<PathSample>& samples, const Response& response,
 }  // namespace
 
 std::vector<Edge> FilterEdges(const std::vector<PathSample>& samples, const Priv_EdgeOptions& options) {
-    const int perPixel = options.samples;
-    const int width = options.filterWidth * perPixel;
-    const int gap = (options.steepness * perPixel + 1) / 2;
     const Response response(samples);
-    // The response at every place, its windows narrowed alike on both sides near the ends of the path.
     const int n = response.Count();
+    // A window or a gap longer than the path fits nowhere: both are cut to the path's length, so that a
+    // caller's width of any size finds no edge rather than overflowing.
+    const int64_t perPixel = options.samples;
+    const int width = static_cast<int>(std::min<int64_t>(int64_t{options.filterWidth} * perPixel, n));
+    const int gap = static_cast<int>(std::min<int64_t>((int64_t{options.steepness} * perPixel + 1) / 2, n));
+    // The response at every place, its windows narrowed alike on both sides near the ends of the path.
     std::vector<double> contrast(n, 0.0);
     for (int i = 0; i < n; ++i) {
         const int w = std::min(width, std::min(i - gap, n - 1 - i - gap));

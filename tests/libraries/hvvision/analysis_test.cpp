@@ -169,6 +169,43 @@ TEST_F(Analysis, AutomaticThresholdsSplitTwoModesForEveryMethod) {
     EXPECT_EQ(TakeError(), kTavoErrorInvalidParameter);
 }
 
+// A window longer than the image's mirrored period (twice a side) still averages exactly what it
+// covers: each pixel is compared with the mean of its window over the image mirrored at its borders,
+// summed here value by value; the largest window a caller can give averages the whole image.
+TEST_F(Analysis, LocalThresholdWindowsOfAnySizeAverageTheMirroredImage) {
+    ScopedImage image(kTavoImageU8), out(kTavoImageU8);
+    const int w = 5, h = 4;
+    const std::vector<uint8_t> pixels = {10,  200, 30,  90, 120, 60,  0,   250, 40, 70,
+                                         130, 20,  180, 5,  100, 220, 140, 35,  80, 160};  // mean 97
+    Fill(image, w, h, pixels);
+    // The value at any position of the image mirrored at its borders ("cba|abc|cba").
+    auto mirrored = [&](int x, int y) {
+        auto fold = [](int p, int n) {
+            p %= 2 * n;
+            if (p < 0) p += 2 * n;
+            return p < n ? p : 2 * n - 1 - p;
+        };
+        return pixels[static_cast<size_t>(fold(y, h) * w + fold(x, w))];
+    };
+    for (const auto& [ww, wh] : {std::pair{3, 3}, {4, 2}, {11, 9}, {23, 17}, {101, 3}, {2147483647, 2147483647}}) {
+        ASSERT_EQ(tavoLocalThreshold(out, image, ww, wh, 0, 0.0, 0, 1), 1) << ww;  // Niblack, no deviation
+        const std::vector<uint8_t> got = Read<uint8_t>(out);
+        ASSERT_EQ(got.size(), pixels.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double mean = 97;
+                if (ww < 1000) {  // the window's own values, centred as OpenCV centres a window
+                    double sum = 0;
+                    for (int j = -(wh / 2); j < wh - wh / 2; ++j)
+                        for (int i = -(ww / 2); i < ww - ww / 2; ++i) sum += mirrored(x + i, y + j);
+                    mean = sum / (static_cast<double>(ww) * wh);
+                }
+                EXPECT_EQ(got[static_cast<size_t>(y * w + x)], pixels[static_cast<size_t>(y * w + x)] > mean ? 1 : 0)
+                    << ww << " x " << wh << " at " << x << ", " << y << ": mean " << mean;
+            }
+    }
+}
+
 TEST_F(Analysis, LocalThresholdFindsSpotsOnAnUnevenBackground) {
     ScopedImage image(kTavoImageU8), out(kTavoImageU8);
     const int w = 200, h = 100;
