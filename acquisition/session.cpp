@@ -287,6 +287,7 @@ long CRkTavoConf::StartAcquisition(BOOL async) {
     m_eventCounter = 0;
     m_lastImageReached = FALSE;
     m_nextBuffer = 0;
+    m_walkedFrame = -1;
     if (async) {
         m_window.m_active = TRUE;
         m_window.StartWorker(m_sessionId, m_snapMode, m_acquisitionType, m_imageCount, m_frameTimeout, m_bufferAddress);
@@ -351,11 +352,15 @@ void CRkTavoConf::OnImagesAcquired(long index) {
     CRkTavoTask* task = Task();
     if (!task || m_imageCount < 1) return;
     BOOL explicitIndex = TRUE;
+    long long frame = -1;
     if (index == -1) {
         uint32_t last = 0xFFFFFFFF;
-        imgGetAttribute(m_sessionId, kTavoAttrLastValidBuffer, &last);
+        frame = LastBufferAndFrame(&last);
         index = static_cast<int32_t>(last);
         explicitIndex = FALSE;
+        // The walk reaches the driver's last buffer, which may be newer than the notification that asked
+        // for it: the next notification then finds nothing new, and is no turn of the ring.
+        if (frame >= 0 && frame == m_walkedFrame) return;
     }
     if (index < 0 || index >= m_imageCount) return;
     if (index >= m_nextBuffer) {
@@ -365,6 +370,7 @@ void CRkTavoConf::OnImagesAcquired(long index) {
         for (long i = 0; i <= index; ++i) task->PostProcessBuffer(i);
     }
     m_nextBuffer = (index + 1) % m_imageCount;
+    if (!explicitIndex) m_walkedFrame = frame;
     if (!m_acquiredImageEnabled) return;
     if (!explicitIndex) {
         m_eventCounter += 1;
@@ -374,6 +380,20 @@ void CRkTavoConf::OnImagesAcquired(long index) {
         if (CTavoTaskHost* host = task->Host()) host->FireAcquiredImage(index + 1);
     m_eventCounter = 0;
     m_lastImageReached = index + 1 == m_imageCount;
+}
+
+long long CRkTavoConf::LastBufferAndFrame(uint32_t* buffer) {
+    // The two are read again when a frame came between them, so that they name one frame; a driver that
+    // does not number its frames gives -1.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        uint32_t before = 0, after = 0;
+        if (imgGetAttribute(m_sessionId, kTavoAttrLastValidFrame, &before) != 0) break;
+        imgGetAttribute(m_sessionId, kTavoAttrLastValidBuffer, buffer);
+        if (imgGetAttribute(m_sessionId, kTavoAttrLastValidFrame, &after) == 0 && after == before)
+            return before == 0xFFFFFFFF ? -1 : static_cast<long long>(before);
+    }
+    imgGetAttribute(m_sessionId, kTavoAttrLastValidBuffer, buffer);
+    return -1;
 }
 
 void CRkTavoConf::OnLastImage() {

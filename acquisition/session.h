@@ -113,6 +113,8 @@ class CRkTavoConf : public CRkControlObject {
     // The buffer walk: from NextBuffer to `index` (-1: the driver's last valid buffer).
     void OnImagesAcquired(long index);
     void OnLastImage();
+    // The driver's last valid buffer (into `buffer`) and the number of the frame in it, -1 when unknown.
+    long long LastBufferAndFrame(uint32_t* buffer);
     // The board ended the acquisition: walks the buffers it wrote since the last walk, firing the event
     // of the last one.
     void OnDriverEnded();
@@ -139,6 +141,9 @@ class CRkTavoConf : public CRkControlObject {
     long m_imagesPerEvent = 0;
     long m_eventCounter = 0;
     long m_nextBuffer = 0;
+    // The driver's number of the last frame that a notified walk took, -1 none: a notification that comes
+    // after a walk which already took its frames has nothing new.
+    long long m_walkedFrame = -1;
     long m_frameTimeout = 1000;
     short m_frameMode = kTavoFrameMode;
     BOOL m_lastImageReached = FALSE;
