@@ -488,8 +488,19 @@ LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (control && control->GetSafeHwnd()) SendMessageA(control->GetSafeHwnd(), message, wParam, lParam);
             return UserMode() ? CWnd::WindowProc(message, wParam, lParam) : 0;
         }
-        case WM_CONTEXTMENU:
-            return 0;  // the right button's release opens the menu
+        case WM_CONTEXTMENU: {
+            // The right button's release opens the menu itself; the menu key and Shift+F10 (a position
+            // of -1, -1) open it at the middle of the window.
+            const bool fromKeyboard =
+                static_cast<short>(LOWORD(lParam)) == -1 && static_cast<short>(HIWORD(lParam)) == -1;
+            if (!fromKeyboard || !UserMode()) return 0;
+            RECT client;
+            ::GetClientRect(m_hWnd, &client);
+            POINT point{client.right / 2, client.bottom / 2};
+            ClientToScreen(m_hWnd, &point);
+            m_viewer->ShowContextMenu(m_hWnd, point.x, point.y);
+            return 0;
+        }
         case kZoomed: {
             const long scale = FactorToZoomScale(*reinterpret_cast<const float*>(wParam));
             m_zoomScale = scale;
@@ -512,8 +523,7 @@ LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 1;
         case WM_COMMAND: {
             const UINT command = LOWORD(wParam);
-            if (const RkTavoMenuItem* tool = FindMenuItemByCommand(0, command);
-                tool && tool->toolIndex >= -1 && IsToolBit(static_cast<long>(tool->bit))) {
+            if (const RkTavoMenuItem* tool = FindToolByCommand(command)) {
                 m_viewer->SetTool(static_cast<long>(tool->bit));
             } else if (const RkTavoMenuItem* palette = FindMenuItemByCommand(1, command)) {
                 if (m_viewer->Palette()) m_viewer->Palette()->SetPaletteType(static_cast<long>(palette->bit));
@@ -633,6 +643,7 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
     switch (message) {
         case kEditBegins:
             m_editing = TRUE;
+            m_changed = FALSE;
             if (CRkTavoViewerRegion* region = FindByDisplayId(id, nullptr)) region->m_editing = TRUE;
             break;
         case kAdded: {
@@ -644,6 +655,7 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             region->LoadFromROIContour(contour, FALSE);
             // The drawn shape takes the collection's colour, and shows it.
             region->SetRegionColor(0, m_defaultRegionColor);
+            m_changed = TRUE;
             break;
         }
         case kChanged: {
@@ -652,6 +664,7 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             TavoContour* contour = tavoPrivGetDisplayContour(static_cast<int32_t>(id));
             if (!contour) RaiseLastVisionError();
             region->LoadFromROIContour(contour, FALSE);
+            m_changed = TRUE;
             break;
         }
         case kRemoved: {
@@ -660,10 +673,12 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
                 region->m_displayId = 0;  // the window has dropped it already
                 region->m_displayWindow = nullptr;
                 RemoveAt(index);
+                m_changed = TRUE;
             }
             break;
         }
         case kAllRemoved:
+            if (GetCount() > 0) m_changed = TRUE;
             for (long i = 0; i < GetCount(); ++i)
                 if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) {
                     region->m_displayId = 0;
@@ -675,7 +690,8 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             m_editing = FALSE;
             for (long i = 0; i < GetCount(); ++i)
                 if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->m_editing = FALSE;
-            if (m_viewer) m_viewer->FireRegionsChanged(GetCount());
+            // An edit that changed nothing (a click, Esc before a move) is not told.
+            if (std::exchange(m_changed, FALSE) && m_viewer) m_viewer->FireRegionsChanged(GetCount());
             break;
         default:
             break;
@@ -683,9 +699,12 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
 }
 
 void CRkTavoViewerRegions::RemoveRegion(long index) {
+    auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(index));
+    // The region the user holds refuses as the region; the others as the collection being edited.
+    if (region && !region->CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
     if (m_editing) RaiseVisionError(kErrorRegionsBeingEdited);
     // A client may still hold the region: it leaves the window now, not when it dies.
-    if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(index))) region->RemoveFromDisplay();
+    if (region) region->RemoveFromDisplay();
     RemoveAt(index);
 }
 

@@ -175,6 +175,7 @@ class CRkTavoViewerRegions : public CRkTavoRegions {
     CRkTavoViewerRegion* FindByDisplayId(long id, long* index);
     CRkTavoViewer* m_viewer = nullptr;
     BOOL m_editing = FALSE;
+    BOOL m_changed = FALSE;   // a notification of the current edit changed the regions
     BOOL m_applying = FALSE;  // while a notification of the window is applied: nothing goes back to it
 };
 
