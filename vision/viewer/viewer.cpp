@@ -273,7 +273,8 @@ void CChildDisplayWnd::SetPalette(long index, const uint8_t* table) {
 }
 
 void CChildDisplayWnd::ApplyDisplayMapping(const Priv_DisplayMapping* mapping) {
-    if (m_hWnd) tavoPrivApplyDisplayMapping(m_hWnd, mapping);
+    // A refusal is raised here, not left pending for the next call.
+    if (m_hWnd && !tavoPrivApplyDisplayMapping(m_hWnd, mapping)) RaiseLastVisionError();
 }
 
 void CChildDisplayWnd::ApplyBackground() {
@@ -378,7 +379,7 @@ void CChildDisplayWnd::PushAllSettings() {
         SetPalette(palette->GetLibraryIndex(), palette->Table());
     tavoPrivSetAutoDelete(m_hWnd, m_autoDelete);
     if (CRkTavoDisplayMapping* mapping = m_viewer ? m_viewer->DisplayMapping() : nullptr)
-        tavoPrivApplyDisplayMapping(m_hWnd, &mapping->Data());
+        if (!tavoPrivApplyDisplayMapping(m_hWnd, &mapping->Data())) tavoClearError();
     ApplyBackground();
     if (m_originPending) {
         int32_t pair[2] = {static_cast<int32_t>(m_origin[0]), static_cast<int32_t>(m_origin[1])};

@@ -138,8 +138,9 @@ void MappingRange(const DisplayState& s, const cv::Mat& grey, double* low, doubl
             // Percentiles of the values, found on a sorted sample of the pixels.
             std::vector<float> values;
             const int step = std::max(1, static_cast<int>(grey.total() / 65536));
+            // A view inside an image with a border is not contiguous: its rows are copied together first.
             cv::Mat flat;
-            grey.reshape(1, 1).convertTo(flat, CV_32F);
+            (grey.isContinuous() ? grey : grey.clone()).reshape(1, 1).convertTo(flat, CV_32F);
             for (int i = 0; i < flat.cols; i += step) values.push_back(flat.at<float>(0, i));
             std::sort(values.begin(), values.end());
             const double from = s.mapping.policy == 3 ? 5 : s.mapping.minimum;

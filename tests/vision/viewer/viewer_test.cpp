@@ -990,3 +990,38 @@ TEST_F(Viewer, TheMenusSettingsChooseNoToolAndTheMenuKeyOpensTheMenu) {
     KillTimer(nullptr, timer);
     EXPECT_TRUE(opened);
 }
+
+TEST_F(Viewer, PercentMappingsShowImagesOfEveryGreyTypeWithTheirBorder) {
+    // A ramp of 0 to 990 across 100 columns, in images with the default border.
+    std::vector<double> ramp(100 * 4);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = double(i % 100) * 10;
+    ComPtr<IDispatch> complex = NewImage(3);
+    Call(complex.Get(), "ArrayToImage",
+         {ComplexPlanes(Array2D(VT_R4, 100, 4, ramp), Array2D(VT_R4, 100, 4, std::vector<double>(400, 0)))});
+    const struct {
+        const char* name;
+        ComPtr<IDispatch> image;
+    } images[] = {{"I16", MakeImage(1, 100, 4, ramp)},
+                  {"U16", MakeImage(7, 100, 4, ramp)},
+                  {"SGL", MakeImage(2, 100, 4, ramp)},
+                  {"complex", complex}};
+    ComPtr<IDispatch> mapping = AsObject(Get(View(), "DisplayMapping"));
+    for (const auto& c : images) {
+        ASSERT_EQ(Get(c.image.Get(), "BorderWidth").Long(), 2) << c.name;
+        Call(View(), "Attach", {Variant(c.image.Get())});
+        for (int way = 0; way < 2; ++way) {
+            if (way == 0)
+                Call(mapping.Get(), "Map90PercentDynamicRange");
+            else
+                Call(mapping.Get(), "MapGivenPercentRange", {5L, 95L});
+            // Below the 5th percentile black, above the 95th white, the middle grey.
+            EXPECT_EQ(ScreenPixel(2, 1), RGB(0, 0, 0)) << c.name << way;
+            EXPECT_EQ(ScreenPixel(98, 1), RGB(255, 255, 255)) << c.name << way;
+            const int middle = GetRValue(ScreenPixel(50, 1));
+            EXPECT_GT(middle, 100) << c.name << way;
+            EXPECT_LT(middle, 160) << c.name << way;
+            // Nothing is left pending for the next call.
+            EXPECT_EQ(Get(c.image.Get(), "Width").Long(), 100) << c.name << way;
+        }
+    }
+}
