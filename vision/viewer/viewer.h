@@ -116,7 +116,7 @@ class CChildDisplayWnd : public CWnd {
     BOOL m_autoDelete = TRUE, m_showToolInfo = FALSE, m_showImageInfo = FALSE, m_showToolbar = FALSE;
     BOOL m_showScrollbars = FALSE, m_contextTools = TRUE, m_runMode = FALSE, m_zoomToFit = FALSE;
     BOOL m_nonTearing = FALSE;
-    long m_toolsHeight = 0, m_toolsOffset = 0;
+    long m_toolsHeight = 0, m_toolsOffset = 5;  // the tools panel lies this far below the image
     OLE_COLOR m_frameColor = 0, m_statusTextColor = 0, m_imageAreaColor = 0x666666;
     RECT m_place{};
 };
@@ -302,10 +302,8 @@ class CTavoViewerCtrl : public CRkGuiOleControl {
         return scale;
     }
     void SetZoomScale(const VARIANT* scale) {
-        VARIANT converted;
-        VariantInit(&converted);
-        automation::Coerce(scale, VT_I4, &converted);
-        Viewer().Window().SetZoomScale(converted.lVal);
+        // A value that is no number raises the conversion's own error (a type mismatch) to the client.
+        Viewer().Window().SetZoomScale(Optional(scale).GetLong(Viewer().Window().GetZoomScale()));
     }
     long GetFrameWidth() { return Viewer().GetFrameWidth(); }
     void SetFrameWidth(long width) { Viewer().SetFrameWidth(width); }

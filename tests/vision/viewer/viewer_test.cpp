@@ -1025,3 +1025,25 @@ TEST_F(Viewer, PercentMappingsShowImagesOfEveryGreyTypeWithTheirBorder) {
         }
     }
 }
+
+TEST_F(Viewer, AZoomScaleThatIsNoNumberIsATypeMismatchAndANewViewerHasItsToolsOffset) {
+    const CallResult text = TryPut(View(), "ZoomScale", Variant("abc"));
+    EXPECT_TRUE(text.hr == DISP_E_TYPEMISMATCH || text.scode == DISP_E_TYPEMISMATCH)
+        << std::hex << text.hr << " " << text.scode;
+    EXPECT_FALSE(text.hr == DISP_E_EXCEPTION && text.description.empty());
+    EXPECT_EQ(Get(View(), "ZoomScale").Long(), 0);
+    Put(View(), "ZoomScale", Variant("2"));  // a text of a number converts
+    EXPECT_EQ(Get(View(), "ZoomScale").Long(), 2);
+    // A new viewer that has not been laid out yet keeps its tools panel 5 pixels below the image.
+    ComPtr<IDispatch> fresh = Create("RkTavoControlsLib.RkTavoViewer.1");
+    ComPtr<IPersistPropertyBag> persist;
+    fresh->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(persist.Put()));
+    ASSERT_EQ(persist->InitNew(), S_OK);
+    auto* bag = new PropertyBag(true);
+    ASSERT_EQ(persist->Save(bag, TRUE, TRUE), S_OK);
+    std::optional<std::wstring> offset;
+    for (auto& [name, value] : bag->Values())
+        if (name.rfind(L"ToolsDlgOffset_", 0) == 0) offset = value.Get()->vt == VT_BSTR ? value.Get()->bstrVal : L"?";
+    bag->Release();
+    EXPECT_EQ(offset, std::optional<std::wstring>(L"5"));
+}
