@@ -958,13 +958,15 @@ void BlitRendered(State& s, CDrawable* drawable, const RECT& rect, uint8_t* pixe
         // The flat centre in one fill of its colour.
         const uint8_t* centre = pixels + static_cast<ptrdiff_t>(hh + 1) * row + (hw + 1) * 4;
         CDCDrawable* dc = drawable->AsDCDrawable();
-        if (centre[3] && dc) {
+        if (centre[3] && dc && dc->GetHdc()) {
             const COLORREF color = Dimmed(dc, drawable->IsDimmed() != FALSE, centre[0], centre[1], centre[2]);
-            drawable->SelectPen(CDPenWithColor(color, 0));
-            RECT middle{rect.left + hw, rect.top + hh, rect.right - hw, rect.bottom - hh};
+            // Filled in device pixels, as the strips around it are blitted: a round trip through
+            // logical units would shrink it under a zoomed mapping and leave lines unpainted.
+            const RECT middle{rect.left + hw, rect.top + hh, rect.right - hw, rect.bottom - hh};
             if (!Empty(middle)) {
-                drawable->DPtoLP(&middle);
-                drawable->FillRect(middle);
+                HBRUSH brush = CreateSolidBrush(color);
+                ::FillRect(dc->GetHdc(), &middle, brush);
+                DeleteObject(brush);
             }
         }
     }
