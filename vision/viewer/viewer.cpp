@@ -5,6 +5,7 @@
 #include "framework/automation/control_state_lock.h"
 #include "framework/errors/errors.h"
 #include "framework/pages/about.h"
+#include "framework/pages/preview.h"
 #include "framework/persistence/persist_context.h"
 #include "platform/automation/fpu_guard.h"
 #include "rksrc/rkuicore/dc_drawable.h"
@@ -436,17 +437,46 @@ void CChildDisplayWnd::ExchangeSettings(CPersistContext* context) {
     m_statusTextColor = textColor;
 }
 
+HWND CChildDisplayWnd::PreviewWindow() const {
+    CTavoViewerCtrl* control = IsPreview() ? m_viewer->Control() : nullptr;
+    CPPPreview* frame = control ? control->GetPopupFrame() : nullptr;
+    return frame ? frame->GetSafeHwnd() : nullptr;
+}
+
+BOOL CChildDisplayWnd::PreviewMouse(UINT message, UINT keys, int x, int y, POINT shownAt) {
+    HWND preview = PreviewWindow();
+    if (!m_hWnd || !preview) return FALSE;
+    // The hidden parent is moved so that the library window stands where the preview shows it: a drag
+    // that the library captures gets the coordinates that the preview would give.
+    POINT origin{shownAt.x - m_place.left, shownAt.y - m_place.top};
+    ClientToScreen(preview, &origin);
+    SetWindowPos(m_hiddenParent.GetSafeHwnd(), nullptr, origin.x, origin.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    const POINT local{x - shownAt.x, y - shownAt.y};
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+                       message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK;
+    // A press beside the image area is the frame's; moves and releases finish what a press began.
+    if (press && !PtInRect(&client, local)) return TRUE;
+    HWND focus = GetFocus();
+    SendMessageA(m_hWnd, message, keys, MAKELPARAM(local.x, local.y));
+    // The property sheet keeps the keyboard.
+    if (GetFocus() != focus) SetFocus(focus && IsWindow(focus) ? focus : nullptr);
+    return TRUE;
+}
+
 void CChildDisplayWnd::Forward(UINT message, WPARAM wParam, LPARAM lParam) {
     CTavoViewerCtrl* control = m_viewer ? m_viewer->Control() : nullptr;
-    if (!control || !control->GetSafeHwnd()) return;
+    // The preview's mouse is not the control's.
+    if (!control || !control->GetSafeHwnd() || IsPreview()) return;
     POINT point{LOWORD(lParam), HIWORD(lParam)};
     point.x = static_cast<short>(point.x), point.y = static_cast<short>(point.y);
     MapWindowPoints(m_hWnd, control->GetSafeHwnd(), &point, 1);
     SendMessageA(control->GetSafeHwnd(), message, wParam, MAKELPARAM(point.x, point.y));
 }
 
-LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!m_viewer) return CWnd::WindowProc(message, wParam, lParam);
+LRESULT CChildDisplayWnd::MouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
@@ -482,6 +512,23 @@ LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_viewer->ShowContextMenu(m_hWnd, point.x, point.y);
             return result;
         }
+        default:
+            return CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_viewer) return CWnd::WindowProc(message, wParam, lParam);
+    if (message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK) {
+        // The preview shows what the mouse did in the run-time copy's hidden window.
+        if (HWND preview = PreviewWindow()) {
+            const LRESULT result = MouseMessage(message, wParam, lParam);
+            ::InvalidateRect(preview, nullptr, FALSE);
+            return result;
+        }
+        return MouseMessage(message, wParam, lParam);
+    }
+    switch (message) {
         case WM_KEYDOWN:
         case WM_KEYUP:
         case WM_CHAR: {
@@ -777,6 +824,12 @@ void CRkTavoViewer::GetDefaultColor(OLE_COLOR* out, int index) {
 }
 
 CTavoViewerCtrl* CRkTavoViewer::Control() { return dynamic_cast<CTavoViewerCtrl*>(GetControl()); }
+
+BOOL CRkTavoViewer::OnMouseMessage(UINT message, UINT flags, int x, int y) {
+    // The preview draws the copy in its own client coordinates: the image area lies at the display
+    // rectangle.
+    return IsRunTime() && m_window.PreviewMouse(message, flags, x, y, {m_displayRect.left, m_displayRect.top});
+}
 
 void CRkTavoViewer::CreateChildren(BOOL keepColors) {
     OLE_COLOR kept[2];

@@ -93,10 +93,17 @@ class CChildDisplayWnd : public CWnd {
     void CopySettings(const CChildDisplayWnd& source);
     void ExchangeSettings(CPersistContext* context);
     HWND LibraryWindow() const { return m_hWnd; }
+    // A mouse message that the preview beside a property page received at (x, y) of its client area,
+    // where it shows this window at `shownAt`, given to the run-time copy's library window as the
+    // control's own window would get it; FALSE when this is no preview's window.
+    BOOL PreviewMouse(UINT message, UINT keys, int x, int y, POINT shownAt);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
+    // The preview's window, or null.
+    HWND PreviewWindow() const;
+    LRESULT MouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL SetOrigin(long x, long y);
     // The window of a property page's run-time copy, which only the preview shows.
     BOOL IsPreview() const;
@@ -197,6 +204,8 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     void Exchange(CPropExchange* exchange, CPersistContext* context) override;
     void OnDefaultModelCreated() override;
     void Draw(CDrawable* drawable) override;
+    // The run-time copy takes the mouse of the preview beside a property page.
+    BOOL OnMouseMessage(UINT message, UINT flags, int x, int y) override;
     void SetRect(int left, int top, int right, int bottom) override;
     void SetColor(int index, OLE_COLOR color) override;
     void GetDefaultColor(OLE_COLOR* out, int index) override;
