@@ -41,6 +41,16 @@ class ViewerPages : public vision_test::VisionTest {
     ~ViewerPages() override { container.Close(); }
     IDispatch* View() const { return container.Dispatch(); }
     IUnknown* Object() const { return container.Object(); }
+    // A light 60 x 40 image with a dark 10 x 10 square at (20, 10), shown inside a frame of 10.
+    ComPtr<IDispatch> AttachImageWithADarkSquare() {
+        std::vector<double> values(60 * 40, 200);
+        for (int y = 10; y < 20; ++y)
+            for (int x = 20; x < 30; ++x) values[static_cast<size_t>(y * 60 + x)] = 30;
+        ComPtr<IDispatch> image = MakeImage(0, 60, 40, values);
+        Call(View(), "Attach", {Variant(image.Get())});
+        Put(View(), "FrameWidth", 10L);
+        return image;
+    }
     Container container;
 };
 
@@ -163,12 +173,7 @@ Spot FindColour(HWND window, COLORREF colour) {
 // the region's outline over it, 2 pixels in from the preview's client edge; an edit moves it at once.
 TEST_F(ViewerPages, ThePreviewShowsTheImageAndItsRegionsAndFollowsThePage) {
     // A light image with a dark square, and a red region around the square.
-    std::vector<double> values(60 * 40, 200);
-    for (int y = 10; y < 20; ++y)
-        for (int x = 20; x < 30; ++x) values[static_cast<size_t>(y * 60 + x)] = 30;
-    ComPtr<IDispatch> image = MakeImage(0, 60, 40, values);
-    Call(View(), "Attach", {Variant(image.Get())});
-    Put(View(), "FrameWidth", 10L);
+    ComPtr<IDispatch> image = AttachImageWithADarkSquare();
     ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "CreateRkTavoRectangle"));
     for (auto [name, value] : {std::pair{"Left", 16L}, {"Top", 6L}, {"Width", 18L}, {"Height", 18L}})
         Put(rectangle.Get(), name, value);
@@ -205,12 +210,7 @@ TEST_F(ViewerPages, ThePreviewShowsTheImageAndItsRegionsAndFollowsThePage) {
 // run-time copy's regions, and a zoom click zooms the copy, each shown in the preview at once while the
 // control stays as it was.
 TEST_F(ViewerPages, ThePreviewTakesTheMouseAsTheControlWould) {
-    std::vector<double> values(60 * 40, 200);
-    for (int y = 10; y < 20; ++y)
-        for (int x = 20; x < 30; ++x) values[static_cast<size_t>(y * 60 + x)] = 30;
-    ComPtr<IDispatch> image = MakeImage(0, 60, 40, values);
-    Call(View(), "Attach", {Variant(image.Get())});
-    Put(View(), "FrameWidth", 10L);
+    ComPtr<IDispatch> image = AttachImageWithADarkSquare();
     ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
     Put(regions.Get(), "DefaultRegionColor", 0x0000FFL);
     const COLORREF dark = RGB(30, 30, 30), red = RGB(255, 0, 0);
