@@ -589,3 +589,27 @@ TEST_F(ViewerPages, AllPagesOpenInTheSystemPropertyFrameAndThroughTheVerb) {
 }
 
 }  // namespace
+
+// Escape in a multi-line edit of a page is not the page's keyboard navigation: the edit gets it, and
+// the page a copy; in a one-line edit the dialog handles it.
+TEST_F(ViewerPages, EscapeInAMultiLineEditGoesOnToTheEditAndACopyToThePage) {
+    PageHost page(kGeneralPage, {Object()});
+    MSG drained;
+    while (PeekMessageA(&drained, page.Window(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+    }
+    for (const bool multiLine : {true, false}) {
+        HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | (multiLine ? ES_MULTILINE : 0), 0, 0, 40, 20,
+                                    page.Window(), nullptr, nullptr, nullptr);
+        ASSERT_NE(edit, nullptr);
+        MSG escape{edit, WM_KEYDOWN, VK_ESCAPE, 0x00010001};
+        const HRESULT hr = page.Page()->TranslateAccelerator(&escape);
+        MSG posted;
+        const bool copied = PeekMessageA(&posted, page.Window(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) != FALSE;
+        EXPECT_EQ(copied, multiLine);
+        if (multiLine) {
+            EXPECT_EQ(hr, S_FALSE) << "not translated: the edit gets it";
+            EXPECT_EQ(posted.wParam, static_cast<WPARAM>(VK_ESCAPE));
+        }
+        DestroyWindow(edit);
+    }
+}
