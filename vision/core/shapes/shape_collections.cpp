@@ -88,6 +88,10 @@ void CRkTavoPoints::BindItems() {
 
 void CRkTavoPoints::BeginWrite() {
     if (m_region && !m_region->CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
+    // The points that the change drops keep no pointer to the region, which may go before them; the
+    // others are bound again at the end.
+    for (long i = 0; m_region && i < GetCount(); ++i)
+        if (CRkTavoPoint* point = ItemAt(i)) point->ClearRegion();
     CRkTavoObjects::BeginWrite();
 }
 
