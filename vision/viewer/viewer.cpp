@@ -812,13 +812,6 @@ void CRkTavoViewer::DisownChildren() {
     if (m_regions) m_regions->SetViewer(nullptr);
 }
 
-void CRkTavoViewer::GetBackColor(COLORREF* out) {
-    // What shows through the shaded frame's rounded edges is the frame colour.
-    OLE_COLOR frame;
-    GetColor(&frame, 0);
-    *out = Resolve(frame);
-}
-
 void CRkTavoViewer::GetDefaultColor(OLE_COLOR* out, int index) {
     *out = index == 0 ? kDefaultFrameColor : index == 1 ? kDefaultImageAreaColor : 0xFFFFFF;
 }

@@ -209,7 +209,6 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     void SetRect(int left, int top, int right, int bottom) override;
     void SetColor(int index, OLE_COLOR color) override;
     void GetDefaultColor(OLE_COLOR* out, int index) override;
-    void GetBackColor(COLORREF* out) override;
     void PaletteChanged(long libraryIndex, const uint8_t* table, long type, BOOL typeChanged) override;
 
     CTavoViewerCtrl* Control();

@@ -1047,3 +1047,24 @@ TEST_F(Viewer, AZoomScaleThatIsNoNumberIsATypeMismatchAndANewViewerHasItsToolsOf
     bag->Release();
     EXPECT_EQ(offset, std::optional<std::wstring>(L"5"));
 }
+
+TEST_F(Viewer, ADisabledViewerDrawsItsFrameDimmed) {
+    HWND window = container.ControlWindow();
+    auto frame = [&] {
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpMessages();
+        HDC dc = GetDC(window);
+        const COLORREF c = GetPixel(dc, 3, 90);
+        ReleaseDC(window, dc);
+        return c;
+    };
+    Put(View(), "FrameColor", 0x000080L);  // dark red
+    const COLORREF enabled = frame();
+    Put(View(), "Enabled", false);
+    const COLORREF disabled = frame();
+    // Blended towards the face, the control's back colour: lighter in every channel.
+    EXPECT_GT(GetGValue(disabled), GetGValue(enabled) + 40) << std::hex << enabled << " " << disabled;
+    EXPECT_GT(GetBValue(disabled), GetBValue(enabled) + 40) << std::hex << enabled << " " << disabled;
+    Put(View(), "Enabled", true);
+    EXPECT_EQ(frame(), enabled);
+}
