@@ -25,6 +25,12 @@ class CRkPageAnchor {
     virtual void ReloadFromControl() = 0;
     // The page's class id, which the control looks for among its pages.
     virtual void GetClassID(CLSID* out) = 0;
+    // The rectangle of a part of the object (in the preview's client coordinates), a part's new
+    // rectangle after the user dragged it in the preview (with the one it had when the drag began), and
+    // whether the page lets the user move and size parts there at all.
+    virtual void GetPartRect(RECT* out, long part) { SetRectEmpty(out); }
+    virtual void SetPartRect(long part, const RECT* newRect, RECT oldRect) {}
+    virtual BOOL CanEditParts() { return FALSE; }
 
   protected:
     ~CRkPageAnchor() = default;

@@ -2,6 +2,7 @@
 
 #include "framework/controls/gui_control.h"
 #include "framework/module/registry.h"
+#include "framework/pages/preview.h"
 #include "framework/persistence/persist_context.h"
 #include "rksrc/rkuicore/dc_drawable.h"
 #include "rksrc/rkuicore/font_object.h"
@@ -71,13 +72,26 @@ BOOL CRkGuiObject::IsOpaque() {
 }
 
 CDCDrawable* CRkGuiObject::GetWindowDrawable() {
-    CRkGuiOleControl* control = GetWindowControl();
-    if (!control) return nullptr;
-    return CDrawableThreadState::Get().GetForWindow(control->GetSafeHwnd(), TRUE, nullptr);
+    CWnd* window = GetWindowControl();
+    if (!window) return nullptr;
+    return CDrawableThreadState::Get().GetForWindow(window->GetSafeHwnd(), TRUE, nullptr);
+}
+
+CWnd* CRkGuiObject::GetWindowControl() const {
+    CRkGuiOleControl* control = GetGuiControl();
+    if (control && const_cast<CRkGuiObject*>(this)->IsRunTime())
+        if (CPPPreview* frame = control->GetPopupFrame(); frame && frame->GetSafeHwnd()) return frame;
+    return control;
 }
 
 void CRkGuiObject::Invalidate(const RECT* area) {
-    if (CRkGuiOleControl* control = GetGuiControl()) control->InvalidateArea(area);
+    CRkGuiOleControl* control = GetGuiControl();
+    // A run-time object shown in the preview invalidates the preview; the control defers or merges.
+    if (CWnd* window = GetWindowControl(); window && window != control && window->GetSafeHwnd()) {
+        ::InvalidateRect(window->GetSafeHwnd(), area, FALSE);
+        return;
+    }
+    if (control) control->InvalidateArea(area);
 }
 
 BOOL CRkGuiObject::HitTestPoint(int x, int y) { return PtInRect(&m_rect, POINT{x, y}); }
@@ -170,8 +184,10 @@ CDCDrawable* CRkGuiObject::GetDrawable(BOOL* mustReleaseDC) {
         active->AddRef();
         return active;
     }
-    CRkGuiOleControl* control = GetWindowControl();
+    CRkGuiOleControl* control = GetGuiControl();
     if (!control) return nullptr;
+    if (CWnd* window = GetWindowControl(); window != control)
+        return window->GetSafeHwnd() ? state.GetForWindow(window->GetSafeHwnd(), TRUE, nullptr) : nullptr;
     if (control->GetSafeHwnd() && !IsControlWindowless())
         return state.GetForWindow(control->GetSafeHwnd(), TRUE, nullptr);
     HDC dc = control->GetControlDC(nullptr, OLEDC_NODRAW);
@@ -194,7 +210,7 @@ void CRkGuiObject::ReleaseDrawable(CDCDrawable** drawable, BOOL mustReleaseDC) {
     HDC dc = held->GetHdc();
     held->Release();
     if (last && mustReleaseDC)
-        if (CRkGuiOleControl* control = GetWindowControl()) control->ReleaseControlDC(dc);
+        if (CRkGuiOleControl* control = GetGuiControl()) control->ReleaseControlDC(dc);
 }
 
 CRkGuiOleControl* CRkGuiObject::GetGuiControl() const { return dynamic_cast<CRkGuiOleControl*>(GetControl()); }

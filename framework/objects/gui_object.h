@@ -13,6 +13,7 @@ class CDrawable;
 class CDCDrawable;
 class CRkFont;
 class CRkGuiOleControl;
+class CWnd;
 
 class CRkGuiObject : public CRkControlObject {
     RK_DECLARE_CLASS(CRkGuiObject)
@@ -93,8 +94,9 @@ class CRkGuiObject : public CRkControlObject {
     CDCDrawable* GetDrawable(BOOL* mustReleaseDC);
     void ReleaseDrawable(CDCDrawable** drawable, BOOL mustReleaseDC);
     CRkGuiOleControl* GetGuiControl() const;
-    // The control whose window shows this object.
-    CRkGuiOleControl* GetWindowControl() const { return GetGuiControl(); }
+    // The window that shows this object: its control's, or for a run-time object the preview beside a
+    // property page while there is one.
+    CWnd* GetWindowControl() const;
     BOOL IsControlWindowless() const;
     BOOL IsShown() const { return m_shown; }
     BOOL IsFocusFrameEnabled() const { return (GetOptions() & kOptionFocusFrame) != 0; }

@@ -164,6 +164,35 @@ void CRkPropPage::AttachDialogControls(CStdWnd* page, BOOL attach,
     }
 }
 
+void CRkPropPage::AttachControlArray(CStdWnd* page, CWnd* first, int stride, BOOL attach,
+                                     std::initializer_list<int> ids) {
+    char* at = reinterpret_cast<char*>(first);
+    for (const int id : ids) {
+        if (id <= 0) break;
+        auto* window = reinterpret_cast<CWnd*>(at);
+        if (attach) {
+            if (!window->GetSafeHwnd()) window->Attach(page->GetDlgItem(id));
+        } else {
+            window->Detach();
+        }
+        at += stride;
+    }
+}
+
+BOOL CRkPropPage::PreTranslateMessage(MSG* message) {
+    if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE && message->hwnd) {
+        char name[16] = {};
+        GetClassNameA(message->hwnd, name, sizeof name);
+        const bool item = lstrcmpiA(name, "Edit") == 0 || lstrcmpiA(name, "Static") == 0;
+        if (item && (GetWindowLongPtrA(message->hwnd, GWL_STYLE) & ES_MULTILINE)) {
+            // The item keeps its Escape, and the page hears of it too.
+            PostMessageA(m_hWnd, message->message, message->wParam, message->lParam);
+            return FALSE;
+        }
+    }
+    return COlePropertyPage::PreTranslateMessage(message);
+}
+
 BOOL CRkPropPage::IsCommandFromControls(UINT notifyCode, UINT message, WPARAM wParam, LPARAM lParam,
                                         std::initializer_list<CWnd*> windows, std::initializer_list<UINT> ids) {
     if (message != WM_COMMAND || HIWORD(wParam) != notifyCode) return FALSE;

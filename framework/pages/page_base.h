@@ -51,12 +51,17 @@ class CRkPropPage : public COlePropertyPage {
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Escape in a multi-line edit or static item goes on to the item, and a copy of it to the page.
+    BOOL PreTranslateMessage(MSG* message) override;
 
     // Helpers over groups of dialog items.
     static void EnableDialogControls(CStdWnd* page, BOOL enable, std::initializer_list<CStdWnd*> windows,
                                      std::initializer_list<UINT> ids = {});
     // Each wrapper is attached to (or detached from) the dialog item with the id paired with it.
     static void AttachDialogControls(CStdWnd* page, BOOL attach, std::initializer_list<std::pair<CWnd*, UINT>> items);
+    // The wrappers of an array, `stride` bytes apart from `first`, each attached to (or detached from)
+    // the dialog item of the next id; the walk stops at the first id that is not positive.
+    static void AttachControlArray(CStdWnd* page, CWnd* first, int stride, BOOL attach, std::initializer_list<int> ids);
     static BOOL IsCommandFromControls(UINT notifyCode, UINT message, WPARAM wParam, LPARAM lParam,
                                       std::initializer_list<CWnd*> windows, std::initializer_list<UINT> ids = {});
 
@@ -91,9 +96,6 @@ class CRkOlePropPage : public CRkPropPage, public CRkPageAnchor {
     ~CRkOlePropPage() override;
 
     void GetClassID(CLSID* out) override = 0;
-    virtual void GetPartRect(RECT* out, long part) { SetRectEmpty(out); }
-    virtual void SetPartRect(long part, const RECT* newRect, RECT oldRect) {}
-    virtual BOOL CanEditParts() { return FALSE; }
     virtual void OnAfterSetup() {}
     virtual void OnBeforeSync() {}
     virtual void OnPaintPage(HDC dc) {}

@@ -1,5 +1,7 @@
 #include "framework/pages/preview.h"
 
+#include <algorithm>
+
 #include "framework/controls/gui_control.h"
 #include "framework/objects/gui_object.h"
 #include "platform/automation/fpu_guard.h"
@@ -8,7 +10,12 @@
 
 namespace {
 constexpr OLE_COLOR kWindowColor = 0x80000005;
-}
+constexpr int kGrabBand = 4;  // the band around a part that sizes it
+// The sizing codes of the grab band by row and column: above, level with and below the part.
+constexpr LRESULT kBandCodes[9] = {HTTOPLEFT, HTTOP,        HTTOPRIGHT, HTLEFT,       HTCLIENT,
+                                   HTRIGHT,   HTBOTTOMLEFT, HTBOTTOM,   HTBOTTOMRIGHT};
+POINT ClientPoint(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+}  // namespace
 
 CPPPreview::~CPPPreview() = default;
 
@@ -71,6 +78,118 @@ void CDlgFrame::OnTimerStep() {
     if (!m_hWnd || !m_showWanted) return;
     // The page may vanish without telling the control (its sheet closed): the preview follows it.
     if (m_anchor && !::IsWindowVisible(m_anchor->AnchorWindow()) && IsWindowVisible()) Show(FALSE);
+    if (!m_part) return;
+    m_antsPhase = (m_antsPhase + 1) % 8;
+    DrawAnts();
+}
+
+void CDlgFrame::DrawAnts() {
+    if (IsRectEmpty(&m_ants) || !m_hWnd) return;
+    CDrawableThreadState& state = CDrawableThreadState::Get();
+    if (state.Active()) return;
+    if (CDCDrawable* drawable = state.GetForWindow(m_hWnd, TRUE, nullptr)) {
+        drawable->DrawMarchingAnts(m_ants, m_antsPhase);
+        drawable->Release();
+    }
+}
+
+void CDlgFrame::UpdateAnts() {
+    m_ants = m_partRect;
+    if (IsRectEmpty(&m_partRect))
+        SetRectEmpty(&m_ants);
+    else
+        InflateRect(&m_ants, 1, 1);
+}
+
+void CDlgFrame::RefreshPartRect() {
+    if (m_anchor) m_anchor->GetPartRect(&m_partRect, m_part);
+    UpdateAnts();
+}
+
+void CDlgFrame::SelectPart(long part) {
+    m_part = part;
+    if (part) RefreshPartRect();
+    Refresh(FALSE);
+    m_constrained = TRUE;
+    m_resizable = TRUE;
+}
+
+LRESULT CDlgFrame::HitTestPart(POINT point) {
+    RECT band = m_partRect;
+    InflateRect(&band, kGrabBand, kGrabBand);
+    m_onFrame = !IsRectEmpty(&m_partRect) && PtInRect(&band, point) && !PtInRect(&m_partRect, point);
+    if (!m_onFrame) return 0;
+    const int column = point.x <= m_partRect.left ? 0 : point.x >= m_partRect.right ? 2 : 1;
+    const int row = point.y <= m_partRect.top ? 0 : point.y >= m_partRect.bottom ? 2 : 1;
+    m_hitCode = m_resizable ? kBandCodes[row * 3 + column] : HTCLIENT;
+    return m_hitCode;
+}
+
+void CDlgFrame::BeginPartDrag(POINT point, BOOL resizing) {
+    m_resizing = resizing;
+    m_dragging = TRUE;
+    m_dragOrigin = point;
+    m_dragStart = m_partRect;
+    SetCapture(m_hWnd);
+}
+
+void CDlgFrame::DragPart(POINT point, BOOL square) {
+    if (point.x == m_dragOrigin.x && point.y == m_dragOrigin.y) return;
+    const long dx = point.x - m_dragOrigin.x, dy = point.y - m_dragOrigin.y;
+    if (!m_resizing) {
+        OffsetRect(&m_partRect, dx, dy);
+        m_dragOrigin = point;
+    } else {
+        // The edges that the grab band names follow the mouse from where the drag began, none past
+        // the opposite edge.
+        m_partRect = m_dragStart;
+        const LRESULT code = m_hitCode;
+        if (code == HTTOP || code == HTTOPLEFT || code == HTTOPRIGHT)
+            m_partRect.top = std::min(m_dragStart.top + dy, m_partRect.bottom);
+        if (code == HTBOTTOM || code == HTBOTTOMLEFT || code == HTBOTTOMRIGHT)
+            m_partRect.bottom = std::max(m_dragStart.bottom + dy, m_partRect.top);
+        if (code == HTLEFT || code == HTTOPLEFT || code == HTBOTTOMLEFT)
+            m_partRect.left = std::min(m_dragStart.left + dx, m_partRect.right);
+        if (code == HTRIGHT || code == HTTOPRIGHT || code == HTBOTTOMRIGHT)
+            m_partRect.right = std::max(m_dragStart.right + dx, m_partRect.left);
+    }
+    ApplyPartDrag(square);
+}
+
+void CDlgFrame::ApplyPartDrag(BOOL square) {
+    if (!m_constrained) {
+        m_partRect = m_dragStart;
+    } else if (m_partRect.left > m_partRect.right || m_partRect.top > m_partRect.bottom) {
+        m_partRect = m_dragStart;
+    } else if (m_part && m_showWanted) {
+        const LRESULT code = m_resizing ? m_hitCode : HTCLIENT;
+        RECT& r = m_partRect;
+        if (square && m_resizing) {
+            // Ctrl held: a square of the larger side, grown from the edges that do not move.
+            const long s = std::max(r.right - r.left, r.bottom - r.top);
+            if (code == HTTOPLEFT || code == HTTOPRIGHT) r.top = r.bottom - s;
+            if (code == HTBOTTOMLEFT || code == HTBOTTOMRIGHT) r.bottom = r.top + s;
+            const long d = (r.right - r.left) - (r.bottom - r.top), half = d / 2, rest = d - half;
+            if (code == HTLEFT || code == HTRIGHT) r.top -= rest, r.bottom += half;
+            if (code == HTTOP || code == HTBOTTOM) r.left += rest, r.right -= half;
+            if (code == HTTOPLEFT || code == HTBOTTOMLEFT) r.left = r.right - s;
+            if (code == HTTOPRIGHT || code == HTBOTTOMRIGHT) r.right = r.left + s;
+        }
+        if (!m_resizable && (r.right - r.left != m_dragStart.right - m_dragStart.left ||
+                             r.bottom - r.top != m_dragStart.bottom - m_dragStart.top))
+            r = m_dragStart;
+        if (m_anchor) m_anchor->SetPartRect(m_part, &m_partRect, m_dragStart);
+        Refresh(FALSE);
+    }
+    UpdateAnts();
+}
+
+void CDlgFrame::EndPartDrag() {
+    m_dragging = FALSE;
+    if (GetCapture() == m_hWnd) ReleaseCapture();
+    Refresh(FALSE);
+    RefreshPartRect();
+    m_resizing = FALSE;
 }
 
 void CDlgFrame::Refresh(BOOL erase) {
@@ -104,11 +223,14 @@ void CDlgFrame::GetContentSize(SIZE* out) {
 
 void CDlgFrame::SetAnchor(CRkPageAnchor* anchor) {
     CPPPreview::SetAnchor(anchor);
+    SelectPart(0);
     Refresh(FALSE);
+    m_partEditing = anchor ? anchor->CanEditParts() : FALSE;
 }
 
 void CDlgFrame::SizeToContent() {
     CPPPreview::SizeToContent();
+    RefreshPartRect();
     Refresh(FALSE);
 }
 
@@ -145,6 +267,7 @@ void CDlgFrame::OnPaint() {
             } else if (m_refreshPending) {
                 object->ReapplyRect();
                 m_refreshPending = FALSE;
+                RefreshPartRect();
             }
             object->Draw(drawable);
             drawable->EndOffscreen();
@@ -154,6 +277,11 @@ void CDlgFrame::OnPaint() {
         if (drawable) drawable->Release();
     }
     EndPaint(m_hWnd, &paint);
+    // The selected part's ants, drawn at once at the phase they stand at.
+    if (m_part) {
+        if (m_antsPhase > 0) --m_antsPhase;
+        OnTimerStep();
+    }
 }
 
 LRESULT CDlgFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -168,6 +296,21 @@ LRESULT CDlgFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return LOWORD(lParam) == HTCLIENT ? MA_NOACTIVATE : MA_ACTIVATE;
         case WM_ACTIVATE:
             return 0;
+        case WM_NCHITTEST:
+            if (m_partEditing && !m_dragging) {
+                POINT point = ClientPoint(lParam);
+                ScreenToClient(m_hWnd, &point);
+                if (const LRESULT code = HitTestPart(point)) return code;
+            }
+            return CPPPreview::WindowProc(message, wParam, lParam);
+        case WM_NCLBUTTONDOWN:
+            if (m_partEditing && m_onFrame) {
+                POINT point = ClientPoint(lParam);
+                ScreenToClient(m_hWnd, &point);
+                BeginPartDrag(point, TRUE);
+                return 0;
+            }
+            return CPPPreview::WindowProc(message, wParam, lParam);
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
@@ -178,6 +321,18 @@ LRESULT CDlgFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MBUTTONDOWN:
         case WM_MBUTTONUP:
         case WM_MBUTTONDBLCLK:
+            if (m_partEditing) {
+                // Parts are moved and sized; the object does not see the mouse.
+                const POINT point = ClientPoint(lParam);
+                if (message == WM_LBUTTONDOWN && PtInRect(&m_partRect, point)) {
+                    BeginPartDrag(point, FALSE);
+                } else if (message == WM_MOUSEMOVE && (wParam & MK_LBUTTON) && m_dragging) {
+                    DragPart(point, (wParam & MK_CONTROL) != 0);
+                } else if (message == WM_LBUTTONUP && m_dragging) {
+                    EndPartDrag();
+                }
+                return 0;
+            }
             if (CRkGuiObject* object = GuiObject()) {
                 CFpuGuard guard;
                 if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) SetCapture(m_hWnd);

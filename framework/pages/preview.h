@@ -55,13 +55,40 @@ class CDlgFrame : public CPPPreview {
     void SetAnchor(CRkPageAnchor* anchor) override;
     void SizeToContent() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Selects a part of the object that the user may move and size in the frame (0: none).
+    virtual void SelectPart(long part);
+    void RefreshPartRect();
+    const RECT& PartRect() const { return m_partRect; }
+    // The part may change its size (TRUE), or only move.
+    void SetResizable(BOOL resizable) { m_resizable = resizable; }
 
   private:
     CRkGuiObject* GuiObject() const;
     void OnPaint();
     void OnTimerStep();
+    void DrawAnts();
     static void TimerCallback(uintptr_t context, uintptr_t userValue);
+    // Part editing: the grab band's sizing code, a drag's start, its steps and its end.
+    LRESULT HitTestPart(POINT point);
+    void BeginPartDrag(POINT point, BOOL resizing);
+    void DragPart(POINT point, BOOL square);
+    void EndPartDrag();
+    void ApplyPartDrag(BOOL square);
+    void UpdateAnts();
 
     CRkTimer* m_timer = nullptr;
     BOOL m_refreshPending = FALSE;
+    BOOL m_constrained = TRUE;  // an inverted part returns to where the drag began
+    BOOL m_resizable = TRUE;
+    BOOL m_partEditing = FALSE;
+    RECT m_ants{};
+    int m_antsPhase = 0;
+    POINT m_dragOrigin{};
+    BOOL m_onFrame = FALSE;
+    LRESULT m_hitCode = HTCLIENT;
+    BOOL m_resizing = FALSE;
+    RECT m_dragStart{};
+    BOOL m_dragging = FALSE;
+    long m_part = 0;
+    RECT m_partRect{};
 };

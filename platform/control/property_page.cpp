@@ -67,7 +67,7 @@ struct COlePropertyPage::XPropertyPage : CNestedInterface<IPropertyPage2> {
         if (!message) return E_POINTER;
         HWND page = Page()->m_hWnd;
         if (!page || (message->hwnd != page && !IsChild(page, message->hwnd))) return S_FALSE;
-        return IsDialogMessageA(page, message) ? S_OK : S_FALSE;
+        return Page()->PreTranslateMessage(message) ? S_OK : S_FALSE;
     }
     STDMETHODIMP EditProperty(DISPID) override { return E_NOTIMPL; }
 };
@@ -76,6 +76,8 @@ COlePropertyPage::COlePropertyPage(UINT dialogId, UINT captionId)
     : CDialog(dialogId), m_xPropertyPage(std::make_unique<XPropertyPage>(this)), m_captionId(captionId) {
     AfxOleLockApp();
 }
+
+BOOL COlePropertyPage::PreTranslateMessage(MSG* message) { return IsDialogMessageA(m_hWnd, message); }
 
 COlePropertyPage::~COlePropertyPage() {
     if (m_hWnd) ::DestroyWindow(m_hWnd);

@@ -29,6 +29,9 @@ class COlePropertyPage : public CCmdTarget, public CDialog {
     virtual void OnObjectsChanged() {}
     // TRUE while the page writes its own controls: their notifications do not make it dirty.
     virtual BOOL IsFilling() { return m_filling; }
+    // A message of the page or one of its items that the frame offers before dispatching it; TRUE
+    // when the page handled it (the dialog's keyboard navigation).
+    virtual BOOL PreTranslateMessage(MSG* message);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -1,10 +1,13 @@
 // The pieces of the property pages that stand on their own: reading numbers and escaped bytes from
-// an edit's text, the colour palette's layout and hit test, and the arrow buttons' glyphs.
+// an edit's text, the colour palette's layout and hit test, the arrow buttons' glyphs, and the parts
+// that a page lets the user move and size in the preview frame.
 #include <gtest/gtest.h>
 
+#include "framework/controls/model_control.h"
 #include "framework/pages/array_manager.h"
 #include "framework/pages/color_picker.h"
 #include "framework/pages/page_controls.h"
+#include "framework/pages/preview.h"
 #include "rksrc/rkuicore/dc_drawable.h"
 
 namespace {
@@ -137,3 +140,78 @@ TEST_F(ArrayManagerTest, TheArrowsAndTheListFollowInsertsAndRemovals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page that lets the user move and size one part of the object in the preview; it hears of every
+// step of a drag.
+class PartPage : public CRkPageAnchor {
+  public:
+    RECT part{40, 30, 80, 60};
+    int reports = 0;
+    HWND AnchorWindow() override { return nullptr; }
+    void NotifyControlModified() override {}
+    void DetachFromControl() override {}
+    void ReloadFromControl() override {}
+    void GetClassID(CLSID* out) override { *out = CLSID_NULL; }
+    void GetPartRect(RECT* out, long) override { *out = part; }
+    void SetPartRect(long, const RECT* moved, RECT) override {
+        part = *moved;
+        ++reports;
+    }
+    BOOL CanEditParts() override { return TRUE; }
+};
+
+LRESULT Send(HWND window, UINT message, WPARAM keys, int x, int y, bool screen = false) {
+    POINT p{x, y};
+    if (screen) ClientToScreen(window, &p);
+    return SendMessageA(window, message, keys, MAKELPARAM(p.x, p.y));
+}
+
+bool Is(const RECT& r, RECT wanted) { return EqualRect(&r, &wanted) != FALSE; }
+
+}  // namespace
+
+TEST(PreviewFrame, APartMovesAndSizesWithTheMouseSquaresWithCtrlAndStopsAtItsOppositeEdge) {
+    PartPage page;
+    CDlgFrame frame;
+    ASSERT_TRUE(frame.CreatePopup(nullptr));
+    HWND window = frame.GetSafeHwnd();
+    ASSERT_NE(window, nullptr);
+    frame.SetAnchor(&page);
+    frame.Show(TRUE);
+    frame.SelectPart(1);
+    EXPECT_TRUE(Is(frame.PartRect(), page.part));
+    // Moved by (10, 5) from inside.
+    Send(window, WM_LBUTTONDOWN, MK_LBUTTON, 50, 40);
+    Send(window, WM_MOUSEMOVE, MK_LBUTTON, 55, 42);
+    Send(window, WM_MOUSEMOVE, MK_LBUTTON, 60, 45);
+    Send(window, WM_LBUTTONUP, 0, 60, 45);
+    EXPECT_TRUE(Is(page.part, {50, 35, 90, 65}));
+    EXPECT_EQ(page.reports, 2);
+    // The grab band names the edges it sizes; inside the part and away from it the frame is client.
+    EXPECT_EQ(Send(window, WM_NCHITTEST, 0, 92, 50, true), HTRIGHT);
+    EXPECT_EQ(Send(window, WM_NCHITTEST, 0, 48, 33, true), HTTOPLEFT);
+    EXPECT_EQ(Send(window, WM_NCHITTEST, 0, 70, 50, true), HTCLIENT);
+    EXPECT_EQ(Send(window, WM_NCHITTEST, 0, 70, 75, true), HTCLIENT);
+    // The bottom right corner with Ctrl held: a square of the larger side.
+    EXPECT_EQ(Send(window, WM_NCHITTEST, 0, 91, 66, true), HTBOTTOMRIGHT);
+    Send(window, WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, 91, 66, true);
+    Send(window, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, 101, 66);
+    Send(window, WM_LBUTTONUP, 0, 101, 66);
+    EXPECT_TRUE(Is(page.part, {50, 35, 100, 85}));
+    // The right edge dragged past the left one stops there.
+    EXPECT_EQ(Send(window, WM_NCHITTEST, 0, 102, 60, true), HTRIGHT);
+    Send(window, WM_NCLBUTTONDOWN, HTRIGHT, 102, 60, true);
+    Send(window, WM_MOUSEMOVE, MK_LBUTTON, 10, 60);
+    Send(window, WM_LBUTTONUP, 0, 10, 60);
+    EXPECT_TRUE(Is(page.part, {50, 35, 50, 85}));
+    EXPECT_TRUE(Is(frame.PartRect(), page.part));
+    // A part that may only move keeps its size.
+    page.part = {50, 35, 100, 85};
+    frame.SelectPart(1);
+    frame.SetResizable(FALSE);
+    EXPECT_EQ(Send(window, WM_NCHITTEST, 0, 102, 60, true), HTCLIENT);
+    frame.SetAnchor(nullptr);
+    ::DestroyWindow(window);
+}

@@ -19,7 +19,8 @@ using namespace test;
 
 namespace {
 
-constexpr int kFrameImage = 428;  // the viewer's default frame
+constexpr int kFrameImage = 428;   // a shaded frame of the 3D table
+constexpr int kViewerFrame = 450;  // the viewer's default frame
 constexpr COLORREF kSteel = RGB(90, 120, 200);
 
 int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
@@ -433,3 +434,48 @@ TEST_F(Render3D, ContactSheetOfEveryImage) {
 }
 
 }  // namespace
+
+// The shaded plates drawn at 1:1 and through zoomed mappings, as a picture of the control at a
+// printer's resolution or a zoomed container draws them: every pixel inside the plate is painted,
+// along the bands and across the tile joints.
+TEST_F(Render3D, FramesArePaintedWithoutLinesOrSeamsAtAnyScale) {
+    const struct {
+        int logicalWidth, logicalHeight, deviceWidth, deviceHeight;
+    } scales[] = {{1000, 600, 1000, 600}, {400, 240, 1200, 720}, {400, 240, 1000, 600}, {160, 96, 1000, 600}};
+    constexpr COLORREF kBackground = RGB(255, 0, 255), kFill = RGB(250, 240, 200);
+    const struct {
+        int id;
+        bool hollow;  // the background shows through its middle
+    } frames[] = {{kViewerFrame, false}, {kFrameImage, false}, {451, true}};
+    for (const auto [id, hollow] : frames) {
+        for (const auto& scale : scales) {
+            Canvas canvas(scale.deviceWidth, scale.deviceHeight);
+            canvas.Clear(kBackground);
+            {
+                Drawable drawable = On(canvas.dc());
+                const RECT logical{0, 0, scale.logicalWidth, scale.logicalHeight};
+                drawable->SetMapping(logical, RECT{0, 0, scale.deviceWidth, scale.deviceHeight});
+                const OLE_COLOR color = kSteel, fill = kFill;
+                DrawBuiltinImage(id, drawable.get(), &logical, &color, &fill, 0, 0);
+            }
+            const std::string name = "frame_" + std::to_string(id) + "_" + std::to_string(scale.deviceWidth) +
+                                     "_from_" + std::to_string(scale.logicalWidth) + ".png";
+            WritePng(canvas, name.c_str());
+            // Outside the rounded corners nothing of the background shows through a plate, nor black of
+            // pixels that the model does not cover (the seams of tiles).
+            const int w = scale.deviceWidth, h = scale.deviceHeight, cornerX = w / 20, cornerY = h / 20;
+            int unpainted = 0;
+            POINT first{-1, -1};
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool sideX = x < cornerX || x >= w - cornerX, sideY = y < cornerY || y >= h - cornerY;
+                    const COLORREF c = canvas.At(x, y);
+                    // A hollow frame's own dark rim lies along its edges; its middle shows the background.
+                    const bool wrong = hollow ? c == 0 && !sideX && !sideY : c == kBackground || c == 0;
+                    if (!(sideX && sideY) && wrong && !unpainted++) first = {x, y};
+                }
+            EXPECT_EQ(unpainted, 0) << id << " at " << scale.deviceWidth << " from " << scale.logicalWidth
+                                    << ", first at " << first.x << "," << first.y;
+        }
+    }
+}

@@ -60,6 +60,10 @@ const RkTavoMenuItem* FindMenuItemByCommand(int type, UINT command) {
     return nullptr;
 }
 
+const RkTavoMenuItem* FindToolByCommand(UINT command) {
+    return command >= kFirstToolCommand && command <= kLastToolCommand ? FindMenuItemByCommand(0, command) : nullptr;
+}
+
 bool IsToolBit(long bit) {
     const auto value = static_cast<unsigned long>(bit);
     return value != 0 && (value & (value - 1)) == 0 && (value & kToolMask) != 0;

@@ -42,6 +42,9 @@ std::span<const RkTavoMenuItem> MenuItems();
 // The item of a type with that bit or command, or null.
 const RkTavoMenuItem* FindMenuItemByBit(int type, unsigned long bit);
 const RkTavoMenuItem* FindMenuItemByCommand(int type, UINT command);
+// The tool that a menu command chooses, or null: Context Sensitive Tools and Zoom to Fit are items of
+// the tools' submenu but choose no tool.
+const RkTavoMenuItem* FindToolByCommand(UINT command);
 // Exactly one bit of the tool mask.
 bool IsToolBit(long bit);
 // The display window's tool of a tool bit; the selection tool for a bit without one.

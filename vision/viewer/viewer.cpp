@@ -5,6 +5,7 @@
 #include "framework/automation/control_state_lock.h"
 #include "framework/errors/errors.h"
 #include "framework/pages/about.h"
+#include "framework/pages/preview.h"
 #include "framework/persistence/persist_context.h"
 #include "platform/automation/fpu_guard.h"
 #include "rksrc/rkuicore/dc_drawable.h"
@@ -273,7 +274,8 @@ void CChildDisplayWnd::SetPalette(long index, const uint8_t* table) {
 }
 
 void CChildDisplayWnd::ApplyDisplayMapping(const Priv_DisplayMapping* mapping) {
-    if (m_hWnd) tavoPrivApplyDisplayMapping(m_hWnd, mapping);
+    // A refusal is raised here, not left pending for the next call.
+    if (m_hWnd && !tavoPrivApplyDisplayMapping(m_hWnd, mapping)) RaiseLastVisionError();
 }
 
 void CChildDisplayWnd::ApplyBackground() {
@@ -378,7 +380,7 @@ void CChildDisplayWnd::PushAllSettings() {
         SetPalette(palette->GetLibraryIndex(), palette->Table());
     tavoPrivSetAutoDelete(m_hWnd, m_autoDelete);
     if (CRkTavoDisplayMapping* mapping = m_viewer ? m_viewer->DisplayMapping() : nullptr)
-        tavoPrivApplyDisplayMapping(m_hWnd, &mapping->Data());
+        if (!tavoPrivApplyDisplayMapping(m_hWnd, &mapping->Data())) tavoClearError();
     ApplyBackground();
     if (m_originPending) {
         int32_t pair[2] = {static_cast<int32_t>(m_origin[0]), static_cast<int32_t>(m_origin[1])};
@@ -435,17 +437,46 @@ void CChildDisplayWnd::ExchangeSettings(CPersistContext* context) {
     m_statusTextColor = textColor;
 }
 
+HWND CChildDisplayWnd::PreviewWindow() const {
+    CTavoViewerCtrl* control = IsPreview() ? m_viewer->Control() : nullptr;
+    CPPPreview* frame = control ? control->GetPopupFrame() : nullptr;
+    return frame ? frame->GetSafeHwnd() : nullptr;
+}
+
+BOOL CChildDisplayWnd::PreviewMouse(UINT message, UINT keys, int x, int y, POINT shownAt) {
+    HWND preview = PreviewWindow();
+    if (!m_hWnd || !preview) return FALSE;
+    // The hidden parent is moved so that the library window stands where the preview shows it: a drag
+    // that the library captures gets the coordinates that the preview would give.
+    POINT origin{shownAt.x - m_place.left, shownAt.y - m_place.top};
+    ClientToScreen(preview, &origin);
+    SetWindowPos(m_hiddenParent.GetSafeHwnd(), nullptr, origin.x, origin.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    const POINT local{x - shownAt.x, y - shownAt.y};
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+                       message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK;
+    // A press beside the image area is the frame's; moves and releases finish what a press began.
+    if (press && !PtInRect(&client, local)) return TRUE;
+    HWND focus = GetFocus();
+    SendMessageA(m_hWnd, message, keys, MAKELPARAM(local.x, local.y));
+    // The property sheet keeps the keyboard.
+    if (GetFocus() != focus) SetFocus(focus && IsWindow(focus) ? focus : nullptr);
+    return TRUE;
+}
+
 void CChildDisplayWnd::Forward(UINT message, WPARAM wParam, LPARAM lParam) {
     CTavoViewerCtrl* control = m_viewer ? m_viewer->Control() : nullptr;
-    if (!control || !control->GetSafeHwnd()) return;
+    // The preview's mouse is not the control's.
+    if (!control || !control->GetSafeHwnd() || IsPreview()) return;
     POINT point{LOWORD(lParam), HIWORD(lParam)};
     point.x = static_cast<short>(point.x), point.y = static_cast<short>(point.y);
     MapWindowPoints(m_hWnd, control->GetSafeHwnd(), &point, 1);
     SendMessageA(control->GetSafeHwnd(), message, wParam, MAKELPARAM(point.x, point.y));
 }
 
-LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!m_viewer) return CWnd::WindowProc(message, wParam, lParam);
+LRESULT CChildDisplayWnd::MouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
@@ -481,6 +512,23 @@ LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_viewer->ShowContextMenu(m_hWnd, point.x, point.y);
             return result;
         }
+        default:
+            return CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_viewer) return CWnd::WindowProc(message, wParam, lParam);
+    if (message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK) {
+        // The preview shows what the mouse did in the run-time copy's hidden window.
+        if (HWND preview = PreviewWindow()) {
+            const LRESULT result = MouseMessage(message, wParam, lParam);
+            ::InvalidateRect(preview, nullptr, FALSE);
+            return result;
+        }
+        return MouseMessage(message, wParam, lParam);
+    }
+    switch (message) {
         case WM_KEYDOWN:
         case WM_KEYUP:
         case WM_CHAR: {
@@ -488,8 +536,19 @@ LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (control && control->GetSafeHwnd()) SendMessageA(control->GetSafeHwnd(), message, wParam, lParam);
             return UserMode() ? CWnd::WindowProc(message, wParam, lParam) : 0;
         }
-        case WM_CONTEXTMENU:
-            return 0;  // the right button's release opens the menu
+        case WM_CONTEXTMENU: {
+            // The right button's release opens the menu itself; the menu key and Shift+F10 (a position
+            // of -1, -1) open it at the middle of the window.
+            const bool fromKeyboard =
+                static_cast<short>(LOWORD(lParam)) == -1 && static_cast<short>(HIWORD(lParam)) == -1;
+            if (!fromKeyboard || !UserMode()) return 0;
+            RECT client;
+            ::GetClientRect(m_hWnd, &client);
+            POINT point{client.right / 2, client.bottom / 2};
+            ClientToScreen(m_hWnd, &point);
+            m_viewer->ShowContextMenu(m_hWnd, point.x, point.y);
+            return 0;
+        }
         case kZoomed: {
             const long scale = FactorToZoomScale(*reinterpret_cast<const float*>(wParam));
             m_zoomScale = scale;
@@ -512,8 +571,7 @@ LRESULT CChildDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 1;
         case WM_COMMAND: {
             const UINT command = LOWORD(wParam);
-            if (const RkTavoMenuItem* tool = FindMenuItemByCommand(0, command);
-                tool && tool->toolIndex >= -1 && IsToolBit(static_cast<long>(tool->bit))) {
+            if (const RkTavoMenuItem* tool = FindToolByCommand(command)) {
                 m_viewer->SetTool(static_cast<long>(tool->bit));
             } else if (const RkTavoMenuItem* palette = FindMenuItemByCommand(1, command)) {
                 if (m_viewer->Palette()) m_viewer->Palette()->SetPaletteType(static_cast<long>(palette->bit));
@@ -633,6 +691,7 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
     switch (message) {
         case kEditBegins:
             m_editing = TRUE;
+            m_changed = FALSE;
             if (CRkTavoViewerRegion* region = FindByDisplayId(id, nullptr)) region->m_editing = TRUE;
             break;
         case kAdded: {
@@ -644,6 +703,7 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             region->LoadFromROIContour(contour, FALSE);
             // The drawn shape takes the collection's colour, and shows it.
             region->SetRegionColor(0, m_defaultRegionColor);
+            m_changed = TRUE;
             break;
         }
         case kChanged: {
@@ -652,6 +712,7 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             TavoContour* contour = tavoPrivGetDisplayContour(static_cast<int32_t>(id));
             if (!contour) RaiseLastVisionError();
             region->LoadFromROIContour(contour, FALSE);
+            m_changed = TRUE;
             break;
         }
         case kRemoved: {
@@ -660,10 +721,12 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
                 region->m_displayId = 0;  // the window has dropped it already
                 region->m_displayWindow = nullptr;
                 RemoveAt(index);
+                m_changed = TRUE;
             }
             break;
         }
         case kAllRemoved:
+            if (GetCount() > 0) m_changed = TRUE;
             for (long i = 0; i < GetCount(); ++i)
                 if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) {
                     region->m_displayId = 0;
@@ -675,7 +738,8 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
             m_editing = FALSE;
             for (long i = 0; i < GetCount(); ++i)
                 if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(i))) region->m_editing = FALSE;
-            if (m_viewer) m_viewer->FireRegionsChanged(GetCount());
+            // An edit that changed nothing (a click, Esc before a move) is not told.
+            if (std::exchange(m_changed, FALSE) && m_viewer) m_viewer->FireRegionsChanged(GetCount());
             break;
         default:
             break;
@@ -683,9 +747,12 @@ void CRkTavoViewerRegions::OnDisplayNotification(UINT message, WPARAM wParam) {
 }
 
 void CRkTavoViewerRegions::RemoveRegion(long index) {
+    auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(index));
+    // The region the user holds refuses as the region; the others as the collection being edited.
+    if (region && !region->CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
     if (m_editing) RaiseVisionError(kErrorRegionsBeingEdited);
     // A client may still hold the region: it leaves the window now, not when it dies.
-    if (auto* region = dynamic_cast<CRkTavoViewerRegion*>(GetAt(index))) region->RemoveFromDisplay();
+    if (region) region->RemoveFromDisplay();
     RemoveAt(index);
 }
 
@@ -745,18 +812,17 @@ void CRkTavoViewer::DisownChildren() {
     if (m_regions) m_regions->SetViewer(nullptr);
 }
 
-void CRkTavoViewer::GetBackColor(COLORREF* out) {
-    // What shows through the shaded frame's rounded edges is the frame colour.
-    OLE_COLOR frame;
-    GetColor(&frame, 0);
-    *out = Resolve(frame);
-}
-
 void CRkTavoViewer::GetDefaultColor(OLE_COLOR* out, int index) {
     *out = index == 0 ? kDefaultFrameColor : index == 1 ? kDefaultImageAreaColor : 0xFFFFFF;
 }
 
 CTavoViewerCtrl* CRkTavoViewer::Control() { return dynamic_cast<CTavoViewerCtrl*>(GetControl()); }
+
+BOOL CRkTavoViewer::OnMouseMessage(UINT message, UINT flags, int x, int y) {
+    // The preview draws the copy in its own client coordinates: the image area lies at the display
+    // rectangle.
+    return IsRunTime() && m_window.PreviewMouse(message, flags, x, y, {m_displayRect.left, m_displayRect.top});
+}
 
 void CRkTavoViewer::CreateChildren(BOOL keepColors) {
     OLE_COLOR kept[2];

@@ -93,10 +93,17 @@ class CChildDisplayWnd : public CWnd {
     void CopySettings(const CChildDisplayWnd& source);
     void ExchangeSettings(CPersistContext* context);
     HWND LibraryWindow() const { return m_hWnd; }
+    // A mouse message that the preview beside a property page received at (x, y) of its client area,
+    // where it shows this window at `shownAt`, given to the run-time copy's library window as the
+    // control's own window would get it; FALSE when this is no preview's window.
+    BOOL PreviewMouse(UINT message, UINT keys, int x, int y, POINT shownAt);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
+    // The preview's window, or null.
+    HWND PreviewWindow() const;
+    LRESULT MouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL SetOrigin(long x, long y);
     // The window of a property page's run-time copy, which only the preview shows.
     BOOL IsPreview() const;
@@ -116,7 +123,7 @@ class CChildDisplayWnd : public CWnd {
     BOOL m_autoDelete = TRUE, m_showToolInfo = FALSE, m_showImageInfo = FALSE, m_showToolbar = FALSE;
     BOOL m_showScrollbars = FALSE, m_contextTools = TRUE, m_runMode = FALSE, m_zoomToFit = FALSE;
     BOOL m_nonTearing = FALSE;
-    long m_toolsHeight = 0, m_toolsOffset = 0;
+    long m_toolsHeight = 0, m_toolsOffset = 5;  // the tools panel lies this far below the image
     OLE_COLOR m_frameColor = 0, m_statusTextColor = 0, m_imageAreaColor = 0x666666;
     RECT m_place{};
 };
@@ -175,6 +182,7 @@ class CRkTavoViewerRegions : public CRkTavoRegions {
     CRkTavoViewerRegion* FindByDisplayId(long id, long* index);
     CRkTavoViewer* m_viewer = nullptr;
     BOOL m_editing = FALSE;
+    BOOL m_changed = FALSE;   // a notification of the current edit changed the regions
     BOOL m_applying = FALSE;  // while a notification of the window is applied: nothing goes back to it
 };
 
@@ -196,10 +204,11 @@ class CRkTavoViewer : public CRkGuiObject, public CRkTavoPaletteOwner {
     void Exchange(CPropExchange* exchange, CPersistContext* context) override;
     void OnDefaultModelCreated() override;
     void Draw(CDrawable* drawable) override;
+    // The run-time copy takes the mouse of the preview beside a property page.
+    BOOL OnMouseMessage(UINT message, UINT flags, int x, int y) override;
     void SetRect(int left, int top, int right, int bottom) override;
     void SetColor(int index, OLE_COLOR color) override;
     void GetDefaultColor(OLE_COLOR* out, int index) override;
-    void GetBackColor(COLORREF* out) override;
     void PaletteChanged(long libraryIndex, const uint8_t* table, long type, BOOL typeChanged) override;
 
     CTavoViewerCtrl* Control();
@@ -301,10 +310,8 @@ class CTavoViewerCtrl : public CRkGuiOleControl {
         return scale;
     }
     void SetZoomScale(const VARIANT* scale) {
-        VARIANT converted;
-        VariantInit(&converted);
-        automation::Coerce(scale, VT_I4, &converted);
-        Viewer().Window().SetZoomScale(converted.lVal);
+        // A value that is no number raises the conversion's own error (a type mismatch) to the client.
+        Viewer().Window().SetZoomScale(Optional(scale).GetLong(Viewer().Window().GetZoomScale()));
     }
     long GetFrameWidth() { return Viewer().GetFrameWidth(); }
     void SetFrameWidth(long width) { Viewer().SetFrameWidth(width); }

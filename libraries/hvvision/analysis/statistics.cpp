@@ -163,6 +163,27 @@ void FillProfile(const TavoImage& image, const std::vector<cv::Point>& pixels, P
     report.pixelCount = static_cast<int32_t>(samples.size());
 }
 
+// Lines, broken lines and free lines are profiled along themselves; closed shapes along their outline.
+bool IsOpenContour(const TavoContour& contour) {
+    return contour.kind == kTavoContourLine || contour.kind == kTavoContourBrokenLine ||
+           contour.kind == kTavoContourFreeLine;
+}
+
+// The pixels of an open contour from its first vertex to its last, 8-connected, each vertex once;
+// only those inside the image.
+void AppendPath(const TavoImage& image, const TavoContour& contour, std::vector<cv::Point>& pixels) {
+    const std::vector<TavoIntegerPoint>& v = contour.points;
+    auto add = [&](cv::Point p) {
+        if (image.Contains(p.x, p.y)) pixels.push_back(p);
+    };
+    if (v.size() == 1) add({v[0].x, v[0].y});
+    for (size_t i = 1; i < v.size(); ++i) {
+        cv::LineIterator line(cv::Point(v[i - 1].x, v[i - 1].y), cv::Point(v[i].x, v[i].y), 8);
+        for (int k = 0; k < line.count; ++k, ++line)
+            if (k > 0 || i == 1) add(line.pos());  // a segment starts where the one before ended
+    }
+}
+
 // Equalisation's output range: the given one, or for 0 to 0 the whole range (as for histograms).
 TavoRange OutputRange(const cv::Mat& values, const cv::Mat& mask, float minimum, float maximum) {
     if (minimum == 0 && maximum == 0) return WholeRange(values, mask);
@@ -271,6 +292,10 @@ int32_t HV_CALL tavoPrivROIProfile(const TavoImage* image, Priv_LineProfileRepor
         std::vector<cv::Point> pixels;
         for (const TavoContour* contour : region.contours) {
             if (contour->external == 0 || source.width == 0 || source.height == 0) continue;
+            if (IsOpenContour(*contour)) {
+                AppendPath(source, *contour, pixels);
+                continue;
+            }
             cv::Mat drawn = cv::Mat::zeros(source.height, source.width, CV_8U);
             DrawContour(drawn, *contour, 1);
             std::vector<std::vector<cv::Point>> outlines;

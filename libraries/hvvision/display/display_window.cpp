@@ -138,8 +138,9 @@ void MappingRange(const DisplayState& s, const cv::Mat& grey, double* low, doubl
             // Percentiles of the values, found on a sorted sample of the pixels.
             std::vector<float> values;
             const int step = std::max(1, static_cast<int>(grey.total() / 65536));
+            // A view inside an image with a border is not contiguous: its rows are copied together first.
             cv::Mat flat;
-            grey.reshape(1, 1).convertTo(flat, CV_32F);
+            (grey.isContinuous() ? grey : grey.clone()).reshape(1, 1).convertTo(flat, CV_32F);
             for (int i = 0; i < flat.cols; i += step) values.push_back(flat.at<float>(0, i));
             std::sort(values.begin(), values.end());
             const double from = s.mapping.policy == 3 ? 5 : s.mapping.minimum;
@@ -433,6 +434,19 @@ void Invalidate(DisplayState& s) {
     UpdateScrollbars(s);
 }
 
+// Moves the origin as the user or a program pans; the owner hears of a move by whole pixels, with the
+// new origin and the step.
+void PanTo(DisplayState& s, double x, double y) {
+    const int32_t before[2] = {static_cast<int32_t>(std::floor(s.originX)),
+                               static_cast<int32_t>(std::floor(s.originY))};
+    SetOriginChecked(s, x, y);
+    int32_t origin[2] = {static_cast<int32_t>(std::floor(s.originX)), static_cast<int32_t>(std::floor(s.originY))};
+    int32_t delta[2] = {origin[0] - before[0], origin[1] - before[1]};
+    Invalidate(s);
+    if (delta[0] || delta[1])
+        SendMessageA(s.window, kPanned, reinterpret_cast<WPARAM>(origin), reinterpret_cast<LPARAM>(delta));
+}
+
 // ---- Scroll bars -----------------------------------------------------------------------------------------
 
 // The bars show the image's extent at the zoom and the visible part of it; dragging them pans.
@@ -508,7 +522,11 @@ void DrawOneContour(const DisplayState& s, HDC dc, const TavoContour& c, COLORRE
     const OutlinePen pen(dc, selected ? PS_DOT : PS_SOLID, color);
     SetBkMode(dc, TRANSPARENT);
     std::vector<POINT> points;
-    for (const TavoIntegerPoint& p : c.points) points.push_back(ToClient(s, p.x + 0.5, p.y + 0.5));
+    // A vertex is drawn on the screen pixel under its pixel's centre (rounding the centre would move it
+    // a pixel right and down at odd scales, off the pixels the region covers).
+    for (const TavoIntegerPoint& p : c.points)
+        points.push_back({static_cast<LONG>(std::floor((p.x + 0.5 - s.originX) * s.zoom)),
+                          static_cast<LONG>(std::floor((p.y + 0.5 - s.originY) * s.zoom))});
     switch (c.kind) {
         case kTavoContourPoint:
             if (!points.empty()) {
@@ -902,20 +920,9 @@ void OnButtonDown(DisplayState& s, WPARAM keys, int x, int y, bool doubleClick) 
 void OnMouseMove(DisplayState& s, int x, int y) {
     const TavoIntegerPoint p = ToImage(s, x, y);
     switch (s.drag) {
-        case Drag::Pan: {
-            const double before[2] = {s.originX, s.originY};
-            SetOriginChecked(s, s.dragOriginX - (x - s.dragStart.x) / s.zoom,
-                             s.dragOriginY - (y - s.dragStart.y) / s.zoom);
-            int32_t origin[2] = {static_cast<int32_t>(std::floor(s.originX)),
-                                 static_cast<int32_t>(std::floor(s.originY))};
-            int32_t delta[2] = {origin[0] - static_cast<int32_t>(std::floor(before[0])),
-                                origin[1] - static_cast<int32_t>(std::floor(before[1]))};
-            if (delta[0] || delta[1]) {
-                Invalidate(s);
-                SendMessageA(s.window, kPanned, reinterpret_cast<WPARAM>(origin), reinterpret_cast<LPARAM>(delta));
-            }
+        case Drag::Pan:
+            PanTo(s, s.dragOriginX - (x - s.dragStart.x) / s.zoom, s.dragOriginY - (y - s.dragStart.y) / s.zoom);
             break;
-        }
         case Drag::Draw:
         case Drag::Clicks:
             DragShape(s, p);
@@ -1303,17 +1310,10 @@ void OnScroll(DisplayState& s, int bar, WORD request) {
         default:
             return;
     }
-    const int32_t before[2] = {static_cast<int32_t>(std::floor(s.originX)),
-                               static_cast<int32_t>(std::floor(s.originY))};
     if (bar == SB_HORZ)
-        SetOriginChecked(s, position / s.zoom, s.originY);
+        PanTo(s, position / s.zoom, s.originY);
     else
-        SetOriginChecked(s, s.originX, position / s.zoom);
-    int32_t origin[2] = {static_cast<int32_t>(std::floor(s.originX)), static_cast<int32_t>(std::floor(s.originY))};
-    int32_t delta[2] = {origin[0] - before[0], origin[1] - before[1]};
-    Invalidate(s);
-    if (delta[0] || delta[1])
-        SendMessageA(s.window, kPanned, reinterpret_cast<WPARAM>(origin), reinterpret_cast<LPARAM>(delta));
+        PanTo(s, s.originX, position / s.zoom);
 }
 
 LRESULT CALLBACK DisplayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1562,8 +1562,8 @@ int32_t HV_CALL tavoPrivSetDisplayCenter(void* window, int32_t* center) {
         hv::Require(center != nullptr, kTavoErrorInvalidParameter);
         RECT client;
         GetClientRect(s.window, &client);
-        SetOriginChecked(s, center[0] - client.right / 2.0 / s.zoom, center[1] - client.bottom / 2.0 / s.zoom);
-        Invalidate(s);
+        // The origin moves: the owner hears of it as of any pan, so that the origin it keeps stays true.
+        PanTo(s, center[0] - client.right / 2.0 / s.zoom, center[1] - client.bottom / 2.0 / s.zoom);
     });
 }
 

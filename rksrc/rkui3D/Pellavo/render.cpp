@@ -209,6 +209,7 @@ struct Frame {
 struct BlitOptions {
     uint16_t halfWidth = 0, halfHeight = 0;
     unsigned mode = 0;  // 1 centre without filling, 2 centre filled, 4 background read
+    RECT full{};        // the whole frame, whose edges the bands of the halves lie along
 };
 
 struct State {
@@ -948,35 +949,49 @@ void BlitPixelBlock(State& s, CDrawable* drawable, const RECT& rect, uint8_t* pi
 
 void BlitRendered(State& s, CDrawable* drawable, const RECT& rect, uint8_t* pixels, int op,
                   const BlitOptions* options) {
-    const int w = Width(rect), h = Height(rect), row = w * 4;
-    if (!options || !(options->mode & 3) || options->halfWidth >= w / 2 || options->halfHeight >= h / 2) {
+    const int row = Width(rect) * 4;
+    if (!options || !(options->mode & 3) || options->halfWidth >= Width(options->full) / 2 ||
+        options->halfHeight >= Height(options->full) / 2) {
         BlitPixelBlock(s, drawable, rect, pixels, op, row);
         return;
     }
     const int hw = options->halfWidth, hh = options->halfHeight;
+    // The bands lie along the whole frame's edges; of a tile inside the frame only the part of them
+    // that it holds is transferred, the rest of it is centre.
+    const RECT& full = options->full;
+    const RECT middle{std::max<LONG>(rect.left, full.left + hw), std::max<LONG>(rect.top, full.top + hh),
+                      std::min<LONG>(rect.right, full.right - hw), std::min<LONG>(rect.bottom, full.bottom - hh)};
+    if (Empty(middle)) {
+        BlitPixelBlock(s, drawable, rect, pixels, op, row);
+        return;
+    }
     if ((op == kBlitCopy || op == kBlitMask) && (options->mode & 2)) {
-        // The flat centre in one fill of its colour.
-        const uint8_t* centre = pixels + static_cast<ptrdiff_t>(hh + 1) * row + (hw + 1) * 4;
+        // The flat centre in one fill of its colour, sampled a pixel inside the centre's bottom left
+        // corner (the block's rows run from the bottom up).
+        const LONG x = std::min<LONG>(middle.left + 1, middle.right - 1);
+        const LONG y = std::max<LONG>(middle.bottom - 2, middle.top);
+        const uint8_t* centre = pixels + static_cast<ptrdiff_t>(rect.bottom - 1 - y) * row + (x - rect.left) * 4;
         CDCDrawable* dc = drawable->AsDCDrawable();
-        if (centre[3] && dc) {
+        if (centre[3] && dc && dc->GetHdc()) {
             const COLORREF color = Dimmed(dc, drawable->IsDimmed() != FALSE, centre[0], centre[1], centre[2]);
-            drawable->SelectPen(CDPenWithColor(color, 0));
-            RECT middle{rect.left + hw, rect.top + hh, rect.right - hw, rect.bottom - hh};
-            if (!Empty(middle)) {
-                drawable->DPtoLP(&middle);
-                drawable->FillRect(middle);
-            }
+            // Filled in device pixels, as the strips around it are blitted: a round trip through
+            // logical units would shrink it under a zoomed mapping and leave lines unpainted.
+            HBRUSH brush = CreateSolidBrush(color);
+            ::FillRect(dc->GetHdc(), &middle, brush);
+            DeleteObject(brush);
         }
     }
-    // Four strips that meet at the corners: the left and right ones take the full height.
-    const RECT strips[4] = {{rect.left, rect.top, rect.left + hw, rect.bottom},
-                            {rect.right - hw, rect.top, rect.right, rect.bottom},
-                            {rect.left + hw, rect.top, rect.right - hw, rect.top + hh},
-                            {rect.left + hw, rect.bottom - hh, rect.right - hw, rect.bottom}};
+    // Four strips of the tile around its centre: the left and right ones take the full height.
+    const RECT strips[4] = {{rect.left, rect.top, middle.left, rect.bottom},
+                            {middle.right, rect.top, rect.right, rect.bottom},
+                            {middle.left, rect.top, middle.right, middle.top},
+                            {middle.left, middle.bottom, middle.right, rect.bottom}};
     for (const RECT& strip : strips)
-        BlitPixelBlock(s, drawable, strip,
-                       pixels + static_cast<ptrdiff_t>(rect.bottom - strip.bottom) * row + (strip.left - rect.left) * 4,
-                       op, row);
+        if (!Empty(strip))
+            BlitPixelBlock(
+                s, drawable, strip,
+                pixels + static_cast<ptrdiff_t>(rect.bottom - strip.bottom) * row + (strip.left - rect.left) * 4, op,
+                row);
 }
 
 // ---- the render cache ----
@@ -1178,6 +1193,7 @@ int RenderTile(State& s, CDrawable* drawable, Render3DRequest& q) {
         else if ((q.flags & kFlagMaskTransfer) || !(q.flags & kFlagBackground))
             options.mode = 1;
         options.halfWidth = m1 / 2, options.halfHeight = m2 / 2;
+        options.full = q.full;
     }
     if (read) {
         options.mode |= 4;

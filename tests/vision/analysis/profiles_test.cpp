@@ -5,7 +5,14 @@ using namespace test;
 using namespace vision_test;
 
 namespace {
-class Profiles : public VisionTest {};
+class Profiles : public VisionTest {
+  protected:
+    // The one item of the report that RegionsProfile fills.
+    ComPtr<IDispatch> RegionsProfileItem(IDispatch* image, IDispatch* regions, IDispatch* report) {
+        EXPECT_EQ(Call(vision.Get(), "RegionsProfile", {Variant(image), Variant(regions), Variant(report)}).Long(), 0);
+        return AsObject(Call(report, "Item", {1L}));
+    }
+};
 
 TEST_F(Profiles, TheProfileArrayFollowsTheImageTypeAndKeepsSixteenBits) {
     const struct {
@@ -71,11 +78,7 @@ TEST_F(Profiles, ARegionsProfileFollowsTheOutlineOfTheRegions) {
     Call(rectangle.Get(), "Initialize", {2.0, 3.0, 4.0, 4.0});
     Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
     ComPtr<IDispatch> report = Create("RkTavoProfileReport");
-    ASSERT_EQ(
-        Call(vision.Get(), "RegionsProfile", {Variant(image.Get()), Variant(regions.Get()), Variant(report.Get())})
-            .Long(),
-        0);
-    ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {1L}));
+    ComPtr<IDispatch> item = RegionsProfileItem(image.Get(), regions.Get(), report.Get());
     const auto samples = Elements(Get(item.Get(), "ProfileArray"));
     EXPECT_EQ(ElementType(Get(item.Get(), "ProfileArray")), VT_R4);
     // The outline of the 4 x 4 pixels from (2, 3) to (5, 6): 4 sides of 3 steps.
@@ -84,6 +87,42 @@ TEST_F(Profiles, ARegionsProfileFollowsTheOutlineOfTheRegions) {
     EXPECT_EQ(samples[0], 32);  // the corner at (2, 3)
     EXPECT_EQ(Get(report.Get(), "MinValue", {1L}).Double(), 32);
     EXPECT_EQ(Get(report.Get(), "MaxValue", {1L}).Double(), 65);
+}
+
+TEST_F(Profiles, ARegionsProfileOfALineRunsAlongItFromItsFirstPointToItsLast) {
+    std::vector<double> values(50 * 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 50; ++x) values[size_t(y * 50 + x)] = x + 100 * y;
+    ComPtr<IDispatch> image = MakeImage(2, 50, 30, values);
+    auto polyline = [&](const char* progId) {
+        ComPtr<IDispatch> shape = Create(progId);
+        Call(AsObject(Get(shape.Get(), "Points")).Get(), "Initialize",
+             {Array1D(VT_R4, {45, 15, 15}), Array1D(VT_R4, {10, 10, 20})});
+        return shape;
+    };
+    ComPtr<IDispatch> line = Create("RkTavoLine");
+    Call(line.Get(), "Initialize", {5.0, 10.0, 45.0, 10.0});
+    // The corner (15, 10) of the broken lines is sampled once: 31 pixels along, 10 down.
+    std::vector<double> bent;
+    for (int x = 45; x >= 15; --x) bent.push_back(x + 1000);
+    for (int y = 11; y <= 20; ++y) bent.push_back(15 + 100 * y);
+    std::vector<double> straight;
+    for (int x = 5; x <= 45; ++x) straight.push_back(x + 1000);
+    const struct {
+        const char* add;
+        ComPtr<IDispatch> shape;
+        std::vector<double> expected;
+    } cases[] = {{"AddLine", line, straight},
+                 {"AddBrokenline", polyline("RkTavoBrokenline"), bent},
+                 {"AddFreeline", polyline("RkTavoFreeline"), bent}};
+    for (const auto& c : cases) {
+        ComPtr<IDispatch> regions = Create("RkTavoRegions");
+        Call(regions.Get(), c.add, {Variant(c.shape.Get())});
+        ComPtr<IDispatch> report = Create("RkTavoProfileReport");
+        ComPtr<IDispatch> item = RegionsProfileItem(image.Get(), regions.Get(), report.Get());
+        EXPECT_EQ(Elements(Get(item.Get(), "ProfileArray")), c.expected) << c.add;
+        EXPECT_EQ(Get(item.Get(), "PixelCount").Long(), long(c.expected.size())) << c.add;
+    }
 }
 
 TEST_F(Profiles, LinearAveragesFillWhatTheMethodSelects) {

@@ -41,6 +41,16 @@ class ViewerPages : public vision_test::VisionTest {
     ~ViewerPages() override { container.Close(); }
     IDispatch* View() const { return container.Dispatch(); }
     IUnknown* Object() const { return container.Object(); }
+    // A light 60 x 40 image with a dark 10 x 10 square at (20, 10), shown inside a frame of 10.
+    ComPtr<IDispatch> AttachImageWithADarkSquare() {
+        std::vector<double> values(60 * 40, 200);
+        for (int y = 10; y < 20; ++y)
+            for (int x = 20; x < 30; ++x) values[static_cast<size_t>(y * 60 + x)] = 30;
+        ComPtr<IDispatch> image = MakeImage(0, 60, 40, values);
+        Call(View(), "Attach", {Variant(image.Get())});
+        Put(View(), "FrameWidth", 10L);
+        return image;
+    }
     Container container;
 };
 
@@ -163,12 +173,7 @@ Spot FindColour(HWND window, COLORREF colour) {
 // the region's outline over it, 2 pixels in from the preview's client edge; an edit moves it at once.
 TEST_F(ViewerPages, ThePreviewShowsTheImageAndItsRegionsAndFollowsThePage) {
     // A light image with a dark square, and a red region around the square.
-    std::vector<double> values(60 * 40, 200);
-    for (int y = 10; y < 20; ++y)
-        for (int x = 20; x < 30; ++x) values[static_cast<size_t>(y * 60 + x)] = 30;
-    ComPtr<IDispatch> image = MakeImage(0, 60, 40, values);
-    Call(View(), "Attach", {Variant(image.Get())});
-    Put(View(), "FrameWidth", 10L);
+    ComPtr<IDispatch> image = AttachImageWithADarkSquare();
     ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "CreateRkTavoRectangle"));
     for (auto [name, value] : {std::pair{"Left", 16L}, {"Top", 6L}, {"Width", 18L}, {"Height", 18L}})
         Put(rectangle.Get(), name, value);
@@ -199,6 +204,63 @@ TEST_F(ViewerPages, ThePreviewShowsTheImageAndItsRegionsAndFollowsThePage) {
         EXPECT_EQ(page.Apply(), S_OK);
     }
     expect(container.ControlWindow(), 30, "the control after Apply");
+}
+
+// The preview takes the mouse as the control would: a rectangle dragged in it is drawn into the
+// run-time copy's regions, and a zoom click zooms the copy, each shown in the preview at once while the
+// control stays as it was.
+TEST_F(ViewerPages, ThePreviewTakesTheMouseAsTheControlWould) {
+    ComPtr<IDispatch> image = AttachImageWithADarkSquare();
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    Put(regions.Get(), "DefaultRegionColor", 0x0000FFL);
+    const COLORREF dark = RGB(30, 30, 30), red = RGB(255, 0, 0);
+    constexpr int kImage = 2 + 10;  // the image's first pixel in the preview's client area
+    auto press = [](HWND window, UINT message, int x, int y, WPARAM keys) {
+        SendMessageA(window, message, keys, MAKELPARAM(x, y));
+    };
+    Put(View(), "Tool", 32L);
+    {
+        PageHost page(kGeneralPage, {Object()});
+        HWND preview = FindPreview();
+        ASSERT_NE(preview, nullptr);
+        HWND focus = GetFocus();
+        // From image pixel (5, 5) to (15, 12). While the button is held the mouse goes where the
+        // capture is, in that window's coordinates, as the system sends it.
+        auto captured = [&](UINT message, int x, int y, WPARAM keys) {
+            HWND to = GetCapture() ? GetCapture() : preview;
+            POINT at{x, y};
+            MapWindowPoints(preview, to, &at, 1);
+            press(to, message, at.x, at.y, keys);
+        };
+        press(preview, WM_LBUTTONDOWN, kImage + 5, kImage + 5, MK_LBUTTON);
+        captured(WM_MOUSEMOVE, kImage + 10, kImage + 8, MK_LBUTTON);
+        captured(WM_MOUSEMOVE, kImage + 15, kImage + 12, MK_LBUTTON);
+        captured(WM_LBUTTONUP, kImage + 15, kImage + 12, 0);
+        EXPECT_EQ(GetFocus(), focus) << "the sheet keeps the keyboard";
+        const Spot outline = FindColour(preview, red);
+        const RECT wanted{kImage + 5, kImage + 5, kImage + 16, kImage + 13};
+        EXPECT_TRUE(EqualRect(&outline.box, &wanted))
+            << outline.box.left << "," << outline.box.top << "," << outline.box.right << "," << outline.box.bottom;
+        EXPECT_EQ(Get(regions.Get(), "Count").Long(), 0) << "the control's own regions wait for Apply";
+        EXPECT_EQ(FindColour(container.ControlWindow(), red).count, 0);
+        // A press beside the image area draws nothing.
+        press(preview, WM_LBUTTONDOWN, 1, 1, MK_LBUTTON);
+        press(preview, WM_LBUTTONUP, 1, 1, 0);
+        const Spot after = FindColour(preview, red);
+        EXPECT_TRUE(EqualRect(&after.box, &wanted));
+    }
+    Put(View(), "Tool", 4L);
+    {
+        PageHost page(kGeneralPage, {Object()});
+        HWND preview = FindPreview();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(FindColour(preview, dark).count, 100);
+        press(preview, WM_LBUTTONDOWN, kImage + 25, kImage + 15, MK_LBUTTON);
+        press(preview, WM_LBUTTONUP, kImage + 25, kImage + 15, 0);
+        EXPECT_EQ(FindColour(preview, dark).count, 400) << "the square at twice its size";
+        EXPECT_EQ(Get(View(), "ZoomScale").Long(), 0);
+        SaveScreenshot(preview, "preview_zoomed");
+    }
 }
 
 // The windows inside a window, by class name.
@@ -527,3 +589,27 @@ TEST_F(ViewerPages, AllPagesOpenInTheSystemPropertyFrameAndThroughTheVerb) {
 }
 
 }  // namespace
+
+// Escape in a multi-line edit of a page is not the page's keyboard navigation: the edit gets it, and
+// the page a copy; in a one-line edit the dialog handles it.
+TEST_F(ViewerPages, EscapeInAMultiLineEditGoesOnToTheEditAndACopyToThePage) {
+    PageHost page(kGeneralPage, {Object()});
+    MSG drained;
+    while (PeekMessageA(&drained, page.Window(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+    }
+    for (const bool multiLine : {true, false}) {
+        HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | (multiLine ? ES_MULTILINE : 0), 0, 0, 40, 20,
+                                    page.Window(), nullptr, nullptr, nullptr);
+        ASSERT_NE(edit, nullptr);
+        MSG escape{edit, WM_KEYDOWN, VK_ESCAPE, 0x00010001};
+        const HRESULT hr = page.Page()->TranslateAccelerator(&escape);
+        MSG posted;
+        const bool copied = PeekMessageA(&posted, page.Window(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) != FALSE;
+        EXPECT_EQ(copied, multiLine);
+        if (multiLine) {
+            EXPECT_EQ(hr, S_FALSE) << "not translated: the edit gets it";
+            EXPECT_EQ(posted.wParam, static_cast<WPARAM>(VK_ESCAPE));
+        }
+        DestroyWindow(edit);
+    }
+}

@@ -26,6 +26,8 @@ enum : DISPID {
     kZoomed
 };
 constexpr long kFrame = 10;  // the display window starts this far inside the control
+// A program's change refused while the user edits: the collection's, and the held region's.
+constexpr SCODE kRegionsBeingEdited = SCODE(0x800A7610), kRegionBeingEdited = SCODE(0x800A7611);
 
 class Viewer : public VisionTest {
   protected:
@@ -367,13 +369,20 @@ TEST_F(Viewer, AnEditEndsOnEscapeOrALostCaptureAndUnlocksTheRegions) {
         const size_t before = sink.Count(kRegionsChanged);
         Mouse(WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
         // While the user holds the shape, programs may not change the regions.
-        EXPECT_NE(Try(regions.Get(), "RemoveAll").scode, 0);
+        EXPECT_EQ(Try(regions.Get(), "RemoveAll").scode, kRegionsBeingEdited);
         if (way == 0)
             SendMessageA(Display(), WM_KEYDOWN, VK_ESCAPE, 0);
         else
             ReleaseCapture();
-        EXPECT_EQ(sink.Count(kRegionsChanged), before + 1) << way;
+        // The edit moved nothing: nothing is told.
+        EXPECT_EQ(sink.Count(kRegionsChanged), before) << way;
     }
+    // Held and moved, then let go by Esc: told once.
+    const size_t before = sink.Count(kRegionsChanged);
+    Mouse(WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 12, 10, MK_LBUTTON);
+    SendMessageA(Display(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(sink.Count(kRegionsChanged), before + 1);
     Call(regions.Get(), "RemoveAll");
     EXPECT_EQ(Get(regions.Get(), "Count").Long(), 0);
 }
@@ -854,4 +863,208 @@ TEST_F(Viewer, TheSelectionToolReshapesByHandlesTurnsAndSizesRings) {
     const std::vector<long> upright = BoundsOf(turned.Get());
     EXPECT_EQ(upright[2], 10);
     EXPECT_EQ(upright[3], 20);
+}
+
+namespace {
+// A shape of the given kind inside the box (10, 10) to (30, 30), made as a program makes it.
+ComPtr<IDispatch> ShapeInTheBox(IDispatch* vision, long shape) {
+    switch (shape) {
+        case 8:
+            return AsObject(Call(vision, "MakePoint", {20.0, 20.0}));
+        case 16:
+            return AsObject(Call(vision, "MakeLine", {10.0, 10.0, 30.0, 30.0}));
+        case 32:
+            return AsObject(Call(vision, "MakeRectangle", {10.0, 10.0, 21.0, 21.0}));
+        case 64:
+            return AsObject(Call(vision, "MakeOval", {10.0, 10.0, 21.0, 21.0}));
+        case 0x40000:
+            return AsObject(Call(vision, "MakeAnnulus", {20.0, 20.0, 4.0, 10.0, 0.0, 0.0}));
+        case 0x80000:
+            return AsObject(Call(vision, "MakeRotatedRectangle", {20.0, 20.0, 20.0, 10.0, 0.0}));
+        default: {
+            const char* names[] = {"CreateRkTavoBrokenline", "CreateRkTavoPolygon", "CreateRkTavoFreeline",
+                                   "CreateRkTavoFreeregion"};
+            const int index = shape == 128 ? 0 : shape == 256 ? 1 : shape == 512 ? 2 : 3;
+            ComPtr<IDispatch> polyline = AsObject(Call(vision, names[index]));
+            Call(AsObject(Get(polyline.Get(), "Points")).Get(), "Initialize",
+                 {Array1D(VT_R4, {10, 30, 30}), Array1D(VT_R4, {10, 10, 30})});
+            return polyline;
+        }
+    }
+}
+}  // namespace
+
+TEST_F(Viewer, EveryShapeAProgramChangesIsRedrawnAndRefusedWhileTheUserHoldsIt) {
+    ComPtr<IDispatch> image = MakeImage(0, 120, 120, std::vector<double>(14400, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    const struct {
+        long shape;
+        const char* add;
+    } cases[] = {{8, "AddPoint"},        {16, "AddLine"},         {32, "AddRectangle"},
+                 {64, "AddOval"},        {0x40000, "AddAnnulus"}, {0x80000, "AddRotatedRectangle"},
+                 {128, "AddBrokenline"}, {256, "AddPolygon"},     {512, "AddFreeline"},
+                 {1024, "AddFreeregion"}};
+    for (const auto& c : cases) {
+        Call(regions.Get(), "RemoveAll");
+        Put(View(), "Tool", 0x20000L);
+        ComPtr<IDispatch> shape = ShapeInTheBox(vision.Get(), c.shape);
+        ComPtr<IDispatch> region = AsObject(Call(regions.Get(), c.add, {Variant(shape.Get())}));
+        ASSERT_TRUE(region) << c.add;
+        const std::vector<long> start = BoundsOf(region.Get());
+        // Moved by the program: the window shows it at its new place, where the user's drag picks it up.
+        Call(region.Get(), "Move", {0L, 40L});
+        EXPECT_EQ(BoundsOf(region.Get())[1], start[1] + 40) << c.add;
+        const size_t told = sink.Count(kRegionsChanged);
+        Drag(20, 60, 22, 62);
+        EXPECT_EQ(sink.Count(kRegionsChanged), told + 1) << c.add;
+        const std::vector<long> dragged = BoundsOf(region.Get());
+        EXPECT_EQ(dragged[0], start[0] + 2) << c.add;
+        EXPECT_EQ(dragged[1], start[1] + 42) << c.add;
+        // Held by the user, it refuses the program's changes as the region being edited.
+        Mouse(WM_LBUTTONDOWN, 20, 62, MK_LBUTTON);
+        EXPECT_EQ(Try(region.Get(), "Move", {0L, 5L}).scode, kRegionBeingEdited) << c.add;
+        EXPECT_EQ(TryPut(region.Get(), "Visible", false).scode, kRegionBeingEdited) << c.add;
+        EXPECT_EQ(Try(regions.Get(), "Remove", {1L}).scode, kRegionBeingEdited) << c.add;
+        Mouse(WM_LBUTTONUP, 20, 62);
+        EXPECT_EQ(BoundsOf(region.Get()), dragged) << c.add;
+        EXPECT_EQ(sink.Count(kRegionsChanged), told + 1) << c.add;  // held and let go: nothing changed
+    }
+    // On screen: a polygon moved by the program leaves its old place.
+    Call(regions.Get(), "RemoveAll");
+    ComPtr<IDispatch> polygon = ShapeInTheBox(vision.Get(), 256);
+    ComPtr<IDispatch> region = AsObject(Call(regions.Get(), "AddPolygon", {Variant(polygon.Get())}));
+    Put(region.Get(), "PenColor", 0x0000FFL);
+    EXPECT_EQ(ScreenPixel(20, 10), RGB(255, 0, 0));
+    Call(region.Get(), "Move", {0L, 40L});
+    EXPECT_EQ(ScreenPixel(20, 10), RGB(0, 0, 0));
+    EXPECT_EQ(ScreenPixel(20, 50), RGB(255, 0, 0));
+}
+
+TEST_F(Viewer, CentringMovesTheOriginThatLaterOriginPutsStartFrom) {
+    ComPtr<IDispatch> image = MakeImage(0, 400, 400, std::vector<double>(160000, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    RECT client;
+    GetClientRect(Display(), &client);
+    const long halfWidth = client.right / 2, halfHeight = client.bottom / 2;
+    Call(View(), "Center", {200L, 200L});
+    EXPECT_EQ(Get(View(), "OriginX").Long(), 200 - halfWidth);
+    EXPECT_EQ(Get(View(), "OriginY").Long(), 200 - halfHeight);
+    // A later origin put moves only its own axis.
+    Put(View(), "OriginY", 60L);
+    EXPECT_EQ(Get(View(), "CenterX").Long(), 200);
+    EXPECT_EQ(Get(View(), "CenterY").Long(), 60 + halfHeight);
+    Put(View(), "CenterX", 250L);
+    EXPECT_EQ(Get(View(), "OriginX").Long(), 250 - halfWidth);
+    Put(View(), "CenterY", 150L);
+    EXPECT_EQ(Get(View(), "OriginY").Long(), 150 - halfHeight);
+    Put(View(), "OriginX", 10L);
+    EXPECT_EQ(Get(View(), "CenterY").Long(), 150);
+    EXPECT_EQ(Get(View(), "CenterX").Long(), 10 + halfWidth);
+}
+
+TEST_F(Viewer, TheMenusSettingsChooseNoToolAndTheMenuKeyOpensTheMenu) {
+    const long tool = Get(View(), "Tool").Long();
+    const bool contextTools = Get(View(), "ContextSensitiveTools").Bool();
+    SendMessageA(Display(), WM_COMMAND, MAKEWPARAM(33000, 0), 0);  // Context Sensitive Tools
+    EXPECT_EQ(Get(View(), "ContextSensitiveTools").Bool(), !contextTools);
+    SendMessageA(Display(), WM_COMMAND, MAKEWPARAM(33001, 0), 0);  // Zoom to Fit
+    EXPECT_TRUE(Get(View(), "ZoomToFit").Bool());
+    EXPECT_EQ(Get(View(), "Tool").Long(), tool);
+    EXPECT_EQ(sink.Count(kToolChanged), 0u);
+    // A tool's entry chooses its tool.
+    SendMessageA(Display(), WM_COMMAND, MAKEWPARAM(32781, 0), 0);  // Rectangle
+    EXPECT_EQ(Get(View(), "Tool").Long(), 32);
+    EXPECT_EQ(sink.Count(kToolChanged), 1u);
+    // The menu key (a context menu at -1, -1) opens the menu.
+    static bool opened;
+    opened = false;
+    const UINT_PTR timer = SetThreadTimer(200, [](UINT_PTR id) {
+        HWND popup = FindWindowA("#32768", nullptr);
+        if (!popup || !IsWindowVisible(popup)) return;
+        KillTimer(nullptr, id);
+        opened = true;
+        EndMenu();
+    });
+    SendMessageA(Display(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Display()), MAKELPARAM(0xFFFF, 0xFFFF));
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(Viewer, PercentMappingsShowImagesOfEveryGreyTypeWithTheirBorder) {
+    // A ramp of 0 to 990 across 100 columns, in images with the default border.
+    std::vector<double> ramp(100 * 4);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = double(i % 100) * 10;
+    ComPtr<IDispatch> complex = NewImage(3);
+    Call(complex.Get(), "ArrayToImage",
+         {ComplexPlanes(Array2D(VT_R4, 100, 4, ramp), Array2D(VT_R4, 100, 4, std::vector<double>(400, 0)))});
+    const struct {
+        const char* name;
+        ComPtr<IDispatch> image;
+    } images[] = {{"I16", MakeImage(1, 100, 4, ramp)},
+                  {"U16", MakeImage(7, 100, 4, ramp)},
+                  {"SGL", MakeImage(2, 100, 4, ramp)},
+                  {"complex", complex}};
+    ComPtr<IDispatch> mapping = AsObject(Get(View(), "DisplayMapping"));
+    for (const auto& c : images) {
+        ASSERT_EQ(Get(c.image.Get(), "BorderWidth").Long(), 2) << c.name;
+        Call(View(), "Attach", {Variant(c.image.Get())});
+        for (int way = 0; way < 2; ++way) {
+            if (way == 0)
+                Call(mapping.Get(), "Map90PercentDynamicRange");
+            else
+                Call(mapping.Get(), "MapGivenPercentRange", {5L, 95L});
+            // Below the 5th percentile black, above the 95th white, the middle grey.
+            EXPECT_EQ(ScreenPixel(2, 1), RGB(0, 0, 0)) << c.name << way;
+            EXPECT_EQ(ScreenPixel(98, 1), RGB(255, 255, 255)) << c.name << way;
+            const int middle = GetRValue(ScreenPixel(50, 1));
+            EXPECT_GT(middle, 100) << c.name << way;
+            EXPECT_LT(middle, 160) << c.name << way;
+            // Nothing is left pending for the next call.
+            EXPECT_EQ(Get(c.image.Get(), "Width").Long(), 100) << c.name << way;
+        }
+    }
+}
+
+TEST_F(Viewer, AZoomScaleThatIsNoNumberIsATypeMismatchAndANewViewerHasItsToolsOffset) {
+    const CallResult text = TryPut(View(), "ZoomScale", Variant("abc"));
+    EXPECT_TRUE(text.hr == DISP_E_TYPEMISMATCH || text.scode == DISP_E_TYPEMISMATCH)
+        << std::hex << text.hr << " " << text.scode;
+    EXPECT_FALSE(text.hr == DISP_E_EXCEPTION && text.description.empty());
+    EXPECT_EQ(Get(View(), "ZoomScale").Long(), 0);
+    Put(View(), "ZoomScale", Variant("2"));  // a text of a number converts
+    EXPECT_EQ(Get(View(), "ZoomScale").Long(), 2);
+    // A new viewer that has not been laid out yet keeps its tools panel 5 pixels below the image.
+    ComPtr<IDispatch> fresh = Create("RkTavoControlsLib.RkTavoViewer.1");
+    ComPtr<IPersistPropertyBag> persist;
+    fresh->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(persist.Put()));
+    ASSERT_EQ(persist->InitNew(), S_OK);
+    auto* bag = new PropertyBag(true);
+    ASSERT_EQ(persist->Save(bag, TRUE, TRUE), S_OK);
+    std::optional<std::wstring> offset;
+    for (auto& [name, value] : bag->Values())
+        if (name.rfind(L"ToolsDlgOffset_", 0) == 0) offset = value.Get()->vt == VT_BSTR ? value.Get()->bstrVal : L"?";
+    bag->Release();
+    EXPECT_EQ(offset, std::optional<std::wstring>(L"5"));
+}
+
+TEST_F(Viewer, ADisabledViewerDrawsItsFrameDimmed) {
+    HWND window = container.ControlWindow();
+    auto frame = [&] {
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpMessages();
+        HDC dc = GetDC(window);
+        const COLORREF c = GetPixel(dc, 3, 90);
+        ReleaseDC(window, dc);
+        return c;
+    };
+    Put(View(), "FrameColor", 0x000080L);  // dark red
+    const COLORREF enabled = frame();
+    Put(View(), "Enabled", false);
+    const COLORREF disabled = frame();
+    // Blended towards the face, the control's back colour: lighter in every channel.
+    EXPECT_GT(GetGValue(disabled), GetGValue(enabled) + 40) << std::hex << enabled << " " << disabled;
+    EXPECT_GT(GetBValue(disabled), GetBValue(enabled) + 40) << std::hex << enabled << " " << disabled;
+    Put(View(), "Enabled", true);
+    EXPECT_EQ(frame(), enabled);
 }

@@ -1,5 +1,6 @@
 #include "vision/core/shapes/polylines.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "vision/core/binding/vision_library.h"
@@ -17,7 +18,20 @@ CRkTavoPolyline::CRkTavoPolyline()
     : m_points(static_cast<CRkTavoPoints*>(CRkObjectArray::CreateObjectArray(
           RuntimeClassOf<CRkTavoPoints>(), RuntimeClassOf<CRkTavoObjectsEditor>(), nullptr, nullptr))) {}
 
-CRkTavoPolyline::~CRkTavoPolyline() { m_points->Release(); }
+CRkTavoPolyline::~CRkTavoPolyline() {
+    m_points->SetRegion(nullptr);
+    m_points->Release();
+}
+
+void CRkTavoPolyline::SetRegion(CRkTavoContourOwner* region) {
+    CRkTavoContour::SetRegion(region);
+    m_points->SetRegion(region);
+}
+
+void CRkTavoPolyline::ClearRegion() {
+    CRkTavoContour::ClearRegion();
+    m_points->SetRegion(nullptr);
+}
 
 void CRkTavoPolyline::Move(long dx, long dy) {
     ArrayDataAccess access(m_points);
@@ -60,20 +74,22 @@ TavoContour* CRkTavoPolyline::CreateROIContour() {
 }
 
 void CRkTavoPolyline::LoadFromROI(TavoContour* contour) {
-    const int32_t count = tavoPrivContourInfoGetPointCount(contour);
+    // The vertices are read and the library contour freed before the write access, which the region
+    // may refuse.
+    const int32_t count = std::max(tavoPrivContourInfoGetPointCount(contour), 0);
+    std::vector<int32_t> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
     if (count > 0) {
-        std::vector<int32_t> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
         tavoPrivContourInfoGetXCoordinates(contour, xs.data(), count);
         tavoPrivContourInfoGetYCoordinates(contour, ys.data(), count);
-        ArrayDataAccess access(m_points);
-        CheckHandleStatus(tavoPrivHandleResize(access.Get(), sizeof(TavoPoint), count));
-        void* data = nullptr;
-        tavoPrivHandleGetData(access.Get(), &data);
-        for (int32_t i = 0; i < count; ++i)
-            static_cast<TavoPoint*>(data)[i] = {static_cast<float>(xs[static_cast<size_t>(i)]),
-                                                static_cast<float>(ys[static_cast<size_t>(i)])};
     }
     tavoPrivContourInfoFree(contour);
+    ArrayDataAccess access(m_points);
+    CheckHandleStatus(tavoPrivHandleResize(access.Get(), sizeof(TavoPoint), count));
+    void* data = nullptr;
+    tavoPrivHandleGetData(access.Get(), &data);
+    for (int32_t i = 0; i < count; ++i)
+        static_cast<TavoPoint*>(data)[i] = {static_cast<float>(xs[static_cast<size_t>(i)]),
+                                            static_cast<float>(ys[static_cast<size_t>(i)])};
 }
 
 // ---- Faces ----

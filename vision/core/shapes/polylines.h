@@ -14,6 +14,10 @@ class CRkTavoPolyline : public CRkTavoContour {
     void LoadFromROI(TavoContour* contour) override;
     TavoContour* CreateROIContour() override;
     BOOL MoveVertex(long x, long y, long index) override;
+    // The points collection and each point take the region too, so that every write access to the
+    // vertices asks the region and tells it.
+    void SetRegion(CRkTavoContourOwner* region) override;
+    void ClearRegion() override;
     CRkTavoPoints* Points() const { return m_points; }
 
   private:

@@ -5,6 +5,7 @@
 #include "vision/core/binding/vision_library.h"
 #include "vision/core/control/create_method.h"
 #include "vision/core/control/method_frame.h"
+#include "vision/core/errors/vision_errors.h"
 #include "vision/core/shapes/shape_faces.h"
 
 using automation::Method;
@@ -68,6 +69,36 @@ void CRkTavoPoints::CopyToIntegerPoints(TavoHandle* array) const {
         const auto* p = static_cast<const TavoPoint*>(RecordAt(i));
         to[i] = {static_cast<int32_t>(RoundFloatToLong(p->x)), static_cast<int32_t>(RoundFloatToLong(p->y))};
     }
+}
+
+void CRkTavoPoints::SetRegion(CRkTavoContourOwner* region) {
+    m_region = region;
+    BindItems();
+}
+
+void CRkTavoPoints::BindItems() {
+    for (long i = 0; i < GetCount(); ++i)
+        if (CRkTavoPoint* point = ItemAt(i)) {
+            if (m_region)
+                point->SetRegion(m_region);
+            else
+                point->ClearRegion();
+        }
+}
+
+void CRkTavoPoints::BeginWrite() {
+    if (m_region && !m_region->CanModify()) RaiseVisionError(kErrorRegionBeingEdited);
+    // The points that the change drops keep no pointer to the region, which may go before them; the
+    // others are bound again at the end.
+    for (long i = 0; m_region && i < GetCount(); ++i)
+        if (CRkTavoPoint* point = ItemAt(i)) point->ClearRegion();
+    CRkTavoObjects::BeginWrite();
+}
+
+void CRkTavoPoints::EndWrite() {
+    CRkTavoObjects::EndWrite();
+    BindItems();
+    if (m_region) m_region->OnContourChanged(TRUE);
 }
 
 void COleRkTavoShapes::CopyTo(IDispatch* destination) {

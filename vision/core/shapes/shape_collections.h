@@ -14,6 +14,16 @@ class CRkTavoPoints : public CRkTavoObjects<CRkTavoPoint> {
     // `array` holds the points as whole pixels (two int32 each, rounded half away from zero and
     // saturated); a collection without points leaves it as it is.
     void CopyToIntegerPoints(TavoHandle* array) const;
+    // The region of the polyline whose vertices these are: asked before every change of the
+    // collection (-30225 when it refuses) and told after it; every point, also one added later, is
+    // bound to it as well. Null for a free-standing collection.
+    void SetRegion(CRkTavoContourOwner* region);
+    void BeginWrite() override;
+    void EndWrite() override;
+
+  private:
+    void BindItems();
+    CRkTavoContourOwner* m_region = nullptr;  // not counted
 };
 class CRkTavoLines : public CRkTavoObjects<CRkTavoLine> {
     RK_DECLARE_CLASS(CRkTavoLines)
