@@ -190,9 +190,42 @@ std::vector<int> AllIndices(size_t count) {
     return all;
 }
 
-// Fits, and with outliers rejected fits again to the points within the radius, until they settle.
+// The points within the radius of the candidate that has most of them, among fits to `subset` points
+// taken at fixed spacings (so the result is the same every time, as the line's); all points when no
+// candidate holds `subset` of them. A fit to all points at once would start from where an outlier
+// pulled it, and keep the outlier.
+template <class Make, class Away>
+std::vector<int> Consensus(const std::vector<Vector>& points, int subset, int most, double radius, Make&& make,
+                           Away&& away) {
+    const int n = static_cast<int>(points.size());
+    std::vector<int> best;
+    const int step = std::max(1, n / 20);
+    int tried = 0;
+    for (int gap = 1; gap * (subset - 1) < n && tried < most; gap += step)
+        for (int i = 0; i + gap * (subset - 1) < n && tried < most; i += step, ++tried) {
+            std::vector<int> chosen;
+            for (int k = 0; k < subset; ++k) chosen.push_back(i + k * gap);
+            try {
+                const auto candidate = make(chosen);
+                std::vector<int> inside = Within(points, radius, [&](Vector p) { return away(candidate, p); });
+                if (inside.size() > best.size()) best = std::move(inside);
+            } catch (const Failure&) {
+                // points in a line, say: no candidate
+            }
+        }
+    return static_cast<int>(best.size()) >= subset ? best : AllIndices(points.size());
+}
+
+// Fits, and with outliers rejected starts from the candidate that most points lie near and fits again to
+// the points within the radius, until they settle.
 CircleFit RobustCircle(const std::vector<Vector>& points, const Priv_FitOptions& options, std::vector<int>* used) {
-    std::vector<int> chosen = AllIndices(points.size());
+    auto away = [](const CircleFit& c, Vector p) { return std::fabs(Length(p - c.center) - c.radius); };
+    std::vector<int> chosen =
+        options.rejectOutliers
+            ? Consensus(
+                  points, 3, 400, options.pixelRadius,
+                  [&](const std::vector<int>& some) { return LeastSquaresCircle(points, some); }, away)
+            : AllIndices(points.size());
     CircleFit circle = LeastSquaresCircle(points, chosen);
     const int rounds = options.maximumIterations > 0 ? options.maximumIterations : 100;
     for (int round = 0; options.rejectOutliers && round < rounds; ++round) {
@@ -235,7 +268,12 @@ EllipseFit FitEllipseTo(const std::vector<Vector>& points, const std::vector<int
 }
 
 EllipseFit RobustEllipse(const std::vector<Vector>& points, const Priv_FitOptions& options, std::vector<int>* used) {
-    std::vector<int> chosen = AllIndices(points.size());
+    std::vector<int> chosen =
+        options.rejectOutliers
+            ? Consensus(
+                  points, 5, 200, options.pixelRadius,
+                  [&](const std::vector<int>& some) { return FitEllipseTo(points, some); }, EllipseDistance)
+            : AllIndices(points.size());
     EllipseFit ellipse = FitEllipseTo(points, chosen);
     const int rounds = options.maximumIterations > 0 ? options.maximumIterations : 100;
     for (int round = 0; options.rejectOutliers && round < rounds; ++round) {

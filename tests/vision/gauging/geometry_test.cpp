@@ -211,6 +211,41 @@ TEST_F(Geometry, CircleAndEllipseFitsFillTheirReportsInPlace) {
     EXPECT_EQ(X(Child(Child(ellipse.Get(), "MajorAxis").Get(), "Start").Get()), 1.0);
 }
 
+// With outliers rejected, a point far from the rest is left out wherever it lies, and the fit is the
+// one through the others: eight points on a circle of radius 5 about (10, 10) and one at (30, 30);
+// eight on the ellipse x^2/16 + y^2/4 = 1 about (40, 40) and one at (60, 60).
+TEST_F(Geometry, RejectingOutliersLeavesOutTheFarPointAndFitsTheRest) {
+    for (const bool outlierFirst : {false, true}) {
+        std::vector<double> xs = {15, 5, 10, 10, 13, 7, 13, 7}, ys = {10, 10, 15, 5, 14, 6, 6, 14};
+        xs.insert(outlierFirst ? xs.begin() : xs.end(), 30), ys.insert(outlierFirst ? ys.begin() : ys.end(), 30);
+        ComPtr<IDispatch> options = Create("RkTavoFitCircleOptions");
+        Put(options.Get(), "RejectOutliers", true);
+        ComPtr<IDispatch> report = Create("RkTavoFitCircleReport");
+        ASSERT_EQ(Call(vision.Get(), "FitCircle2",
+                       {Variant(Points(xs, ys).Get()), Variant(options.Get()), Variant(report.Get())})
+                      .Long(),
+                  0);
+        // (13, 14) and its mirror images lie 5 from the centre: all eight are on the circle.
+        EXPECT_NEAR(Get(report.Get(), "Radius").Double(), 5, 1e-3) << outlierFirst;
+        EXPECT_NEAR(X(Child(report.Get(), "Center").Get()), 10, 1e-3) << outlierFirst;
+        EXPECT_EQ(PointCoordinates(Child(report.Get(), "PointsUsed").Get()).size(), 8u) << outlierFirst;
+
+        xs.clear(), ys.clear();
+        for (const double t : {0.0, 45.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0})
+            xs.push_back(40 + 4 * std::cos(t * kPi / 180)), ys.push_back(40 + 2 * std::sin(t * kPi / 180));
+        xs.insert(outlierFirst ? xs.begin() : xs.end(), 60), ys.insert(outlierFirst ? ys.begin() : ys.end(), 60);
+        ComPtr<IDispatch> ellipseOptions = Create("RkTavoFitEllipseOptions");
+        Put(ellipseOptions.Get(), "RejectOutliers", true);
+        ComPtr<IDispatch> ellipse = Create("RkTavoFitEllipseReport");
+        ASSERT_EQ(Call(vision.Get(), "FitEllipse2",
+                       {Variant(Points(xs, ys).Get()), Variant(ellipseOptions.Get()), Variant(ellipse.Get())})
+                      .Long(),
+                  0);
+        EXPECT_NEAR(Get(ellipse.Get(), "Area").Double(), kPi * 4 * 2, 0.05) << outlierFirst;
+        EXPECT_EQ(PointCoordinates(Child(ellipse.Get(), "PointsUsed").Get()).size(), 8u) << outlierFirst;
+    }
+}
+
 TEST_F(Geometry, FitOptionsAndReportsStartAtTheirDefaults) {
     struct Case {
         const char* progId;
