@@ -154,6 +154,9 @@ float Mean(const cv::Mat& image, double x, double y) {
     return n ? static_cast<float>(sum / n) : 0.0f;
 }
 
+// GS1 data: FNC1 between its fields reads as the group separator.
+constexpr int kFnc1Codeword = 232;
+
 // One pass over the picture as given (already inverted or mirrored as the pass asks), `scale` times
 // the size of the picture searched: sizes are measured in the pixels of that picture. Whether any
 // symbol was decoded, also one that the search does not want.
@@ -168,6 +171,7 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
     std::unique_ptr<DmtxDecode, DmtxDecodeDeleter> decode(dmtxDecodeCreate(image.get(), 1));
     if (!decode) return false;
     dmtxDecodeSetProp(decode.get(), DmtxPropSymbolSize, search.sizeRequest);
+    dmtxDecodeSetProp(decode.get(), DmtxPropFnc1, kGroupSeparator);
     dmtxDecodeSetProp(decode.get(), DmtxPropSquareDevn, std::clamp(search.squareDeviation, 1, 90));
     dmtxDecodeSetProp(decode.get(), DmtxPropEdgeThresh, std::clamp(search.edgeThreshold, 1, 100));
     if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, static_cast<int>(search.edgeMin * scale));
@@ -189,6 +193,10 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             code.inverted = (region->onColor > region->offColor) != inverted;
             code.mirrored = mirrored;
             code.data.assign(reinterpret_cast<const char*>(message->output), static_cast<size_t>(message->outputIdx));
+            // An FNC1 first marks GS1 data and is no part of it; every other one ends a field.
+            if (message->codeSize > 0 && message->code[0] == kFnc1Codeword && !code.data.empty() &&
+                code.data.front() == kGroupSeparator)
+                code.data.erase(0, 1);
             // libdmtx counts rows from the bottom of the picture; fitted coordinates run from the
             // corner of the finder, x along the bottom edge and y up the left edge.
             auto toPicture = [&](double fx, double fy) {
