@@ -154,6 +154,9 @@ float Mean(const cv::Mat& image, double x, double y) {
     return n ? static_cast<float>(sum / n) : 0.0f;
 }
 
+// The least share, in percent, of the finder and timing cells that a trusted read finds as they must be.
+constexpr float kLeastBorderIntegrity = 90;
+
 // GS1 data: FNC1 between its fields reads as the group separator.
 constexpr int kFnc1Codeword = 232;
 
@@ -184,6 +187,7 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
         if (!region) break;
         DmtxMessage* message = dmtxDecodeMatrixRegion(decode.get(), region, DmtxUndefined);
         if (message) {
+            const bool decodedBefore = decoded;
             decoded = true;
             Found code;
             const int size = region->sizeIdx;
@@ -249,6 +253,14 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             for (int r = 0; r < code.rows; ++r) expect(r, 0, true), expect(r, code.columns - 1, r % 2 == 1);
             for (int c = 1; c < code.columns - 1; ++c) expect(code.rows - 1, c, true), expect(0, c, c % 2 == 0);
             code.borderIntegrity = 100.0f * good / total;
+            // A grid fitted to part of a symbol, or across two, breaks its finder and timing border
+            // where the symbol's own cells are: what such a grid reads is not trusted.
+            if (code.borderIntegrity < kLeastBorderIntegrity) {
+                decoded = decodedBefore;
+                dmtxMessageDestroy(&message);
+                dmtxRegionDestroy(&region);
+                continue;
+            }
             g.pitchX = static_cast<float>(width / scale / code.columns);
             g.pitchY = static_cast<float>(height / scale / code.rows);
             // Dark pixels inside the symbol over the area that its dark cells take.
@@ -343,8 +355,10 @@ std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
     return places;
 }
 
-// The time that one search may take, and the most that one pass over a place may take of it.
-constexpr int kSearchMilliseconds = 2000, kPassMilliseconds = 500;
+// The time that one search may take, and the most that one pass over a place may take of it: libdmtx
+// gives up on a picture only at a time-out, and a picture without a code is given up in about the
+// time that a hard code takes to read.
+constexpr int kSearchMilliseconds = 500, kPassMilliseconds = 300;
 
 // The largest place, in pixels, that is also looked at enlarged.
 constexpr int kEnlargedArea = 480 * 480;
