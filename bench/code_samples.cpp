@@ -51,9 +51,11 @@ std::string FileText(const std::string& path) {
 }
 
 // Whether a text read is the one of the file beside the picture: byte for byte, or without the line
-// breaks that end the file (a text may hold line breaks of its own, also at its end).
-bool Matches(const std::string& read, std::string expected) {
+// breaks that end the file (a text may hold line breaks of its own, also at its end). A UPC-A code
+// reads without the leading 0 of its EAN-13 form, which the file may give.
+bool Matches(const std::string& read, std::string expected, bool upca) {
     if (read == expected) return true;
+    if (upca && expected.size() == 13 && expected[0] == '0' && read == expected.substr(1)) return true;
     while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r')) expected.pop_back();
     return read == expected;
 }
@@ -164,7 +166,7 @@ int RunCodeSamples(const std::string& folder) {
                 continue;
             }
             const char* doubted = DoubtedText(set + "/" + stem);
-            if (Matches(texts.front(), expected)) {
+            if (Matches(texts.front(), expected, set.rfind("upca", 0) == 0)) {
                 ++read;
             } else if (doubted && texts.front() == doubted) {
                 ++read, std::printf("    read %s/%s as its code holds: \"%s\"\n", set.c_str(), file.c_str(), doubted);
