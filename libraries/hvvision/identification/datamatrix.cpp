@@ -358,7 +358,7 @@ std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
 // The time that one search may take, and the most that one pass over a place may take of it: libdmtx
 // gives up on a picture only at a time-out, and a picture without a code is given up in about the
 // time that a hard code takes to read.
-constexpr int kSearchMilliseconds = 500, kPassMilliseconds = 300;
+constexpr int kSearchMilliseconds = 480, kPassMilliseconds = 300;
 
 // The largest place, in pixels, that is also looked at enlarged.
 constexpr int kEnlargedArea = 480 * 480;
