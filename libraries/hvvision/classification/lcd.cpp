@@ -46,8 +46,42 @@ struct Run {
     int top, bottom;  // rows holding its pixels
 };
 
-// Groups of neighbouring columns that hold segment pixels, with the rows their pixels span.
+// For each lit pixel, the length of the run of lit pixels along its row that holds it.
+cv::Mat RowRunLengths(const cv::Mat& binary) {
+    cv::Mat lengths(binary.size(), CV_32S, cv::Scalar(0));
+    for (int y = 0; y < binary.rows; ++y)
+        for (int x = 0; x < binary.cols;) {
+            if (!binary.at<uint8_t>(y, x)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < binary.cols && binary.at<uint8_t>(y, end)) ++end;
+            for (int i = x; i < end; ++i) lengths.at<int>(y, i) = end - x;
+            x = end;
+        }
+    return lengths;
+}
+
+// The stroke width of the segments: the median thickness of the lit pixels, each pixel's thickness
+// the shorter of the row and the column run of lit pixels through it.
+int StrokeWidth(const cv::Mat& binary) {
+    const cv::Mat across = RowRunLengths(binary);
+    const cv::Mat down = RowRunLengths(binary.t()).t();
+    std::vector<int> widths;
+    for (int y = 0; y < binary.rows; ++y)
+        for (int x = 0; x < binary.cols; ++x)
+            if (binary.at<uint8_t>(y, x)) widths.push_back(std::min(across.at<int>(y, x), down.at<int>(y, x)));
+    if (widths.empty()) return 1;
+    std::nth_element(widths.begin(), widths.begin() + widths.size() / 2, widths.end());
+    return widths[widths.size() / 2];
+}
+
+// Groups of neighbouring columns that hold segment pixels, with the rows their pixels span. The
+// segments of one digit often stand a pixel or two apart, as those of real displays do: groups closer
+// than half a stroke width are one digit.
 std::vector<Run> ColumnRuns(const cv::Mat& binary) {
+    const int join = StrokeWidth(binary) / 2 + 1;  // the largest gap that is still inside a digit, plus one
     std::vector<Run> runs;
     for (int x = 0; x < binary.cols; ++x) {
         int top = -1, bottom = -1;
@@ -57,7 +91,7 @@ std::vector<Run> ColumnRuns(const cv::Mat& binary) {
                 bottom = y;
             }
         if (top < 0) continue;
-        if (!runs.empty() && runs.back().last == x - 1) {
+        if (!runs.empty() && x - runs.back().last <= join) {
             runs.back().last = x;
             runs.back().top = std::min(runs.back().top, top);
             runs.back().bottom = std::max(runs.back().bottom, bottom);
@@ -68,8 +102,21 @@ std::vector<Run> ColumnRuns(const cv::Mat& binary) {
     return runs;
 }
 
+// A digit is about half as wide as it is high. A cell narrower than a third of that holds a lone bar
+// (a 1, which lights only its right-hand segments), and its digit reaches this far to the left of it.
+int DigitWidth(int height) { return std::max(1, height / 2); }
+bool LoneBar(const cv::Rect& cell) { return cell.width * 3 < cell.height; }
+
+// A cell given around the bar of a 1 alone, widened on its left to a whole digit.
+cv::Rect WholeDigit(const cv::Rect& cell) {
+    if (!LoneBar(cell)) return cell;
+    const int width = DigitWidth(cell.height);
+    return cv::Rect(cell.x + cell.width - width, cell.y, width, cell.height);
+}
+
 // The digit cells of a display: runs as tall as the tallest, widened to the common digit width on
-// their left (a 1 lights only its right-hand segments).
+// their left (a 1 lights only its right-hand segments). In a display of ones alone the widest run is
+// a bar, and the digit width comes from the height.
 std::vector<cv::Rect> DigitCells(const cv::Mat& binary) {
     const std::vector<Run> runs = ColumnRuns(binary);
     int tallest = 0;
@@ -86,7 +133,8 @@ std::vector<cv::Rect> DigitCells(const cv::Mat& binary) {
     std::vector<cv::Rect> cells;
     if (digits.empty()) return cells;
     std::sort(widths.begin(), widths.end());
-    const int width = widths.back();
+    int width = widths.back();
+    width = WholeDigit(cv::Rect(0, top, width, bottom - top + 1)).width;
     for (const Run& run : digits) {
         const int left = std::max(0, run.last + 1 - width);
         cells.push_back(cv::Rect(left, top, run.last + 1 - left, bottom - top + 1));
@@ -171,7 +219,10 @@ int32_t HV_CALL tavoPrivReadLCD(const TavoImage* image, const TavoROI* roi, cons
         const TavoROI& region = ROIArgument(roi);
         Require(information != nullptr && text != nullptr, kTavoErrorInvalidParameter);
         std::vector<cv::Rect> cells;
-        for (const TavoContour* contour : region.contours) cells.push_back(ContourBounds(*contour));
+        for (const TavoContour* contour : region.contours) {
+            const cv::Rect cell = WholeDigit(ContourBounds(*contour)) & cv::Rect(0, 0, source.width, source.height);
+            if (cell.area() > 0) cells.push_back(cell);
+        }
         Require(!cells.empty(), kTavoErrorNoDigits);
         std::sort(cells.begin(), cells.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
         // The display around the digits, with room for a sign before them and points after each.

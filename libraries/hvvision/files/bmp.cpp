@@ -61,7 +61,7 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
     if (!mask) return 0;
     const uint32_t value = (pixel & mask) >> ShiftOf(mask);
     const uint32_t maximum = mask >> ShiftOf(mask);
-    return static_cast<uint8_t>(value * 255 / maximum);
+    return static_cast<uint8_t>((value * 255 + maximum / 2) / maximum);  // to the nearest 8-bit value
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// JPEG files through libjpeg: grey and colour images of 8 bits a sample. U8 images are written as
-// grey, RGB32 images as colour.
+// JPEG files through libjpeg: grey, colour and CMYK images of 8 bits a sample, baseline or
+// progressive. U8 images are written as grey, RGB32 images as colour.
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "libraries/hvvision/files/codec.h"
 
@@ -34,14 +35,24 @@ bool ReadHeader(jpeg_decompress_struct* info, ErrorManager* errors, const uint8_
 }
 
 // Decodes the rows into the image's rows (which the caller has sized); false for a damaged stream.
+// Four components are cyan, magenta, yellow and black, decoded a row at a time into `line` (four
+// bytes a pixel) and turned into colour: stored inverted, as Adobe's programs write them, each
+// colour is the product of its own and the black component's stored values.
 bool ReadRows(jpeg_decompress_struct* info, ErrorManager* errors, TavoImage* image, uint8_t* line) {
     if (setjmp(errors->jump)) return false;
-    info->out_color_space = info->num_components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    const bool cmyk = info->num_components == 4;
+    info->out_color_space = info->num_components == 1 ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_start_decompress(info);
     while (info->output_scanline < info->output_height) {
         const int32_t y = static_cast<int32_t>(info->output_scanline);
-        JSAMPROW row = image ? image->PixelAddress(0, y) : line;
+        JSAMPROW row = cmyk ? line : image->PixelAddress(0, y);
         jpeg_read_scanlines(info, &row, 1);
+        if (!cmyk) continue;
+        uint8_t* p = image->PixelAddress(0, y);
+        for (JDIMENSION x = 0; x < info->output_width; ++x) {
+            const uint8_t* q = line + 4 * x;
+            for (int c = 0; c < 3; ++c) p[4 * x + 2 - c] = static_cast<uint8_t>((q[c] * q[3] + 127) / 255);
+        }
     }
     jpeg_finish_decompress(info);
     return true;
@@ -82,13 +93,13 @@ void DecodeJPEG(std::span<const uint8_t> bytes, Decoded& out) {
         Raise(kTavoErrorFileCorrupt);
     }
     const bool grey = info.num_components == 1;
-    if (!grey && info.num_components != 3) {
+    if (!grey && info.num_components != 3 && info.num_components != 4) {
         jpeg_destroy_decompress(&info);
         Raise(kTavoErrorFileFormat);
     }
     try {
         if (!StartImage(out, grey ? kTavoImageU8 : kTavoImageRGB32, static_cast<int32_t>(info.image_width),
-                        static_cast<int32_t>(info.image_height), grey ? 8 : 24)) {
+                        static_cast<int32_t>(info.image_height), 8 * info.num_components)) {
             jpeg_destroy_decompress(&info);
             return;
         }
@@ -96,7 +107,8 @@ void DecodeJPEG(std::span<const uint8_t> bytes, Decoded& out) {
         jpeg_destroy_decompress(&info);
         throw;
     }
-    const bool read = ReadRows(&info, &errors, out.image, nullptr);
+    std::vector<uint8_t> line(info.num_components == 4 ? std::size_t{4} * info.image_width : 0);
+    const bool read = ReadRows(&info, &errors, out.image, line.data());
     jpeg_destroy_decompress(&info);
     Require(read, kTavoErrorFileCorrupt);
     if (grey) return;

@@ -1,12 +1,14 @@
-// TIFF files: strips of 1-, 8-, 16- and 32-bit samples, grey (white or black is zero), colour-table
-// and colour images, uncompressed, PackBits, LZW or Deflate, with or without the horizontal
-// predictor, or JPEG strips of 8-bit grey or colour. U8, I16, U16 and SGL images are written as one sample, RGB32 and
-// RGBU64 as three.
+// TIFF files: strips or tiles of 1-, 2-, 4-, 8-, 16- and 32-bit samples, one after the other or in
+// planes, grey (white or black is zero), colour-table and colour images, uncompressed, PackBits, LZW
+// or Deflate, with or without the horizontal or the floating-point predictor, fax-coded bilevel
+// images, or JPEG strips and tiles of 8-bit grey or colour (with the file's JPEG tables). U8, I16, U16 and SGL images
+// are written as one sample, RGB32 and RGBU64 as three.
 #include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "libraries/hvvision/files/codec.h"
+#include "libraries/hvvision/files/fax.h"
 
 namespace hv {
 namespace {
@@ -24,14 +26,31 @@ enum Tag : uint16_t {
     kXResolution = 282,
     kYResolution = 283,
     kPlanar = 284,
+    kFillOrder = 266,
+    kGroup3Options = 292,
     kResolutionUnit = 296,
     kPredictor = 317,
     kColorMap = 320,
     kTileWidth = 322,
+    kTileLength = 323,
+    kTileOffsets = 324,
+    kTileByteCounts = 325,
+    kInkSet = 332,
     kExtraSamples = 338,
     kSampleFormat = 339,
+    kJPEGTables = 347,
 };
-enum Compression : uint32_t { kNone = 1, kLZW = 5, kJPEG = 7, kDeflate = 8, kDeflateOld = 32946, kPackBits = 32773 };
+enum Compression : uint32_t {
+    kNone = 1,
+    kFaxRunLength = 2,
+    kFaxGroup3 = 3,
+    kFaxGroup4 = 4,
+    kLZW = 5,
+    kJPEG = 7,
+    kDeflate = 8,
+    kDeflateOld = 32946,
+    kPackBits = 32773
+};
 
 std::vector<uint8_t> UnpackBits(std::span<const uint8_t> in, std::size_t limit) {
     std::vector<uint8_t> out;
@@ -130,13 +149,23 @@ std::vector<uint8_t> DecodeLZW(std::span<const uint8_t> in, std::size_t limit) {
     return out;
 }
 
-// A strip that is a JPEG stream of its own, as the strip's samples (grey, or red, green, blue).
-std::vector<uint8_t> JPEGStrip(std::span<const uint8_t> stream, uint32_t width, uint32_t rows, uint32_t samples) {
+// A strip or tile that is a JPEG stream, as its samples (grey, or red, green, blue), `width` by `rows`.
+// A stream may leave its tables to the file's JPEG tables (an abbreviated stream of its own): they
+// are put before its frame.
+std::vector<uint8_t> JPEGChunk(std::span<const uint8_t> stream, std::span<const uint8_t> tables, uint32_t width,
+                               uint32_t rows, uint32_t samples) {
+    std::vector<uint8_t> joined;
+    if (tables.size() > 4 && stream.size() > 2) {
+        // The tables without their end marker, the stream without its start marker.
+        joined.assign(tables.begin(), tables.end() - 2);
+        joined.insert(joined.end(), stream.begin() + 2, stream.end());
+        stream = joined;
+    }
     TavoImage strip;
     Decoded decoded;
     decoded.image = &strip;
     DecodeJPEG(stream, decoded);
-    Require(strip.width == static_cast<int32_t>(width) && strip.height >= static_cast<int32_t>(rows),
+    Require(strip.width >= static_cast<int32_t>(width) && strip.height >= static_cast<int32_t>(rows),
             kTavoErrorFileCorrupt);
     Require((strip.type == kTavoImageU8) == (samples == 1), kTavoErrorFileCorrupt);
     std::vector<uint8_t> data;
@@ -152,6 +181,31 @@ std::vector<uint8_t> JPEGStrip(std::span<const uint8_t> stream, uint32_t width, 
         }
     }
     return data;
+}
+
+// Undoes a predictor in one row of a strip or tile, `values` samples `stride` apart of `bits` each,
+// in the file's byte order. The floating-point predictor stores each sample's bytes in planes, the
+// most significant first, and differences all the row's bytes.
+void UndoPredictor(uint8_t* row, std::size_t values, uint32_t stride, uint32_t bits, uint32_t predictor, bool big) {
+    if (predictor == 2 && bits == 8) {
+        for (std::size_t i = stride; i < values; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
+    } else if (predictor == 2 && bits == 16) {
+        auto get = [&](std::size_t i) {
+            return static_cast<uint16_t>(big ? row[2 * i] << 8 | row[2 * i + 1] : row[2 * i + 1] << 8 | row[2 * i]);
+        };
+        auto put = [&](std::size_t i, uint16_t v) {
+            row[2 * i + (big ? 0 : 1)] = static_cast<uint8_t>(v >> 8);
+            row[2 * i + (big ? 1 : 0)] = static_cast<uint8_t>(v);
+        };
+        for (std::size_t i = stride; i < values; ++i) put(i, static_cast<uint16_t>(get(i) + get(i - stride)));
+    } else if (predictor == 3) {
+        const std::size_t bytes = bits / 8, total = values * bytes;
+        for (std::size_t i = stride; i < total; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
+        const std::vector<uint8_t> planes(row, row + total);
+        for (std::size_t v = 0; v < values; ++v)
+            for (std::size_t b = 0; b < bytes; ++b)  // plane b holds the b-th most significant bytes
+                row[v * bytes + (big ? b : bytes - 1 - b)] = planes[b * values + v];
+    }
 }
 
 struct Entry {
@@ -199,7 +253,7 @@ void DecodeTIFF(std::span<const uint8_t> bytes, Decoded& out) {
         const std::size_t valueAt = in.Position();
         in.Skip(4);
         const int size = TypeSize(e.type);
-        if (size == 0 || (e.type != 3 && e.type != 4 && e.type != 1) || e.count > (1u << 24)) continue;
+        if (size == 0 || (e.type != 3 && e.type != 4 && e.type != 1 && e.type != 7) || e.count > (1u << 24)) continue;
         const uint64_t total = static_cast<uint64_t>(size) * e.count;
         ByteReader values(bytes, in.BigEndian());
         if (total <= 4) {
@@ -218,26 +272,41 @@ void DecodeTIFF(std::span<const uint8_t> bytes, Decoded& out) {
         const auto found = tags.find(tag);
         return found == tags.end() || found->second.values.empty() ? otherwise : found->second.values[0];
     };
-    Require(tags.count(kWidth) && tags.count(kHeight) && tags.count(kStripOffsets), kTavoErrorFileFormat);
-    Require(!tags.count(kTileWidth), kTavoErrorFileFormat);
+    const bool tiled = tags.count(kTileWidth) != 0;
+    const uint16_t offsetsTag = tiled ? kTileOffsets : kStripOffsets;
+    const uint16_t countsTag = tiled ? kTileByteCounts : kStripByteCounts;
+    Require(tags.count(kWidth) && tags.count(kHeight) && tags.count(offsetsTag), kTavoErrorFileFormat);
     const uint32_t width = value(kWidth, 0), height = value(kHeight, 0);
     const uint32_t bits = value(kBitsPerSample, 1), samples = value(kSamplesPerPixel, 1);
     const uint32_t compression = value(kCompression, kNone), photometric = value(kPhotometric, 1);
     const uint32_t format = value(kSampleFormat, 1), predictor = value(kPredictor, 1);
-    Require(value(kPlanar, 1) == 1 || samples == 1, kTavoErrorFileFormat);
+    // Samples one after the other in each pixel, or each in a plane of its own.
+    const bool planes = value(kPlanar, 1) == 2 && samples > 1;
+    Require(value(kPlanar, 1) <= 2 && (!planes || bits % 8 == 0), kTavoErrorFileFormat);
     Require(compression == kNone || compression == kLZW || compression == kDeflate || compression == kDeflateOld ||
-                compression == kPackBits || (compression == kJPEG && bits == 8 && (samples == 1 || samples == 3)),
+                compression == kPackBits ||
+                ((compression == kFaxRunLength || compression == kFaxGroup3 || compression == kFaxGroup4) &&
+                 bits == 1 && samples == 1) ||
+                (compression == kJPEG && bits == 8 && (samples == 1 || samples == 3) && !planes),
+            kTavoErrorFileFormat);
+    Require(predictor == 1 || (predictor == 2 && (bits == 8 || bits == 16)) ||
+                (predictor == 3 && format == 3 && bits == 32),
             kTavoErrorFileFormat);
     Require(width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF, kTavoErrorFileCorrupt);
-    const bool colour = photometric == 2;
+    // JPEG converts colour from its own luminance and chrominance: such a file is colour. So is one of
+    // cyan, magenta, yellow and black inks (separated).
+    const bool inks = photometric == 5;
+    const bool colour = photometric == 2 || (photometric == 6 && compression == kJPEG) || inks;
     int32_t type;
     if (colour) {
-        Require(samples >= 3 && (bits == 8 || bits == 16) && format == 1, kTavoErrorFileFormat);
+        Require(samples >= (inks ? 4u : 3u) && (bits == 8 || bits == 16) && format == 1 &&
+                    (!inks || value(kInkSet, 1) == 1),
+                kTavoErrorFileFormat);
         type = bits == 8 ? kTavoImageRGB32 : kTavoImageRGBU64;
     } else {
         Require(photometric <= 1 || photometric == 3, kTavoErrorFileFormat);
         Require(samples >= 1 && samples <= 2, kTavoErrorFileFormat);
-        if (bits == 1 || bits == 4 || bits == 8) {
+        if (bits == 1 || bits == 2 || bits == 4 || bits == 8) {
             type = kTavoImageU8;
         } else if (bits == 16) {
             type = format == 2 ? kTavoImageI16 : kTavoImageU16;
@@ -253,30 +322,48 @@ void DecodeTIFF(std::span<const uint8_t> bytes, Decoded& out) {
         Require(found != tags.end() && found->second.values.size() == 3u << bits, kTavoErrorFileCorrupt);
         const auto& map = found->second.values;
         const std::size_t n = std::size_t{1} << bits;
+        // 16-bit entries, scaled to 8 bits as libtiff's own colour reader does.
+        auto narrow = [](uint32_t v) { return static_cast<uint8_t>(std::min<uint32_t>(v, 65535) * 255 / 65535); };
         for (std::size_t i = 0; i < n; ++i)
-            colors.push_back(TavoRGBValue{static_cast<uint8_t>(map[2 * n + i] >> 8),
-                                          static_cast<uint8_t>(map[n + i] >> 8), static_cast<uint8_t>(map[i] >> 8), 0});
+            colors.push_back(TavoRGBValue{narrow(map[2 * n + i]), narrow(map[n + i]), narrow(map[i]), 0});
     }
     out.colors = colors;
     if (!StartImage(out, type, static_cast<int32_t>(width), static_cast<int32_t>(height),
                     static_cast<int32_t>(bits * samples)))
         return;
-    const std::vector<uint32_t>& offsets = tags[kStripOffsets].values;
-    const std::vector<uint32_t> counts =
-        tags.count(kStripByteCounts) ? tags[kStripByteCounts].values : std::vector<uint32_t>{};
+    // The strips or tiles: chunks of `chunkWidth` x `chunkHeight` pixels, row after row of chunks, and
+    // with samples in planes, the chunks of one plane after those of the other.
     const uint32_t rowsPerStrip = std::max<uint32_t>(1, std::min(value(kRowsPerStrip, height), height));
-    const std::size_t rowBytes = CheckedSize((static_cast<uint64_t>(width) * bits * samples + 7) / 8, 1);
-    const uint64_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
-    Require(offsets.size() >= strips && (counts.empty() || counts.size() >= strips), kTavoErrorFileCorrupt);
+    const uint32_t chunkWidth = tiled ? value(kTileWidth, 0) : width;
+    const uint32_t chunkHeight = tiled ? value(kTileLength, 0) : rowsPerStrip;
+    Require(chunkWidth > 0 && chunkHeight > 0, kTavoErrorFileCorrupt);
+    const uint32_t chunkSamples = planes ? 1 : samples;
+    const uint64_t across = (width + uint64_t{chunkWidth} - 1) / chunkWidth;
+    const uint64_t down = (height + uint64_t{chunkHeight} - 1) / chunkHeight;
+    const uint64_t chunks = across * down * (planes ? samples : 1);
+    const std::vector<uint32_t>& offsets = tags[offsetsTag].values;
+    const std::vector<uint32_t> counts = tags.count(countsTag) ? tags[countsTag].values : std::vector<uint32_t>{};
+    Require(offsets.size() >= chunks && (counts.empty() || counts.size() >= chunks), kTavoErrorFileCorrupt);
     Require(!counts.empty() || compression == kNone, kTavoErrorFileCorrupt);
-    TavoImage& image = *out.image;
-    const int bytesPerSample = static_cast<int>(bits / 8);
-    for (uint64_t s = 0; s < strips; ++s) {
-        const uint32_t firstRow = static_cast<uint32_t>(s) * rowsPerStrip;
-        const uint32_t rows = std::min(rowsPerStrip, height - firstRow);
-        const std::size_t want = rowBytes * rows;
-        const std::size_t stored = counts.empty() ? want : counts[s];
-        const auto raw = in.At(offsets[s], stored);
+    const std::size_t rowBytes = CheckedSize((static_cast<uint64_t>(width) * bits * samples + 7) / 8, 1);
+    const std::size_t chunkRowBytes = CheckedSize((static_cast<uint64_t>(chunkWidth) * bits * chunkSamples + 7) / 8, 1);
+    Require(static_cast<uint64_t>(chunkRowBytes) * chunkHeight <= kMaxDecodedBytes, kTavoErrorFileCorrupt);
+    // The JPEG tables that the streams may leave out.
+    std::vector<uint8_t> tables;
+    if (const auto found = tags.find(kJPEGTables); found != tags.end())
+        for (uint32_t v : found->second.values) tables.push_back(static_cast<uint8_t>(v));
+    // The file's samples, assembled row after row as one chunk of the whole picture.
+    std::vector<uint8_t> whole(CheckedSize(rowBytes, height));
+    const std::size_t sampleBytes = std::max<uint32_t>(1, bits / 8);
+    for (uint64_t c = 0; c < chunks; ++c) {
+        const uint32_t plane = static_cast<uint32_t>(c / (across * down));
+        const uint32_t left = static_cast<uint32_t>(c % across) * chunkWidth;
+        const uint32_t top = static_cast<uint32_t>(c / across % down) * chunkHeight;
+        // A strip ends with the picture; a tile is whole also where the picture ends inside it.
+        const uint32_t rows = tiled ? chunkHeight : std::min(chunkHeight, height - top);
+        const std::size_t want = chunkRowBytes * rows;
+        const std::size_t stored = counts.empty() ? want : counts[c];
+        const auto raw = in.At(offsets[c], stored);
         std::vector<uint8_t> data;
         switch (compression) {
             case kNone:
@@ -289,69 +376,82 @@ void DecodeTIFF(std::span<const uint8_t> bytes, Decoded& out) {
                 data = DecodeLZW(raw, want);
                 break;
             case kJPEG:
-                data = JPEGStrip(raw, width, rows, samples);
+                data = JPEGChunk(raw, tables, chunkWidth, rows, samples);
+                break;
+            case kFaxRunLength:
+            case kFaxGroup3:
+            case kFaxGroup4:
+                data = DecodeFax(raw, chunkWidth, rows,
+                                 compression == kFaxGroup4   ? FaxCoding::kGroup4
+                                 : compression == kFaxGroup3 ? FaxCoding::kGroup3
+                                                             : FaxCoding::kRunLength,
+                                 value(kGroup3Options, 0), value(kFillOrder, 1) == 2);
                 break;
             default:
                 data = Inflate(raw, want);
         }
         Require(data.size() >= want, kTavoErrorFileCorrupt);
-        for (uint32_t r = 0; r < rows; ++r) {
-            uint8_t* row = data.data() + r * rowBytes;
-            if (predictor == 2 && bits >= 8) {
-                const std::size_t step = samples;
+        const uint32_t usedRows = std::min(rows, height - top);
+        const uint32_t usedWidth = std::min(chunkWidth, width - left);
+        for (uint32_t r = 0; r < usedRows; ++r) {
+            uint8_t* row = data.data() + r * chunkRowBytes;
+            if (predictor != 1)
+                UndoPredictor(row, static_cast<std::size_t>(chunkWidth) * chunkSamples, chunkSamples, bits, predictor,
+                              in.BigEndian());
+            uint8_t* target = whole.data() + (top + r) * rowBytes;
+            if (planes) {
+                for (uint32_t x = 0; x < usedWidth; ++x)
+                    std::memcpy(target + ((left + x) * samples + plane) * sampleBytes, row + x * sampleBytes,
+                                sampleBytes);
+            } else {
+                const std::size_t at = static_cast<std::size_t>(left) * bits * samples / 8;
+                std::memcpy(target + at, row, std::min(chunkRowBytes, rowBytes - at));
+            }
+        }
+    }
+    TavoImage& image = *out.image;
+    const int bytesPerSample = static_cast<int>(bits / 8);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = whole.data() + y * rowBytes;
+        uint8_t* target = image.PixelAddress(0, static_cast<int32_t>(y));
+        ByteReader pixels({row, rowBytes}, in.BigEndian());
+        for (uint32_t x = 0; x < width; ++x) {
+            if (bits < 8) {
+                const uint32_t perByte = 8 / bits;
+                uint32_t v = (row[x / perByte] >> (8 - bits * (x % perByte + 1))) & ((1u << bits) - 1);
+                if (photometric != 3) v = v * 255 / ((1u << bits) - 1);
+                if (photometric == 0) v = 255 - v;
+                target[x] = static_cast<uint8_t>(v);
+                continue;
+            }
+            if (colour) {
+                uint32_t rgb[4] = {0, 0, 0, 0};
+                for (uint32_t c = 0; c < samples; ++c) {
+                    const uint32_t v = bits == 8 ? pixels.U8() : pixels.U16();
+                    if (c < 4) rgb[c] = v;
+                }
+                if (inks) {  // each colour what its ink and the black leave of the paper's white
+                    const uint32_t full = bits == 8 ? 255 : 65535;
+                    for (int c = 0; c < 3; ++c) rgb[c] = ((full - rgb[c]) * (full - rgb[3]) + full / 2) / full;
+                }
                 if (bits == 8) {
-                    for (std::size_t i = step; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - step]);
-                } else if (bits == 16) {
-                    const bool big = in.BigEndian();
-                    auto get = [&](std::size_t i) {
-                        return static_cast<uint16_t>(big ? row[2 * i] << 8 | row[2 * i + 1]
-                                                         : row[2 * i + 1] << 8 | row[2 * i]);
-                    };
-                    auto put = [&](std::size_t i, uint16_t v) {
-                        row[2 * i + (big ? 0 : 1)] = static_cast<uint8_t>(v >> 8);
-                        row[2 * i + (big ? 1 : 0)] = static_cast<uint8_t>(v);
-                    };
-                    for (std::size_t i = step; i < rowBytes / 2; ++i)
-                        put(i, static_cast<uint16_t>(get(i) + get(i - step)));
+                    uint8_t* p = target + 4 * x;
+                    p[0] = static_cast<uint8_t>(rgb[2]);
+                    p[1] = static_cast<uint8_t>(rgb[1]);
+                    p[2] = static_cast<uint8_t>(rgb[0]);
+                    p[3] = 0;
+                } else {
+                    const uint16_t v[4] = {static_cast<uint16_t>(rgb[2]), static_cast<uint16_t>(rgb[1]),
+                                           static_cast<uint16_t>(rgb[0]), 0};
+                    std::memcpy(target + 8 * x, v, 8);
                 }
+                continue;
             }
-            uint8_t* target = image.PixelAddress(0, static_cast<int32_t>(firstRow + r));
-            ByteReader pixels({row, rowBytes}, in.BigEndian());
-            for (uint32_t x = 0; x < width; ++x) {
-                if (bits < 8) {
-                    const uint32_t perByte = 8 / bits;
-                    uint32_t v = (row[x / perByte] >> (8 - bits * (x % perByte + 1))) & ((1u << bits) - 1);
-                    if (photometric != 3) v = v * 255 / ((1u << bits) - 1);
-                    if (photometric == 0) v = 255 - v;
-                    target[x] = static_cast<uint8_t>(v);
-                    continue;
-                }
-                if (colour) {
-                    uint32_t rgb[3] = {0, 0, 0};
-                    for (uint32_t c = 0; c < samples; ++c) {
-                        const uint32_t v = bits == 8 ? pixels.U8() : pixels.U16();
-                        if (c < 3) rgb[c] = v;
-                    }
-                    if (bits == 8) {
-                        uint8_t* p = target + 4 * x;
-                        p[0] = static_cast<uint8_t>(rgb[2]);
-                        p[1] = static_cast<uint8_t>(rgb[1]);
-                        p[2] = static_cast<uint8_t>(rgb[0]);
-                        p[3] = 0;
-                    } else {
-                        const uint16_t v[4] = {static_cast<uint16_t>(rgb[2]), static_cast<uint16_t>(rgb[1]),
-                                               static_cast<uint16_t>(rgb[0]), 0};
-                        std::memcpy(target + 8 * x, v, 8);
-                    }
-                    continue;
-                }
-                uint32_t v = bits == 8 ? pixels.U8() : bits == 16 ? pixels.U16() : pixels.U32();
-                if (samples == 2) pixels.Skip(static_cast<std::size_t>(bytesPerSample));
-                if (photometric == 0 && type != kTavoImageSGL && type != kTavoImageI16)
-                    v = (bits == 8 ? 255u : 65535u) - v;
-                std::memcpy(target + static_cast<std::size_t>(x) * bytesPerSample, &v,
-                            static_cast<std::size_t>(bytesPerSample));
-            }
+            uint32_t v = bits == 8 ? pixels.U8() : bits == 16 ? pixels.U16() : pixels.U32();
+            if (samples == 2) pixels.Skip(static_cast<std::size_t>(bytesPerSample));
+            if (photometric == 0 && type != kTavoImageSGL && type != kTavoImageI16) v = (bits == 8 ? 255u : 65535u) - v;
+            std::memcpy(target + static_cast<std::size_t>(x) * bytesPerSample, &v,
+                        static_cast<std::size_t>(bytesPerSample));
         }
     }
 }

@@ -353,6 +353,7 @@ const std::array<const char*, 107> kCode128 = {
     "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
     "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
 constexpr int kCode128StartA = 103, kCode128StartB = 104, kCode128StartC = 105, kCode128Stop = 106;
+constexpr int kCode128Fnc1 = 102;
 
 int Code128Value(const double* widths, bool stop) {
     const std::string modules = Modules(widths, stop ? 7 : 6, stop ? 13 : 11);
@@ -394,6 +395,11 @@ std::string DecodeCode128(const Runs& runs, size_t at) {
         const int v = values[i];
         const int current = shifted ? (set == 0 ? 1 : 0) : set;
         shifted = false;
+        // An FNC1 right after the start marks GS1 data; any later one ends a field.
+        if (v == kCode128Fnc1) {
+            if (i > 1) text += kGroupSeparator;
+            continue;
+        }
         if (current == 2) {
             if (v < 100)
                 text += static_cast<char>('0' + v / 10), text += static_cast<char>('0' + v % 10);
@@ -401,7 +407,7 @@ std::string DecodeCode128(const Runs& runs, size_t at) {
                 set = 1;
             else if (v == 101)
                 set = 0;
-            continue;  // FNC1 (102) adds nothing
+            continue;
         }
         if (v < 96) {
             const int ascii = current == 0 ? (v < 64 ? v + 32 : v - 64) : v + 32;
@@ -414,7 +420,7 @@ std::string DecodeCode128(const Runs& runs, size_t at) {
             set = 1;
         } else if (v == 101 && current == 1) {
             set = 0;
-        }  // FNC1 to FNC4 add nothing
+        }  // FNC2 to FNC4 add nothing
     }
     return text;
 }
@@ -970,10 +976,19 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         using Key = std::pair<std::string, int32_t>;
         std::map<Key, int> votes, restoredLooks, restoredLines;
         std::map<Key, std::pair<char, char>> ends;  // the output characters
-        // Lines in one direction across the region, each read both ways; how many read each code.
+        // Lines in one direction across the region, each read both ways, and which of them read each
+        // code: a restored line counts half, having lost the certainty of a crisp one.
+        struct Reads {
+            int first = -1, last = -1;
+            double weight = 0;
+            void Add(int line, double w) {
+                if (first < 0) first = line;
+                last = line, weight += w;
+            }
+        };
         struct Direction {
             int lines = 0;
-            std::map<Key, int> votes;
+            std::map<Key, Reads> reads;
         };
         std::vector<Direction> directions;
         auto scan = [&](double degrees) {
@@ -1004,7 +1019,8 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                     return read;
                 };
                 const std::set<Key> read = readLook(line, false);
-                for (const Key& key : read) ++votes[key], ++direction.votes[key];
+                const int index = direction.lines - 1;
+                for (const Key& key : read) ++votes[key], direction.reads[key].Add(index, 1.0);
                 // Only a line with a quiet zone beside a stretch of bars has a code for the blur to hide.
                 // Turned lines are not restored: that would take most of the time of a picture without
                 // a code.
@@ -1015,7 +1031,7 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                 for (double blur : {1.2, 1.6, 2.0, 2.5})
                     for (const Key& key : readLook(Deblurred(line, blur), true))
                         ++restoredLooks[key], restoredHere.insert(key);
-                for (const Key& key : restoredHere) ++restoredLines[key], ++direction.votes[key];
+                for (const Key& key : restoredHere) ++restoredLines[key], direction.reads[key].Add(index, 0.5);
             }
         };
         // Rows and columns first; where they read nothing, lines turned in steps of 15 degrees find a
@@ -1058,11 +1074,14 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             SetHandleText(record.text, text);
             record.outputCharacter1 = ends[results[k].first].first;
             record.outputCharacter2 = ends[results[k].first].second;
-            // The share of the lines across the code, in the direction that read it best, that read it.
+            // How well the code was read: in the direction that read it best, the share of the lines
+            // from the first to the last that read it which read it, whatever the picture around it.
             double share = 0;
-            for (Direction& direction : directions)
-                if (direction.lines > 0)
-                    share = std::max(share, static_cast<double>(direction.votes[results[k].first]) / direction.lines);
+            for (const Direction& direction : directions) {
+                const auto reads = direction.reads.find(results[k].first);
+                if (reads != direction.reads.end())
+                    share = std::max(share, reads->second.weight / (reads->second.last - reads->second.first + 1));
+            }
             record.confidence = std::min(1000.0, 1000.0 * share);
             record.type = results[k].first.second;
         }

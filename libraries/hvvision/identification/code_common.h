@@ -12,6 +12,9 @@
 
 namespace hv {
 
+// What GS1 data holds between a field of variable length and the next field.
+constexpr char kGroupSeparator = 0x1D;
+
 // The bounding rectangle of the region's contours inside the image (the whole image without one).
 cv::Rect SearchArea(const TavoImage& source, const TavoROI* roi);
 // Whether data read from a code is binary rather than text.

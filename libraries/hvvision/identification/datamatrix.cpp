@@ -154,6 +154,12 @@ float Mean(const cv::Mat& image, double x, double y) {
     return n ? static_cast<float>(sum / n) : 0.0f;
 }
 
+// The least share, in percent, of the finder and timing cells that a trusted read finds as they must be.
+constexpr float kLeastBorderIntegrity = 90;
+
+// GS1 data: FNC1 between its fields reads as the group separator.
+constexpr int kFnc1Codeword = 232;
+
 // One pass over the picture as given (already inverted or mirrored as the pass asks), `scale` times
 // the size of the picture searched: sizes are measured in the pixels of that picture. Whether any
 // symbol was decoded, also one that the search does not want.
@@ -168,6 +174,7 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
     std::unique_ptr<DmtxDecode, DmtxDecodeDeleter> decode(dmtxDecodeCreate(image.get(), 1));
     if (!decode) return false;
     dmtxDecodeSetProp(decode.get(), DmtxPropSymbolSize, search.sizeRequest);
+    dmtxDecodeSetProp(decode.get(), DmtxPropFnc1, kGroupSeparator);
     dmtxDecodeSetProp(decode.get(), DmtxPropSquareDevn, std::clamp(search.squareDeviation, 1, 90));
     dmtxDecodeSetProp(decode.get(), DmtxPropEdgeThresh, std::clamp(search.edgeThreshold, 1, 100));
     if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, static_cast<int>(search.edgeMin * scale));
@@ -180,6 +187,7 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
         if (!region) break;
         DmtxMessage* message = dmtxDecodeMatrixRegion(decode.get(), region, DmtxUndefined);
         if (message) {
+            const bool decodedBefore = decoded;
             decoded = true;
             Found code;
             const int size = region->sizeIdx;
@@ -189,6 +197,10 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             code.inverted = (region->onColor > region->offColor) != inverted;
             code.mirrored = mirrored;
             code.data.assign(reinterpret_cast<const char*>(message->output), static_cast<size_t>(message->outputIdx));
+            // An FNC1 first marks GS1 data and is no part of it; every other one ends a field.
+            if (message->codeSize > 0 && message->code[0] == kFnc1Codeword && !code.data.empty() &&
+                code.data.front() == kGroupSeparator)
+                code.data.erase(0, 1);
             // libdmtx counts rows from the bottom of the picture; fitted coordinates run from the
             // corner of the finder, x along the bottom edge and y up the left edge.
             auto toPicture = [&](double fx, double fy) {
@@ -241,6 +253,14 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             for (int r = 0; r < code.rows; ++r) expect(r, 0, true), expect(r, code.columns - 1, r % 2 == 1);
             for (int c = 1; c < code.columns - 1; ++c) expect(code.rows - 1, c, true), expect(0, c, c % 2 == 0);
             code.borderIntegrity = 100.0f * good / total;
+            // A grid fitted to part of a symbol, or across two, breaks its finder and timing border
+            // where the symbol's own cells are: what such a grid reads is not trusted.
+            if (code.borderIntegrity < kLeastBorderIntegrity) {
+                decoded = decodedBefore;
+                dmtxMessageDestroy(&message);
+                dmtxRegionDestroy(&region);
+                continue;
+            }
             g.pitchX = static_cast<float>(width / scale / code.columns);
             g.pitchY = static_cast<float>(height / scale / code.rows);
             // Dark pixels inside the symbol over the area that its dark cells take.
@@ -335,8 +355,10 @@ std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
     return places;
 }
 
-// The time that one search may take, and the most that one pass over a place may take of it.
-constexpr int kSearchMilliseconds = 2000, kPassMilliseconds = 500;
+// The time that one search may take, and the most that one pass over a place may take of it: libdmtx
+// gives up on a picture only at a time-out, and a picture without a code is given up in about the
+// time that a hard code takes to read.
+constexpr int kSearchMilliseconds = 480, kPassMilliseconds = 300;
 
 // The largest place, in pixels, that is also looked at enlarged.
 constexpr int kEnlargedArea = 480 * 480;

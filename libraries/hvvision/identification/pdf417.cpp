@@ -11,6 +11,7 @@
 #include "libraries/hvvision/identification/pdf417.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -326,6 +327,14 @@ struct Symbol {
 // Bilinear grey value, or -1 outside the picture.
 float Sample(const cv::Mat& image, float x, float y) {
     if (x < 0 || y < 0 || x > static_cast<float>(image.cols - 1) || y > static_cast<float>(image.rows - 1)) return -1;
+    const int xi = static_cast<int>(x), yi = static_cast<int>(y);
+    if (xi + 1 < image.cols && yi + 1 < image.rows) {  // inside, away from the last row and column
+        const uint8_t* p = image.ptr<uint8_t>(yi) + xi;
+        const uint8_t* q = p + image.step[0];
+        const float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
+        const float top = p[0] + (p[1] - p[0]) * fx, bottom = q[0] + (q[1] - q[0]) * fx;
+        return top + (bottom - top) * fy;
+    }
     const int x0 = std::min(static_cast<int>(x), image.cols - 2 < 0 ? 0 : image.cols - 2);
     const int y0 = std::min(static_cast<int>(y), image.rows - 2 < 0 ? 0 : image.rows - 2);
     const int x1 = std::min(x0 + 1, image.cols - 1), y1 = std::min(y0 + 1, image.rows - 1);
@@ -405,9 +414,12 @@ Profile ProfileOf(const cv::Mat& grey, const LocalMean& mean, const Frame& frame
     // The mean changes slowly: it is taken every few samples and drawn straight between them.
     constexpr int kMeanEvery = 16;
     float meanBefore = -1, meanAfter = -1;
+    // The line through the frame in homogeneous coordinates: a start and a step for each sample.
+    const cv::Vec3d first = frame.toPicture * cv::Vec3d(-2, v, 1), along = frame.toPicture * cv::Vec3d(step, 0, 0);
     for (int i = 0; i <= count; ++i) {
         const double u = -2 + i * step;
-        const cv::Point2f p = frame.At(u, v);
+        const cv::Vec3d h = first + along * static_cast<double>(i);
+        const cv::Point2f p(static_cast<float>(h[0] / h[2]), static_cast<float>(h[1] / h[2]));
         if (i % kMeanEvery == 0) {
             meanBefore = i == 0 ? mean.At(p.x, p.y) : meanAfter;
             const cv::Point2f ahead = frame.At(u + kMeanEvery * step, v);
@@ -803,21 +815,24 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
     constexpr int kLeastContrast = 4;
     // Dark where the picture lies more than the least contrast below the mean: the mean drawn out to
     // the picture's size, less that contrast, compared whole.
-    cv::Mat threshold;
+    cv::Mat dark(grey.size(), CV_8U);
     if (mean.reduction > 1) {
-        cv::Mat drawnOut;
-        cv::resize(mean.mean, drawnOut, {mean.mean.cols * mean.reduction, mean.mean.rows * mean.reduction}, 0, 0,
-                   cv::INTER_NEAREST);
-        cv::copyMakeBorder(drawnOut, drawnOut, 0, std::max(0, grey.rows - drawnOut.rows), 0,
-                           std::max(0, grey.cols - drawnOut.cols), cv::BORDER_REPLICATE);
-        threshold = drawnOut(cv::Rect(0, 0, grey.cols, grey.rows));
+        // Each pixel against the mean of its block of the reduced picture (the last blocks reach to
+        // the picture's border), in one pass.
+        const int r = mean.reduction;
+        std::vector<int> blockOf(static_cast<size_t>(grey.cols));
+        for (int x = 0; x < grey.cols; ++x) blockOf[static_cast<size_t>(x)] = std::min(x / r, mean.mean.cols - 1);
+        for (int y = 0; y < grey.rows; ++y) {
+            const uint8_t* g = grey.ptr<uint8_t>(y);
+            const uint8_t* m = mean.mean.ptr<uint8_t>(std::min(y / r, mean.mean.rows - 1));
+            uint8_t* out = dark.ptr<uint8_t>(y);
+            for (int x = 0; x < grey.cols; ++x) out[x] = g[x] + kLeastContrast < m[blockOf[static_cast<size_t>(x)]];
+        }
     } else {
-        threshold = mean.mean;
+        cv::subtract(mean.mean, cv::Scalar(kLeastContrast), dark);
+        cv::compare(grey, dark, dark, cv::CMP_LT);
+        dark.setTo(1, dark);
     }
-    cv::Mat dark;
-    cv::subtract(threshold, cv::Scalar(kLeastContrast), dark);
-    cv::compare(grey, dark, dark, cv::CMP_LT);
-    dark.setTo(1, dark);
     // The columns read as rows of the mask turned over its diagonal, which keeps them in the cache.
     cv::Mat columns;
     cv::transpose(dark, columns);
@@ -845,8 +860,10 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
         }
         std::vector<Hit> starts[2], stops[2];
         for (const auto& [at, line] : firsts) {
-            int length = 0;
-            while (cv::Rect(0, 0, grey.cols, grey.rows).contains(at + d * length)) ++length;
+            // The pixels from the first to the picture's border.
+            const int length = std::min(d.x > 0 ? grey.cols - at.x : INT_MAX, d.y > 0   ? grey.rows - at.y
+                                                                              : d.y < 0 ? at.y + 1
+                                                                                        : INT_MAX);
             if (length < kStartModules) continue;
             if (d.x == 0) {
                 RunsOf(columns.ptr<uint8_t>(at.x) + at.y, length, 1, &runs);  // a column is a row there

@@ -345,7 +345,6 @@ struct SegmentRules {
 };
 
 constexpr char kAlphanumeric[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
-constexpr char kGroupSeparator = '\x1D';
 
 // The segments of the data codewords; false for a bit stream that breaks the rules.
 bool DecodeSegments(const std::vector<uint8_t>& bytes, int bits, const SegmentRules& rules, Read* read) {

@@ -40,6 +40,10 @@ const Code kCodes[] = {
     {"DA4924934D26926D3492", 80, kTavoBarcodeMSI, "805234", 1},
     {"939C9C939C", 40, kTavoBarcodePharmacode, "1234", 0, true},
     {"E739CE739CE739CE739C", 80, kTavoBarcodePharmacode, "131070", 0, true},
+    // GS1-128: the FNC1 after the start marks GS1 data, the next one ends the field (10) of variable length.
+    {"D39EBB3659C8B1C5B0A6F6B39B1B225EEA31162737AEBBDB93DD5EEC758", 233, kTavoBarcodeCode128,
+     "011234567890123110AB1\x1D"
+     "2177"},
 };
 
 std::vector<bool> Bits(const Code& code) {

@@ -1,5 +1,6 @@
 // DataMatrix ECC 200 from cell patterns that an independent encoder produced for known texts, drawn
 // turned, blurred, inverted and mirrored, and graded.
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -336,4 +337,29 @@ TEST_F(DataMatrix, AFaintCodeBesideAStrongMark) {
     ASSERT_EQ(ReadScene(image, scene, report), 1);
     ASSERT_TRUE(report.record.found);
     EXPECT_EQ(report.Text(), kLarge.text);
+}
+
+// A symbol of a size that ECC 200 does not have (8 x 48, a rectangle of a later extension): its
+// finder and timing border are there, so the search follows it until it gives up, which it does in
+// about the time that a hard symbol takes, not in seconds.
+TEST_F(DataMatrix, ASymbolOfNoKnownSizeIsGivenUpSoon) {
+    Cells cells;
+    unsigned seed = 7;
+    for (int r = 0; r < 8; ++r) {
+        std::vector<bool> row;
+        for (int c = 0; c < 48; ++c) {
+            seed = seed * 1103515245 + 12345;
+            const bool border = r == 7 || c == 0 ? true : r == 0 ? c % 2 == 0 : c == 47 ? r % 2 == 1 : false;
+            row.push_back(r == 0 || r == 7 || c == 0 || c == 47 ? border : ((seed >> 16) & 1) != 0);
+        }
+        cells.dark.push_back(row);
+    }
+    for (double cell : {3.0, 6.0}) {
+        Report report;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(Read(cells, {.cell = cell}, Options{}, report), 1);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_FALSE(report.record.found);
+        EXPECT_LT(seconds, 1.5) << cell << " pixels a cell";
+    }
 }

@@ -120,3 +120,83 @@ TEST_F(Displays, ReportItemsAndArguments) {
     EXPECT_EQ(Try(vision.Get(), "ReadLCD", {Variant(), Variant(information.Get()), Variant::Missing()}).description,
               "Value is illegal.");
 }
+
+namespace {
+
+// A display drawn as real seven-segment displays are built: each segment a separate bar, `gap` pixels
+// from its neighbours (0: bars that touch), digits `width` x `height` with strokes `stroke` thick.
+struct Geometry {
+    int width, height, stroke, gap, step;
+};
+
+class SeparateSegments : public Displays {
+  protected:
+    ComPtr<IDispatch> SegmentDisplay(const std::string& digits, const Geometry& g, int imageWidth, int imageHeight);
+};
+
+ComPtr<IDispatch> SeparateSegments::SegmentDisplay(const std::string& digits, const Geometry& g, int imageWidth,
+                                                   int imageHeight) {
+    std::vector<double> pixels(imageWidth * imageHeight, 200);
+    auto fill = [&](int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) pixels[y * imageWidth + x] = 40;
+    };
+    static const int kCodes[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const int t = g.stroke, top = 10, half = g.height / 2;
+    const int barLeft = t + g.gap, barWidth = g.width - 2 * (t + g.gap);  // horizontal bars
+    const int upper = half - g.gap, lower = g.height - half - g.gap;      // vertical bars
+    int left = 12;
+    for (char c : digits) {
+        const int code = kCodes[c - '0'];
+        if (code & 1) fill(left + barLeft, top, barWidth, t);                  // a
+        if (code & 2) fill(left + g.width - t, top, t, upper);                 // b
+        if (code & 4) fill(left + g.width - t, top + half + g.gap, t, lower);  // c
+        if (code & 8) fill(left + barLeft, top + g.height - t, barWidth, t);   // d
+        if (code & 16) fill(left, top + half + g.gap, t, lower);               // e
+        if (code & 32) fill(left, top, t, upper);                              // f
+        if (code & 64) fill(left + barLeft, top + half - t / 2, barWidth, t);  // g
+        left += g.step;
+    }
+    return MakeImage(0, imageWidth, imageHeight, pixels);
+}
+
+}  // namespace
+
+// Displays whose segments stand apart, and displays of ones alone, are found one cell a digit and read
+// as drawn.
+TEST_F(SeparateSegments, AndDisplaysOfOnesReadAsDrawn) {
+    const struct {
+        Geometry geometry;
+        const char* digits;
+    } cases[] = {
+        {{24, 44, 4, 1, 34}, "2580"}, {{40, 70, 6, 2, 56}, "2580"}, {{24, 44, 4, 1, 34}, "88"},
+        {{24, 44, 4, 1, 34}, "7147"}, {{24, 44, 4, 0, 34}, "2580"}, {{24, 44, 4, 1, 34}, "1"},
+        {{24, 44, 4, 1, 34}, "111"},  {{20, 36, 4, 0, 32}, "111"},  {{40, 70, 6, 2, 56}, "1011"},
+    };
+    ComPtr<IDispatch> information = Create("RkTavoLCDInformation");
+    for (const auto& c : cases) {
+        const int digits = static_cast<int>(std::string(c.digits).size());
+        const int width = 24 + digits * c.geometry.step, height = c.geometry.height + 20;
+        ComPtr<IDispatch> image = SegmentDisplay(c.digits, c.geometry, width, height);
+        ComPtr<IDispatch> regions = Create("RkTavoRegions");
+        ComPtr<IDispatch> rectangle = Create("RkTavoRectangle");
+        Call(rectangle.Get(), "Initialize", {2L, 2L, static_cast<long>(width - 4), static_cast<long>(height - 4)});
+        Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+        ASSERT_EQ(Call(vision.Get(), "FindLCDSegments",
+                       {Variant(image.Get()), Variant(regions.Get()), Variant(information.Get())})
+                      .Long(),
+                  0)
+            << c.digits;
+        EXPECT_EQ(Get(AsObject(Get(information.Get(), "LCDSegmentRegions")).Get(), "Count").Long(), digits)
+            << c.digits << " gap " << c.geometry.gap;
+        EXPECT_EQ(Read(image.Get(), information.Get(), false, false), c.digits) << "gap " << c.geometry.gap;
+    }
+    // A minus and points, a few pixels from the digits, stay out of the digits' cells.
+    ComPtr<IDispatch> marked = Display("-2.7.18");
+    ASSERT_EQ(Call(vision.Get(), "FindLCDSegments",
+                   {Variant(marked.Get()), Variant(AroundDisplay().Get()), Variant(information.Get())})
+                  .Long(),
+              0);
+    EXPECT_EQ(Get(AsObject(Get(information.Get(), "LCDSegmentRegions")).Get(), "Count").Long(), 4);
+    EXPECT_EQ(Read(marked.Get(), information.Get(), true, true), "-2.7.18");
+}

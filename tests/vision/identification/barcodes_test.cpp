@@ -111,3 +111,35 @@ TEST_F(Barcodes, ReportItems) {
     Put(item.Get(), "Text", std::wstring(L"ab\0cd", 5));
     EXPECT_EQ(Get(item.Get(), "Text").Text(), "ab");
 }
+
+// A crisp code reads with full confidence whatever the height of the picture around it: the
+// confidence says how well the code was read, not how much of the picture it covers.
+TEST_F(Barcodes, ConfidenceIsThatOfTheCodeAlone) {
+    // Code 39 "*AB*", bars and spaces from the left, 1 for a wide one.
+    const char* kPatterns[] = {"010010100", "100001001", "001001001", "010010100"};
+    std::vector<int> runs;  // widths in pixels, dark first
+    for (const char* pattern : kPatterns) {
+        for (const char* p = pattern; *p; ++p) runs.push_back(*p == '1' ? 8 : 3);
+        runs.push_back(3);  // the space between characters
+    }
+    runs.pop_back();
+    int codeWidth = 0;
+    for (int run : runs) codeWidth += run;
+    const int width = codeWidth + 60, codeHeight = 60;
+    for (int height : {80, 160, 400}) {
+        const int top = (height - codeHeight) / 2;
+        std::vector<double> pixels(width * height, 220);
+        int x = 30;
+        for (size_t r = 0; r < runs.size(); x += runs[r], ++r)
+            if (r % 2 == 0)
+                for (int y = top; y < top + codeHeight; ++y)
+                    for (int i = x; i < x + runs[r]; ++i) pixels[y * width + i] = 30;
+        ComPtr<IDispatch> image = MakeImage(0, width, height, pixels);
+        ComPtr<IDispatch> report = Create("RkTavoBarcodeReport");
+        ASSERT_EQ(Call(vision.Get(), "ReadBarcode", {Variant(image.Get()), short{2}, Variant(report.Get())}).Long(), 0);
+        ASSERT_EQ(Get(report.Get(), "Count").Long(), 1) << height;
+        ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {1L}));
+        EXPECT_EQ(Get(item.Get(), "Text").Text(), "AB");
+        EXPECT_EQ(Get(item.Get(), "ConfidenceLevel").Double(), 1000) << "in a picture " << height << " high";
+    }
+}

@@ -14,20 +14,26 @@ constexpr SCODE kNotInEnumeration = static_cast<SCODE>(0x800A017C);
 constexpr SCODE kInvalidArgument = static_cast<SCODE>(0x800A0005);
 
 // A 10 x 10 ECC 200 symbol of "1234", encoded elsewhere: one row of hexadecimal a row of cells.
-const char* const kSymbol[] = {"AA8", "C7C", "C88", "C14", "DA0", "95C", "8A0", "F4C", "818", "FFC"};
+const std::vector<const char*> kSymbol = {"AA8", "C7C", "C88", "C14", "DA0", "95C", "8A0", "F4C", "818", "FFC"};
+// An 18 x 18 GS1 symbol, encoded elsewhere: FNC1 first, then (01)12345678901231, (10)AB1 of variable
+// length closed by FNC1, and (21)77.
+const std::vector<const char*> kGs1Symbol = {"AAAA8", "DA014", "8A6F8", "BEA3C", "F42F0", "92C24",
+                                             "C00C8", "F2664", "87848", "D1F24", "C3D98", "98894",
+                                             "D54C0", "A085C", "AEE00", "963DC", "86168", "FFFFC"};
 
 class DataMatrix : public VisionTest {
   protected:
     // The symbol at 6 pixels a cell with a quiet zone of four cells, dark at `dark`, bright at `light`.
-    ComPtr<IDispatch> Symbol(double dark = 20, double light = 230) {
-        const int cell = 6, quiet = 4, side = (10 + 2 * quiet) * cell;
+    ComPtr<IDispatch> Symbol(double dark = 20, double light = 230, const std::vector<const char*>& symbol = kSymbol) {
+        const int cells = static_cast<int>(symbol.size());
+        const int cell = 6, quiet = 4, side = (cells + 2 * quiet) * cell;
         std::vector<double> pixels;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 const int row = y / cell - quiet, col = x / cell - quiet;
                 bool on = false;
-                if (row >= 0 && row < 10 && col >= 0 && col < 10) {
-                    const char h = kSymbol[row][col / 4];
+                if (row >= 0 && row < cells && col >= 0 && col < cells) {
+                    const char h = symbol[row][col / 4];
                     const int v = h <= '9' ? h - '0' : h - 'A' + 10;
                     on = (v >> (3 - col % 4)) & 1;
                 }
@@ -125,6 +131,24 @@ TEST_F(DataMatrix, OlderReaderAndPdf417) {
                            {Variant(image.Get()), Variant(report.Get()), Variant(report.Get())});
     EXPECT_EQ(wrong.scode, kInvalidArgument);
     EXPECT_NE(wrong.description.find("RkTavoDataMatrixOptions"), std::string::npos);
+}
+
+// A GS1 symbol reads as its element strings: the FNC1 that marks it as GS1 adds nothing, each one
+// after a field of variable length is the group separator 0x1D. Both readers give the same data.
+TEST_F(DataMatrix, Gs1FieldsAreSeparated) {
+    ComPtr<IDispatch> image = Symbol(20, 230, kGs1Symbol);
+    const std::string expected = std::string("011234567890123110AB1") + '\x1D' + "2177";
+    ComPtr<IDispatch> report = Create("RkTavoDataMatrixReport");
+    ASSERT_EQ(Read(image.Get(), 0, report.Get()), 0);
+    EXPECT_EQ(Get(report.Get(), "Data").Text(), expected);
+    ComPtr<IDispatch> options = Create("RkTavoDataMatrixOptions");
+    ComPtr<IDispatch> older = Create("RkTavoBarcode2DReport");
+    ASSERT_EQ(Call(vision.Get(), "ReadDataMatrixBarcode",
+                   {Variant(image.Get()), Variant(options.Get()), Variant(older.Get())})
+                  .Long(),
+              0);
+    ASSERT_EQ(Get(older.Get(), "Count").Long(), 1);
+    EXPECT_EQ(Get(AsObject(Call(older.Get(), "Item", {1L})).Get(), "Data").Text(), expected);
 }
 
 TEST_F(DataMatrix, OptionAndReportFields) {
