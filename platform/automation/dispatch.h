@@ -161,6 +161,18 @@ void FinishStorage(S& storage, bool callFailed) {
     if constexpr (requires { storage.Finish(callFailed); }) storage.Finish(callFailed);
 }
 
+// The scope of a body without outputs that care whether it failed: it opens nothing (the failure flag
+// is per thread, which costs a look-up at each end of every call).
+struct NoFailureScope {
+    bool Failed() const { return false; }
+};
+template <class S>
+concept CaresWhetherTheCallFailed = requires(S& storage) {
+    storage.Finish(true);
+};
+template <class... S>
+using FailureScopeFor = std::conditional_t<(CaresWhetherTheCallFailed<S> || ...), CallFailureScope, NoFailureScope>;
+
 template <class F, class... A, size_t... I>
 void CallBody(const Invoker& invoker, CCmdTarget& target, [[maybe_unused]] VARIANT** arguments,
               [[maybe_unused]] VARIANT* result, std::index_sequence<I...>) {
@@ -170,7 +182,7 @@ void CallBody(const Invoker& invoker, CCmdTarget& target, [[maybe_unused]] VARIA
     auto& self = static_cast<typename Sig::Self&>(target);
     // Braced initialisation converts the arguments from left to right.
     std::tuple<StorageOf<A>...> storages{MakeStorage<A>(invoker, arguments, I)...};
-    const CallFailureScope failure;
+    [[maybe_unused]] const FailureScopeFor<StorageOf<A>...> failure;
     if constexpr (std::is_void_v<typename Sig::Result>) {
         if constexpr (Sig::isMember)
             (self.*body)(std::get<I>(storages).Get()...);
