@@ -282,6 +282,9 @@ TEST_F(Classifiers, SamplesFollowTheSession) {
     EXPECT_EQ(Get(alone.Get(), "ClassName").Text(), "");
     Put(alone.Get(), "ClassName", Variant("x"));
     EXPECT_EQ(Get(alone.Get(), "ClassName").Text(), "x");
+    // Nor has a custom one a vector: it reads as an empty VARIANT.
+    ComPtr<IDispatch> custom = Create("RkTavoCustomClassifierSample");
+    EXPECT_EQ(Get(custom.Get(), "FeatureVector").Type(), VT_EMPTY);
 }
 
 TEST_F(Classifiers, ChildrenOfAGoneClassifierCannotBeReached) {
