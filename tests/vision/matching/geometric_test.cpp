@@ -627,3 +627,49 @@ TEST_F(Geometric, FoundAtAnyAngleAndSizeWithinAQuarterPixelAndADegree) {
         EXPECT_GT(Get(found.Get(), "Score").Double(), 900) << c.angle;
     }
 }
+
+// Plain shapes drawn with hard edges: an upright 26 x 18 rectangle from (8, 10) and a disc 30 pixels
+// wide from (10, 10), each in a template of its own, and the features learned from them.
+TEST_F(Geometric, PlainShapesGiveTheirOwnFeaturesAndNoOthers) {
+    auto features = [&](bool (*inside)(int, int)) {
+        std::vector<double> pixels;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) pixels.push_back(inside(x, y) ? 255 : 0);
+        ComPtr<IDispatch> image = MakeImage(0, 60, 60, pixels);
+        EXPECT_EQ(Call(vision.Get(), "LearnGeometricPattern",
+                       {Variant(image.Get()), Variant(Create("RkTavoLearnGeometricOptions").Get())})
+                      .Long(),
+                  0);
+        ComPtr<IDispatch> report = Create("CRkTavoGeometricFeatureReport");
+        EXPECT_EQ(
+            Call(vision.Get(), "GetGeometricTemplateFeatureInfo", {Variant(image.Get()), Variant(report.Get())}).Long(),
+            0);
+        std::map<long, std::vector<std::vector<double>>> byType;
+        for (long i = 1; i <= Get(report.Get(), "Count").Long(); ++i) {
+            ComPtr<IDispatch> f = Item(report.Get(), i);
+            byType[Get(f.Get(), "Type").Long()].push_back(Elements(Get(f.Get(), "Data")));
+        }
+        return byType;
+    };
+    auto upright = [](double orientation) { return std::fmod(orientation + 1.0, 90.0) - 1.0; };
+    auto rectangle = features([](int x, int y) { return x >= 8 && x < 34 && y >= 10 && y < 28; });
+    ASSERT_EQ(rectangle[4].size(), 1u);
+    const std::vector<double>& r = rectangle[4][0];
+    EXPECT_NEAR(r[0], 20.5, 0.5);
+    EXPECT_NEAR(r[1], 18.5, 0.5);
+    EXPECT_NEAR(r[2], 17.5, 0.6);  // between the centres of the edge pixels and the edges
+    EXPECT_NEAR(r[3], 25.5, 0.6);
+    EXPECT_NEAR(upright(r[4]), 0, 1.0);
+    EXPECT_EQ(rectangle[4][0].size(), 5u);
+    EXPECT_EQ(rectangle[1].size() + rectangle[2].size(), 0u);  // neither circle nor ellipse
+    ASSERT_EQ(rectangle[9].size(), 4u);
+    for (const std::vector<double>& line : rectangle[9]) EXPECT_NEAR(upright(line[5]), 0, 1.0);
+    EXPECT_EQ(rectangle[6].size(), 4u);
+    auto disc = features([](int x, int y) { return std::hypot(x - 24.5, y - 24.5) < 15; });
+    ASSERT_EQ(disc[1].size(), 1u);
+    EXPECT_NEAR(disc[1][0][0], 24.5, 0.3);
+    EXPECT_NEAR(disc[1][0][1], 24.5, 0.3);
+    EXPECT_NEAR(disc[1][0][2], 14.75, 0.5);
+    // A round curve has no sides, corners or legs.
+    EXPECT_EQ(disc[9].size() + disc[6].size() + disc[5].size() + disc[4].size(), 0u);
+}
