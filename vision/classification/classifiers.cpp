@@ -523,12 +523,11 @@ class COleRkTavoClassifierSample : public COleDisp {
         void* data = nullptr;
         tavoPrivHandleGetCount(vector, &count);
         tavoPrivHandleGetData(vector, &data);
+        if (count <= 0) return VARIANT{};  // an empty vector reads as an empty VARIANT
         CDataBuffer values;
-        if (count > 0) {
-            values.Create(VT_R8, count);
-            std::copy_n(static_cast<const double*>(data), count, static_cast<double*>(values.AccessData()));
-            values.UnaccessData();
-        }
+        values.Create(VT_R8, count);
+        std::copy_n(static_cast<const double*>(data), count, static_cast<double*>(values.AccessData()));
+        values.UnaccessData();
         return values.Detach();
     }
 };

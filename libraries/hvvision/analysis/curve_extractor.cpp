@@ -144,6 +144,7 @@ std::vector<ExtractedCurve> ExtractCurves(const cv::Mat& values, const cv::Mat& 
 
     for (const auto& chain : chains) {
         ExtractedCurve c;
+        c.pixels = chain;
         for (const cv::Point& p : chain) {
             double x = p.x, y = p.y;
             const double theta = g.direction.at<float>(p);

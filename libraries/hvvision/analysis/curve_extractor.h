@@ -23,9 +23,10 @@ struct CurveExtractorOptions {
 };
 
 struct ExtractedCurve {
-    std::vector<cv::Point2d> points;
-    std::vector<double> strengths;   // the gradient at each point
-    std::vector<double> directions;  // the gradient's direction at each point, radians (image axes)
+    std::vector<cv::Point2d> points;  // between pixels with sub-pixel placement, else the pixels below
+    std::vector<cv::Point> pixels;    // the edge pixels of the chain, in order
+    std::vector<double> strengths;    // the gradient at each point
+    std::vector<double> directions;   // the gradient's direction at each point, radians (image axes)
     bool closed = false;
     double length = 0;
     double minStrength = 0, maxStrength = 0, averageStrength = 0;

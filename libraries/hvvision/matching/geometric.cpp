@@ -604,6 +604,11 @@ void Learn(TavoImage* image, float originX, float originY, const Priv_CurveOptio
     }
     // the template's own edges: curves that lie wholly inside it (its border is no edge of the part)
     CurveExtractorOptions extract = ExtractorOptionsOf(*curveOptions);
+    // The model's points lie on the edges, between pixels, as the image's edges are found: whole
+    // pixels would shift every side by up to half a pixel, which a scaled match mistakes for size.
+    // The features follow the curve options.
+    const bool subPixelFeatures = extract.subPixel;
+    extract.subPixel = true;
     extract.rowStep = std::min(extract.rowStep, std::max(1, target.height / 8));
     extract.columnStep = std::min(extract.columnStep, std::max(1, target.width / 8));
     cv::Mat inside =
@@ -620,7 +625,11 @@ void Learn(TavoImage* image, float originX, float originY, const Priv_CurveOptio
                                        static_cast<float>(c.points[k].y - learned->originY),
                                        static_cast<float>(std::cos(c.directions[k])),
                                        static_cast<float>(std::sin(c.directions[k]))});
-        featureCurves.push_back({c.points, c.closed});
+        if (subPixelFeatures) {
+            featureCurves.push_back({c.points, c.closed});
+        } else {
+            featureCurves.push_back({std::vector<cv::Point2d>(c.pixels.begin(), c.pixels.end()), c.closed});
+        }
     }
     Require(learned->points.size() >= kLeastModelPoints, kTavoErrorInvalidParameter);  // a flat template
     if (learned->points.size() > kMostModelPoints) {

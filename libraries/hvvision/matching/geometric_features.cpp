@@ -48,14 +48,73 @@ std::vector<cv::Point2f> Floats(const std::vector<cv::Point2d>& points) {
     return out;
 }
 
+// The line fitted to the curve's points from `first` to `last` (indices, cyclic on a closed curve),
+// leaving out the few next to either end, where a corner of pixels rounds the side off: a point on
+// it and its unit direction.
+struct FittedSide {
+    cv::Point2d point, direction;
+};
+FittedSide FitSide(const std::vector<cv::Point2d>& points, size_t first, size_t last) {
+    const size_t n = points.size();
+    const size_t count = (last + n - first) % n + 1;
+    const size_t trim = count >= 9 ? 2 : count >= 5 ? 1 : 0;
+    std::vector<cv::Point2f> side;
+    for (size_t k = trim; k + trim < count; ++k) {
+        const cv::Point2d& p = points[(first + k) % n];
+        side.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+    }
+    cv::Vec4f line;
+    cv::fitLine(side, line, cv::DIST_L2, 0, 0.01, 0.01);
+    return {{line[2], line[3]}, {line[0], line[1]}};
+}
+
+// Where two fitted sides cross; false when they are too near parallel to tell.
+bool Crossing(const FittedSide& a, const FittedSide& b, cv::Point2d& at) {
+    const double denominator = a.direction.cross(b.direction);
+    if (std::fabs(denominator) < std::sin(kLeastCornerTurn / 3 * kPi / 180)) return false;
+    const double t = (b.point - a.point).cross(b.direction) / denominator;
+    at = a.point + a.direction * t;
+    return true;
+}
+
+cv::Point2d Foot(const FittedSide& side, const cv::Point2d& p) {
+    return side.point + side.direction * side.direction.dot(p - side.point);
+}
+
 // The polygon of a curve: its vertices where the curve leaves the straight line by more than the
-// tolerance.
+// tolerance. Each side is then the line fitted to the curve's points along it, and each vertex the
+// crossing of its two sides (an end of an open curve the foot of its last point on its side), so that
+// the corners that pixels cut off neither turn nor shorten the sides.
 std::vector<cv::Point2d> Polygon(const FeatureCurve& curve, double tolerance) {
     std::vector<cv::Point2f> approx;
-    cv::approxPolyDP(Floats(curve.points), approx, std::max(0.5, tolerance), curve.closed);
+    const std::vector<cv::Point2f> points = Floats(curve.points);
+    cv::approxPolyDP(points, approx, std::max(0.5, tolerance), curve.closed);
     std::vector<cv::Point2d> out;
-    for (const cv::Point2f& p : approx) out.emplace_back(p.x, p.y);
-    return out;
+    std::vector<size_t> at;  // the curve point of each vertex
+    for (const cv::Point2f& p : approx) {
+        out.emplace_back(p.x, p.y);
+        at.push_back(static_cast<size_t>(std::find(points.begin(), points.end(), p) - points.begin()));
+    }
+    const size_t n = out.size();
+    if (n < 2 || std::find(at.begin(), at.end(), points.size()) != at.end()) return out;
+    const size_t sides = curve.closed ? n : n - 1;
+    if (curve.closed && n < 3) return out;
+    std::vector<FittedSide> fitted;
+    for (size_t i = 0; i < sides; ++i) fitted.push_back(FitSide(curve.points, at[i], at[(i + 1) % n]));
+    std::vector<cv::Point2d> refined = out;
+    for (size_t i = 0; i < n; ++i) {
+        const bool open = !curve.closed;
+        if (open && i == 0) {
+            refined[i] = Foot(fitted.front(), out[i]);
+        } else if (open && i == n - 1) {
+            refined[i] = Foot(fitted.back(), out[i]);
+        } else {
+            cv::Point2d crossing;
+            if (Crossing(fitted[(i + sides - 1) % sides], fitted[i], crossing) && cv::norm(crossing - out[i]) <= 3)
+                refined[i] = crossing;
+        }
+    }
+    return refined;
 }
 
 bool Selected(const Priv_GeometricFeatureTypeOptions* types, int32_t type) {
@@ -81,10 +140,8 @@ class Collector {
 
     void Curve(const FeatureCurve& curve) {
         if (curve.points.size() < 3) return;
-        if (curve.closed)
-            Closed(curve);
-        else
-            Arc(curve);
+        // a circle, an ellipse or an arc is round: the polygon that follows it has no true sides or corners
+        if (curve.closed ? Closed(curve) : Arc(curve)) return;
         const std::vector<cv::Point2d> polygon = Polygon(curve, limits_.maximumDistanceFromLine);
         const size_t n = polygon.size();
         const size_t sides = curve.closed ? n : n - 1;
@@ -126,25 +183,17 @@ class Collector {
         if (Selected(types_, type)) found_.push_back({type, std::move(data)});
     }
 
-    void Closed(const FeatureCurve& curve) {
+    // Adds the features of a closed curve; true when it is round.
+    bool Closed(const FeatureCurve& curve) {
         const std::vector<cv::Point2f> points = Floats(curve.points);
         const cv::Moments m = cv::moments(points);
         const double perimeter = cv::arcLength(points, true);
         if (m.m00 != 0) Add(kTavoClosedCurveFeature, {m.m10 / m.m00, m.m01 / m.m00, perimeter, std::fabs(m.m00)});
         double cx = 0, cy = 0, r = 0, rms = 0;
         const bool round = FitCircle(curve.points, cx, cy, r, rms) && rms <= kRoundness * r + 0.5;
-        if (round && r >= limits_.minimumRadius) Add(kTavoCircleFeature, {cx, cy, r});
-        if (!round && points.size() >= 5) {
-            const cv::RotatedRect e = cv::fitEllipse(points);
-            const double major = std::max(e.size.width, e.size.height) / 2,
-                         minor = std::min(e.size.width, e.size.height) / 2;
-            // the ellipse must follow the curve: its area agrees with the curve's
-            if (minor >= limits_.minimumRadius &&
-                std::fabs(kPi * major * minor - std::fabs(m.m00)) < 0.08 * kPi * major * minor) {
-                const double axis =
-                    e.size.width >= e.size.height ? e.angle : e.angle + 90;  // degrees clockwise on screen
-                Add(kTavoEllipseFeature, {e.center.x, e.center.y, major, minor, std::fmod(360 - axis, 180.0)});
-            }
+        if (round && r >= limits_.minimumRadius) {
+            Add(kTavoCircleFeature, {cx, cy, r});
+            return true;
         }
         const std::vector<cv::Point2d> polygon = Polygon(curve, limits_.maximumDistanceFromLine);
         if (polygon.size() == 4 && cv::isContourConvex(Floats(polygon))) {
@@ -162,25 +211,43 @@ class Collector {
                 const Segment longer =
                     side1 >= side2 ? Segment{polygon[0], polygon[1]} : Segment{polygon[1], polygon[2]};
                 Add(kTavoRectangleFeature, {centre.x, centre.y, width, height, longer.Orientation()});
+                return false;  // a rectangle is no ellipse
             }
         }
+        if (points.size() >= 5) {
+            const cv::RotatedRect e = cv::fitEllipse(points);
+            const double major = std::max(e.size.width, e.size.height) / 2,
+                         minor = std::min(e.size.width, e.size.height) / 2;
+            // the ellipse must follow the curve: its area agrees with the curve's
+            if (minor >= limits_.minimumRadius &&
+                std::fabs(kPi * major * minor - std::fabs(m.m00)) < 0.08 * kPi * major * minor) {
+                const double axis =
+                    e.size.width >= e.size.height ? e.angle : e.angle + 90;  // degrees clockwise on screen
+                Add(kTavoEllipseFeature, {e.center.x, e.center.y, major, minor, std::fmod(360 - axis, 180.0)});
+                return true;
+            }
+        }
+        return false;
     }
 
-    // An open curve of constant curvature: a circle fits it closely and a line does not.
-    void Arc(const FeatureCurve& curve) {
+    // An open curve of constant curvature: a circle fits it closely and a line does not. True when it
+    // is one.
+    bool Arc(const FeatureCurve& curve) {
         double cx = 0, cy = 0, r = 0, rms = 0;
-        if (!FitCircle(curve.points, cx, cy, r, rms) || r < limits_.minimumRadius || rms > kRoundness * r + 0.5) return;
+        if (!FitCircle(curve.points, cx, cy, r, rms) || r < limits_.minimumRadius || rms > kRoundness * r + 0.5)
+            return false;
         const cv::Point2d first = curve.points.front(), last = curve.points.back(),
                           middle = curve.points[curve.points.size() / 2];
         const Segment chord{first, last};
         const double sagitta = std::fabs((last - first).cross(middle - first)) / std::max(chord.Length(), 1e-9);
-        if (sagitta <= limits_.maximumDistanceFromLine) return;
+        if (sagitta <= limits_.maximumDistanceFromLine) return false;
         double start = Direction(first.x - cx, first.y - cy), end = Direction(last.x - cx, last.y - cy);
         // counter-clockwise from start to end, through the middle
         const double through = Direction(middle.x - cx, middle.y - cy);
         auto ahead = [](double from, double to) { return std::fmod(to - from + 720.0, 360.0); };
         if (ahead(start, through) > ahead(start, end)) std::swap(start, end);
         Add(kTavoConstCurveFeature, {cx, cy, r, start, end});
+        return true;
     }
 
     void Pairs() {

@@ -53,31 +53,38 @@ double NormalAngle(double degrees) {
     return a >= 360.0 ? 0.0 : a;
 }
 
+constexpr int kMaximumPlanes = 4;
+
 // One level of the template as the pixels that count (all of it, or the inscribed disc), relative to
-// its centre, with their deviations from their mean.
+// its centre, with their deviations from the mean of their plane. A template may have several planes
+// (CV_32FC1 to CV_32FC4); they are correlated together.
 struct TemplateLevel {
     cv::Mat pixels;
+    int planes = 1;
     std::vector<cv::Point2f> offsets;
-    std::vector<float> deviations;
-    double norm = 0;  // root of the sum of the squared deviations
+    std::vector<float> deviations;  // planes values per offset
+    double norm = 0;                // root of the sum of the squared deviations
 
-    TemplateLevel(const cv::Mat& levelPixels, bool disc) : pixels(levelPixels) {
+    TemplateLevel(const cv::Mat& levelPixels, bool disc) : pixels(levelPixels), planes(levelPixels.channels()) {
         const double cx = (pixels.cols - 1) / 2.0, cy = (pixels.rows - 1) / 2.0;
         const double radius = std::min(pixels.cols, pixels.rows) / 2.0;
-        std::vector<float> values;
-        for (int v = 0; v < pixels.rows; ++v)
+        double mean[kMaximumPlanes] = {};
+        for (int v = 0; v < pixels.rows; ++v) {
+            const float* row = pixels.ptr<float>(v);
             for (int u = 0; u < pixels.cols; ++u) {
                 const double du = u - cx, dv = v - cy;
                 if (disc && du * du + dv * dv > radius * radius) continue;
                 offsets.emplace_back(static_cast<float>(du), static_cast<float>(dv));
-                values.push_back(pixels.at<float>(v, u));
+                for (int c = 0; c < planes; ++c) {
+                    deviations.push_back(row[u * planes + c]);
+                    mean[c] += row[u * planes + c];
+                }
             }
-        double mean = 0;
-        for (float value : values) mean += value;
-        mean /= std::max<size_t>(values.size(), 1);
-        for (float value : values) {
-            deviations.push_back(static_cast<float>(value - mean));
-            norm += (value - mean) * (value - mean);
+        }
+        for (int c = 0; c < planes; ++c) mean[c] /= std::max<size_t>(offsets.size(), 1);
+        for (size_t i = 0; i < deviations.size(); ++i) {
+            deviations[i] -= static_cast<float>(mean[i % planes]);
+            norm += double(deviations[i]) * deviations[i];
         }
         norm = std::sqrt(norm);
     }
@@ -93,7 +100,8 @@ struct Correlation {
 Correlation Correlate(const cv::Mat& image, const TemplateLevel& level, double x, double y, double angle) {
     const double c = std::cos(angle * kPi / 180.0), s = std::sin(angle * kPi / 180.0);
     const int n = static_cast<int>(level.offsets.size());
-    double sum = 0, sumSquares = 0, cross = 0;
+    const int planes = level.planes;
+    double sum[kMaximumPlanes] = {}, sumSquares = 0, cross = 0;
     const int last_x = image.cols - 1, last_y = image.rows - 1;
     for (int k = 0; k < n; ++k) {
         const cv::Point2f& o = level.offsets[k];
@@ -106,15 +114,19 @@ Correlation Correlate(const cv::Mat& image, const TemplateLevel& level, double x
         const float* row0 = image.ptr<float>(iy);
         const float* row1 = image.ptr<float>(std::min(iy + 1, last_y));
         const int ix1 = std::min(ix + 1, last_x);
-        const double value =
-            (row0[ix] * (1 - fx) + row0[ix1] * fx) * (1 - fy) + (row1[ix] * (1 - fx) + row1[ix1] * fx) * fy;
-        sum += value;
-        sumSquares += value * value;
-        cross += value * level.deviations[k];
+        for (int p = 0; p < planes; ++p) {
+            const int a = ix * planes + p, b = ix1 * planes + p;
+            const double value =
+                (row0[a] * (1 - fx) + row0[b] * fx) * (1 - fy) + (row1[a] * (1 - fx) + row1[b] * fx) * fy;
+            sum[p] += value;
+            sumSquares += value * value;
+            cross += value * level.deviations[static_cast<size_t>(k) * planes + p];
+        }
     }
-    const double variance = sumSquares - sum * sum / n;
+    double variance = sumSquares;
+    for (int p = 0; p < planes; ++p) variance -= sum[p] * sum[p] / n;
     Correlation result;
-    result.deviation = std::sqrt(std::max(variance, 0.0) / n);
+    result.deviation = std::sqrt(std::max(variance, 0.0) / (double(n) * planes));
     if (variance <= 1e-9 || level.norm <= 0) return {0.0, result.deviation};
     result.score = cross / (std::sqrt(variance) * level.norm);
     return result;
@@ -258,7 +270,9 @@ class PatternSearch {
         // local maxima, best first, one for each stretch of the template's half size
         cv::Mat grown;
         cv::dilate(best, grown, cv::Mat());
-        const double threshold = std::max(0.1, settings_.minimumScore * 0.5);
+        // a search whose score is not its correlation alone follows every place that looks like the template
+        const bool rescored = static_cast<bool>(settings_.rescore);
+        const double threshold = rescored ? 0.1 : std::max(0.1, settings_.minimumScore * 0.5);
         std::vector<Pose> peaks;
         for (int y = 0; y < best.rows; ++y)
             for (int x = 0; x < best.cols; ++x) {
@@ -273,7 +287,7 @@ class PatternSearch {
         std::vector<Pose> chosen;
         for (const Pose& p : peaks) {
             if (static_cast<int>(chosen.size()) >= keep) break;
-            if (p.score < peaks.front().score - kCoarseMargin) break;  // far below the best: no match
+            if (!rescored && p.score < peaks.front().score - kCoarseMargin) break;  // far below the best
             const bool near = std::any_of(chosen.begin(), chosen.end(),
                                           [&](const Pose& q) { return std::hypot(p.x - q.x, p.y - q.y) < apart; });
             if (!near) chosen.push_back(p);
@@ -353,20 +367,20 @@ class PatternSearch {
         return pose;
     }
 
-    // Best first, above the least score and contrast, in the angle ranges, apart from better matches.
+    // Best first by their final score, above the least score and contrast, in the angle ranges, apart
+    // from better matches.
     std::vector<Pose> Select(std::vector<Pose> poses) const {
-        std::sort(poses.begin(), poses.end(), [](const Pose& a, const Pose& b) { return a.score > b.score; });
+        for (Pose& p : poses) {
+            p.angle = settings_.rotation ? NormalAngle(p.angle) : 0.0;
+            if (settings_.rescore) p.score = settings_.rescore(p, p.score);
+        }
+        std::stable_sort(poses.begin(), poses.end(), [](const Pose& a, const Pose& b) { return a.score > b.score; });
         const double apart = std::min(templates_[0].cols, templates_[0].rows) / 2.0;
         std::vector<Pose> kept;
-        for (Pose p : poses) {
+        for (const Pose& p : poses) {
             if (static_cast<int>(kept.size()) >= settings_.requested) break;
             if (p.score < settings_.minimumScore) continue;
-            p.angle = settings_.rotation ? NormalAngle(p.angle) : 0.0;
             if (settings_.rotation && !InRanges(settings_.ranges, p.angle)) continue;
-            if (settings_.rescore) {
-                p.score = settings_.rescore(p, p.score);
-                if (p.score < settings_.minimumScore) continue;
-            }
             if (Evaluate(p).deviation < settings_.minimumContrast) continue;
             const bool near = std::any_of(kept.begin(), kept.end(),
                                           [&](const Pose& q) { return std::hypot(p.x - q.x, p.y - q.y) < apart; });
@@ -540,29 +554,53 @@ std::vector<double> TemplateSpectrum(const cv::Mat& hsl, const cv::Mat& mask, in
     return shares;
 }
 
-// The mask of a template's footprint at a pose: its rectangle, or its inscribed disc when it turns.
+// The mask of a template's footprint at a pose: the pixels whose centres lie inside its turned
+// rectangle, or inside its inscribed disc when it turns, as the correlation counts them; placed where
+// the template lies, it covers the template's pixels and no more.
 cv::Mat Footprint(const cv::Size& image, const cv::Size& part, const Pose& p, bool disc) {
     cv::Mat mask(image, CV_8U, cv::Scalar(0));
-    if (disc) {
-        cv::circle(mask, cv::Point(cvRound(p.x), cvRound(p.y)), std::min(part.width, part.height) / 2, cv::Scalar(255),
-                   cv::FILLED);
-        return mask;
-    }
     const double c = std::cos(p.angle * kPi / 180.0), s = std::sin(p.angle * kPi / 180.0);
-    const double hw = part.width / 2.0, hh = part.height / 2.0;
-    const double us[4] = {-hw, hw, hw, -hw}, vs[4] = {-hh, -hh, hh, hh};
-    std::vector<cv::Point> corners;
-    for (int k = 0; k < 4; ++k)
-        corners.emplace_back(cvRound(p.x + us[k] * c + vs[k] * s), cvRound(p.y - us[k] * s + vs[k] * c));
-    cv::fillConvexPoly(mask, corners, cv::Scalar(255));
+    const double hw = part.width / 2.0, hh = part.height / 2.0, radius = std::min(hw, hh);
+    const double reach = std::hypot(hw, hh) + 1;
+    const int left = std::max(0, static_cast<int>(std::floor(p.x - reach)));
+    const int right = std::min(image.width - 1, static_cast<int>(std::ceil(p.x + reach)));
+    const int top = std::max(0, static_cast<int>(std::floor(p.y - reach)));
+    const int bottom = std::min(image.height - 1, static_cast<int>(std::ceil(p.y + reach)));
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const double dx = x - p.x, dy = y - p.y;
+            // the pixel in the template's own axes (the inverse of the turn that Correlate applies)
+            const double u = dx * c - dy * s, v = dx * s + dy * c;
+            const bool inside = disc ? u * u + v * v <= radius * radius : std::fabs(u) < hw && std::fabs(v) < hh;
+            if (inside) mask.at<uint8_t>(y, x) = 255;
+        }
     return mask;
 }
 
-cv::Mat Lightness(const cv::Mat& hsl) {
-    cv::Mat lightness, pixels;
-    cv::extractChannel(hsl, lightness, 0);
-    lightness.convertTo(pixels, CV_32F);
-    return pixels;
+// The planes that colour matching correlates, from pixels in HSL form. The shape planes are the
+// lightness and the chroma (how colourful a pixel is, 0 to 255, whatever its hue), so that one figure
+// in two colours has one shape. With the hue, two more planes hold the chroma as a vector turned by
+// the hue, so that a figure whose parts differ only in hue is placed too.
+cv::Mat MatchingPlanes(const cv::Mat& hsl, bool withHue) {
+    const int planes = withHue ? 4 : 2;
+    cv::Mat out(hsl.size(), CV_32FC(planes));
+    for (int y = 0; y < hsl.rows; ++y) {
+        const cv::Vec4b* in = hsl.ptr<cv::Vec4b>(y);
+        float* row = out.ptr<float>(y);
+        for (int x = 0; x < hsl.cols; ++x) {
+            const double light = in[x][0], saturation = in[x][1];
+            const double chroma = (255.0 - std::fabs(2.0 * light - 255.0)) * saturation / 255.0;
+            float* pixel = row + static_cast<size_t>(x) * planes;
+            pixel[0] = static_cast<float>(light);
+            pixel[1] = static_cast<float>(chroma);
+            if (withHue) {
+                const double hue = in[x][2] * 2.0 * kPi / 256.0;
+                pixel[2] = static_cast<float>(chroma * std::cos(hue));
+                pixel[3] = static_cast<float>(chroma * std::sin(hue));
+            }
+        }
+    }
+    return out;
 }
 
 void LearnColor(TavoImage* image, const Priv_LearnColorPatternOptions* options) {
@@ -577,7 +615,8 @@ void LearnColor(TavoImage* image, const Priv_LearnColorPatternOptions* options) 
     learned->hsl = HslOf(target).clone();
     Require(target.width >= 3 && target.height >= 3, kTavoErrorInvalidParameter);
     learned->shape.learnMode = options->learnMode;
-    learned->shape.pixels = Lightness(learned->hsl);
+    cv::extractChannel(learned->hsl, learned->shape.pixels, 0);
+    learned->shape.pixels.convertTo(learned->shape.pixels, CV_32F);
     learned->featureMode = options->featureMode;
     learned->ignoreBlackAndWhite = options->ignoreBlackAndWhite;
     learned->saturation = options->saturationThreshold;
@@ -593,8 +632,8 @@ void LearnColor(TavoImage* image, const Priv_LearnColorPatternOptions* options) 
     }
     // A template of one colour and lightness has neither a shape nor colours to tell apart.
     cv::Scalar mean, deviation;
-    cv::meanStdDev(learned->hsl, mean, deviation);
-    Require(deviation[0] >= kLeastTemplateDeviation || deviation[2] >= kLeastTemplateDeviation,
+    cv::meanStdDev(MatchingPlanes(learned->hsl, true), mean, deviation);
+    Require(std::max({deviation[0], deviation[1], deviation[2], deviation[3]}) >= kLeastTemplateDeviation,
             kTavoErrorInvalidParameter);
     target.visionInfo.Put(kTavoVisionInfoColorTemplate, std::move(learned));
 }
@@ -638,17 +677,26 @@ int32_t MatchColor(const TavoImage* image, const TavoImage* pattern, const Priv_
     const int32_t mode = options->featureMode != kTavoFeatureAll ? options->featureMode : learned.featureMode;
     const double weight = std::clamp(options->colorScoreWeight / 1000.0, 0.0, 1.0);
     settings.candidates = std::max(12, 4 * settings.requested + 8);
+    // The shape is scored on the shape planes; with colours compared the places are searched on the
+    // colour planes, which tell the parts of a figure apart by their hue too.
+    const bool shapeOnly = mode == kTavoFeatureShapeInformation;
+    const cv::Mat shapeImage = MatchingPlanes(hsl, false);
+    const TemplateLevel shapeTemplate(MatchingPlanes(learned.hsl, false), settings.rotation);
+    GrayTemplate searched = learned.shape;
+    searched.pixels = MatchingPlanes(learned.hsl, !shapeOnly);
     settings.rescore = [&](const Pose& p, double correlation) {
-        if (mode == kTavoFeatureShapeInformation) return correlation;
+        if (shapeOnly) return correlation;
         const std::vector<double> seen =
             TemplateSpectrum(hsl, Footprint(hsl.size(), part, p, settings.rotation), sectors, learned);
         double common = 0;
         for (size_t i = 0; i < seen.size(); ++i) common += std::min(seen[i], wanted[i]);
         if (mode == kTavoFeatureColorInformation) return common;
-        return (1 - weight) * std::max(correlation, 0.0) + weight * common;
+        const double shape = Correlate(shapeImage, shapeTemplate, p.x, p.y, p.angle).score;
+        return (1 - weight) * std::max(shape, 0.0) + weight * common;
     };
     std::vector<Pose> poses;
-    if (settings.requested > 0) poses = PatternSearch(Lightness(hsl), learned.shape, settings).Run();
+    if (settings.requested > 0)
+        poses = PatternSearch(shapeOnly ? shapeImage : MatchingPlanes(hsl, true), searched, settings).Run();
     WriteMatches(*report, poses, area.x, area.y, part);
     return static_cast<int32_t>(poses.size());
 }

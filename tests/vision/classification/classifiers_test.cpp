@@ -238,6 +238,15 @@ TEST_F(Classifiers, BadInputRaisesAndLosesNoSample) {
         EXPECT_EQ(Try(Samples(classifier.Get()).Get(), "Add", {vector, Variant("b")}).hr, DISP_E_TYPEMISMATCH);
     }
     EXPECT_EQ(Get(Samples(classifier.Get()).Get(), "Count").Long(), 1);
+    // A typed reference to a double array is refused too; a script's variable holding one is its value.
+    Variant doubles = Array1D(VT_R8, {1, 2});
+    VARIANT typed;
+    VariantInit(&typed);
+    typed.vt = VT_BYREF | VT_ARRAY | VT_R8;
+    typed.pparray = &doubles.Get()->parray;
+    EXPECT_EQ(Try(classifier.Get(), "CustomClassify", {Variant(typed), Variant(report.Get())}).hr, DISP_E_TYPEMISMATCH);
+    Call(Samples(classifier.Get()).Get(), "Add", {Variant::ByRef(&doubles), Variant("b")});
+    EXPECT_EQ(Get(Samples(classifier.Get()).Get(), "Count").Long(), 2);
     // A training without samples is refused and leaves the engine as it was.
     ComPtr<IDispatch> empty = Custom();
     ComPtr<IDispatch> options = Create("RkTavoNearestNeighborEngineOptions");
@@ -282,6 +291,9 @@ TEST_F(Classifiers, SamplesFollowTheSession) {
     EXPECT_EQ(Get(alone.Get(), "ClassName").Text(), "");
     Put(alone.Get(), "ClassName", Variant("x"));
     EXPECT_EQ(Get(alone.Get(), "ClassName").Text(), "x");
+    // Nor has a custom one a vector: it reads as an empty VARIANT.
+    ComPtr<IDispatch> custom = Create("RkTavoCustomClassifierSample");
+    EXPECT_EQ(Get(custom.Get(), "FeatureVector").Type(), VT_EMPTY);
 }
 
 TEST_F(Classifiers, ChildrenOfAGoneClassifierCannotBeReached) {

@@ -98,6 +98,125 @@ TEST_F(ColorPatterns, FiguresOfOneShapeAndLightnessAreToldApartByColour) {
     EXPECT_EQ(FoundX(red.Get(), options.Get()).size(), 2u);
 }
 
+// Blocks of full colour on grey, all of one lightness: only their colourfulness and hue show them.
+struct Block {
+    int left, top, width, height;
+    double colour;
+};
+std::vector<double> Blocks(int width, int height, const std::vector<Block>& blocks) {
+    std::vector<double> pixels(static_cast<size_t>(width) * height, Rgb(128, 128, 128));
+    for (const Block& b : blocks)
+        for (int y = b.top; y < b.top + b.height; ++y)
+            for (int x = b.left; x < b.left + b.width; ++x) pixels[static_cast<size_t>(y) * width + x] = b.colour;
+    return pixels;
+}
+std::vector<Block> BlockFigure(int x, int y, double first, double second) {
+    return {{x + 3, y + 3, 8, 14, first}, {x + 12, y + 5, 6, 6, second}};
+}
+
+TEST_F(ColorPatterns, BlocksOfOneLightnessAreFoundWhereTheyLieAndAnExactCopyScoresFull) {
+    const double red = Rgb(255, 0, 0), blue = Rgb(0, 0, 255), green = Rgb(0, 255, 0), yellow = Rgb(255, 255, 0);
+    ComPtr<IDispatch> pattern = MakeImage(4, 20, 20, Blocks(20, 20, BlockFigure(0, 0, red, blue)));
+    ComPtr<IDispatch> copy = MakeImage(4, 20, 20, Blocks(20, 20, BlockFigure(0, 0, red, blue)));
+    std::vector<Block> scene = BlockFigure(40, 20, red, blue);
+    for (const Block& b : BlockFigure(70, 5, green, yellow)) scene.push_back(b);
+    ComPtr<IDispatch> search = MakeImage(4, 100, 60, Blocks(100, 60, scene));
+    ComPtr<IDispatch> learn = Create("RkTavoLearnColorPatternOptions");
+    ASSERT_EQ(Call(vision.Get(), "LearnColorPattern", {Variant(pattern.Get()), Variant(learn.Get())}).Long(), 0);
+    ComPtr<IDispatch> options = Create("RkTavoMatchColorPatternOptions");
+    ComPtr<IDispatch> report = Create("RkTavoPatternMatchReport");
+    auto match = [&](IDispatch* image, std::vector<Variant> extra = {}) {
+        std::vector<Variant> arguments{Variant(image), Variant(pattern.Get()), Variant(options.Get()),
+                                       Variant(report.Get())};
+        for (Variant& v : extra) arguments.push_back(std::move(v));
+        EXPECT_EQ(Call(vision.Get(), "MatchColorPattern", arguments).Long(), 0);
+        std::vector<std::vector<double>> found;  // x, y, score
+        for (long i = 1; i <= Get(report.Get(), "Count").Long(); ++i) {
+            ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {i}));
+            ComPtr<IDispatch> at = AsObject(Get(item.Get(), "Position"));
+            found.push_back(
+                {Get(at.Get(), "X").Double(), Get(at.Get(), "Y").Double(), Get(item.Get(), "Score").Double()});
+        }
+        return found;
+    };
+    // With the default options the figure is found at its centre, as grayscale matching places it.
+    std::vector<std::vector<double>> found = match(search.Get());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NEAR(found[0][0], 49.5, 0.5);
+    EXPECT_NEAR(found[0][1], 29.5, 0.5);
+    found = match(search.Get(), {Variant(Call(vision.Get(), "MakeRectangle", {35L, 15L, 30L, 30L}))});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NEAR(found[0][0], 49.5, 0.5);
+    // An exact copy scores full whatever the features compared.
+    Put(options.Get(), "MinimumMatchScore", 0.0);
+    for (long mode : {0L, 1L, 2L}) {
+        Put(options.Get(), "FeatureMode", mode);
+        found = match(copy.Get());
+        ASSERT_EQ(found.size(), 1u) << mode;
+        EXPECT_NEAR(found[0][0], 9.5, 0.5) << mode;
+        EXPECT_NEAR(found[0][1], 9.5, 0.5) << mode;
+        EXPECT_GE(found[0][2], 990.0) << mode;
+    }
+    // Two matches asked for with no least score: the better one comes first, the one of other colours
+    // (only its grey in common) after.
+    Put(options.Get(), "FeatureMode", 0L);
+    Put(options.Get(), "NumMatchesRequested", 2L);
+    found = match(search.Get());
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0][0], 49.5, 0.5);
+    EXPECT_NEAR(found[0][1], 29.5, 0.5);
+    EXPECT_GE(found[0][2], 990.0);
+    EXPECT_NEAR(found[1][0], 79.5, 0.5);
+    EXPECT_NEAR(found[1][1], 14.5, 0.5);
+    EXPECT_LT(found[1][2], 900.0);
+}
+
+TEST_F(ColorPatterns, FiguresTurnedOrOfHueAloneArePlaced) {
+    const double red = Rgb(255, 0, 0), blue = Rgb(0, 0, 255);
+    ComPtr<IDispatch> learn = Create("RkTavoLearnColorPatternOptions");
+    Put(learn.Get(), "LearnMode", 0L);
+    ComPtr<IDispatch> options = Create("RkTavoMatchColorPatternOptions");
+    ComPtr<IDispatch> report = Create("RkTavoPatternMatchReport");
+    auto best = [&](IDispatch* search, IDispatch* pattern) {
+        EXPECT_EQ(Call(vision.Get(), "LearnColorPattern", {Variant(pattern), Variant(learn.Get())}).Long(), 0);
+        EXPECT_EQ(Call(vision.Get(), "MatchColorPattern",
+                       {Variant(search), Variant(pattern), Variant(options.Get()), Variant(report.Get())})
+                      .Long(),
+                  0);
+        EXPECT_EQ(Get(report.Get(), "Count").Long(), 1);
+        ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {1L}));
+        ComPtr<IDispatch> at = AsObject(Get(item.Get(), "Position"));
+        return std::vector<double>{Get(at.Get(), "X").Double(), Get(at.Get(), "Y").Double(),
+                                   Get(item.Get(), "Angle").Double(), Get(item.Get(), "Score").Double()};
+    };
+    // The block figure turned a quarter counter-clockwise, whole pixels mapped: a block (l, t, w, h) of
+    // the 20-pixel figure goes to (t, 20 - l - w, h, w).
+    std::vector<Block> turned;
+    for (const Block& b : BlockFigure(0, 0, red, blue))
+        turned.push_back({30 + b.top, 20 + 20 - b.left - b.width, b.height, b.width, b.colour});
+    Put(options.Get(), "MatchMode", 2L);
+    std::vector<double> found = best(MakeImage(4, 80, 60, Blocks(80, 60, turned)).Get(),
+                                     MakeImage(4, 20, 20, Blocks(20, 20, BlockFigure(0, 0, red, blue))).Get());
+    EXPECT_NEAR(found[0], 39.5, 0.5);
+    EXPECT_NEAR(found[1], 29.5, 0.5);
+    EXPECT_NEAR(std::fmod(found[2] + 360.0, 360.0), 90.0, 2.0);
+    EXPECT_GE(found[3], 950.0);
+    // A red square on blue: of one lightness and colourfulness, it differs from its field by hue alone.
+    Put(options.Get(), "MatchMode", 1L);
+    Put(options.Get(), "FeatureMode", 1L);
+    std::vector<double> field(static_cast<size_t>(24 * 24), blue);
+    for (int y = 8; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) field[static_cast<size_t>(y) * 24 + x] = red;
+    std::vector<double> scene(static_cast<size_t>(90 * 50), Rgb(128, 128, 128));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            scene[static_cast<size_t>(y + 20) * 90 + x + 55] = field[static_cast<size_t>(y) * 24 + x];
+    found = best(MakeImage(4, 90, 50, scene).Get(), MakeImage(4, 24, 24, field).Get());
+    EXPECT_NEAR(found[0], 66.5, 0.5);
+    EXPECT_NEAR(found[1], 31.5, 0.5);
+    EXPECT_GE(found[3], 990.0);
+}
+
 TEST_F(ColorPatterns, IgnoredSpectraLeaveTheirColoursOutOfTheComparison) {
     // A spectrum of both colours, learned from a picture half red and half green.
     std::vector<double> halves;

@@ -627,3 +627,92 @@ TEST_F(Geometric, FoundAtAnyAngleAndSizeWithinAQuarterPixelAndADegree) {
         EXPECT_GT(Get(found.Get(), "Score").Double(), 900) << c.angle;
     }
 }
+
+// A hard-edged figure (a 26 x 18 rectangle from (8, 10) and a disc 18 wide from (36, 30)) drawn k times
+// as large from (left, top): every extent of pixels grows k times.
+std::vector<double> HardFigure(int width, int height, double left, double top, double k) {
+    std::vector<double> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // the pixel's centre in the figure's own frame, whose pixel edges are whole numbers
+            const double u = (x + 0.5 - left) / k, v = (y + 0.5 - top) / k;
+            const bool inside = (u > 8 && u < 34 && v > 10 && v < 28) || std::hypot(u - 45, v - 39) < 9;
+            pixels.push_back(inside ? 255 : 0);
+        }
+    return pixels;
+}
+
+TEST_F(Geometric, HardEdgedCopiesAreFoundAtTheirTrueScale) {
+    ComPtr<IDispatch> pattern = MakeImage(0, 60, 60, HardFigure(60, 60, 0, 0, 1));
+    ASSERT_EQ(Call(vision.Get(), "LearnGeometricPattern",
+                   {Variant(pattern.Get()), Variant(Create("RkTavoLearnGeometricOptions").Get())})
+                  .Long(),
+              0);
+    ComPtr<IDispatch> options = MatchOptions(2, 1);
+    Put(Child(options.Get(), "ScaleRange").Get(), "Min", 50.0);
+    Put(Child(options.Get(), "ScaleRange").Get(), "Max", 210.0);
+    for (double k : {1.0, 1.5, 2.0}) {
+        ComPtr<IDispatch> image = MakeImage(0, 240, 160, HardFigure(240, 160, 20, 20, k));
+        ComPtr<IDispatch> report = Match(image.Get(), pattern.Get(), options.Get());
+        ASSERT_EQ(Get(report.Get(), "Count").Long(), 1) << k;
+        ComPtr<IDispatch> found = Item(report.Get(), 1);
+        const auto at = Position(found.Get());
+        // the template's centre, (29.5, 29.5), is 30 from its pixels' edges
+        EXPECT_NEAR(at.first, 20 + 30 * k - 0.5, 0.4) << k;
+        EXPECT_NEAR(at.second, 20 + 30 * k - 0.5, 0.4) << k;
+        EXPECT_NEAR(Get(found.Get(), "Scale").Double(), 100 * k, 1.0) << k;
+    }
+}
+
+// Plain shapes drawn with hard edges: an upright 26 x 18 rectangle from (8, 10) and a disc 30 pixels
+// wide from (10, 10), each in a template of its own, and the features learned from them.
+TEST_F(Geometric, PlainShapesGiveTheirOwnFeaturesAndNoOthers) {
+    auto features = [&](bool (*inside)(int, int), bool subPixel = false) {
+        std::vector<double> pixels;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) pixels.push_back(inside(x, y) ? 255 : 0);
+        ComPtr<IDispatch> image = MakeImage(0, 60, 60, pixels);
+        ComPtr<IDispatch> options = Create("RkTavoLearnGeometricOptions");
+        Put(Child(options.Get(), "CurveOptions").Get(), "SubPixelAccuracy", subPixel);
+        EXPECT_EQ(Call(vision.Get(), "LearnGeometricPattern", {Variant(image.Get()), Variant(options.Get())}).Long(),
+                  0);
+        ComPtr<IDispatch> report = Create("CRkTavoGeometricFeatureReport");
+        EXPECT_EQ(
+            Call(vision.Get(), "GetGeometricTemplateFeatureInfo", {Variant(image.Get()), Variant(report.Get())}).Long(),
+            0);
+        std::map<long, std::vector<std::vector<double>>> byType;
+        for (long i = 1; i <= Get(report.Get(), "Count").Long(); ++i) {
+            ComPtr<IDispatch> f = Item(report.Get(), i);
+            byType[Get(f.Get(), "Type").Long()].push_back(Elements(Get(f.Get(), "Data")));
+        }
+        return byType;
+    };
+    auto upright = [](double orientation) { return std::fmod(orientation + 1.0, 90.0) - 1.0; };
+    auto inRectangle = [](int x, int y) { return x >= 8 && x < 34 && y >= 10 && y < 28; };
+    auto rectangle = features(inRectangle);
+    ASSERT_EQ(rectangle[4].size(), 1u);
+    const std::vector<double>& r = rectangle[4][0];
+    EXPECT_NEAR(r[0], 20.5, 0.5);
+    EXPECT_NEAR(r[1], 18.5, 0.5);
+    EXPECT_NEAR(r[2], 17.5, 0.6);  // curves of whole pixels: on the edge pixels or just outside them
+    EXPECT_NEAR(r[3], 25.5, 0.6);
+    EXPECT_NEAR(upright(r[4]), 0, 1.0);
+    // Curves placed between pixels: from edge to edge.
+    const std::vector<double> fine = features(inRectangle, true)[4].at(0);
+    EXPECT_NEAR(fine[0], 20.5, 0.2);
+    EXPECT_NEAR(fine[1], 18.5, 0.2);
+    EXPECT_NEAR(fine[2], 18, 0.3);
+    EXPECT_NEAR(fine[3], 26, 0.3);
+    EXPECT_NEAR(upright(fine[4]), 0, 0.5);
+    EXPECT_EQ(rectangle[1].size() + rectangle[2].size(), 0u);  // neither circle nor ellipse
+    ASSERT_EQ(rectangle[9].size(), 4u);
+    for (const std::vector<double>& line : rectangle[9]) EXPECT_NEAR(upright(line[5]), 0, 1.0);
+    EXPECT_EQ(rectangle[6].size(), 4u);
+    auto disc = features([](int x, int y) { return std::hypot(x - 24.5, y - 24.5) < 15; });
+    ASSERT_EQ(disc[1].size(), 1u);
+    EXPECT_NEAR(disc[1][0][0], 24.5, 0.3);
+    EXPECT_NEAR(disc[1][0][1], 24.5, 0.3);
+    EXPECT_NEAR(disc[1][0][2], 14.75, 0.5);
+    // A round curve has no sides, corners or legs.
+    EXPECT_EQ(disc[9].size() + disc[6].size() + disc[5].size() + disc[4].size(), 0u);
+}
