@@ -16,7 +16,7 @@ struct Figure {
     std::function<void(long count)> reference;
     long count;
     // Pairs of runs, one of each side back to back, the side that goes first alternating.
-    int rounds = 9;
+    int rounds = 15;
     // After the rounds: a line on what the work did, which starts with "FAILED" when it went wrong (the
     // figure is then missed).
     std::function<std::string()> check;

@@ -79,10 +79,14 @@ Codes& Objects() {
     return *objects;
 }
 
+// The reference of the code readers: one blur on one thread. The other figures' references keep their
+// threads, so the count is given back.
 void Blur(long runs) {
     Codes& c = Objects();
+    const int threads = cv::getNumThreads();
     cv::setNumThreads(1);
     for (long i = 0; i < runs; ++i) cv::GaussianBlur(c.withCode, c.out, {5, 5}, 0);
+    cv::setNumThreads(threads);
 }
 
 const bench::Registration kDataMatrix(bench::Figure{"DataMatrix in 1280 x 1024 against a 5 x 5 blur", 10,

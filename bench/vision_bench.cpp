@@ -138,16 +138,20 @@ const bench::Registration kThreshold({
                        {Variant(vision.image.Get()), Variant(vision.thresholded.Get()), 100.0, 200.0});
     },
     [](long count) {
-        // The control's defaults replace the pixels from 100 to 200 with 1 and clear all others.
+        // The control's defaults replace the pixels from 100 to 200 with 1 and clear all others. The
+        // pixels lie inside a border of 2, as an image's do: OpenCV shares the work of a table look-up
+        // out by rows, and a picture without a border is one row to it.
+        static cv::Mat framedSource(kSide + 4, kSide + 4, CV_8U), framedDestination(kSide + 4, kSide + 4, CV_8U);
         static const cv::Mat source = [] {
             Vision& vision = Objects();
             void* data = nullptr;
             SafeArrayAccessData(vision.bytes.Get()->parray, &data);
-            cv::Mat pixels = cv::Mat(kSide, kSide, CV_8U, data).clone();
+            cv::Mat inside = framedSource(cv::Rect(2, 2, kSide, kSide));
+            cv::Mat(kSide, kSide, CV_8U, data).copyTo(inside);
             SafeArrayUnaccessData(vision.bytes.Get()->parray);
-            return pixels;
+            return inside;
         }();
-        static cv::Mat destination(kSide, kSide, CV_8U);
+        static cv::Mat destination = framedDestination(cv::Rect(2, 2, kSide, kSide));
         for (long i = 0; i < count; ++i) {
             cv::Mat table = cv::Mat::zeros(1, 256, CV_8U);
             table.colRange(100, 201).setTo(1);

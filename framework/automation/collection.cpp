@@ -17,11 +17,11 @@ using automation::ReadOnly;
 const automation::AutomationClass kCollectionClass = automation::Interface<COleCollection>(
     "RkCollection", {.interfaceName = "_RkCollection", .help = "What every collection answers to.", .hidden = true},
     {
-        ReadOnly(256, "Count", &COleCollection::Count, "", "The number of items."),
+        ReadOnly(256, "Count", &COleCollection::Count, "", "Number of objects in the collection."),
         Method(DISPID_VALUE, "Item", &COleCollection::Item, "Index", "An item by its number, name or face."),
         Method(DISPID_NEWENUM, "_NewEnum", &COleCollection::NewEnum).Restricted().Hidden(),
-        Method(257, "Remove", &COleCollection::Remove, "Index", "Removes an item."),
-        Method(259, "RemoveAll", &COleCollection::RemoveAll, "", "Removes every item."),
+        Method(257, "Remove", &COleCollection::Remove, "Index", "Removes the specified item from the collection."),
+        Method(259, "RemoveAll", &COleCollection::RemoveAll, "", "Removes all objects from the collection."),
     });
 
 const automation::AutomationClass kCollectionAddClass = automation::Interface<COleCollectionAdd>(

@@ -360,7 +360,8 @@ CRkSimpleOleControl* CRkOleControl::ControlFromDispatch(IDispatch* dispatch, con
 
 BOOL CRkOleControl::ExchangeControlState(CPropExchange* exchange, CRkObject** model) {
     std::lock_guard<std::recursive_mutex> lock(g_exchangeLock.Get());
-    ExchangeVersion(exchange, kCurrentVersion, TRUE);
+    if (!ExchangeVersion(exchange, kCurrentVersion, TRUE) && exchange->RequiresHeader())
+        ThrowOleException(STG_E_READFAULT);
     const DWORD savedMask = COleControl::GetStockPropMask();
     SetStockPropMask(GetStockPropMask(exchange->GetVersion()));
     CRkSimpleOleControl::DoPropExchange(exchange);

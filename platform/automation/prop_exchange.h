@@ -19,6 +19,9 @@ class CPropExchange {
     // Returns false when the value could not be saved or loaded.
     virtual bool ExchangeProp(const char* name, VARTYPE vt, void* value, const void* defaultValue) = 0;
     virtual bool ExchangeBlobProp(const char* name, std::vector<BYTE>& blob) = 0;
+    // A load whose control header (version, extent, stock properties) must be there: a style file's.
+    // Its header failing to load fails the load, where a stream or a bag falls back to defaults.
+    virtual bool RequiresHeader() const { return false; }
 
   protected:
     explicit CPropExchange(bool loading) : m_loading(loading) {}
@@ -96,13 +99,16 @@ class CStreamArchive : public CArchiveMedium {
 
 class CArchivePropExchange : public CPropExchange {
   public:
-    CArchivePropExchange(CArchiveMedium* medium, bool loading) : CPropExchange(loading), m_medium(medium) {}
+    CArchivePropExchange(CArchiveMedium* medium, bool loading, bool requireHeader = false)
+        : CPropExchange(loading), m_medium(medium), m_requireHeader(requireHeader) {}
     bool ExchangeProp(const char* name, VARTYPE vt, void* value, const void* defaultValue) override;
     bool ExchangeBlobProp(const char* name, std::vector<BYTE>& blob) override;
+    bool RequiresHeader() const override { return m_requireHeader && m_loading; }
     // Stored strings and blobs longer than this fail the load.
     static constexpr uint32_t kMaxStoredLength = 64u << 20;
 
   private:
     bool ExchangeBytes(void* data, size_t size);
     CArchiveMedium* m_medium;
+    bool m_requireHeader;
 };

@@ -855,7 +855,10 @@ void COleControl::ExchangeStockProps(CPropExchange* exchange) {
 }
 
 void COleControl::DoPropExchange(CPropExchange* exchange) {
-    if (!ExchangeExtent(exchange) && !exchange->IsLoading()) SetExchangeFailed();
+    if (!ExchangeExtent(exchange)) {
+        if (!exchange->IsLoading()) SetExchangeFailed();
+        if (exchange->RequiresHeader()) ThrowOleException(STG_E_READFAULT);
+    }
     ExchangeStockProps(exchange);
 }
 
@@ -873,7 +876,7 @@ HRESULT COleControl::Exchange(CPropExchange& exchange) {
 }
 
 BOOL COleControl::SerializeState(CArchiveMedium* medium, bool loading) {
-    CArchivePropExchange exchange(medium, loading);
+    CArchivePropExchange exchange(medium, loading, true);
     return SUCCEEDED(Exchange(exchange));
 }
 

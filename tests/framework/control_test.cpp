@@ -519,6 +519,11 @@ TEST_F(Controls, StyleFilesCarryTheStateAndRefuseWhatIsNotTheirs) {
          "Unable to load control style - unrecognized file type."},
         {"another control", [&](std::vector<char>& b) { b[format + 16] ^= 1; },
          "Unable to load control style - wrong control type!"},
+        // The control's state starts with its version and extent: a file cut before them is no style.
+        {"nothing after the control's id", [&](std::vector<char>& b) { b.resize(format + 32); },
+         "Unable to load control style!"},
+        {"cut in the control's extent", [&](std::vector<char>& b) { b.resize(format + 32 + 6); },
+         "Unable to load control style!"},
     };
     Put(other.Dispatch(), "Value", 5L);
     for (Case& c : cases) {

@@ -416,7 +416,8 @@ const automation::Enumeration kLinearAveragesMethods(
 const automation::MemberContribution kViewerRegionsProfile(
     "RkTavoRegions",
     {Method(6, "RegionsProfile", &ViewerRegionsProfile, "ProfileArray, ProfileReport, XCoordinates, YCoordinates",
-            "Calculates the profile of the pixels along the boundary of a region of interest.")});
+            "<strong>Obsolete</strong>&#8212;Use    instead.Calculates the profile of the pixels along the boundary "
+            "of a region of interest.")});
 
 const automation::MemberContribution kProfileMethods(
     kVisionControlName,

@@ -733,15 +733,15 @@ const automation::AutomationClass kRegionClass = automation::Interface<COleRkTav
     "RkTavoRegion", {.iid = kRegionIid, .interfaceName = "_RkTavoRegion", .help = "Describes a region."},
     {
         Property(1, "XData", &COleRkTavoRegion::GetXData, &COleRkTavoRegion::SetXData, "",
-                 "Array of x-coordinates for the data points of the region."),
+                 "<strong>Obsolete</strong> Array of x-coordinates for the data points of the region."),
         Property(2, "YData", &COleRkTavoRegion::GetYData, &COleRkTavoRegion::SetYData, "",
-                 "Array of y-coordinates for the data points of the region."),
+                 "<strong>Obsolete</strong> Array of y-coordinates for the data points of the region."),
         Property(3, "Shape", &COleRkTavoRegion::GetShape, &COleRkTavoRegion::SetShape, "",
                  "The shape type of the region.")
             .Returns("RkTavoRegionShapes"),
         Method(8, "SetRegion", &COleRkTavoRegion::SetRegion,
                "Shape As RkTavoRegionShapes, XPointArray, YPointArray, [External]",
-               "Programmatically modifies many region properties with one method call."),
+               "<strong>Obsolete</strong> Programmatically modifies many region properties with one method call."),
         Property(4, "External", &COleRkTavoRegion::GetExternal, &COleRkTavoRegion::SetExternal, "",
                  "Specifies whether the contour is external or internal."),
         Property(5, "PenColor", &COleRkTavoRegion::GetPenColor, &COleRkTavoRegion::SetPenColor, "",
@@ -754,7 +754,7 @@ const automation::AutomationClass kRegionClass = automation::Interface<COleRkTav
         Method(9, "Move", &COleRkTavoRegion::Move, "dx, dy",
                "Programmatically shifts a region horizontally or vertically."),
         Method(10, "GetBoundingRect", &COleRkTavoRegion::GetBoundingRect, "Left, Top, Width, Height",
-               "Returns the bounding rectangle of the region."),
+               "<strong>Obsolete</strong>&#8212;Use    instead.Returns the bounding rectangle of the region."),
         Method(11, "GetBoundingRectangle", &COleRkTavoRegion::GetBoundingRectangle, "Rectangle As RkTavoRectangle",
                "Returns the bounding rectangle of the region."),
     });
@@ -770,10 +770,10 @@ const automation::AutomationClass kRegionsClass = automation::Creatable<COleRkTa
         Method(2, "Add", &COleRkTavoRegions::Add, "", "Adds an object to the collection and returns the new object.")
             .Returns("RkTavoRegion"),
         Method(3, "RegionsToMask", &RegionsToMaskObsolete, "DestImage As RkTavoImage, [UseModelImage], [FillValue]",
-               "Transforms the specified Region objects into a mask."),
+               "<strong>Obsolete</strong>&#8212;Use    instead.Transforms the specified Region objects into a mask."),
         Method(4, "MaskToRegions", &MaskToRegionsObsolete,
                "SourceImage As RkTavoImage, MaxPointsExceeded, [ExternalEdgesOnly], [MaxPoints]",
-               "Transforms an image mask into regions of interest."),
+               "<strong>Obsolete</strong>&#8212;Use    instead.Transforms an image mask into regions of interest."),
         Method(5, "TransformRegions", &COleRkTavoRegions::TransformRegions, "X1, Y1, Angle1, X2, Y2, Angle2",
                "Obsolete - Use RkTavoVision.TransformRegions instead.Rotates and translates regions in the Regions "
                "collection. Use this method to transform an ROI from one coordinate system to another."),
