@@ -94,7 +94,7 @@ const bench::Registration kDataMatrix(bench::Figure{"DataMatrix in 1280 x 1024 a
                                                         for (long i = 0; i < runs; ++i)
                                                             Objects().ReadDataMatrix(Objects().codeImage.Get());
                                                     },
-                                                    &Blur, 3, 3,
+                                                    &Blur, 3, 15,
                                                     [] {
                                                         Codes& c = Objects();
                                                         const std::string data = c.ReadDataMatrix(c.codeImage.Get());
@@ -107,14 +107,14 @@ const bench::Registration kNoCode(bench::Figure{"No DataMatrix in 1280 x 1024 ag
                                                     for (long i = 0; i < runs; ++i)
                                                         Objects().ReadDataMatrix(Objects().emptyImage.Get());
                                                 },
-                                                &Blur, 3, 3});
+                                                &Blur, 3, 15});
 
 const bench::Registration kQR(bench::Figure{"QR code in 1280 x 1024 against a 5 x 5 blur", 10,
                                             [](long runs) {
                                                 for (long i = 0; i < runs; ++i)
                                                     Objects().ReadQR(Objects().qrImage.Get());
                                             },
-                                            &Blur, 3, 3,
+                                            &Blur, 3, 15,
                                             [] {
                                                 Codes& c = Objects();
                                                 const std::string data = c.ReadQR(c.qrImage.Get());
@@ -127,14 +127,14 @@ const bench::Registration kNoQR(bench::Figure{"No QR code in 1280 x 1024 against
                                                   for (long i = 0; i < runs; ++i)
                                                       Objects().ReadQR(Objects().emptyImage.Get());
                                               },
-                                              &Blur, 3, 3});
+                                              &Blur, 3, 15});
 
 const bench::Registration kPdf417(bench::Figure{"PDF417 in 1280 x 1024 against a 5 x 5 blur", 10,
                                                 [](long runs) {
                                                     for (long i = 0; i < runs; ++i)
                                                         Objects().ReadPDF417(Objects().pdf417Image.Get());
                                                 },
-                                                &Blur, 3, 3,
+                                                &Blur, 3, 15,
                                                 [] {
                                                     Codes& c = Objects();
                                                     const std::string data = c.ReadPDF417(c.pdf417Image.Get());
@@ -147,6 +147,6 @@ const bench::Registration kNoPdf417(bench::Figure{"No PDF417 in 1280 x 1024 agai
                                                       for (long i = 0; i < runs; ++i)
                                                           Objects().ReadPDF417(Objects().emptyImage.Get());
                                                   },
-                                                  &Blur, 3, 3});
+                                                  &Blur, 3, 15});
 
 }  // namespace
