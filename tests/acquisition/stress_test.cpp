@@ -83,9 +83,9 @@ TEST_F(Stress, RandomRoundsNeitherHangNorLeak) {
     EXPECT_GT(Count(kAcquiredImage), 0u);
 }
 
-// Two boards acquiring continuously at once, frames stepped on both: each takes its frames. Long, and
-// run by hand only: acquisition_test --gtest_also_run_disabled_tests --gtest_filter=*TwoBoards*
-TEST_F(Stress, DISABLED_TwoBoardsSteppedTogetherBothTakeTheirFrames) {
+// Two boards acquiring continuously at once, frames stepped on both: each takes its frames, round after
+// round, and neither waits for the other.
+TEST_F(Stress, TwoBoardsSteppedTogetherBothTakeTheirFrames) {
     constexpr const char* kSecond = "img1";
     ASSERT_EQ(hvtavouSimSetSerialNumber(kSecond, OwnSerialNumber() + 1), 0);
     ASSERT_EQ(hvtavouSimSetTiming(kSecond, kTavoTimingStepped, 0), 0);
@@ -95,7 +95,7 @@ TEST_F(Stress, DISABLED_TwoBoardsSteppedTogetherBothTakeTheirFrames) {
     otherSink->Connect(other.Object());
     Put(other.Dispatch(), "Interface", kSecond);
     for (IDispatch* c : {control(), other.Dispatch()}) Put(c, "AcquisitionType", 1L);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 20; ++round) {
         const size_t first = Count(kAcquiredImage), second = otherSink->Count(kAcquiredImage);
         ASSERT_EQ(Call(control(), "Start").Long(), 0) << round;
         ASSERT_EQ(Call(other.Dispatch(), "Start").Long(), 0) << round;

@@ -217,27 +217,29 @@ std::vector<int> Consensus(const std::vector<Vector>& points, int subset, int mo
 }
 
 // Fits, and with outliers rejected starts from the candidate that most points lie near and fits again to
-// the points within the radius, until they settle.
-CircleFit RobustCircle(const std::vector<Vector>& points, const Priv_FitOptions& options, std::vector<int>* used) {
-    auto away = [](const CircleFit& c, Vector p) { return std::fabs(Length(p - c.center) - c.radius); };
-    std::vector<int> chosen =
-        options.rejectOutliers
-            ? Consensus(
-                  points, 3, 400, options.pixelRadius,
-                  [&](const std::vector<int>& some) { return LeastSquaresCircle(points, some); }, away)
-            : AllIndices(points.size());
-    CircleFit circle = LeastSquaresCircle(points, chosen);
+// the points within the radius, until they settle. `subset` points make a candidate, of which `tries`
+// are made; `fit` fits to chosen points and `away` is a point's distance from a fit.
+template <class Fit, class Away>
+auto RobustFit(const std::vector<Vector>& points, const Priv_FitOptions& options, int subset, int tries, Fit&& fit,
+               Away&& away, std::vector<int>* used) {
+    std::vector<int> chosen = options.rejectOutliers ? Consensus(points, subset, tries, options.pixelRadius, fit, away)
+                                                     : AllIndices(points.size());
+    auto result = fit(chosen);
     const int rounds = options.maximumIterations > 0 ? options.maximumIterations : 100;
     for (int round = 0; options.rejectOutliers && round < rounds; ++round) {
-        std::vector<int> inside = Within(points, options.pixelRadius, [&](Vector p) {
-            return std::fabs(Length(p - circle.center) - circle.radius);
-        });
-        if (inside.size() < 3 || inside == chosen) break;
+        std::vector<int> inside = Within(points, options.pixelRadius, [&](Vector p) { return away(result, p); });
+        if (static_cast<int>(inside.size()) < subset || inside == chosen) break;
         chosen = std::move(inside);
-        circle = LeastSquaresCircle(points, chosen);
+        result = fit(chosen);
     }
     *used = chosen;
-    return circle;
+    return result;
+}
+
+CircleFit RobustCircle(const std::vector<Vector>& points, const Priv_FitOptions& options, std::vector<int>* used) {
+    return RobustFit(
+        points, options, 3, 400, [&](const std::vector<int>& some) { return LeastSquaresCircle(points, some); },
+        [](const CircleFit& c, Vector p) { return std::fabs(Length(p - c.center) - c.radius); }, used);
 }
 
 struct EllipseFit {
@@ -268,23 +270,9 @@ EllipseFit FitEllipseTo(const std::vector<Vector>& points, const std::vector<int
 }
 
 EllipseFit RobustEllipse(const std::vector<Vector>& points, const Priv_FitOptions& options, std::vector<int>* used) {
-    std::vector<int> chosen =
-        options.rejectOutliers
-            ? Consensus(
-                  points, 5, 200, options.pixelRadius,
-                  [&](const std::vector<int>& some) { return FitEllipseTo(points, some); }, EllipseDistance)
-            : AllIndices(points.size());
-    EllipseFit ellipse = FitEllipseTo(points, chosen);
-    const int rounds = options.maximumIterations > 0 ? options.maximumIterations : 100;
-    for (int round = 0; options.rejectOutliers && round < rounds; ++round) {
-        std::vector<int> inside =
-            Within(points, options.pixelRadius, [&](Vector p) { return EllipseDistance(ellipse, p); });
-        if (inside.size() < 5 || inside == chosen) break;
-        chosen = std::move(inside);
-        ellipse = FitEllipseTo(points, chosen);
-    }
-    *used = chosen;
-    return ellipse;
+    return RobustFit(
+        points, options, 5, 200, [&](const std::vector<int>& some) { return FitEllipseTo(points, some); },
+        EllipseDistance, used);
 }
 
 // Ramanujan's approximation of an ellipse's perimeter (exact for a circle).
