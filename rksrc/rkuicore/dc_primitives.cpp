@@ -231,14 +231,25 @@ void CDCDrawable::FrameRect(const RECT& rect) {
     RECT r = rect;
     LPtoDP(&r);
     if (IsRectEmpty(&r)) return;
+    // Each strip is as thick as the pen's width maps at its own edge: through a mapping that is not a
+    // whole number, one unit is two device pixels at one edge and three at another, and a shape drawn
+    // inside the frame, moved in by the pen's width, then meets it without a gap.
     const int t = DeviceWidth();
+    int left = t, top = t, right = t, bottom = t;
+    if (IsZoomed() && m_pen.width > 0) {
+        POINT inner{rect.left + m_pen.width, rect.top + m_pen.width},
+            outer{rect.right - m_pen.width, rect.bottom - m_pen.width};
+        LPtoDP(&inner);
+        LPtoDP(&outer);
+        left = inner.x - r.left, top = inner.y - r.top, right = r.right - outer.x, bottom = r.bottom - outer.y;
+    }
     const LONG w = r.right - r.left, h = r.bottom - r.top;
     const DWORD rop = PatRop();
     HDC dc = GetHdc();
-    PatBlt(dc, r.left, r.top, w - t, t, rop);
-    PatBlt(dc, r.right - t, r.top, t, h - t, rop);
-    PatBlt(dc, r.left + t, r.bottom - t, w - t, t, rop);
-    PatBlt(dc, r.left, r.top + t, t, h - t, rop);
+    PatBlt(dc, r.left, r.top, w - right, top, rop);
+    PatBlt(dc, r.right - right, r.top, right, h - bottom, rop);
+    PatBlt(dc, r.left + left, r.bottom - bottom, w - left, bottom, rop);
+    PatBlt(dc, r.left, r.top + top, left, h - top, rop);
 }
 
 void CDCDrawable::OutlineRect(const RECT& rect) {

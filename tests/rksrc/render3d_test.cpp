@@ -435,9 +435,9 @@ TEST_F(Render3D, ContactSheetOfEveryImage) {
 
 }  // namespace
 
-// The shaded plates drawn at 1:1 and through zoomed mappings, as a picture of the control at a
-// printer's resolution or a zoomed container draws them: every pixel inside the plate is painted,
-// along the bands and across the tile joints.
+// The shaded plates and the framed box drawn at 1:1 and through zoomed mappings, as a picture of the
+// control at a printer's resolution or a zoomed container draws them: every pixel inside the plate is
+// painted, along the bands, across the tile joints and between a frame's line and what it holds.
 TEST_F(Render3D, FramesArePaintedWithoutLinesOrSeamsAtAnyScale) {
     const struct {
         int logicalWidth, logicalHeight, deviceWidth, deviceHeight;
@@ -446,7 +446,7 @@ TEST_F(Render3D, FramesArePaintedWithoutLinesOrSeamsAtAnyScale) {
     const struct {
         int id;
         bool hollow;  // the background shows through its middle
-    } frames[] = {{kViewerFrame, false}, {kFrameImage, false}, {451, true}};
+    } frames[] = {{kViewerFrame, false}, {kFrameImage, false}, {451, true}, {432, false}};
     for (const auto [id, hollow] : frames) {
         for (const auto& scale : scales) {
             Canvas canvas(scale.deviceWidth, scale.deviceHeight);
