@@ -239,6 +239,25 @@ TEST_F(Viewer, TheRegionsTakeNoMoreThanMaxContours) {
     EXPECT_FALSE(AsObject(Call(regions.Get(), "Add")));
     EXPECT_FALSE(AsObject(Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())})));
     EXPECT_EQ(Get(regions.Get(), "Count").Long(), 1);
+    // At the limit a shape the user drags out replaces the one there (AutoDelete) or, when shapes are
+    // kept, is refused: then nothing changed, and the regions are not told that it did.
+    ComPtr<IDispatch> image = MakeImage(0, 60, 40, std::vector<double>(2400, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    Call(regions.Get(), "RemoveAll");
+    Put(View(), "Tool", 32L);
+    size_t before = sink.Count(kRegionsChanged);
+    Drag(30, 20, 40, 30);
+    Drag(5, 5, 15, 15);
+    ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1);
+    EXPECT_EQ(Mask(60, 40), Box(60, 40, 5, 5, 15, 15));
+    EXPECT_EQ(sink.Count(kRegionsChanged), before + 2);
+    Put(View(), "AutoDelete", false);
+    before = sink.Count(kRegionsChanged);
+    Drag(30, 20, 40, 30);
+    ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1);
+    EXPECT_EQ(Mask(60, 40), Box(60, 40, 5, 5, 15, 15));
+    EXPECT_EQ(sink.Count(kRegionsChanged), before);
+    Put(View(), "AutoDelete", true);
     Put(View(), "MaxContours", -1L);
     EXPECT_TRUE(AsObject(Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())})));
     EXPECT_EQ(Get(regions.Get(), "Count").Long(), 2);
