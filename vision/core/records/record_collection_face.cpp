@@ -16,6 +16,8 @@ IDispatch* COleRkTavoObjects::Add(Optional numItems) {
 const automation::AutomationClass kTavoObjectsClass = automation::Interface<COleRkTavoObjects>(
     "RkTavoObjects", {.help = "What a collection of reports or data items answers to.", .hidden = true},
     {
+        automation::Method(257, "Remove", &COleCollection::Remove, "Element",
+                           "Removes the specified item from the collection."),
         automation::Method(512, "Add", &COleRkTavoObjects::Add, "[NumItems]",
                            "Adds an object to the collection and returns the new object."),
     },

@@ -730,7 +730,7 @@ const automation::Enumeration kRegionShapes("RkTavoRegionShapes",
                                             "Shapes of regions.");
 
 const automation::AutomationClass kRegionClass = automation::Interface<COleRkTavoRegion>(
-    "RkTavoRegion", {.iid = kRegionIid, .interfaceName = "_RkTavoRegion", .help = "Describes a region."},
+    "RkTavoRegion", {.iid = kRegionIid, .interfaceName = "RkTavoRegion", .help = "Describes a region."},
     {
         Property(1, "XData", &COleRkTavoRegion::GetXData, &COleRkTavoRegion::SetXData, "",
                  "<strong>Obsolete</strong> Array of x-coordinates for the data points of the region."),
