@@ -390,12 +390,16 @@ void CRkOlePropPage::DoDataExchange(CDataExchange* exchange) {
         SaveToObject();
         ApplyToSelectedControls();
     } else {
-        const BOOL updating = SetUpdating(TRUE);
-        m_keepModified = FALSE;
-        LoadFromObject();
-        SetUpdating(updating);
-        if (!m_keepModified) SetModified(FALSE);
+        LoadControls();
     }
+}
+
+void CRkOlePropPage::LoadControls() {
+    const BOOL updating = SetUpdating(TRUE);
+    m_keepModified = FALSE;
+    LoadFromObject();
+    SetUpdating(updating);
+    if (!m_keepModified) SetModified(FALSE);
 }
 
 void CRkOlePropPage::ApplyToSelectedControls() {
@@ -531,7 +535,11 @@ LRESULT CRkOlePropPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             } else {
                 HWND owner = ::GetParent(m_hWnd);
                 if (owner && ::IsWindowVisible(owner)) {
+                    // Hiding let go of the control's copy: the page shows the one it takes now, as the
+                    // data exchange does, and not what was typed on the copy that went.
+                    const BOOL fresh = !m_object;
                     SyncToEditedControl();
+                    if (fresh && m_object) LoadControls();
                     SyncWithControl();
                 }
             }

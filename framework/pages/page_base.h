@@ -129,6 +129,7 @@ class CRkOlePropPage : public CRkPropPage, public CRkPageAnchor {
   private:
     CRkOleControl* FindEditedControl();
     void SyncToEditedControl();
+    void LoadControls();  // the controls from the held object, the page then unmodified
     void AttachControl(CRkOleControl* control);
     void DetachControl();
     void PrepareControls();

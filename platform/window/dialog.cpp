@@ -1,5 +1,6 @@
 #include "platform/window/dialog.h"
 
+#include "platform/automation/exceptions.h"
 #include "platform/automation/module_state.h"
 
 CDialog::~CDialog() {
@@ -43,6 +44,13 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     CDataExchange exchange(this, saveAndValidate);
     try {
         DoDataExchange(&exchange);
+    } catch (const COleDispatchException& e) {
+        // A value that its property refuses: the user is told why, and the dialog stays as it is. The
+        // caller's thread keeps the error too, for a host that reports it its own way.
+        ResultOfCurrentException();
+        if (saveAndValidate && m_hWnd && !e.m_description.empty())
+            MessageBoxA(m_hWnd, e.m_description.c_str(), "Error", MB_OK | MB_ICONERROR);
+        return FALSE;
     } catch (...) {
         return FALSE;
     }

@@ -84,9 +84,23 @@ TEST_F(AcquisitionPages, SizePageAppliesTheRegionAndTheCaptureMode) {
     EXPECT_EQ(Get(control(), "FrameFieldMode").Long(), 0);
 }
 
-// A page field takes what its property takes: a value the property refuses fails the Apply and leaves
-// the control as it was.
+// A page field takes what its property takes: a value the property refuses fails the Apply, is shown to
+// the user in a message box, and leaves the control as it was.
 TEST_F(AcquisitionPages, PageFieldsRefuseWhatTheirPropertiesRefuse) {
+    static std::vector<std::string> shown;
+    shown.clear();
+    const UINT_PTR timer = SetThreadTimer(50, [](UINT_PTR) {
+        HWND box = FindThreadDialog([](HWND window) {
+            char caption[32] = {};
+            GetWindowTextA(window, caption, sizeof caption);
+            return std::string(caption) == "Error";
+        });
+        if (!box) return;
+        char text[256] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the message box's text
+        shown.push_back(text);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
     struct Case {
         CLSID page;
         int field;
@@ -101,10 +115,14 @@ TEST_F(AcquisitionPages, PageFieldsRefuseWhatTheirPropertiesRefuse) {
         {
             PageHost page(c.page, {container.Object()});
             page.SetText(c.field, c.text);
+            const size_t boxes = shown.size();
             EXPECT_NE(page.Apply(), S_OK) << c.property;
+            ASSERT_EQ(shown.size(), boxes + 1) << c.property;
+            EXPECT_FALSE(shown.back().empty()) << c.property;
         }
         EXPECT_EQ(Get(control(), c.property).Long(), before) << c.property;
     }
+    KillTimer(nullptr, timer);
     ASSERT_EQ(hvtavouSimSetTiming(kBoard, kTavoTimingFreeRunning, 200), 0);
     EXPECT_EQ(Call(control(), "AcquireImage").Long(), 0);
     ComPtr<IDispatch> image = AsObject(Call(AsObject(Get(control(), "Images")).Get(), "Item", {1L}));

@@ -85,6 +85,23 @@ TEST_F(ViewerPages, AnEditChangesTheRunTimeCopyUntilApply) {
     EXPECT_EQ(Get(View(), "ImmediateUpdates").Bool(), immediate);
 }
 
+// A frame that shows another page hides this one, which lets go of the control's copy: shown again,
+// the page shows the control's values (a program's change made meanwhile among them), not the edit that
+// went with the copy, and what it shows is what Apply gives.
+TEST_F(ViewerPages, APageShownAgainShowsTheControlAndAppliesWhatItShows) {
+    Put(View(), "FrameWidth", 10L);
+    PageHost page(kGeneralPage, {Object()});
+    page.SetText(kFrameWidth, "40");
+    page.Show(false);
+    Put(View(), "FrameWidth", 9L);
+    page.Show(true);
+    EXPECT_EQ(page.Text(kFrameWidth), "9");
+    EXPECT_FALSE(page.IsDirty());
+    page.SetText(kFrameWidth, "55");
+    EXPECT_EQ(page.Apply(), S_OK);
+    EXPECT_EQ(Get(View(), "FrameWidth").Long(), 55);
+}
+
 TEST_F(ViewerPages, TextThatIsNoNumberCountsAsZeroAndZoomShowsWhatTheWindowKept) {
     PageHost page(kGeneralPage, {Object()});
     page.SetText(kFrameWidth, "abc");
