@@ -296,8 +296,9 @@ class PatternSearch {
             for (int x = 0; x < best.cols; ++x) {
                 const float v = best.at<float>(y, x);
                 if (v >= threshold && v >= grown.at<float>(y, x))
-                    peaks.push_back({centre.x + std::round(x + correlated.x - centre.x),
-                                     centre.y + std::round(y + correlated.y - centre.y), bestAngle.at<float>(y, x), v});
+                    peaks.push_back({centre.x + std::floor(x + correlated.x - centre.x + 0.5),
+                                     centre.y + std::floor(y + correlated.y - centre.y + 0.5),
+                                     bestAngle.at<float>(y, x), v});
             }
         std::sort(peaks.begin(), peaks.end(), [](const Pose& a, const Pose& b) { return a.score > b.score; });
         const int keep = settings_.candidates > 0 ? settings_.candidates : std::max(8, 3 * settings_.requested + 4);
