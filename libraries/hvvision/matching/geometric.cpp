@@ -102,6 +102,20 @@ Placed Place(const ModelPoint& p, const Pose& pose, double levelScale) {
     return {pose.x + u * c + v * s, pose.y - u * s + v * c, p.dx * c + p.dy * s, -p.dx * s + p.dy * c};
 }
 
+// The corners of the template laid on the image at a pose: the outer edges of its pixels (whose
+// centres are whole numbers), half a pixel beyond its first and last, turned and scaled about its origin.
+std::vector<cv::Point2d> TemplateCorners(const GeometricTemplate& t, const Pose& pose) {
+    const double c = std::cos(Radians(pose.angle)), s = std::sin(Radians(pose.angle));
+    const double xs[4] = {-0.5, t.width - 0.5, t.width - 0.5, -0.5};
+    const double ys[4] = {-0.5, -0.5, t.height - 0.5, t.height - 0.5};
+    std::vector<cv::Point2d> corners;
+    for (int k = 0; k < 4; ++k) {
+        const double u = (xs[k] - t.originX) * pose.scale, v = (ys[k] - t.originY) * pose.scale;
+        corners.emplace_back(pose.x + u * c + v * s, pose.y - u * s + v * c);
+    }
+    return corners;
+}
+
 // The model's points thinned to about one a `spacing` pixels.
 std::vector<ModelPoint> Thinned(const std::vector<ModelPoint>& points, double spacing) {
     if (spacing <= 1) return points;
@@ -495,14 +509,8 @@ class GeometricSearch {
             const Placed q = Place(m, p, 1.0);
             placed.emplace_back(static_cast<float>(q.x), static_cast<float>(q.y));
         }
-        const double c = std::cos(Radians(p.angle)), s = std::sin(Radians(p.angle));
         std::vector<cv::Point2f> corners;
-        const double xs[4] = {0.0, double(learned_.width), double(learned_.width), 0.0};
-        const double ys[4] = {0.0, 0.0, double(learned_.height), double(learned_.height)};
-        for (int k = 0; k < 4; ++k) {
-            const double u = (xs[k] - learned_.originX) * p.scale, v = (ys[k] - learned_.originY) * p.scale;
-            corners.emplace_back(static_cast<float>(p.x + u * c + v * s), static_cast<float>(p.y - u * s + v * c));
-        }
+        for (const cv::Point2d& corner : TemplateCorners(learned_, p)) corners.emplace_back(corner);
         const cv::Rect box = cv::boundingRect(corners) & cv::Rect(0, 0, e.magnitude.cols, e.magnitude.rows);
         if (box.empty()) return 0;
         cv::Mat onModel(box.size(), CV_8U, cv::Scalar(255));
@@ -749,13 +757,7 @@ void WriteGeometricMatches(TavoHandle& report, const TavoImage& image, const std
         r.matchTemplateCurveScore = static_cast<float>(m.matchCurveScore);
         r.correlationScore = static_cast<float>(m.correlation);
         const double c = std::cos(Radians(m.angle)), s = std::sin(Radians(m.angle)), k = m.scale / 100.0;
-        std::vector<cv::Point2d> corners;
-        const double xs[4] = {0.0, double(t.width), double(t.width), 0.0};
-        const double ys[4] = {0.0, 0.0, double(t.height), double(t.height)};
-        for (int q = 0; q < 4; ++q) {
-            const double u = (xs[q] - t.originX) * k, v = (ys[q] - t.originY) * k;
-            corners.emplace_back(m.x + u * c + v * s, m.y - u * s + v * c);
-        }
+        const std::vector<cv::Point2d> corners = TemplateCorners(t, {m.x, m.y, m.angle, k});
         PutPoints(r.boundingPoints, corners);
         // calibrated: through the image's calibration, when it has one and the options allow it
         const bool calibrated =

@@ -55,18 +55,29 @@ double NormalAngle(double degrees) {
 
 constexpr int kMaximumPlanes = 4;
 
+// The centre of a block of pixels: the middle of its first and last pixels' centres, so that a
+// template of 16 pixels placed at 30 lies at 37.5 and one of 15 at 37.
+cv::Point2d PixelCentre(const cv::Size& size) { return {(size.width - 1) / 2.0, (size.height - 1) / 2.0}; }
+
 // One level of the template as the pixels that count (all of it, or the inscribed disc), relative to
-// its centre, with their deviations from the mean of their plane. A template may have several planes
-// (CV_32FC1 to CV_32FC4); they are correlated together.
+// the template's centre, with their deviations from the mean of their plane. A template may have
+// several planes (CV_32FC1 to CV_32FC4); they are correlated together.
+//
+// Positions on a reduced level are those of the full image halved once a level: pyrDown places a
+// pixel u of a level where the pixel 2u of the level below it lies. A reduced template keeps the full
+// template's centre so halved, which is not the centre of its own pixels when a side was odd on the
+// way down (31 pixels reduce to 16, whose centre 7.5 is the full template's 15, not its 15.5).
 struct TemplateLevel {
     cv::Mat pixels;
     int planes = 1;
+    cv::Point2d centre;  // of the full template, in pixels of this level
     std::vector<cv::Point2f> offsets;
     std::vector<float> deviations;  // planes values per offset
     double norm = 0;                // root of the sum of the squared deviations
 
-    TemplateLevel(const cv::Mat& levelPixels, bool disc) : pixels(levelPixels), planes(levelPixels.channels()) {
-        const double cx = (pixels.cols - 1) / 2.0, cy = (pixels.rows - 1) / 2.0;
+    TemplateLevel(const cv::Mat& levelPixels, bool disc, const cv::Point2d& levelCentre)
+        : pixels(levelPixels), planes(levelPixels.channels()), centre(levelCentre) {
+        const double cx = centre.x, cy = centre.y;
         const double radius = std::min(pixels.cols, pixels.rows) / 2.0;
         double mean[kMaximumPlanes] = {};
         for (int v = 0; v < pixels.rows; ++v) {
@@ -185,7 +196,9 @@ class PatternSearch {
             images_.push_back(smaller);
             templates_.push_back(smallerTemplate);
         }
-        for (const cv::Mat& t : templates_) levels_.emplace_back(t, settings.rotation);
+        const cv::Point2d centre = PixelCentre(learned.pixels.size());
+        for (size_t l = 0; l < templates_.size(); ++l)
+            levels_.emplace_back(templates_[l], settings.rotation, centre / static_cast<double>(1 << l));
         const double radius = std::max(1.0, std::min(templates_.back().cols, templates_.back().rows) / 2.0 - 0.5);
         coarseStep_ = std::min(8.0, 180.0 / kPi / radius);
         if (learned.coarseAngleStep > 0) coarseStep_ = std::min(coarseStep_, double(learned.coarseAngleStep));
@@ -273,13 +286,19 @@ class PatternSearch {
         // a search whose score is not its correlation alone follows every place that looks like the template
         const bool rescored = static_cast<bool>(settings_.rescore);
         const double threshold = rescored ? 0.1 : std::max(0.1, settings_.minimumScore * 0.5);
+        // A peak at (x, y) lays the correlated pixels (the template, or the square cut from it to turn)
+        // from (x, y). The template's centre then lies a whole number of pixels from its place with the
+        // template at the origin: at the one of those places nearest the correlated pixels' own centre.
+        const cv::Point2d centre = levels_[top].centre;
+        const cv::Point2d correlated = PixelCentre(crop.size()) + cv::Point2d(crop.x, crop.y);
         std::vector<Pose> peaks;
         for (int y = 0; y < best.rows; ++y)
             for (int x = 0; x < best.cols; ++x) {
                 const float v = best.at<float>(y, x);
                 if (v >= threshold && v >= grown.at<float>(y, x))
-                    peaks.push_back(
-                        {x + (w - 1) / 2.0 + crop.x, y + (h - 1) / 2.0 + crop.y, bestAngle.at<float>(y, x), v});
+                    peaks.push_back({centre.x + std::floor(x + correlated.x - centre.x + 0.5),
+                                     centre.y + std::floor(y + correlated.y - centre.y + 0.5),
+                                     bestAngle.at<float>(y, x), v});
             }
         std::sort(peaks.begin(), peaks.end(), [](const Pose& a, const Pose& b) { return a.score > b.score; });
         const int keep = settings_.candidates > 0 ? settings_.candidates : std::max(8, 3 * settings_.requested + 4);
@@ -299,8 +318,8 @@ class PatternSearch {
     Pose Descend(Pose pose) const {
         double angleStep = coarseStep_ / 2;
         for (int l = Top() - 1; l >= 0; --l) {
-            pose.x = (pose.x + 0.5) * 2 - 0.5;
-            pose.y = (pose.y + 0.5) * 2 - 0.5;
+            pose.x *= 2;  // as pyrDown places the pixels of the level above
+            pose.y *= 2;
             pose = Climb(l, pose, 1.0, settings_.rotation ? std::max(angleStep, finalStep_) : 0.0);
             angleStep /= 2;
         }
@@ -671,8 +690,7 @@ int32_t MatchColor(const TavoImage* image, const TavoImage* pattern, const Priv_
     const cv::Mat hsl = HslOf(source)(area).clone();
     const int sectors = 16 << options->colorSensitivity;
     cv::Mat templateMask;
-    if (settings.rotation)
-        templateMask = Footprint(part, part, {(part.width - 1) / 2.0, (part.height - 1) / 2.0}, true);
+    if (settings.rotation) templateMask = Footprint(part, part, {PixelCentre(part).x, PixelCentre(part).y}, true);
     const std::vector<double> wanted = TemplateSpectrum(learned.hsl, templateMask, sectors, learned);
     const int32_t mode = options->featureMode != kTavoFeatureAll ? options->featureMode : learned.featureMode;
     const double weight = std::clamp(options->colorScoreWeight / 1000.0, 0.0, 1.0);
@@ -681,7 +699,7 @@ int32_t MatchColor(const TavoImage* image, const TavoImage* pattern, const Priv_
     // colour planes, which tell the parts of a figure apart by their hue too.
     const bool shapeOnly = mode == kTavoFeatureShapeInformation;
     const cv::Mat shapeImage = MatchingPlanes(hsl, false);
-    const TemplateLevel shapeTemplate(MatchingPlanes(learned.hsl, false), settings.rotation);
+    const TemplateLevel shapeTemplate(MatchingPlanes(learned.hsl, false), settings.rotation, PixelCentre(part));
     GrayTemplate searched = learned.shape;
     searched.pixels = MatchingPlanes(learned.hsl, !shapeOnly);
     settings.rescore = [&](const Pose& p, double correlation) {

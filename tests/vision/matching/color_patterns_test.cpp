@@ -1,6 +1,8 @@
 // Colour pattern matching through the vision control: figures of one shape and lightness told apart
 // by their colour, ignored spectra, and the colour options.
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/vision/core/vision_fixture.h"
@@ -169,6 +171,55 @@ TEST_F(ColorPatterns, BlocksOfOneLightnessAreFoundWhereTheyLieAndAnExactCopyScor
     EXPECT_NEAR(found[1][0], 79.5, 0.5);
     EXPECT_NEAR(found[1][1], 14.5, 0.5);
     EXPECT_LT(found[1][2], 900.0);
+}
+
+TEST_F(ColorPatterns, AnExactCopyLiesAtTheCentreOfThePixelsItCoversWhateverItsSize) {
+    // Sides odd and even, large enough for the search to start on a reduced picture; corners of every
+    // parity.
+    const double red = Rgb(255, 0, 0), blue = Rgb(0, 0, 255);
+    const std::pair<int, int> corners[] = {{20, 30}, {111, 41}, {171, 20}};
+    ComPtr<IDispatch> learn = Create("RkTavoLearnColorPatternOptions");
+    Put(learn.Get(), "LearnMode", 0L);
+    ComPtr<IDispatch> options = Create("RkTavoMatchColorPatternOptions");
+    Put(options.Get(), "NumMatchesRequested", 3L);
+    ComPtr<IDispatch> report = Create("RkTavoPatternMatchReport");
+    for (const auto& [width, height] : {std::pair{37, 37}, std::pair{40, 40}, std::pair{45, 38}}) {
+        auto figure = [&](int left, int top) {
+            return std::vector<Block>{{left + 3, top + 3, width / 3, height - 6, red},
+                                      {left + width / 2, top + 5, width / 3, height / 3, blue}};
+        };
+        ComPtr<IDispatch> pattern = MakeImage(4, width, height, Blocks(width, height, figure(0, 0)));
+        ASSERT_EQ(Call(vision.Get(), "LearnColorPattern", {Variant(pattern.Get()), Variant(learn.Get())}).Long(), 0);
+        std::vector<Block> scene;
+        for (const auto& [left, top] : corners)
+            for (const Block& b : figure(left, top)) scene.push_back(b);
+        ComPtr<IDispatch> search = MakeImage(4, 240, 100, Blocks(240, 100, scene));
+        for (const long mode : {1L, 2L}) {
+            const std::string what =
+                std::to_string(width) + " x " + std::to_string(height) + " mode " + std::to_string(mode);
+            Put(options.Get(), "MatchMode", mode);
+            ASSERT_EQ(
+                Call(vision.Get(), "MatchColorPattern",
+                     {Variant(search.Get()), Variant(pattern.Get()), Variant(options.Get()), Variant(report.Get())})
+                    .Long(),
+                0);
+            ASSERT_EQ(Get(report.Get(), "Count").Long(), 3) << what;
+            for (const auto& [left, top] : corners) {
+                const double x = left + (width - 1) / 2.0, y = top + (height - 1) / 2.0;
+                bool found = false;
+                for (long i = 1; i <= 3; ++i) {
+                    ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {i}));
+                    ComPtr<IDispatch> at = AsObject(Get(item.Get(), "Position"));
+                    if (std::hypot(Get(at.Get(), "X").Double() - x, Get(at.Get(), "Y").Double() - y) > 3) continue;
+                    found = true;
+                    EXPECT_NEAR(Get(at.Get(), "X").Double(), x, 1e-4) << what << " at " << left << ", " << top;
+                    EXPECT_NEAR(Get(at.Get(), "Y").Double(), y, 1e-4) << what << " at " << left << ", " << top;
+                    EXPECT_GE(Get(item.Get(), "Score").Double(), 990.0) << what << " at " << left << ", " << top;
+                }
+                EXPECT_TRUE(found) << what << " at " << left << ", " << top;
+            }
+        }
+    }
 }
 
 TEST_F(ColorPatterns, FiguresTurnedOrOfHueAloneArePlaced) {

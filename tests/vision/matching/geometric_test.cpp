@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "tests/vision/core/files/files_folder.h"
 #include "tests/vision/core/vision_fixture.h"
@@ -661,6 +663,48 @@ TEST_F(Geometric, HardEdgedCopiesAreFoundAtTheirTrueScale) {
         EXPECT_NEAR(at.first, 20 + 30 * k - 0.5, 0.4) << k;
         EXPECT_NEAR(at.second, 20 + 30 * k - 0.5, 0.4) << k;
         EXPECT_NEAR(Get(found.Get(), "Scale").Double(), 100 * k, 1.0) << k;
+    }
+}
+
+TEST_F(Geometric, ACopyLiesAtTheTemplatesCentreMovedByTheOffsetWithinTheEdgesOfItsPixels) {
+    // Templates of an odd and an even side, copied at corners of every parity: the origin is the middle
+    // of the template's first and last pixels moved by the offset learned, and the corners are the
+    // outer edges of the pixels that the copy covers, wherever the origin lies.
+    const std::pair<int, int> corners[] = {{20, 20}, {111, 31}, {61, 91}};
+    for (const int side : {61, 60}) {
+        ComPtr<IDispatch> pattern = MakeImage(0, side, side, HardFigure(side, side, 0, 0, 1));
+        ComPtr<IDispatch> learn = Create("RkTavoLearnGeometricOptions");
+        Put(Child(learn.Get(), "OriginOffset").Get(), "X", 5.0);
+        Put(Child(learn.Get(), "OriginOffset").Get(), "Y", -3.5);
+        ASSERT_EQ(Call(vision.Get(), "LearnGeometricPattern", {Variant(pattern.Get()), Variant(learn.Get())}).Long(),
+                  0);
+        std::vector<double> pixels(240 * 160, 0);
+        for (const auto& [left, top] : corners) {
+            const std::vector<double> copy = HardFigure(240, 160, left, top, 1);
+            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::max(pixels[i], copy[i]);
+        }
+        ComPtr<IDispatch> image = MakeImage(0, 240, 160, pixels);
+        for (const long mode : {0L, 1L}) {
+            ComPtr<IDispatch> report = Match(image.Get(), pattern.Get(), MatchOptions(mode, 3).Get());
+            const std::string what = std::to_string(side) + " mode " + std::to_string(mode);
+            ASSERT_EQ(Get(report.Get(), "Count").Long(), 3) << what;
+            for (const auto& [left, top] : corners) {
+                const double x = left + (side - 1) / 2.0 + 5.0, y = top + (side - 1) / 2.0 - 3.5;
+                ComPtr<IDispatch> found = Near(report.Get(), x, y);
+                ASSERT_TRUE(found) << what << " at " << left << ", " << top;
+                const auto at = Position(found.Get());
+                EXPECT_NEAR(at.first, x, 0.2) << what << " at " << left << ", " << top;
+                EXPECT_NEAR(at.second, y, 0.2) << what << " at " << left << ", " << top;
+                // a turn found a little off moves the far corners more
+                const double reach = mode == 0 ? 0.2 : 0.35;
+                const auto points = PointCoordinates(Child(found.Get(), "BoundingPoints").Get());
+                ASSERT_EQ(points.size(), 4u);
+                EXPECT_NEAR(points[0].first, left - 0.5, reach) << what << " at " << left << ", " << top;
+                EXPECT_NEAR(points[0].second, top - 0.5, reach) << what << " at " << left << ", " << top;
+                EXPECT_NEAR(points[2].first, left + side - 0.5, reach) << what << " at " << left << ", " << top;
+                EXPECT_NEAR(points[2].second, top + side - 0.5, reach) << what << " at " << left << ", " << top;
+            }
+        }
     }
 }
 

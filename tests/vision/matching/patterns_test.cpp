@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "tests/vision/core/vision_fixture.h"
 
@@ -276,6 +278,109 @@ TEST_F(Patterns, RefiningImprovesCoarseMatchesAndLeavesTheGivenReportAlone) {
                   .Long(),
               0);
     EXPECT_NEAR(Position(Item(coarse.Get(), 1).Get()).first, x, 0.25);
+}
+
+namespace {
+
+// A figure of whole-pixel blocks that fits any size: an F with a dot inside a dark frame.
+double BlockFigure(int x, int y, int width, int height) {
+    if (x < 3 || y < 3 || x > width - 4 || y > height - 4) return 40;
+    const int right = width - 7, bottom = height - 6;
+    if (x >= 5 && x <= 9 && y >= 5 && y <= bottom) return 230;
+    if (y >= 5 && y <= 7 && x <= right) return 230;
+    if (y >= height / 2 - 1 && y <= height / 2 + 1 && x <= width / 2 + 3) return 200;
+    if (x >= right - 5 && x <= right && y >= bottom - 4 && y <= bottom) return 160;
+    return 60;
+}
+
+// The figure copied with its top left corner at each place on a field of its frame's grey.
+std::vector<double> BlockScene(int width, int height, int figureWidth, int figureHeight,
+                               const std::vector<std::pair<int, int>>& corners) {
+    std::vector<double> pixels(static_cast<size_t>(width) * height, 40);
+    for (const auto& [left, top] : corners)
+        for (int y = 0; y < figureHeight; ++y)
+            for (int x = 0; x < figureWidth; ++x)
+                pixels[static_cast<size_t>(top + y) * width + left + x] = BlockFigure(x, y, figureWidth, figureHeight);
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(Patterns, AnExactCopyLiesAtTheCentreOfThePixelsItCoversAndScoresFull) {
+    // Odd and even sides, small enough for no reduced search and large enough for several; the places
+    // have every mix of odd and even corners.
+    const std::pair<int, int> sizes[] = {{31, 31}, {32, 32}, {33, 20}, {21, 15}, {64, 47}, {100, 75}};
+    const std::vector<std::pair<int, int>> corners = {{20, 30}, {131, 41}, {61, 121}};
+    struct Way {
+        const char* method;
+        long matchMode;
+        bool subPixel;
+    };
+    const Way ways[] = {{"MatchPattern", 1, false}, {"MatchPattern2", 1, false}, {"MatchPattern2", 1, true},
+                        {"MatchPattern", 2, false}, {"MatchPattern2", 2, false}, {"MatchPattern2", 2, true}};
+    for (const auto& [width, height] : sizes) {
+        std::vector<double> figure;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) figure.push_back(BlockFigure(x, y, width, height));
+        ComPtr<IDispatch> pattern = MakeImage(0, width, height, figure);
+        ASSERT_EQ(Call(vision.Get(), "LearnPattern", {Variant(pattern.Get()), 0L}).Long(), 0);
+        ComPtr<IDispatch> image = MakeImage(0, 260, 200, BlockScene(260, 200, width, height, corners));
+        for (const Way& way : ways) {
+            const std::string what = std::to_string(width) + " x " + std::to_string(height) + " " + way.method +
+                                     (way.matchMode == 2 ? " turning" : "") + (way.subPixel ? " sub-pixel" : "");
+            ComPtr<IDispatch> options = MatchOptions(way.matchMode, 3);
+            Put(options.Get(), "SubPixelAccuracy", way.subPixel);
+            Put(options.Get(), "MinimumMatchScore", 500.0);
+            ComPtr<IDispatch> report = Create("RkTavoPatternMatchReport");
+            ASSERT_EQ(
+                Call(vision.Get(), way.method,
+                     {Variant(image.Get()), Variant(pattern.Get()), Variant(options.Get()), Variant(report.Get())})
+                    .Long(),
+                0);
+            ASSERT_EQ(Get(report.Get(), "Count").Long(), 3) << what;
+            const double tolerance = way.subPixel ? 0.02 : 1e-4;
+            for (const auto& [left, top] : corners) {
+                const double x = left + (width - 1) / 2.0, y = top + (height - 1) / 2.0;
+                ComPtr<IDispatch> match;
+                for (long i = 1; i <= 3 && !match; ++i) {
+                    ComPtr<IDispatch> item = Item(report.Get(), i);
+                    const auto at = Position(item.Get());
+                    if (std::hypot(at.first - x, at.second - y) < 3) match = item;
+                }
+                ASSERT_TRUE(match) << what << " at " << left << ", " << top;
+                const auto found = Position(match.Get());
+                EXPECT_NEAR(found.first, x, tolerance) << what << " at " << left << ", " << top;
+                EXPECT_NEAR(found.second, y, tolerance) << what << " at " << left << ", " << top;
+                EXPECT_LT(AngleDifference(Get(match.Get(), "Angle").Double(), 0), 0.25) << what;
+                EXPECT_GT(Get(match.Get(), "Score").Double(), 999.0) << what << " at " << left << ", " << top;
+                // The corners are the outer edges of the pixels covered.
+                const auto points = PointCoordinates(Child(match.Get(), "BoundingPoints").Get());
+                ASSERT_EQ(points.size(), 4u);
+                EXPECT_NEAR(points[0].first, left - 0.5, 0.05) << what;
+                EXPECT_NEAR(points[0].second, top - 0.5, 0.05) << what;
+                EXPECT_NEAR(points[2].first, left + width - 0.5, 0.05) << what;
+                EXPECT_NEAR(points[2].second, top + height - 0.5, 0.05) << what;
+            }
+        }
+        // A match moved off the copy is brought back to it, on the pixel lattice as in between.
+        ComPtr<IDispatch> options = MatchOptions(1, 1);
+        ComPtr<IDispatch> given = Create("RkTavoPatternMatchReport");
+        ComPtr<IDispatch> start = AsObject(Call(given.Get(), "Add"));
+        const double x = corners[1].first + (width - 1) / 2.0, y = corners[1].second + (height - 1) / 2.0;
+        Put(Child(start.Get(), "Position").Get(), "X", x + 0.7);
+        Put(Child(start.Get(), "Position").Get(), "Y", y - 0.6);
+        ComPtr<IDispatch> refined = Create("RkTavoPatternMatchReport");
+        ASSERT_EQ(Call(vision.Get(), "RefineMatches",
+                       {Variant(image.Get()), Variant(pattern.Get()), Variant(options.Get()), Variant(given.Get()),
+                        Variant(refined.Get())})
+                      .Long(),
+                  0);
+        ASSERT_EQ(Get(refined.Get(), "Count").Long(), 1);
+        const auto found = Position(Item(refined.Get(), 1).Get());
+        EXPECT_NEAR(found.first, x, 0.02) << width << " x " << height;
+        EXPECT_NEAR(found.second, y, 0.02) << width << " x " << height;
+        EXPECT_GT(Get(Item(refined.Get(), 1).Get(), "Score").Double(), 999.0) << width << " x " << height;
+    }
 }
 
 TEST_F(Patterns, TheLearnedTemplateTravelsWithCopiesAndIsRemovedByKind) {
