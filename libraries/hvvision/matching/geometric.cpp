@@ -37,11 +37,6 @@ constexpr double kAgreement = 0.85;        // least |cos| between the directions
 constexpr size_t kLeastModelPoints = 12;
 
 double Radians(double degrees) { return degrees * kPi / 180.0; }
-double NormalAngle(double degrees) {
-    double a = std::fmod(degrees, 360.0);
-    if (a < 0) a += 360.0;
-    return a >= 360.0 ? 0.0 : a;
-}
 
 // ---- The image's edge field ----
 

@@ -53,4 +53,10 @@ double TakeF64(ByteReader& in) {
     return value;
 }
 
+double NormalAngle(double degrees) {
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0) a += 360.0;
+    return static_cast<float>(a) >= 360.0f ? 0.0 : a;
+}
+
 }  // namespace hv

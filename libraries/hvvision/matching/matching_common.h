@@ -19,6 +19,10 @@ bool FitCircle(const std::vector<cv::Point2d>& points, double& cx, double& cy, d
 // for an array that is no array of ranges or a range that is not finite or upside down.
 std::vector<TavoRange> AngleRangesOf(const TavoHandle* ranges);
 
+// An angle in degrees brought into [0, 360) as the reports store it, in single precision: a turn of
+// -1e-6 is 0, not the 360 that it rounds to.
+double NormalAngle(double degrees);
+
 // IEEE numbers of the byte formats; a value read that is not finite raises kTavoErrorFileCorrupt.
 float TakeF32(ByteReader& in);
 double TakeF64(ByteReader& in);

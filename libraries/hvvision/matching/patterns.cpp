@@ -47,12 +47,6 @@ struct Pose {
     double score = -1;    // correlation, -1..1
 };
 
-double NormalAngle(double degrees) {
-    double a = std::fmod(degrees, 360.0);
-    if (a < 0) a += 360.0;
-    return a >= 360.0 ? 0.0 : a;
-}
-
 constexpr int kMaximumPlanes = 4;
 
 // The centre of a block of pixels: the middle of its first and last pixels' centres, so that a

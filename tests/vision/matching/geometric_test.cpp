@@ -134,6 +134,28 @@ double AngleDifference(double a, double b) {
 
 }  // namespace
 
+// A part that is not turned lies at 0 degrees, never at the 360 that a turn of a hair below it rounds to
+// in the report's single precision, in every mode, turning or not.
+TEST_F(Geometric, AnUnturnedPartLiesAtZeroDegreesInEveryMode) {
+    std::vector<Placement> parts;
+    for (int i = 0; i < 4; ++i) parts.push_back({&Part, 70.0 + 140 * (i % 2) + 0.25 * i, 70.0 + 130 * (i / 2), 0, 1.0});
+    ComPtr<IDispatch> image = MakeImage(0, 300, 280, Scene(300, 280, parts, 4));
+    ComPtr<IDispatch> pattern = Learned();
+    for (long mode : {0L, 1L, 2L, 3L}) {
+        ComPtr<IDispatch> report = Match(image.Get(), pattern.Get(), MatchOptions(mode).Get());
+        EXPECT_EQ(Get(report.Get(), "Count").Long(), 4) << mode;
+        for (long i = 1; i <= Get(report.Get(), "Count").Long(); ++i) {
+            ComPtr<IDispatch> found = Item(report.Get(), i);
+            for (const char* name : {"Angle", "CalibratedAngle"}) {
+                const double angle = Get(found.Get(), name).Double();
+                EXPECT_GE(angle, 0) << mode << " " << name;
+                EXPECT_LT(angle, 360) << mode << " " << name;
+                EXPECT_LT(AngleDifference(angle, 0), 0.5) << mode << " " << name;
+            }
+        }
+    }
+}
+
 TEST_F(Geometric, FindsThePartMovedTurnedScaledAndPartlyHiddenButNotTheDecoy) {
     // Truth: where each part's centre lies, its angle and scale; the last one has a quarter hidden.
     const std::vector<Placement> parts = {
