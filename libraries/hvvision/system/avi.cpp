@@ -32,6 +32,10 @@ constexpr uint64_t kMaxWrittenBytes = (uint64_t{1} << 31) - 1;
 // Where the movi list of a written file starts: the header before it is rewritten in place as the
 // session learns its frames' format and count, padded with a JUNK chunk.
 constexpr uint32_t kMoviAt = 2048;
+// The most frames a session holds (their places take at most 384 MiB).
+constexpr std::size_t kMaxFrames = std::size_t{1} << 24;
+// Enough of a JPEG stream to hold its header and tables.
+constexpr std::size_t kJpegHeaderBytes = 1 << 18;
 constexpr uint32_t kKeyFrame = 0x10;
 constexpr uint32_t kHasIndex = 0x10;
 constexpr uint32_t kBitFields = 3;
@@ -105,14 +109,18 @@ class File {
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
+// What a session keeps of a frame: 24 bytes, of at most kMaxFrames frames.
 struct Frame {
     uint64_t offset = 0;  // of the frame's bytes in the file
     uint32_t size = 0;
-    uint64_t dataOffset = 0;
+    uint32_t dataGap = 0;  // from the frame's bytes to those of its data
     uint32_t dataSize = 0;
-    uint32_t flattened = 0;
+    bool flattened = false;
     bool hasData = false;
+    uint64_t DataOffset() const { return offset + dataGap; }
 };
+
+static_assert(sizeof(Frame) == 24);
 
 struct Session {
     bool writing = false;
@@ -263,14 +271,15 @@ class Scan {
                 s_.hasData = true;
             } else if (magic == FourCC("RKDT") && inMovi && lastWasFrame_) {
                 Frame& frame = s_.frames.back();
-                frame.flattened = in_.U32(body + 4);
-                frame.dataOffset = body + 8;
+                Require(size - 8 <= kMaxDataSize && body + 8 - frame.offset <= UINT32_MAX, kTavoErrorFileCorrupt);
+                frame.flattened = in_.U32(body + 4) != 0;
+                frame.dataGap = static_cast<uint32_t>(body + 8 - frame.offset);
                 frame.dataSize = size - 8;
-                Require(frame.dataSize <= kMaxDataSize, kTavoErrorFileCorrupt);
                 frame.hasData = true;
             }
         } else if (inMovi && video_ >= 0 && (id & 0xFFFF) == frameId_ &&
                    ((id >> 16) == ('d' | 'b' << 8) || (id >> 16) == ('d' | 'c' << 8))) {
+            Require(s_.frames.size() < kMaxFrames, kTavoErrorFileTooLarge);
             // An empty chunk repeats the frame before it.
             Frame frame{body, size};
             if (size == 0 && !s_.frames.empty()) frame = Frame{s_.frames.back().offset, s_.frames.back().size};
@@ -327,6 +336,19 @@ std::unique_ptr<Session> OpenForReading(const char* path) {
     s->filterName = compression == 0 || compression == kBitFields ? kUncompressed
                     : s->motionJpeg                               ? kMotionJpeg
                                     : std::string(reinterpret_cast<const char*>(&compression), 4);
+    // Motion JPEG frames are grey or colour as their streams are, whatever the header says of their depth:
+    // the first frame's header tells.
+    if (s->motionJpeg && !s->frames.empty() && s->frames[0].size > 0) {
+        std::vector<uint8_t> start(std::min<std::size_t>(s->frames[0].size, kJpegHeaderBytes));
+        Decoded first;
+        try {
+            s->file.Read(s->frames[0].offset, start.data(), start.size(), kTavoErrorAVIFrame);
+            DecodeJPEG(start, first);
+            s->type = first.type;
+        } catch (const Failure&) {
+            // A frame that cannot be read says so when it is asked for.
+        }
+    }
     // Indexed frames are read as grey when their table is the grey scale (entry i is i, i, i).
     if (!s->motionJpeg && bits <= 8 && headerSize >= 40 && headerSize <= s->format.size()) {
         const uint32_t entries = colorsUsed == 0 || colorsUsed > (1u << bits) ? (1u << bits) : colorsUsed;
@@ -521,14 +543,16 @@ void WriteFrame(Session& s, const TavoImage& image, std::span<const uint8_t> dat
         if (data.size() & 1) chunks.U8(0);
     }
     // Room for the frame, its index entry and those before it.
-    Require(s.end + chunks.Size() + 8 + 16 * (uint64_t{s.frames.size()} + 1) <= kMaxWrittenBytes, kTavoErrorFileWrite);
+    Require(s.frames.size() < kMaxFrames &&
+                s.end + chunks.Size() + 8 + 16 * (uint64_t{s.frames.size()} + 1) <= kMaxWrittenBytes,
+            kTavoErrorFileWrite);
     Frame frame;
     frame.offset = s.end + 8;
     frame.size = static_cast<uint32_t>(bytes.size());
     frame.hasData = !data.empty();
-    frame.dataOffset = s.end + dataAt;
+    frame.dataGap = static_cast<uint32_t>(dataAt - 8);
     frame.dataSize = static_cast<uint32_t>(data.size());
-    frame.flattened = flattened ? 1 : 0;
+    frame.flattened = flattened != 0;
     const uint64_t before = s.end;
     try {
         s.file.Write(s.end, chunks.Bytes());
@@ -654,13 +678,13 @@ int32_t HV_CALL tavoPrivReadAVIFrame(TavoImage* image, int32_t session, int32_t 
         if (data == nullptr) return 1;
         hv::Require(size != nullptr, kTavoErrorInvalidParameter);
         const hv::Frame& frame = s.frames[static_cast<std::size_t>(index)];
-        if (flattened) *flattened = frame.hasData ? static_cast<int32_t>(frame.flattened) : 0;
+        if (flattened) *flattened = frame.hasData && frame.flattened ? 1 : 0;
         if (!frame.hasData) {
             *size = 0;
             return 1;
         }
         hv::Require(frame.dataSize <= *size, kTavoErrorAVIData);
-        s.file.Read(frame.dataOffset, static_cast<uint8_t*>(data), frame.dataSize, kTavoErrorAVIFrame);
+        s.file.Read(frame.DataOffset(), static_cast<uint8_t*>(data), frame.dataSize, kTavoErrorAVIFrame);
         *size = frame.dataSize;
         return 1;
     });

@@ -273,6 +273,27 @@ TEST_F(Avi, FramesOfIndexedColoursAreRefusedNotReadAsGrey) {
     Call(session.Get(), "Close");
 }
 
+// Motion JPEG frames are as grey or as colourful as their streams, whatever the header says of their
+// depth (other programs write 24 bits for grey streams too).
+TEST_F(Avi, TheTypeOfMotionJpegFramesIsTheirStreamsNotTheHeaders) {
+    const std::string path = folder / "grey.avi";
+    WriteMovie(path, false, 2, "Motion JPEG");
+    Bytes bytes = TestFolder::Bytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t strf = text.find("strf");
+    ASSERT_NE(strf, std::string::npos);
+    ASSERT_EQ(bytes[strf + 8 + 14], 8);
+    bytes[strf + 8 + 14] = 24;
+    TestFolder::Write(path, bytes);
+    ComPtr<IDispatch> session = Session();
+    Call(session.Get(), "Open", {path.c_str()});
+    EXPECT_EQ(Get(session.Get(), "ImageType").Long(), 0);
+    ComPtr<IDispatch> image = NewImage(4);
+    Call(session.Get(), "ReadFrame", {Variant(image.Get()), Variant(2L)});
+    EXPECT_EQ(Get(image.Get(), "Type").Long(), 0);
+    Call(session.Get(), "Close");
+}
+
 // Whatever is cut from the end of a file, the whole frames before the cut are read.
 TEST_F(Avi, AFileCutShortGivesTheFramesBeforeTheCut) {
     for (const char* filter : {"Uncompressed", "Motion JPEG"}) {
