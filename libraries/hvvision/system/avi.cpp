@@ -271,11 +271,13 @@ class Scan {
                 s_.hasData = true;
             } else if (magic == FourCC("RKDT") && inMovi && lastWasFrame_) {
                 Frame& frame = s_.frames.back();
-                Require(size - 8 <= kMaxDataSize && body + 8 - frame.offset <= UINT32_MAX, kTavoErrorFileCorrupt);
-                frame.flattened = in_.U32(body + 4) != 0;
-                frame.dataGap = static_cast<uint32_t>(body + 8 - frame.offset);
-                frame.dataSize = size - 8;
-                frame.hasData = true;
+                Require(size - 8 <= kMaxDataSize, kTavoErrorFileCorrupt);
+                if (body + 8 - frame.offset <= UINT32_MAX) {  // else too far from the frame it repeats to be its data
+                    frame.flattened = in_.U32(body + 4) != 0;
+                    frame.dataGap = static_cast<uint32_t>(body + 8 - frame.offset);
+                    frame.dataSize = size - 8;
+                    frame.hasData = true;
+                }
             }
         } else if (inMovi && video_ >= 0 && (id & 0xFFFF) == frameId_ &&
                    ((id >> 16) == ('d' | 'b' << 8) || (id >> 16) == ('d' | 'c' << 8))) {
@@ -305,7 +307,6 @@ class Scan {
     if (!forWriting && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) Raise(kTavoErrorFileNotFound);
     if (error == ERROR_SHARING_VIOLATION)
         Raise(!forWriting || WrittenBySession(fullPath) ? kTavoErrorFileAlreadyOpen : kTavoErrorFileAccessDenied);
-    if (error == ERROR_ACCESS_DENIED) Raise(kTavoErrorFileAccessDenied);
     Raise(forWriting ? kTavoErrorFileWrite : kTavoErrorFileOpen);
 }
 
