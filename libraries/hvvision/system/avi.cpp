@@ -313,8 +313,9 @@ class Scan {
 std::unique_ptr<Session> OpenForReading(const char* path) {
     auto s = std::make_unique<Session>();
     s->fullPath = FullPath(path);
-    HANDLE handle =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Others may read the file and delete it (the session keeps reading what it opened), but not write it.
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) RaiseOpenError(s->fullPath, false);
     s->file.Own(handle);
     FileView in(s->file, s->file.Size());
