@@ -403,6 +403,11 @@ TEST_F(Avi, AFileBeingWrittenIsNobodyElses) {
         Call(second.Get(), "ReadFrame", {Variant(image.Get()), Variant(k)});
         EXPECT_EQ(Pixels(image.Get()), Expected(false, 16, 8, static_cast<int>(k - 1)));
     }
+    // The file may still be deleted, and the session reads on.
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
+    ComPtr<IDispatch> last = NewImage();
+    Call(second.Get(), "ReadFrame", {Variant(last.Get()), Variant(5L)});
+    EXPECT_EQ(Pixels(last.Get()), Expected(false, 16, 8, 4));
     // A session does what its mode allows and says so otherwise.
     EXPECT_EQ(Try(second.Get(), "WriteFrame", {Variant(Picture(false, 16, 8, 0).Get())}).scode, kBadOperation);
     Call(second.Get(), "Close");
