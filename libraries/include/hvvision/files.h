@@ -21,10 +21,13 @@ enum {
 
 /* Error codes of the file functions. */
 #define kTavoErrorFileNotFound ((int32_t)0xBFF60416)
+#define kTavoErrorFileAlreadyOpen ((int32_t)0xBFF60415)
 #define kTavoErrorFileOpen ((int32_t)0xBFF60418)
+#define kTavoErrorFileAccessDenied ((int32_t)0xBFF60419)
 #define kTavoErrorFileWrite ((int32_t)0xBFF6041D)
 #define kTavoErrorFileFormat ((int32_t)0xBFF6041A)
 #define kTavoErrorFileCorrupt ((int32_t)0xBFF6041F)
+#define kTavoErrorFileOperation ((int32_t)0xBFF60420)
 #define kTavoErrorFileTooLarge ((int32_t)0xBFF60465)
 #define kTavoErrorFileOptionNotSupported ((int32_t)0xBFF60466)
 #define kTavoErrorFileTypeNotSupported ((int32_t)0xBFF60421)
