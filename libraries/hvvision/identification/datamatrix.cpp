@@ -3,6 +3,8 @@
 // codewords, the border and the print-quality grades come from the cells as they were sampled.
 #include <dmtx.h>
 
+#include <emmintrin.h>
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -308,14 +310,25 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
 // left out).
 cv::Mat Halved(const cv::Mat& picture) {
     cv::Mat small(picture.rows / 2, picture.cols / 2, CV_8U);
-    std::vector<uint16_t> pairs(static_cast<size_t>(2 * small.cols));
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1), two = _mm_set1_epi32(2);
     for (int y = 0; y < small.rows; ++y) {
-        const uint8_t* __restrict above = picture.ptr<uint8_t>(2 * y);
-        const uint8_t* __restrict below = picture.ptr<uint8_t>(2 * y + 1);
-        uint16_t* __restrict sum = pairs.data();
-        for (int x = 0; x < 2 * small.cols; ++x) sum[x] = static_cast<uint16_t>(above[x] + below[x]);
-        uint8_t* __restrict out = small.ptr<uint8_t>(y);
-        for (int x = 0; x < small.cols; ++x) out[x] = static_cast<uint8_t>((sum[2 * x] + sum[2 * x + 1] + 2) >> 2);
+        const uint8_t* above = picture.ptr<uint8_t>(2 * y);
+        const uint8_t* below = picture.ptr<uint8_t>(2 * y + 1);
+        uint8_t* out = small.ptr<uint8_t>(y);
+        int x = 0;
+        // Eight at a time: the sums of the columns, of their pairs, rounded and packed.
+        for (; x + 8 <= small.cols; x += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + 2 * x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + 2 * x));
+            const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+            const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+            const __m128i first = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(low, ones), two), 2);
+            const __m128i second = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(high, ones), two), 2);
+            const __m128i words = _mm_packs_epi32(first, second);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(words, words));
+        }
+        for (; x < small.cols; ++x)
+            out[x] = static_cast<uint8_t>((above[2 * x] + above[2 * x + 1] + below[2 * x] + below[2 * x + 1] + 2) >> 2);
     }
     return small;
 }
