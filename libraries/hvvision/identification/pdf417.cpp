@@ -1,21 +1,21 @@
 // PDF417 (ISO/IEC 15438). Scan lines across the picture, along its rows, its columns and both diagonals
 // and each both ways, find the start and the stop pattern by their run widths; the hits of one pattern
 // lie on a straight edge, and a start edge with a stop edge ahead of it bounds a symbol (a start edge
-// alone, a compact one). The symbol is surveyed along lines from one edge to the other through the
-// homography of four corners, so that every codeword is measured in modules whatever the turn and
-// perspective: each codeword's edge-to-edge distances name a symbol character and its cluster, and the
-// row indicators tell the size and error level of the symbol and where each row lies at either side.
-// A second survey through the corners found places the rows; the codewords read on a few lines through
-// each row are put to the vote, and Reed-Solomon over GF(929) mends errors and the codewords that no
-// line read.
+// alone, a compact one). The scan lines are read from the dark mask a row at a time. The symbol is
+// surveyed along lines from one edge to the other through the homography of four corners, so that
+// every codeword is measured in modules whatever the turn and perspective: each codeword's
+// edge-to-edge distances name a symbol character and its cluster, and the row indicators tell the size
+// and error level of the symbol and where each row lies at either side. A second survey through the
+// corners found places the rows; the codewords read on a few lines through each row are put to the
+// vote, and Reed-Solomon over GF(929) mends errors and the codewords that no line read.
 #include "libraries/hvvision/identification/pdf417.h"
 
 #include <algorithm>
 #include <array>
-#include <climits>
-#include <cstring>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <span>
