@@ -303,8 +303,8 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
 
 // The reader's stages before libdmtx run on the calling thread alone, without OpenCV's pool: on
 // pictures of this size waking its workers costs more than they save, and the workers keep spinning
-// for a few milliseconds after each job, beside the search that follows, which then takes up to twice
-// as long from one read to the next.
+// for a millisecond or two after each job, beside the search that follows, which then took up to
+// twice as long from one read to the next.
 
 // The picture halved: each pixel the rounded mean of a block of 2 x 2 (an odd last row or column is
 // left out).
