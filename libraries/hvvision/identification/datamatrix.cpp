@@ -3,12 +3,17 @@
 // codewords, the border and the print-quality grades come from the cells as they were sampled.
 #include <dmtx.h>
 
+#include <emmintrin.h>
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -296,60 +301,167 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
     return decoded;
 }
 
+// The reader's stages before libdmtx run on the calling thread alone, without OpenCV's pool: on
+// pictures of this size waking its workers costs more than they save, and the workers keep spinning
+// for a millisecond or two after each job, beside the search that follows, which then took up to
+// twice as long from one read to the next.
+
+// The picture halved: each pixel the rounded mean of a block of 2 x 2 (an odd last row or column is
+// left out).
+cv::Mat Halved(const cv::Mat& picture) {
+    cv::Mat small(picture.rows / 2, picture.cols / 2, CV_8U);
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1), two = _mm_set1_epi32(2);
+    for (int y = 0; y < small.rows; ++y) {
+        const uint8_t* above = picture.ptr<uint8_t>(2 * y);
+        const uint8_t* below = picture.ptr<uint8_t>(2 * y + 1);
+        uint8_t* out = small.ptr<uint8_t>(y);
+        int x = 0;
+        // Eight at a time: the sums of the columns, of their pairs, rounded and packed.
+        for (; x + 8 <= small.cols; x += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + 2 * x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + 2 * x));
+            const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+            const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+            const __m128i first = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(low, ones), two), 2);
+            const __m128i second = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(high, ones), two), 2);
+            const __m128i words = _mm_packs_epi32(first, second);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(words, words));
+        }
+        for (; x < small.cols; ++x)
+            out[x] = static_cast<uint8_t>((above[2 * x] + above[2 * x + 1] + below[2 * x] + below[2 * x + 1] + 2) >> 2);
+    }
+    return small;
+}
+
 // The pixels of a gradient that are strong for their surroundings: above a least step and above a
 // share of the strongest nearby, in the blocks of 16 pixels around theirs. A faint code beside a
 // strong mark is still a place to look.
 cv::Mat StrongForTheirSurroundings(const cv::Mat& gradient) {
     constexpr int kBlock = 16, kLeastEdge = 24;
-    constexpr double kShare = 0.35;
+    constexpr float kShare = 0.35f;
     const int columns = (gradient.cols + kBlock - 1) / kBlock;
     cv::Mat blocks((gradient.rows + kBlock - 1) / kBlock, columns, CV_8U, cv::Scalar(0));
-    cv::Mat rowMax;
+    std::vector<uint8_t> band(static_cast<size_t>(gradient.cols));
     for (int y = 0; y < gradient.rows; y += kBlock) {
         // The strongest of each column over the band of rows, then of each block of columns.
-        cv::reduce(gradient.rowRange(y, std::min(y + kBlock, gradient.rows)), rowMax, 0, cv::REDUCE_MAX);
-        const uint8_t* band = rowMax.ptr<uint8_t>(0);
+        uint8_t* __restrict most = band.data();
+        std::copy_n(gradient.ptr<uint8_t>(y), gradient.cols, most);
+        for (int k = y + 1; k < std::min(y + kBlock, gradient.rows); ++k) {
+            const uint8_t* __restrict g = gradient.ptr<uint8_t>(k);
+            for (int x = 0; x < gradient.cols; ++x) most[x] = std::max(most[x], g[x]);
+        }
         uint8_t* block = blocks.ptr<uint8_t>(y / kBlock);
         for (int x = 0; x < gradient.cols; x += kBlock)
-            block[x / kBlock] = *std::max_element(band + x, band + std::min(x + kBlock, gradient.cols));
+            block[x / kBlock] = *std::max_element(most + x, most + std::min(x + kBlock, gradient.cols));
     }
     cv::dilate(blocks, blocks, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-    cv::Mat nearby;
-    cv::resize(blocks * kShare, nearby, {columns * kBlock, blocks.rows * kBlock}, 0, 0, cv::INTER_NEAREST);
-    return (gradient > kLeastEdge) & (gradient > nearby(cv::Rect(0, 0, gradient.cols, gradient.rows)));
+    // Each pixel against the larger of the least step and its share of the blocks nearby.
+    cv::Mat strong(gradient.size(), CV_8U);
+    std::vector<uint8_t> floor(static_cast<size_t>(gradient.cols));
+    for (int y = 0; y < gradient.rows; ++y) {
+        if (y % kBlock == 0) {
+            const uint8_t* nearby = blocks.ptr<uint8_t>(y / kBlock);
+            for (int x = 0; x < gradient.cols; ++x)
+                floor[static_cast<size_t>(x)] =
+                    std::max(static_cast<uint8_t>(kLeastEdge),
+                             cv::saturate_cast<uint8_t>(static_cast<float>(nearby[x / kBlock]) * kShare));
+        }
+        const uint8_t* __restrict g = gradient.ptr<uint8_t>(y);
+        const uint8_t* __restrict least = floor.data();
+        uint8_t* __restrict out = strong.ptr<uint8_t>(y);
+        for (int x = 0; x < gradient.cols; ++x) out[x] = g[x] > least[x] ? 255 : 0;
+    }
+    return strong;
 }
 
-// Places worth decoding: blobs of strong local contrast, closed over the gaps between cells, each with
-// a margin for the quiet zone. A picture small enough is one candidate as a whole.
+// A patch of 8-connected pixels of a mask: its bounds (right and bottom included) and its pixel count.
+struct Patch {
+    int left, top, right, bottom, area;
+};
+
+// The patches of a mask in the order of their first pixels, labelled by joining the runs of each row
+// to the runs of the row above that they touch.
+std::vector<Patch> Patches(const cv::Mat& mask) {
+    struct Run {
+        int y, from, to;  // pixels from `from` up to `to`, not included
+    };
+    std::vector<Run> runs;
+    std::vector<int> parent;
+    auto root = [&](int i) {
+        while (parent[static_cast<size_t>(i)] != i)
+            i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+        return i;
+    };
+    size_t above = 0, aboveEnd = 0;  // the runs of the row above
+    for (int y = 0; y < mask.rows; ++y) {
+        const uint8_t* row = mask.ptr<uint8_t>(y);
+        const size_t first = runs.size();
+        for (int x = 0; x < mask.cols;) {
+            // The mask is mostly empty: eight pixels at a time up to the next that is set.
+            uint64_t eight = 0;
+            while (x + 8 <= mask.cols && (std::memcpy(&eight, row + x, 8), eight == 0)) x += 8;
+            if (x >= mask.cols) break;
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < mask.cols && row[x]) ++x;
+            const int id = static_cast<int>(runs.size());
+            runs.push_back({y, from, x});
+            parent.push_back(id);
+            // The runs above that reach from one pixel before this run to one after it.
+            while (above < aboveEnd && runs[above].to < from) ++above;
+            for (size_t k = above; k < aboveEnd && runs[k].from <= x; ++k) {
+                const int a = root(id), b = root(static_cast<int>(k));
+                parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+            }
+        }
+        above = first, aboveEnd = runs.size();
+    }
+    // A patch's root is its first run.
+    std::vector<Patch> patches;
+    std::vector<int> patchOf(runs.size(), -1);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Run& r = runs[i];
+        const size_t top = static_cast<size_t>(root(static_cast<int>(i)));
+        if (patchOf[top] < 0) {
+            patchOf[top] = static_cast<int>(patches.size());
+            patches.push_back({r.from, r.y, r.to - 1, r.y, 0});
+        }
+        Patch& p = patches[static_cast<size_t>(patchOf[top])];
+        p.left = std::min(p.left, r.from), p.right = std::max(p.right, r.to - 1), p.bottom = r.y;
+        p.area += r.to - r.from;
+    }
+    return patches;
+}
+
+// Places worth decoding: patches of strong local contrast, closed over the gaps between cells, each
+// with a margin for the quiet zone. A picture small enough is one candidate as a whole.
 std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
     const cv::Rect whole(0, 0, picture.cols, picture.rows);
     if (picture.cols * picture.rows <= 480 * 480) return {whole};
-    cv::Mat small;
     const int step = 2;
-    cv::resize(picture, small, {picture.cols / step, picture.rows / step}, 0, 0, cv::INTER_AREA);
+    const cv::Mat small = Halved(picture);
     cv::Mat gradient;
     cv::morphologyEx(small, gradient, cv::MORPH_GRADIENT, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
     const cv::Mat edges = StrongForTheirSurroundings(gradient);
     cv::Mat strong;
     cv::morphologyEx(edges, strong, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {9, 9}));
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(strong, labels, stats, centroids, 8, CV_32S);
     std::vector<std::pair<double, cv::Rect>> blobs;  // a patch's edge pixels over its side, and where to look
-    for (int i = 1; i < count; ++i) {
-        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
-        if (w < 8 || h < 8 || area < 0.3 * w * h) continue;  // a code is a filled patch
-        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h);
+    for (const Patch& p : Patches(strong)) {
+        const int w = p.right - p.left + 1, h = p.bottom - p.top + 1;
+        if (w < 8 || h < 8 || p.area < 0.3 * w * h) continue;  // a code is a filled patch
+        const cv::Rect box(p.left, p.top, w, h);
         const double score = cv::countNonZero(edges(box)) / std::sqrt(static_cast<double>(box.area()));
         const int margin = std::max(w, h) / 4 + 4;
-        cv::Rect r(stats.at<int>(i, cv::CC_STAT_LEFT) - margin, stats.at<int>(i, cv::CC_STAT_TOP) - margin,
-                   w + 2 * margin, h + 2 * margin);
+        cv::Rect r(p.left - margin, p.top - margin, w + 2 * margin, h + 2 * margin);
         r = cv::Rect(r.x * step, r.y * step, r.width * step, r.height * step) & whole;
         blobs.push_back({score, r});
     }
     // Cells are edges close together: the patches with most edges for their size first, before large
     // marks and patterns of larger pieces, and before specks.
-    std::sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<cv::Rect> places;
     for (size_t i = 0; i < blobs.size() && i < 12; ++i) places.push_back(blobs[i].second);
     return places;
@@ -363,17 +475,43 @@ constexpr int kSearchMilliseconds = 480, kPassMilliseconds = 300;
 // The largest place, in pixels, that is also looked at enlarged.
 constexpr int kEnlargedArea = 480 * 480;
 
+// Otsu's threshold of a picture: the grey value up to which the darker of two classes reaches, that
+// which sets the classes' means farthest apart for their shares.
+int OtsuThreshold(const cv::Mat& picture) {
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < picture.rows; ++y)
+        for (const uint8_t v : std::span(picture.ptr<uint8_t>(y), static_cast<size_t>(picture.cols))) ++histogram[v];
+    const double scale = 1.0 / (static_cast<double>(picture.cols) * picture.rows);
+    double mean = 0;
+    for (int i = 0; i < 256; ++i) mean += i * static_cast<double>(histogram[static_cast<size_t>(i)]);
+    mean *= scale;
+    double mean1 = 0, share1 = 0, most = 0;
+    int best = 0;
+    constexpr double kEpsilon = std::numeric_limits<float>::epsilon();
+    for (int i = 0; i < 256; ++i) {
+        const double p = histogram[static_cast<size_t>(i)] * scale;
+        mean1 *= share1;
+        share1 += p;
+        const double share2 = 1.0 - share1;
+        if (std::min(share1, share2) < kEpsilon || std::max(share1, share2) > 1.0 - kEpsilon) continue;
+        mean1 = (mean1 + i * p) / share1;
+        const double mean2 = (mean - share1 * mean1) / share2;
+        const double spread = share1 * share2 * (mean1 - mean2) * (mean1 - mean2);
+        if (spread > most) most = spread, best = i;
+    }
+    return best;
+}
+
 // The commonest width of the dark runs along the rows of a place, split from the light by Otsu's
 // threshold, leaving out runs of one pixel: about a cell of a code that fills much of it; 0 when no
 // run is shorter than 32 pixels.
 int TypicalRun(const cv::Mat& part) {
-    cv::Mat dark;
-    cv::threshold(part, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    const int threshold = OtsuThreshold(part);
     std::array<int, 32> count{};
-    for (int y = 0; y < dark.rows; y += 2) {
-        const uint8_t* row = dark.ptr<uint8_t>(y);
-        for (int x = 0, start = -1; x <= dark.cols; ++x) {
-            const bool on = x < dark.cols && row[x];
+    for (int y = 0; y < part.rows; y += 2) {
+        const uint8_t* row = part.ptr<uint8_t>(y);
+        for (int x = 0, start = -1; x <= part.cols; ++x) {
+            const bool on = x < part.cols && row[x] <= threshold;
             if (on && start < 0) start = x;
             if (!on && start >= 0) {
                 if (x - start < static_cast<int>(count.size())) ++count[static_cast<size_t>(x - start)];
@@ -389,7 +527,7 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
     const cv::Rect area = SearchArea(source, roi);
     std::vector<Found> found;
     if (area.width < 8 || area.height < 8) return found;
-    const cv::Mat picture = source.View()(area).clone();
+    const cv::Mat picture = source.View()(area);
     // One budget for the whole search: a hostile picture ends it rather than hang the caller.
     const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), kSearchMilliseconds);
     for (const cv::Rect& place : Candidates(picture)) {

@@ -1,24 +1,28 @@
 // PDF417 (ISO/IEC 15438). Scan lines across the picture, along its rows, its columns and both diagonals
 // and each both ways, find the start and the stop pattern by their run widths; the hits of one pattern
 // lie on a straight edge, and a start edge with a stop edge ahead of it bounds a symbol (a start edge
-// alone, a compact one). The symbol is surveyed along lines from one edge to the other through the
-// homography of four corners, so that every codeword is measured in modules whatever the turn and
-// perspective: each codeword's edge-to-edge distances name a symbol character and its cluster, and the
-// row indicators tell the size and error level of the symbol and where each row lies at either side.
-// A second survey through the corners found places the rows; the codewords read on a few lines through
-// each row are put to the vote, and Reed-Solomon over GF(929) mends errors and the codewords that no
-// line read.
+// alone, a compact one). The scan lines are read from the dark mask a row at a time. The symbol is
+// surveyed along lines from one edge to the other through the homography of four corners, so that
+// every codeword is measured in modules whatever the turn and perspective: each codeword's
+// edge-to-edge distances name a symbol character and its cluster, and the row indicators tell the size
+// and error level of the symbol and where each row lies at either side. A second survey through the
+// corners found places the rows; the codewords read on a few lines through each row are put to the
+// vote, and Reed-Solomon over GF(929) mends errors and the codewords that no line read.
 #include "libraries/hvvision/identification/pdf417.h"
 
 #include <algorithm>
-#include <climits>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include <opencv2/imgproc.hpp>
 
@@ -209,17 +213,6 @@ void ScanRuns(const std::vector<Run>& runs, int line, const cv::Point2f& origin,
     }
 }
 
-void RunsOf(const uint8_t* pixels, int count, int stride, std::vector<Run>* runs) {
-    runs->clear();
-    int x = 0;
-    while (x < count) {
-        const int start = x;
-        const uint8_t colour = pixels[static_cast<ptrdiff_t>(x) * stride];
-        while (x < count && pixels[static_cast<ptrdiff_t>(x) * stride] == colour) ++x;
-        runs->push_back({start, x - start, colour != 0});
-    }
-}
-
 void Reverse(std::vector<Run>* runs, int count) {
     std::reverse(runs->begin(), runs->end());
     for (Run& r : *runs) r.start = count - r.start - r.length;
@@ -406,48 +399,78 @@ struct Profile {
     std::vector<uint8_t> risingToDark;  // whether light turns dark at the edge
 };
 
-Profile ProfileOf(const cv::Mat& grey, const LocalMean& mean, const Frame& frame, double v, int modules, double step) {
+// The profile along the line v of the frame, sampled `step` modules apart from u = -2 to the end of
+// the symbol, or only over the stretches (in modules) that `only` names, where it has exactly the
+// edges that the whole line has there.
+Profile ProfileOf(const cv::Mat& grey, const LocalMean& mean, const Frame& frame, double v, int modules, double step,
+                  std::span<const std::pair<double, double>> only = {}) {
     Profile profile;
-    float previous = 0;
-    bool havePrevious = false;
     const int count = static_cast<int>(std::ceil((modules + 4) / step));
     // The mean changes slowly: it is taken every few samples and drawn straight between them.
     constexpr int kMeanEvery = 16;
-    float meanBefore = -1, meanAfter = -1;
     // The line through the frame in homogeneous coordinates: a start and a step for each sample.
     const cv::Vec3d first = frame.toPicture * cv::Vec3d(-2, v, 1), along = frame.toPicture * cv::Vec3d(step, 0, 0);
-    for (int i = 0; i <= count; ++i) {
-        const double u = -2 + i * step;
-        const cv::Vec3d h = first + along * static_cast<double>(i);
-        const cv::Point2f p(static_cast<float>(h[0] / h[2]), static_cast<float>(h[1] / h[2]));
-        if (i % kMeanEvery == 0) {
-            meanBefore = i == 0 ? mean.At(p.x, p.y) : meanAfter;
-            const cv::Point2f ahead = frame.At(u + kMeanEvery * step, v);
-            meanAfter = mean.At(ahead.x, ahead.y);
+    // Samples `from` up to `to` (included); a stretch begins where the mean is taken.
+    auto sample = [&](int from, int to) {
+        float previous = 0;
+        bool havePrevious = false;
+        float meanBefore = -1, meanAfter = -1;
+        if (from > 0) {
+            const cv::Point2f at = frame.At(-2 + (from - kMeanEvery) * step + kMeanEvery * step, v);
+            meanAfter = mean.At(at.x, at.y);
         }
-        const float g = Sample(grey, p.x, p.y);
-        const float share = static_cast<float>(i % kMeanEvery) / kMeanEvery;
-        const float m = meanBefore < 0 || meanAfter < 0 ? -1 : meanBefore + (meanAfter - meanBefore) * share;
-        if (g < 0 || m < 0) {
-            havePrevious = false;
-            continue;
+        for (int i = from; i <= to; ++i) {
+            const double u = -2 + i * step;
+            const cv::Vec3d h = first + along * static_cast<double>(i);
+            const cv::Point2f p(static_cast<float>(h[0] / h[2]), static_cast<float>(h[1] / h[2]));
+            if (i % kMeanEvery == 0) {
+                meanBefore = i == 0 ? mean.At(p.x, p.y) : meanAfter;
+                const cv::Point2f ahead = frame.At(u + kMeanEvery * step, v);
+                meanAfter = mean.At(ahead.x, ahead.y);
+            }
+            const float g = Sample(grey, p.x, p.y);
+            const float share = static_cast<float>(i % kMeanEvery) / kMeanEvery;
+            const float m = meanBefore < 0 || meanAfter < 0 ? -1 : meanBefore + (meanAfter - meanBefore) * share;
+            if (g < 0 || m < 0) {
+                havePrevious = false;
+                continue;
+            }
+            const float d = m - g;  // positive on dark
+            if (havePrevious && (d > 0) != (previous > 0)) {
+                const float at = static_cast<float>(u - step + step * previous / (previous - d));
+                profile.edges.push_back(at);
+                profile.risingToDark.push_back(d > 0);
+            }
+            previous = d, havePrevious = true;
         }
-        const float d = m - g;  // positive on dark
-        if (havePrevious && (d > 0) != (previous > 0)) {
-            const float at = static_cast<float>(u - step + step * previous / (previous - d));
-            profile.edges.push_back(at);
-            profile.risingToDark.push_back(d > 0);
-        }
-        previous = d, havePrevious = true;
+    };
+    if (only.empty()) {
+        sample(0, count);
+        return profile;
     }
+    // Each stretch from a sample where the mean is taken, one sample before it at least; stretches
+    // that meet are sampled as one.
+    std::vector<std::pair<int, int>> ranges;
+    for (const auto& [from, to] : only) {
+        const int begin = std::max(0, (static_cast<int>(std::floor((from + 2) / step)) - 1) / kMeanEvery * kMeanEvery);
+        const int end = std::min(count, static_cast<int>(std::ceil((to + 2) / step)));
+        if (begin > end) continue;
+        if (!ranges.empty() && begin <= ranges.back().second + 1)
+            ranges.back().second = std::max(ranges.back().second, end);
+        else
+            ranges.push_back({begin, end});
+    }
+    for (const auto& [begin, end] : ranges) sample(begin, end);
     return profile;
 }
 
-LineRead ReadLine(const Profile& profile, int columns) {
+// The characters of the codewords `first` to `last` of a line, from the left row indicator (0) to the
+// right one (columns + 1); the others are left unread.
+LineRead ReadLine(const Profile& profile, int columns, int firstWord = 0, int lastWord = INT_MAX) {
     LineRead line;
     line.characters.resize(static_cast<size_t>(columns + 2));
     const std::vector<float>& e = profile.edges;
-    for (int j = 0; j < columns + 2; ++j) {
+    for (int j = std::max(firstWord, 0); j < columns + 2 && j <= lastWord; ++j) {
         const float expected = static_cast<float>(kStartModules + kCodewordModules * j);
         // The edge into a bar nearest to where the codeword should begin.
         int best = -1;
@@ -690,6 +713,22 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, con
         line.v = v;
         return line;
     };
+    // A line's row indicators alone: its profile is taken only where they lie, with whatever a
+    // codeword of them can span.
+    auto readIndicators = [&](const Frame& frame, int columns, double v) {
+        const int last = compact ? 0 : columns + 1;
+        auto around = [](int word) {
+            const double begin = kStartModules + kCodewordModules * word;
+            return std::make_pair(begin - 3.0, begin + kCodewordModules + 7.0);
+        };
+        const std::pair<double, double> stretches[2] = {around(0), around(last)};
+        const Profile profile = ProfileOf(grey, mean, frame, v, SymbolModules(columns, compact), step,
+                                          std::span(stretches, compact ? 1 : 2));
+        LineRead line = ReadLine(profile, columns, 0, 0);
+        line.characters.back() = ReadLine(profile, columns, last, last).characters.back();
+        line.v = v;
+        return line;
+    };
     // Lines about half a pixel apart through a frame, from v = from to v = to: what the row indicators
     // tell, and where each row lies at either side.
     int columns = columnsGuess;
@@ -701,7 +740,7 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, con
         const Frame frame = FrameOf(corners, SymbolModules(columns, compact));
         indicators = {}, left = {}, right = {};
         for (int i = 0; i < count; ++i) {
-            const LineRead line = readLine(frame, columns, from + (to - from) * (i + 0.5) / count);
+            const LineRead line = readIndicators(frame, columns, from + (to - from) * (i + 0.5) / count);
             const Character& l = line.characters.front();
             const Character& r = line.characters.back();
             indicators.Take(l, true);
@@ -794,6 +833,260 @@ bool Inside(const std::array<TavoPoint, 4>& quad, const cv::Point2f& p) {
     return cv::pointPolygonTest(contour, p, false) >= 0;
 }
 
+// Rows of a mask as bits: pixel x is bit x % 64 of word x / 64; the bits past the row's end are 0.
+using BitRow = std::vector<uint64_t>;
+
+int WordsFor(int pixels) { return (pixels + 63) / 64; }
+
+// The bits of a row from bit `from` on (from >= 0), 64 of them: the row must hold a word past them.
+uint64_t WordFrom(const BitRow& bits, int from) {
+    const size_t word = static_cast<size_t>(from >> 6);
+    const int shift = from & 63;
+    return shift ? bits[word] >> shift | bits[word + 1] << (64 - shift) : bits[word];
+}
+
+// Word `w` of a row moved one pixel along, so that bit x holds pixel x - 1 (bit 0 holds 0).
+uint64_t WordMoved(const BitRow& bits, size_t w) { return bits[w] << 1 | (w ? bits[w - 1] >> 63 : 0); }
+
+// Whether each pixel is dark: more than the least contrast below the local mean.
+class DarkMask {
+  public:
+    DarkMask(const cv::Mat& grey, const LocalMean& mean) : grey_(grey), mean_(mean) {
+        // Each pixel lies in the block of the reduced mean that holds it; the last blocks reach to
+        // the picture's border.
+        blockOf_.resize(static_cast<size_t>(grey.cols));
+        for (int x = 0; x < grey.cols; ++x)
+            blockOf_[static_cast<size_t>(x)] = std::min(x / mean.reduction, mean.mean.cols - 1);
+    }
+    int Width() const { return grey_.cols; }
+    int Height() const { return grey_.rows; }
+    // The row of the mask, a bit set for a dark pixel; `limits` keeps, from one row to the next, each
+    // pixel's mean less the contrast.
+    void Row(int y, std::vector<uint8_t>& limits, BitRow& out) const {
+        const int meanRow = std::min(y / mean_.reduction, mean_.mean.rows - 1);
+        if (y == 0 || meanRow != std::min((y - 1) / mean_.reduction, mean_.mean.rows - 1)) {
+            limits.resize(static_cast<size_t>(grey_.cols));
+            const uint8_t* m = mean_.mean.ptr<uint8_t>(meanRow);
+            for (int x = 0; x < grey_.cols; ++x)
+                limits[static_cast<size_t>(x)] = Limit(m[blockOf_[static_cast<size_t>(x)]]);
+        }
+        const uint8_t* g = grey_.ptr<uint8_t>(y);
+        const uint8_t* limit = limits.data();
+        const int width = grey_.cols;
+        for (int w = 0; w < WordsFor(width); ++w) {
+            const int base = 64 * w;
+            uint64_t word = 0;
+            if (base + 64 <= width) {
+                // Sixteen at a time: dark where the larger of the pixel and its limit is not the pixel.
+                for (int k = 0; k < 4; ++k) {
+                    const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + base + 16 * k));
+                    const __m128i least = _mm_loadu_si128(reinterpret_cast<const __m128i*>(limit + base + 16 * k));
+                    const unsigned light =
+                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(pixel, least), pixel)));
+                    word |= static_cast<uint64_t>(~light & 0xFFFF) << (16 * k);
+                }
+            } else {
+                for (int x = base; x < width; ++x) word |= static_cast<uint64_t>(g[x] < limit[x]) << (x - base);
+            }
+            out[static_cast<size_t>(w)] = word;
+        }
+    }
+    bool At(const cv::Point& p) const {
+        const uint8_t m = mean_.mean.at<uint8_t>(std::min(p.y / mean_.reduction, mean_.mean.rows - 1),
+                                                 blockOf_[static_cast<size_t>(p.x)]);
+        return grey_.at<uint8_t>(p) < Limit(m);
+    }
+
+  private:
+    static constexpr int kLeastContrast = 4;
+    static uint8_t Limit(uint8_t mean) { return static_cast<uint8_t>(std::max(mean - kLeastContrast, 0)); }
+    const cv::Mat& grey_;
+    const LocalMean& mean_;
+    std::vector<int> blockOf_;
+};
+
+// Each set bit of the words that `word(w)` gives for w = 0, 1, ... up to `count` bits: its position.
+template <typename Word, typename Visit>
+void EachBit(int count, Word&& word, Visit&& visit) {
+    for (int w = 0; w < WordsFor(count); ++w) {
+        uint64_t bits = word(static_cast<size_t>(w));
+        if (64 * w + 64 > count) bits &= (uint64_t{1} << (count - 64 * w)) - 1;
+        for (; bits; bits &= bits - 1) visit(64 * w + __builtin_ctzll(bits));
+    }
+}
+
+// A scan line: its first pixel on the picture's border, its index across, its length in pixels.
+struct ScanLine {
+    cv::Point first;
+    int index = 0, length = 0;
+};
+
+// The start and stop edges along rows, down columns and along both diagonals of the dark mask, so
+// that every turn is within some 22 degrees of one of them. The mask is made a row at a time and
+// never held whole: the runs of a row are read where its pixels change from one to the next, and
+// those of the other lines where a row differs from the row before it, straight above and one pixel
+// to either side.
+std::vector<Edge> PatternEdges(const DarkMask& mask, int lineStep) {
+    const int width = mask.Width(), height = mask.Height();
+    const cv::Point directions[4] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    // Diagonal lines lie closer together: one in three is as close as every second row.
+    const int diagonalStep = lineStep + lineStep / 2;
+    // The lines of each direction, and for the columns and diagonals the line through each column or
+    // diagonal, -1 where none is scanned: a diagonal's slot is its column on the top row (down and
+    // right) or on the bottom row (up and right), plus the height less one.
+    std::array<std::vector<ScanLine>, 4> lines;
+    std::array<std::vector<int>, 4> slot;
+    std::array<BitRow, 4> scanned;  // a bit for each slot with a line, and a word to spare
+    for (int axis = 0; axis < 4; ++axis) {
+        const cv::Point d = directions[axis];
+        std::vector<std::pair<cv::Point, int>> firsts;
+        if (d.y == 0) {
+            for (int y = 0; y < height; y += lineStep) firsts.push_back({{0, y}, y});
+        } else if (d.x == 0) {
+            for (int x = 0; x < width; x += lineStep) firsts.push_back({{x, 0}, x});
+        } else {
+            const int top = d.y > 0 ? 0 : height - 1;
+            for (int k = -(height - 1); k < width; k += diagonalStep)
+                firsts.push_back(k >= 0 ? std::make_pair(cv::Point(k, top), k)
+                                        : std::make_pair(cv::Point(0, top - d.y * k), k));
+        }
+        const int slots = axis == 1 ? width : width + height - 1;
+        slot[axis].assign(static_cast<size_t>(slots), -1);
+        scanned[axis].assign(static_cast<size_t>(WordsFor(slots) + 1), 0);
+        for (const auto& [at, index] : firsts) {
+            // The pixels from the first to the picture's border.
+            const int length = std::min(d.x > 0 ? width - at.x : INT_MAX, d.y > 0   ? height - at.y
+                                                                          : d.y < 0 ? at.y + 1
+                                                                                    : INT_MAX);
+            if (length < kStartModules) continue;
+            const int s = axis == 1 ? at.x : index + height - 1;
+            if (axis > 0) {
+                slot[axis][static_cast<size_t>(s)] = static_cast<int>(lines[axis].size());
+                scanned[axis][static_cast<size_t>(s >> 6)] |= uint64_t{1} << (s & 63);
+            }
+            lines[axis].push_back({at, index, length});
+        }
+    }
+    std::array<std::vector<Hit>, 2> starts[4], stops[4];
+    std::vector<Run> runs;
+    // The runs of a line of `length` pixels from the colour of its first pixel and the places where
+    // the colour changes, in order along it.
+    auto runsFrom = [&](bool dark, const int* change, const int* end, int length) {
+        runs.clear();
+        int start = 0;
+        for (; change != end; ++change, dark = !dark) runs.push_back({start, *change - start, dark}), start = *change;
+        runs.push_back({start, length - start, dark});
+    };
+    // The hits along one line, read both ways. Pixel centres lie at whole coordinates: a run begins
+    // half a step before its first pixel.
+    auto scan = [&](int axis, const ScanLine& line) {
+        if (runs.size() < 8) return;
+        const cv::Point d = directions[axis];
+        const cv::Point2f step(static_cast<float>(d.x), static_cast<float>(d.y));
+        const cv::Point2f origin =
+            cv::Point2f(static_cast<float>(line.first.x), static_cast<float>(line.first.y)) - step * 0.5f;
+        ScanRuns(runs, line.index, origin, step, &starts[axis][0], &stops[axis][0]);
+        Reverse(&runs, line.length);
+        ScanRuns(runs, line.index, origin + step * static_cast<float>(line.length), -step, &starts[axis][1],
+                 &stops[axis][1]);
+    };
+    // Along the columns and diagonals: the colour of each line's first pixel, and the places along it
+    // where the colour changes.
+    struct Change {
+        int line, at;
+    };
+    std::array<std::vector<Change>, 4> changes;
+    std::array<std::vector<uint8_t>, 4> firstDark;
+    for (int axis = 1; axis < 4; ++axis) firstDark[axis].assign(lines[axis].size(), 0);
+    auto firstPixel = [&](int axis, int at, bool dark) {
+        const int line = slot[axis][static_cast<size_t>(at)];
+        if (line >= 0) firstDark[axis][static_cast<size_t>(line)] = dark;
+    };
+    auto bit = [](const BitRow& bits, int x) { return (bits[static_cast<size_t>(x >> 6)] >> (x & 63) & 1) != 0; };
+    std::vector<uint8_t> limits;
+    BitRow previous(static_cast<size_t>(WordsFor(width))), current(previous.size());
+    std::vector<int> along;
+    for (int y = 0; y < height; ++y) {
+        std::swap(previous, current);
+        mask.Row(y, limits, current);
+        if (y % lineStep == 0 && width >= kStartModules) {
+            // Pixel x after pixel x - 1 of the row.
+            along.clear();
+            EachBit(
+                width, [&](size_t w) { return current[w] ^ WordMoved(current, w); },
+                [&](int x) {
+                    if (x > 0) along.push_back(x);
+                });
+            runsFrom(bit(current, 0), along.data(), along.data() + along.size(), width);
+            scan(0, {{0, y}, y, width});
+        }
+        // Lines begin on the top row (columns, diagonals down), on the left column (diagonals) and on
+        // the bottom row (diagonals up).
+        if (y == 0)
+            for (int x = 0; x < width; ++x)
+                firstPixel(1, x, bit(current, x)), firstPixel(2, x + height - 1, bit(current, x));
+        firstPixel(2, height - 1 - y, bit(current, 0));
+        firstPixel(3, y, bit(current, 0));
+        if (y == height - 1)
+            for (int x = 0; x < width; ++x) firstPixel(3, x + height - 1, bit(current, x));
+        if (y == 0) continue;
+        // Down a column: pixel (x, y) after (x, y - 1).
+        EachBit(
+            width, [&](size_t w) { return (current[w] ^ previous[w]) & scanned[1][w]; },
+            [&](int x) {
+                changes[1].push_back({slot[1][static_cast<size_t>(x)], y});
+            });
+        // Down and right: pixel (x, y) after (x - 1, y - 1), on the diagonal k = x - y, whose slot is
+        // x + height - 1 - y.
+        EachBit(
+            width,
+            [&](size_t w) {
+                return (current[w] ^ WordMoved(previous, w)) &
+                       WordFrom(scanned[2], static_cast<int>(64 * w) + height - 1 - y);
+            },
+            [&](int x) {
+                const int k = x - y;
+                if (x > 0) changes[2].push_back({slot[2][static_cast<size_t>(k + height - 1)], k >= 0 ? y : x});
+            });
+        // Up and right: pixel (x, y - 1) after (x - 1, y), on the diagonal k = x + y - height, whose
+        // slot is x + y - 1.
+        EachBit(
+            width,
+            [&](size_t w) {
+                return (previous[w] ^ WordMoved(current, w)) & WordFrom(scanned[3], static_cast<int>(64 * w) + y - 1);
+            },
+            [&](int x) {
+                const int k = x + y - height;
+                if (x > 0) changes[3].push_back({slot[3][static_cast<size_t>(k + height - 1)], x - std::max(k, 0)});
+            });
+    }
+    for (int axis = 1; axis < 4; ++axis) {
+        // The changes of each line together, in order along it (the rows meet the lines up and right
+        // from their ends).
+        std::vector<int> begin(lines[axis].size() + 1, 0);
+        for (const Change& c : changes[axis]) ++begin[static_cast<size_t>(c.line) + 1];
+        for (size_t i = 1; i < begin.size(); ++i) begin[i] += begin[i - 1];
+        std::vector<int> at(changes[axis].size()), fill(begin.begin(), begin.end() - 1);
+        for (const Change& c : changes[axis]) at[static_cast<size_t>(fill[static_cast<size_t>(c.line)]++)] = c.at;
+        for (size_t i = 0; i < lines[axis].size(); ++i) {
+            int* from = at.data() + begin[i];
+            int* to = at.data() + begin[i + 1];
+            if (axis == 3) std::reverse(from, to);
+            runsFrom(firstDark[axis][i] != 0, from, to, lines[axis][i].length);
+            scan(axis, lines[axis][i]);
+        }
+    }
+    std::vector<Edge> edges;
+    for (int axis = 0; axis < 4; ++axis)
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            for (Edge& e : Gather(starts[axis][reversed], true, axis, reversed, lineStep))
+                edges.push_back(std::move(e));
+            for (Edge& e : Gather(stops[axis][reversed], false, axis, reversed, lineStep))
+                edges.push_back(std::move(e));
+        }
+    return edges;
+}
+
 constexpr auto kSearchBudget = std::chrono::milliseconds(1500);
 
 std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
@@ -812,78 +1105,9 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
     } else {
         cv::blur(grey, mean.mean, {block, block}, {-1, -1}, cv::BORDER_REPLICATE);
     }
-    constexpr int kLeastContrast = 4;
-    // Dark where the picture lies more than the least contrast below the mean: the mean drawn out to
-    // the picture's size, less that contrast, compared whole.
-    cv::Mat dark(grey.size(), CV_8U);
-    if (mean.reduction > 1) {
-        // Each pixel against the mean of its block of the reduced picture (the last blocks reach to
-        // the picture's border), in one pass.
-        const int r = mean.reduction;
-        std::vector<int> blockOf(static_cast<size_t>(grey.cols));
-        for (int x = 0; x < grey.cols; ++x) blockOf[static_cast<size_t>(x)] = std::min(x / r, mean.mean.cols - 1);
-        for (int y = 0; y < grey.rows; ++y) {
-            const uint8_t* g = grey.ptr<uint8_t>(y);
-            const uint8_t* m = mean.mean.ptr<uint8_t>(std::min(y / r, mean.mean.rows - 1));
-            uint8_t* out = dark.ptr<uint8_t>(y);
-            for (int x = 0; x < grey.cols; ++x) out[x] = g[x] + kLeastContrast < m[blockOf[static_cast<size_t>(x)]];
-        }
-    } else {
-        cv::subtract(mean.mean, cv::Scalar(kLeastContrast), dark);
-        cv::compare(grey, dark, dark, cv::CMP_LT);
-        dark.setTo(1, dark);
-    }
-    // The columns read as rows of the mask turned over its diagonal, which keeps them in the cache.
-    cv::Mat columns;
-    cv::transpose(dark, columns);
+    const DarkMask mask(grey, mean);
     const int lineStep = grey.cols * grey.rows > 600 * 600 ? 2 : 1;
-    std::vector<Edge> edges;
-    std::vector<Run> runs;
-    // Along rows, down columns and along both diagonals, so that every turn is within some 22 degrees
-    // of one of them.
-    const cv::Point directions[4] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-    for (int axis = 0; axis < 4; ++axis) {
-        const cv::Point d = directions[axis];
-        // The first pixel of each line, on the picture's border, and the line's index across.
-        std::vector<std::pair<cv::Point, int>> firsts;
-        if (d.y == 0) {
-            for (int y = 0; y < grey.rows; y += lineStep) firsts.push_back({{0, y}, y});
-        } else if (d.x == 0) {
-            for (int x = 0; x < grey.cols; x += lineStep) firsts.push_back({{x, 0}, x});
-        } else {
-            const int top = d.y > 0 ? 0 : grey.rows - 1;
-            // Diagonal lines lie closer together: one in three is as close as every second row.
-            const int diagonalStep = lineStep + lineStep / 2;
-            for (int k = -(grey.rows - 1); k < grey.cols; k += diagonalStep)
-                firsts.push_back(k >= 0 ? std::make_pair(cv::Point(k, top), k)
-                                        : std::make_pair(cv::Point(0, top - d.y * k), k));
-        }
-        std::vector<Hit> starts[2], stops[2];
-        for (const auto& [at, line] : firsts) {
-            // The pixels from the first to the picture's border.
-            const int length = std::min(d.x > 0 ? grey.cols - at.x : INT_MAX, d.y > 0   ? grey.rows - at.y
-                                                                              : d.y < 0 ? at.y + 1
-                                                                                        : INT_MAX);
-            if (length < kStartModules) continue;
-            if (d.x == 0) {
-                RunsOf(columns.ptr<uint8_t>(at.x) + at.y, length, 1, &runs);  // a column is a row there
-            } else {
-                const int stride = d.y * static_cast<int>(dark.step[0]) + d.x;
-                RunsOf(dark.ptr<uint8_t>(at.y) + at.x, length, stride, &runs);
-            }
-            if (runs.size() < 8) continue;
-            // Pixel centres lie at whole coordinates: a run begins half a step before its first pixel.
-            const cv::Point2f step(static_cast<float>(d.x), static_cast<float>(d.y));
-            const cv::Point2f origin = cv::Point2f(static_cast<float>(at.x), static_cast<float>(at.y)) - step * 0.5f;
-            ScanRuns(runs, line, origin, step, &starts[0], &stops[0]);
-            Reverse(&runs, length);
-            ScanRuns(runs, line, origin + step * static_cast<float>(length), -step, &starts[1], &stops[1]);
-        }
-        for (int reversed = 0; reversed < 2; ++reversed) {
-            for (Edge& e : Gather(starts[reversed], true, axis, reversed, lineStep)) edges.push_back(std::move(e));
-            for (Edge& e : Gather(stops[reversed], false, axis, reversed, lineStep)) edges.push_back(std::move(e));
-        }
-    }
+    std::vector<Edge> edges = PatternEdges(mask, lineStep);
     // Each start edge with the nearest stop edge ahead of it that the same lines crossed.
     struct Pair {
         const Edge* start;
@@ -969,8 +1193,8 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
             float lastDark = 0, light = 0;
             for (float k = kStartModules * module; k < farthest && light < 8 * module; k += 0.5f) {
                 const cv::Point p(cvRound(h.outer.x + across.x * k), cvRound(h.outer.y + across.y * k));
-                if (!cv::Rect(0, 0, dark.cols, dark.rows).contains(p)) break;
-                if (dark.at<uint8_t>(p))
+                if (!cv::Rect(0, 0, grey.cols, grey.rows).contains(p)) break;
+                if (mask.At(p))
                     lastDark = k, light = 0;
                 else
                     light += 0.5f;

@@ -1,4 +1,5 @@
 // DataMatrix reading, grading and the option and report objects, through the vision control.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -131,6 +132,44 @@ TEST_F(DataMatrix, OlderReaderAndPdf417) {
                            {Variant(image.Get()), Variant(report.Get()), Variant(report.Get())});
     EXPECT_EQ(wrong.scode, kInvalidArgument);
     EXPECT_NE(wrong.description.find("RkTavoDataMatrixOptions"), std::string::npos);
+}
+
+// In a picture too large to be searched whole, each symbol is a patch of strong edges of its own,
+// the one close to the picture's corner too.
+TEST_F(DataMatrix, EverySymbolOfALargePictureIsRead) {
+    Put(vision.Get(), "ExceptionOnError", false);
+    const int width = 1280, height = 1024;
+    std::vector<double> pixels(static_cast<size_t>(width * height), 200);
+    // The symbol at `cell` pixels a cell with its top left cell at (left, top), on a light square that
+    // leaves it a quiet zone of two cells.
+    auto put = [&](const std::vector<const char*>& symbol, int cell, int left, int top) {
+        const int cells = static_cast<int>(symbol.size());
+        for (int y = top - 2 * cell; y < top + (cells + 2) * cell; ++y)
+            for (int x = left - 2 * cell; x < left + (cells + 2) * cell; ++x) {
+                const int row = (y - top) / cell, col = (x - left) / cell;
+                bool on = false;
+                if (y >= top && x >= left && row < cells && col < cells) {
+                    const char h = symbol[static_cast<size_t>(row)][col / 4];
+                    on = ((h <= '9' ? h - '0' : h - 'A' + 10) >> (3 - col % 4)) & 1;
+                }
+                pixels[static_cast<size_t>(y * width + x)] = on ? 20 : 235;
+            }
+    };
+    put(kGs1Symbol, 5, 14, 14);
+    put(kSymbol, 9, 1060, 800);
+    ComPtr<IDispatch> image = MakeImage(0, width, height, pixels);
+    ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoDataMatrixOptions"));
+    Put(options.Get(), "SearchMode", 0L);
+    ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoBarcode2DReport"));
+    ASSERT_EQ(Call(vision.Get(), "ReadDataMatrixBarcode",
+                   {Variant(image.Get()), Variant(options.Get()), Variant(report.Get())})
+                  .Long(),
+              0);
+    ASSERT_EQ(Get(report.Get(), "Count").Long(), 2);
+    std::vector<long> rows;
+    for (long k = 1; k <= 2; ++k) rows.push_back(Get(AsObject(Call(report.Get(), "Item", {k})).Get(), "Rows").Long());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<long>{10, 18}));
 }
 
 // A GS1 symbol reads as its element strings: the FNC1 that marks it as GS1 adds nothing, each one

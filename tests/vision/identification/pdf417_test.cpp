@@ -102,11 +102,16 @@ bool DarkAt(const Placement& p, double px, double py) {
 class Pdf417 : public VisionTest {
   protected:
     // The symbols on a light ground, each pixel the mean of 3 x 3 samples (and of its neighbours when
-    // blurred).
-    ComPtr<IDispatch> Draw(const std::vector<Placement>& placements, int width, int height, bool blurred = false) {
+    // blurred), inside a dark frame `frame` pixels wide.
+    ComPtr<IDispatch> Draw(const std::vector<Placement>& placements, int width, int height, bool blurred = false,
+                           int frame = 0) {
         std::vector<double> pixels(static_cast<size_t>(width * height));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
+                if (std::min({x, y, width - 1 - x, height - 1 - y}) < frame) {
+                    pixels[static_cast<size_t>(y * width + x)] = 35;
+                    continue;
+                }
                 int on = 0;
                 for (int sy = 0; sy < 3; ++sy)
                     for (int sx = 0; sx < 3; ++sx)
@@ -250,6 +255,26 @@ TEST_F(Pdf417, FindMultipleReadsEverySymbolOfThePicture) {
     EXPECT_EQ(Get(one.Get(), "Count").Long(), 1);
     Call(vision.Get(), "ReadPDF417Barcode", {Variant(image.Get()), Variant(all.Get())});
     EXPECT_EQ(Get(all.Get(), "Count").Long(), 1);
+}
+
+// A picture larger than 600 x 600 is scanned along every second row and column and every third
+// diagonal, against a mean taken a quarter the size: a symbol along each of the four directions is
+// read there, also inside a dark frame, where every scan line begins on a dark pixel.
+TEST_F(Pdf417, InALargePictureEveryDirectionIsRead) {
+    const std::vector<Placement> four = {{&kSymbols[0], 360, 70, 2.5, 0},
+                                         {&kSymbols[1], 190, 330, 2.5, 45},
+                                         {&kSymbols[3], 660, 360, 2.5, 90},
+                                         {&kSymbols[0], 440, 470, 2.5, 135}};
+    for (int frame : {0, 3}) {
+        ComPtr<IDispatch> report = Read(Draw(four, 720, 640, false, frame).Get(), Variant(true));
+        ASSERT_EQ(Get(report.Get(), "Count").Long(), 4) << frame;
+        std::vector<std::string> texts;
+        for (long k = 1; k <= 4; ++k) texts.push_back(Get(Item(report.Get(), k).Get(), "Data").Text());
+        std::sort(texts.begin(), texts.end());
+        std::vector<std::string> expected = {kSymbols[0].text, kSymbols[0].text, kSymbols[1].text, kSymbols[3].text};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(texts, expected) << frame;
+    }
 }
 
 TEST_F(Pdf417, DamagedAndHostilePicturesAreNotFound) {
