@@ -827,7 +827,8 @@ void CTavoSigIOPropPage::FillActionList() {
 void CTavoSigIOPropPage::UpdateControls() {
     CRkTavoTask* task = Task();
     if (!task || !task->Signals() || !task->Pulses()) return;
-    if (task->m_interface.empty() || task->m_interface != m_lastInterface) {
+    const BOOL newInterface = task->m_interface.empty() || task->m_interface != m_lastInterface;
+    if (newInterface) {
         m_lastInterface = task->m_interface;
         const CRkTavoSignals& signals = *task->Signals();
         m_numExternal = static_cast<short>(signals.m_numExternalLines);
@@ -837,10 +838,17 @@ void CTavoSigIOPropPage::UpdateControls() {
         m_numLines = static_cast<short>(m_numExternal + m_numSyncBus + m_numIsoIn + m_numIsoOut);
         RebuildLineLists();
         m_canPulse = CRkTavoTask::QuerySignalPageCapability(m_lastInterface, 0);
-        m_signals.SetArray(task->Signals());
-        m_pulses.SetArray(task->Pulses());
     }
+    // The lists stand for the collections of the page's copy of the model, which is made anew each
+    // time the page is shown again.
+    if (newInterface || m_signals.GetArray() != task->Signals()) m_signals.SetArray(task->Signals());
+    if (newInterface || m_pulses.GetArray() != task->Pulses()) m_pulses.SetArray(task->Pulses());
     UpdateEnables();
+}
+
+void CTavoSigIOPropPage::OnDetach() {
+    m_signals.ForgetArray();
+    m_pulses.ForgetArray();
 }
 
 void CTavoSigIOPropPage::CountSyncBusLinesInUse() {

@@ -2,6 +2,9 @@
 // and, at Apply, the control; the device page describes each board and says when there is none.
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <commctrl.h>
 #include <prsht.h>
 
@@ -27,6 +30,8 @@ const CLSID kTavoDevicePageClsid = {0x8D9F2887, 0x42D9, 0x44AB, {0xBB, 0xB8, 0xA
 const CLSID kTavoSignalIoPageClsid = {0x70BFA217, 0xA772, 0x11D3, {0x82, 0x1A, 0x00, 0xC0, 0x4F, 0x6B, 0x8C, 0xEB}};
 enum : int { kSignalAdd = 368, kSignalLine = 310, kSignalAction = 304, kPulseAdd = 366, kPulseName = 302 };
 enum : int { kPulseSource = 307, kPulseLineNumber = 309, kSignalList = 406, kSignalPolarity = 301, kSignalDest = 324 };
+enum : int { kPulseList = 403, kPulseDel = 367, kPulseUp = 297, kPulseDown = 298 };
+enum : int { kSignalDel = 369, kSignalUp = 299, kSignalDown = 300, kPulseDelay = 303, kPulseWidth = 305 };
 // The simulated boards, then an interface with no board behind it.
 constexpr const char* kInterfaces[] = {"img0", "img1", "img2", "img3", "img4", "img9"};
 enum : long { kExternal = 0, kSyncBus = 1, kIsoIn = 2, kIsoOut = 3 };
@@ -355,6 +360,85 @@ TEST_F(AcquisitionPages, SignalPageResetsALineThatTheBoardLacks) {
         EXPECT_EQ(Get(route.Get(), "Action").Long(), isoOut ? kRoute : kNoAction);
         EXPECT_EQ(Get(route.Get(), "DestinationLine").Long(), isoOut ? kIsoOut : kExternal);
         EXPECT_EQ(Get(route.Get(), "DestinationLineNumber").Long(), 1);
+    }
+}
+
+// The lines of a page's list box, in order.
+std::vector<std::string> ListLines(PageHost& page, int id) {
+    std::vector<std::string> lines;
+    const int count = static_cast<int>(SendMessageA(page.Item(id), LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        SendMessageA(page.Item(id), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+std::vector<std::string> ItemNames(IDispatch* collection) {
+    std::vector<std::string> names;
+    const long count = Get(collection, "Count").Long();
+    for (long i = 1; i <= count; ++i) names.push_back(Get(AsObject(Get(collection, "Item", {i})).Get(), "Name").Text());
+    return names;
+}
+
+// The pulse list edited step by step (a digit selects that line, a adds, d deletes, u and n move up and
+// down, p applies, h hides and shows the page again, r reads every item through automation and keeps
+// its face), with the signal list alike. After each Apply the control holds what the page shows; a
+// face kept by the client follows its item through every Apply and refuses use once its item is gone.
+TEST_F(AcquisitionPages, SignalPageListsOutliveNoItemThroughAddDeleteMoveAndApply) {
+    struct List {
+        const char* collection;
+        int list, add, del, up, down;
+    };
+    for (const List& l : {List{"Pulses", kPulseList, kPulseAdd, kPulseDel, kPulseUp, kPulseDown},
+                          List{"Signals", kSignalList, kSignalAdd, kSignalDel, kSignalUp, kSignalDown}}) {
+        for (const char* steps : {"s0aprdp", "s0aprp", "s0apdp", "s0prdp", "s1arpnpdp", "s0arpupr2dp", "s0aprhdp",
+                                  "s2aprhap0dp", "s0arpdddp", "s1aapr0dhnp"}) {
+            SCOPED_TRACE(std::string(l.collection) + " " + steps);
+            ComPtr<IDispatch> collection = NoSignalsOn(kBoard);
+            collection = AsObject(Get(control(), l.collection));
+            Call(collection.Get(), "RemoveAll");
+            for (const char* name : {"A", "B", "C"}) Put(AsObject(Call(collection.Get(), "Add")).Get(), "Name", name);
+            std::vector<std::pair<std::string, ComPtr<IDispatch>>> held;
+            {
+                PageHost page(kTavoSignalIoPageClsid, {container.Object()});
+                for (const char* step = steps + 1; *step; ++step) {
+                    if (std::isdigit(static_cast<unsigned char>(*step))) SelectListLine(page, l.list, *step - '0');
+                    if (*step == 'a') page.Click(l.add);
+                    if (*step == 'd') page.Click(l.del);
+                    if (*step == 'u') page.Click(l.up);
+                    if (*step == 'n') page.Click(l.down);
+                    if (*step == 'h') page.Show(false), page.Show(true);
+                    if (*step == 'p') {
+                        ASSERT_EQ(page.Apply(), S_OK) << step - steps;
+                        EXPECT_EQ(ItemNames(AsObject(Get(control(), l.collection)).Get()), ListLines(page, l.list));
+                    }
+                    if (*step == 'r') {
+                        collection = AsObject(Get(control(), l.collection));
+                        for (long i = 1; i <= Get(collection.Get(), "Count").Long(); ++i) {
+                            ComPtr<IDispatch> item = AsObject(Get(collection.Get(), "Item", {i}));
+                            held.emplace_back(Get(item.Get(), "Name").Text(), std::move(item));
+                        }
+                    }
+                }
+                ASSERT_EQ(page.Apply(), S_OK);
+                EXPECT_EQ(ItemNames(AsObject(Get(control(), l.collection)).Get()), ListLines(page, l.list));
+            }
+            collection = AsObject(Get(control(), l.collection));
+            const std::vector<std::string> names = ItemNames(collection.Get());
+            for (const auto& [name, face] : held) {
+                const auto at = std::find(names.begin(), names.end(), name);
+                if (at == names.end()) {
+                    EXPECT_NE(Try(face.Get(), "Name").hr, S_OK) << name << " is gone";
+                    continue;
+                }
+                EXPECT_EQ(Get(face.Get(), "Name").Text(), name);
+                ComPtr<IDispatch> now =
+                    AsObject(Get(collection.Get(), "Item", {static_cast<long>(at - names.begin() + 1)}));
+                EXPECT_EQ(now.Get(), face.Get()) << name << " keeps its face";
+            }
+        }
     }
 }
 
