@@ -80,6 +80,15 @@ std::string Format(const char* format, long value) {
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
+
+// A number as the pages show numbers: printed with `format`, with the user's decimal separator.
+std::string FormatNumber(const char* format, double value) {
+    CVariantHolder holder;
+    holder.SetDouble(value);
+    std::string text;
+    FormatVariant(holder.Get(), &text, format);
+    return text;
+}
 }  // namespace
 
 // ---- Shared ----
@@ -460,9 +469,10 @@ void CTavoAttrPropPage::SaveToObject() {
                            : m_composite.GetCheck() == BST_CHECKED ? kSnapComposite
                                                                    : kSnapRgb);
     color.SetAverageCount(m_averageCount.TextAsLong());
-    color.SetBrightness(std::atof(m_brightness.GetWindowText().c_str()));
-    color.SetContrast(std::atof(m_contrast.GetWindowText().c_str()));
-    color.SetSaturation(std::atof(m_saturation.GetWindowText().c_str()));
+    // Read in the form the edits show them, with the user's decimal separator.
+    color.SetBrightness(CRkValueEdit::ParseDouble(m_brightness.GetWindowText()));
+    color.SetContrast(CRkValueEdit::ParseDouble(m_contrast.GetWindowText()));
+    color.SetSaturation(CRkValueEdit::ParseDouble(m_saturation.GetWindowText()));
     task->SetImageRep(static_cast<short>(m_imageRep.GetSelectedData()));
 }
 
@@ -537,10 +547,9 @@ void CTavoAdvancedColorDialog::CopyTo(CRkTavoColor* color) const {
 }
 
 void CTavoAdvancedColorDialog::ShowAngle(UINT editId, double degrees) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%01.*f", 1, degrees);
+    const std::string text = FormatNumber("%01.1f", degrees);
     const BOOL setting = std::exchange(m_setting, TRUE);
-    SetDlgItemTextA(m_hWnd, static_cast<int>(editId), text);
+    SetDlgItemTextA(m_hWnd, static_cast<int>(editId), text.c_str());
     m_setting = setting;
 }
 
@@ -570,7 +579,7 @@ BOOL CTavoAdvancedColorDialog::OnInitDialog() {
 }
 
 void CTavoAdvancedColorDialog::OnAngleEdited(UINT editId, UINT sliderId) {
-    const double v = 2 * std::atof(ItemText(m_hWnd, editId).c_str());
+    const double v = 2 * CRkValueEdit::ParseDouble(ItemText(m_hWnd, editId));
     HWND bar = GetDlgItem(static_cast<int>(sliderId));
     if (v < -kSliderRange) {
         ShowAngle(editId, -180.0);
@@ -602,8 +611,8 @@ BOOL CTavoAdvancedColorDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
                 ::SendMessageA(GetDlgItem(static_cast<int>(kAdvancedLists[i].id)), CB_GETCURSEL, 0, 0));
         m_hslCoring = std::atoi(ItemText(m_hWnd, kHslCoringEdit).c_str());
         m_coringReplace = std::atoi(ItemText(m_hWnd, kCoringReplaceEdit).c_str());
-        m_chromaPhase = std::atof(ItemText(m_hWnd, kChromaPhaseEdit).c_str());
-        m_hueOffset = std::atof(ItemText(m_hWnd, kHueEdit).c_str());
+        m_chromaPhase = CRkValueEdit::ParseDouble(ItemText(m_hWnd, kChromaPhaseEdit));
+        m_hueOffset = CRkValueEdit::ParseDouble(ItemText(m_hWnd, kHueEdit));
         EndDialog(IDOK);
         return TRUE;
     }
@@ -689,11 +698,7 @@ BOOL IsLineSource(long source) {
     return source == kSourceExternalLine || source == kSourceSyncBusLine || source == kSourceIsoInLine;
 }
 
-std::string FormatDouble(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
-}
+std::string FormatDouble(double value) { return FormatNumber("%f", value); }
 }  // namespace
 
 void CTavoArrayManager::UpdateLine(int line) {
@@ -827,7 +832,8 @@ void CTavoSigIOPropPage::FillActionList() {
 void CTavoSigIOPropPage::UpdateControls() {
     CRkTavoTask* task = Task();
     if (!task || !task->Signals() || !task->Pulses()) return;
-    if (task->m_interface.empty() || task->m_interface != m_lastInterface) {
+    const BOOL newInterface = task->m_interface.empty() || task->m_interface != m_lastInterface;
+    if (newInterface) {
         m_lastInterface = task->m_interface;
         const CRkTavoSignals& signals = *task->Signals();
         m_numExternal = static_cast<short>(signals.m_numExternalLines);
@@ -837,10 +843,17 @@ void CTavoSigIOPropPage::UpdateControls() {
         m_numLines = static_cast<short>(m_numExternal + m_numSyncBus + m_numIsoIn + m_numIsoOut);
         RebuildLineLists();
         m_canPulse = CRkTavoTask::QuerySignalPageCapability(m_lastInterface, 0);
-        m_signals.SetArray(task->Signals());
-        m_pulses.SetArray(task->Pulses());
     }
+    // The lists stand for the collections of the page's copy of the model, which is made anew each
+    // time the page is shown again.
+    if (newInterface || m_signals.GetArray() != task->Signals()) m_signals.SetArray(task->Signals());
+    if (newInterface || m_pulses.GetArray() != task->Pulses()) m_pulses.SetArray(task->Pulses());
     UpdateEnables();
+}
+
+void CTavoSigIOPropPage::OnDetach() {
+    m_signals.ForgetArray();
+    m_pulses.ForgetArray();
 }
 
 void CTavoSigIOPropPage::CountSyncBusLinesInUse() {
@@ -1078,10 +1091,10 @@ BOOL CTavoSigIOPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
                 }
                 break;
             case kDelayId:
-                if (pulse) pulse->SetDelay(std::atof(m_delay.GetWindowText().c_str()));
+                if (pulse) pulse->SetDelay(CRkValueEdit::ParseDouble(m_delay.GetWindowText()));
                 break;
             case kPulseWidthId:
-                if (pulse) pulse->SetWidth(std::atof(m_width.GetWindowText().c_str()));
+                if (pulse) pulse->SetWidth(CRkValueEdit::ParseDouble(m_width.GetWindowText()));
                 break;
             case kLineNumberId:
                 if (pulse && IsLineSource(pulse->GetSignalSource())) {

@@ -170,6 +170,7 @@ class CTavoSigIOPropPage : public CTavoPageBase {
     void SetupPage() override;
     void GetClassID(CLSID* out) override { *out = kTavoSignalIoPageClsid; }
     void UpdateControls() override;
+    void OnDetach() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -208,14 +208,19 @@ void COleDisp::CopyCurrentObject(CCopyContext* context) { CopyObjectRef(m_curren
 
 void COleDisp::ResetCurrentObject() { SetObjectRef(&m_current, m_wrapped); }
 
+void COleDisp::SetCurrentObject(CRkObject* object) { SetObjectRef(&m_current, object); }
+
 void COleDisp::CopyBackCurrentObject(CCopyContext* context) {
-    CRkObject* copy = nullptr;
-    if (m_current)
-        CopyObjectRef(m_current, &copy, m_wrapped, context);
-    else
-        CopyObjectRef(m_wrapped, &copy, static_cast<CRkObject*>(nullptr), context);
-    SetWrapped(copy);
-    if (copy) copy->Release();
+    CRkObject* from = m_current ? m_current : m_wrapped;
+    if (!from) return;
+    // Only a copy that the model's copy made: a copy made here would belong to nothing but this face,
+    // and the control would collect it while the copy still records it.
+    const CRkRef<CRkObject> copy = CRkRef<CRkObject>::Adopt(context->Lookup(from));
+    if (!copy) {
+        ResetCurrentObject();
+        return;
+    }
+    SetWrapped(copy.Get());
 }
 
 long COleDisp::GetTagOfDispatch(IDispatch* dispatch) {

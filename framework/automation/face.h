@@ -67,6 +67,10 @@ class COleDisp : public CCmdTargetRk {
     void ClearControl();
     void CopyCurrentObject(CCopyContext* context);
     void ResetCurrentObject();
+    // The run-time twin of the wrapped object, for a face made while its control runs on a run-time copy.
+    void SetCurrentObject(CRkObject* object);
+    // The face moves to the copy that `context` made of its current object. A face whose object was not
+    // copied (it has left the model) keeps the object it wraps.
     void CopyBackCurrentObject(CCopyContext* context);
     long GetTag() const { return m_tag; }
     void SetTag(long tag) { m_tag = tag; }

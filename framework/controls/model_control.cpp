@@ -3,6 +3,7 @@
 #include <perhist.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "framework/automation/collection.h"
 #include "framework/binding/binding.h"
@@ -140,6 +141,7 @@ void CRkOleControl::CreateRuntimeCopy() {
         CCopyContext context;
         CopyObjectRef(m_root, &m_runtime, m_root, &context);
         for (COleDisp* face : m_faces.Snapshot()) face->CopyCurrentObject(&context);
+        RememberTwins(context, TRUE);
         context.Reset();
     }
     m_runtimeModified = FALSE;
@@ -147,6 +149,7 @@ void CRkOleControl::CreateRuntimeCopy() {
 }
 
 void CRkOleControl::DropRuntimeCopy() {
+    m_runtimeTwins.clear();
     for (COleDisp* face : m_faces.Snapshot()) face->ResetCurrentObject();
     if (CRkControlObject* root = AsControlObject(m_root)) root->AttachSubObjects();
     if (CRkControlObject* copy = AsControlObject(m_runtime)) {
@@ -171,8 +174,11 @@ void CRkOleControl::ApplyRuntimeToDesign(CRkObject* given) {
             CopyObjectRef(source, &m_root, m_root, &context);
             if (given && given != m_runtime) {
                 for (COleDisp* face : m_faces.Snapshot()) face->Detach();
+                m_runtimeTwins.clear();
             } else {
+                FindTwinsOfLaterFaces(context);
                 for (COleDisp* face : m_faces.Snapshot()) face->CopyBackCurrentObject(&context);
+                RememberTwins(context, FALSE);
             }
             context.Reset();
         }
@@ -183,6 +189,32 @@ void CRkOleControl::ApplyRuntimeToDesign(CRkObject* given) {
     }
     m_runtimeModified = FALSE;
     BoundPropertyChanged(DISPID_UNKNOWN);
+}
+
+void CRkOleControl::RememberTwins(const CCopyContext& context, BOOL fromDesign) {
+    m_runtimeTwins.clear();
+    for (long i = 1; i <= context.Count(); ++i) {
+        CRkObject* source = context.SourceAt(i);
+        CRkObject* copy = context.CopyAt(i);
+        if (fromDesign)
+            m_runtimeTwins[source] = copy;
+        else
+            m_runtimeTwins[copy] = source;
+    }
+}
+
+void CRkOleControl::FindTwinsOfLaterFaces(const CCopyContext& context) {
+    // Only what this copy reached is known to be alive: a twin that the run-time copy has dropped since
+    // is not followed.
+    std::unordered_set<CRkObject*> copied;
+    for (long i = 1; i <= context.Count(); ++i) copied.insert(context.SourceAt(i));
+    for (COleDisp* face : m_faces.Snapshot()) {
+        CRkObject* current = face->GetCurrentObject();
+        if (!current || copied.count(current)) continue;
+        const auto twin = m_runtimeTwins.find(current);
+        if (twin == m_runtimeTwins.end() || !copied.count(twin->second)) continue;
+        if (twin->second->GetRuntimeClass() == current->GetRuntimeClass()) face->SetCurrentObject(twin->second);
+    }
 }
 
 void CRkOleControl::OnPersistentModelChange(BOOL changed) {
@@ -257,6 +289,7 @@ BOOL CRkOleControl::OwnsPropertyPage(COlePropertyPage* page) {
 }
 
 void CRkOleControl::OnObjectReleased(CRkControlObject* object) {
+    if (object->GetRefCount() == 1) m_runtimeTwins.erase(object);  // it goes now
     if (m_destroying) return;
     const long others = static_cast<long>(object->GetRefCount()) - 1;
     if (others <= 0) return;

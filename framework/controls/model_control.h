@@ -5,6 +5,8 @@
 // objects and faces; saves and loads style files; and owns the hidden message window.
 #pragma once
 
+#include <unordered_map>
+
 #include "framework/automation/face.h"
 #include "framework/controls/msg_window.h"
 #include "framework/controls/simple_control.h"
@@ -145,11 +147,20 @@ class CRkOleControl : public CRkSimpleOleControl, public CRkModelHost {
     struct XPersistHistory;
     void ReportStyleError(const std::string& text, BOOL raise);
     void DestroyPopupFrame();
+    // Records the twins of a copy between the design model and the run-time copy.
+    void RememberTwins(const CCopyContext& context, BOOL fromDesign);
+    // Gives the faces made while the run-time copy stood their run-time twins, where these are still
+    // part of what `context` copied.
+    void FindTwinsOfLaterFaces(const CCopyContext& context);
 
     CRkObject* m_root = nullptr;
     CRkObject* m_runtime = nullptr;
     BOOL m_runtimeModified = FALSE;
     CFaceList m_faces;
+    // Each design object and its twin in the run-time copy, as the last copy between them made them
+    // (not counted): a face made for a design object while the run-time copy stands follows its twin
+    // when the copy is applied.
+    std::unordered_map<CRkObject*, CRkObject*> m_runtimeTwins;
     BOOL m_copying = FALSE;
     BOOL m_finalReleaseDone = FALSE;
     BOOL m_styleOnRuntimeCopy = FALSE;

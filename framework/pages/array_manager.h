@@ -38,6 +38,9 @@ class CArrayManager {
     // Ids of 0 leave that control out.
     void Init(UINT listId, UINT insertId, UINT removeId, UINT upId, UINT downId, CStdWnd* page);
     void SetArray(CRkObjectArray* array);
+    CRkObjectArray* GetArray() const { return m_array; }
+    // The array is going (with the page's copy of the model): the manager holds it no longer.
+    void ForgetArray() { m_array = nullptr; }
     void Refresh();
     int GetCurSel() const { return m_list.GetSafeHwnd() ? m_list.GetCurSel() : LB_ERR; }
     void SetItemText(int line, const std::string& text);

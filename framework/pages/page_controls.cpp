@@ -1,7 +1,9 @@
 #include "framework/pages/page_controls.h"
 
+#include <charconv>
 #include <cstdlib>
 
+#include "framework/automation/decimal_separator.h"
 #include "framework/automation/variant.h"
 #include "platform/automation/module_state.h"
 #include "rksrc/rkuicore/dc_drawable.h"
@@ -59,10 +61,39 @@ void CRkValueEdit::GetText(std::string* out, int selection) {
     SetSel(selection, 0);
 }
 
+namespace {
+// A number in the C form ('.' as the decimal point) after leading blanks, whatever the process's C
+// locale; with `whole`, nothing but blanks may follow it.
+bool ParsePlainNumber(const std::string& text, BOOL whole, double* value) {
+    const char* at = text.c_str();
+    const char* end = at + text.size();
+    while (at < end && std::isspace(static_cast<unsigned char>(*at))) ++at;
+    if (at < end && *at == '+') ++at;
+    const auto [rest, error] = std::from_chars(at, end, *value, std::chars_format::general);
+    if (error != std::errc()) return false;
+    if (!whole) return true;
+    for (const char* p = rest; p < end; ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+}  // namespace
+
 double CRkValueEdit::ParseDouble(const std::string& text) {
+    // The form in which the pages show numbers: the user's decimal separator is the point. A '.' counts
+    // as the point as well, as programs write numbers.
+    std::string plain = text;
+    const CDecimalSeparator& separator = CDecimalSeparator::ForThread();
+    if (separator.Differs()) {
+        const size_t at = plain.find(separator.Separator());
+        if (at != std::string::npos) plain.replace(at, separator.Separator().size(), ".");
+    }
+    double value = 0;
+    if (ParsePlainNumber(plain, TRUE, &value)) return value;
+    // Otherwise as the automation layer reads the user's numbers (digit grouping, say), else the
+    // leading number.
     CVariantHolder holder(text);
     if (SUCCEEDED(holder.ChangeType(VT_R8))) return holder.Get()->dblVal;
-    return std::atof(text.c_str());
+    return ParsePlainNumber(plain, FALSE, &value) ? value : 0.0;
 }
 
 long CRkValueEdit::ParseLong(const std::string& text) {

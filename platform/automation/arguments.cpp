@@ -70,6 +70,11 @@ HRESULT ChangeVariantType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTY
     return VariantChangeType(dest, const_cast<VARIANT*>(src), flags, vt);
 }
 
+HRESULT ChangeStoredVariantType(VARIANT* dest, const VARIANT* src, VARTYPE vt) {
+    if (IsIntegerOrCurrency(vt) && HoldsNan(src)) return DISP_E_OVERFLOW;
+    return VariantChangeTypeEx(dest, const_cast<VARIANT*>(src), LOCALE_INVARIANT, 0, vt);
+}
+
 void ReportCallFailure() { t_callFailed = true; }
 CallFailureScope::CallFailureScope() : m_outer(std::exchange(t_callFailed, false)) {}
 CallFailureScope::~CallFailureScope() { t_callFailed = m_outer; }

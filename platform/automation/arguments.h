@@ -27,6 +27,9 @@ bool IsOmitted(const VARIANT* argument);
 // VariantChangeType as the platform documents it: a NaN converted to an integer or a currency is an
 // overflow (some implementations return a saturated number and success).
 HRESULT ChangeVariantType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt);
+// The same for stored data: text is read in the invariant form ('.' as the decimal point, no digit
+// grouping by the user's settings), so that what one machine stored reads alike on every other.
+HRESULT ChangeStoredVariantType(VARIANT* dest, const VARIANT* src, VARTYPE vt);
 
 // A body that fails without raising (it returns an error number) says so, so that the caller's
 // output variables keep what they held. The dispatch opens a scope around each body.

@@ -180,10 +180,10 @@ bool CPropbagPropExchange::ExchangeProp(const char* name, VARTYPE vt, void* valu
     v.vt = vt;
     HRESULT hr = m_bag->Read(wideName.c_str(), &v, m_log);
     if (SUCCEEDED(hr) && v.vt != vt) {
-        // Bags that keep text give the value back as a string.
+        // Bags that keep text give the value back as a string, which reads alike on every machine.
         VARIANT converted;
         VariantInit(&converted);
-        hr = automation::ChangeVariantType(&converted, &v, 0, vt);
+        hr = automation::ChangeStoredVariantType(&converted, &v, vt);
         VariantClear(&v);
         v = converted;
     }

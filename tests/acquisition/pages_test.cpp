@@ -2,11 +2,16 @@
 // and, at Apply, the control; the device page describes each board and says when there is none.
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
 #include <commctrl.h>
 #include <prsht.h>
 
 #include "tests/acquisition/acquisition_fixture.h"
 #include "tests/support/pictures.h"
+#include "tests/support/property_bag.h"
 
 using namespace test;
 using namespace acquisition_test;
@@ -22,11 +27,14 @@ const CLSID kTavoSizePageClsid = {0xAD7CB3F0, 0x4A20, 0x11D1, {0xB6, 0x06, 0x00,
 const CLSID kTavoAcquisitionPageClsid = {0x549E2950, 0x7721, 0x11D1, {0xB6, 0x2F, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 const CLSID kTavoAttributesPageClsid = {0x1116E510, 0x4B16, 0x11D1, {0xB6, 0x06, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
 enum : int { kSnapNone = 280, kSnapComposite = 282, kBrightness = 227, kAverageCount = 226, kAdvanced = 294 };
+enum : int { kContrast = 228 };
 const CLSID kTavoDevicePageClsid = {0x8D9F2887, 0x42D9, 0x44AB, {0xBB, 0xB8, 0xA6, 0xB1, 0xB6, 0xC8, 0x5F, 0x6C}};
 
 const CLSID kTavoSignalIoPageClsid = {0x70BFA217, 0xA772, 0x11D3, {0x82, 0x1A, 0x00, 0xC0, 0x4F, 0x6B, 0x8C, 0xEB}};
 enum : int { kSignalAdd = 368, kSignalLine = 310, kSignalAction = 304, kPulseAdd = 366, kPulseName = 302 };
 enum : int { kPulseSource = 307, kPulseLineNumber = 309, kSignalList = 406, kSignalPolarity = 301, kSignalDest = 324 };
+enum : int { kPulseList = 403, kPulseDel = 367, kPulseUp = 297, kPulseDown = 298 };
+enum : int { kSignalDel = 369, kSignalUp = 299, kSignalDown = 300, kPulseDelay = 303, kPulseWidth = 305 };
 // The simulated boards, then an interface with no board behind it.
 constexpr const char* kInterfaces[] = {"img0", "img1", "img2", "img3", "img4", "img9"};
 enum : long { kExternal = 0, kSyncBus = 1, kIsoIn = 2, kIsoOut = 3 };
@@ -374,6 +382,241 @@ TEST_F(AcquisitionPages, SignalPageResetsALineThatTheBoardLacks) {
         EXPECT_EQ(Get(route.Get(), "DestinationLine").Long(), isoOut ? kIsoOut : kExternal);
         EXPECT_EQ(Get(route.Get(), "DestinationLineNumber").Long(), 1);
     }
+}
+
+// The lines of a page's list box, in order.
+std::vector<std::string> ListLines(PageHost& page, int id) {
+    std::vector<std::string> lines;
+    const int count = static_cast<int>(SendMessageA(page.Item(id), LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        SendMessageA(page.Item(id), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+std::vector<std::string> ItemNames(IDispatch* collection) {
+    std::vector<std::string> names;
+    const long count = Get(collection, "Count").Long();
+    for (long i = 1; i <= count; ++i) names.push_back(Get(AsObject(Get(collection, "Item", {i})).Get(), "Name").Text());
+    return names;
+}
+
+// The pulse list edited step by step (a digit selects that line, a adds, d deletes, u and n move up and
+// down, p applies, h hides and shows the page again, r reads every item through automation and keeps
+// its face), with the signal list alike. After each Apply the control holds what the page shows; a
+// face kept by the client follows its item through every Apply and refuses use once its item is gone.
+TEST_F(AcquisitionPages, SignalPageListsOutliveNoItemThroughAddDeleteMoveAndApply) {
+    struct List {
+        const char* collection;
+        int list, add, del, up, down;
+    };
+    for (const List& l : {List{"Pulses", kPulseList, kPulseAdd, kPulseDel, kPulseUp, kPulseDown},
+                          List{"Signals", kSignalList, kSignalAdd, kSignalDel, kSignalUp, kSignalDown}}) {
+        for (const char* steps : {"s0aprdp", "s0aprp", "s0apdp", "s0prdp", "s1arpnpdp", "s0arpupr2dp", "s0aprhdp",
+                                  "s2aprhap0dp", "s0arpdddp", "s1aapr0dhnp"}) {
+            SCOPED_TRACE(std::string(l.collection) + " " + steps);
+            ComPtr<IDispatch> collection = NoSignalsOn(kBoard);
+            collection = AsObject(Get(control(), l.collection));
+            Call(collection.Get(), "RemoveAll");
+            for (const char* name : {"A", "B", "C"}) Put(AsObject(Call(collection.Get(), "Add")).Get(), "Name", name);
+            std::vector<std::pair<std::string, ComPtr<IDispatch>>> held;
+            {
+                PageHost page(kTavoSignalIoPageClsid, {container.Object()});
+                for (const char* step = steps + 1; *step; ++step) {
+                    if (std::isdigit(static_cast<unsigned char>(*step))) SelectListLine(page, l.list, *step - '0');
+                    if (*step == 'a') page.Click(l.add);
+                    if (*step == 'd') page.Click(l.del);
+                    if (*step == 'u') page.Click(l.up);
+                    if (*step == 'n') page.Click(l.down);
+                    if (*step == 'h') page.Show(false), page.Show(true);
+                    if (*step == 'p') {
+                        ASSERT_EQ(page.Apply(), S_OK) << step - steps;
+                        EXPECT_EQ(ItemNames(AsObject(Get(control(), l.collection)).Get()), ListLines(page, l.list));
+                    }
+                    if (*step == 'r') {
+                        collection = AsObject(Get(control(), l.collection));
+                        for (long i = 1; i <= Get(collection.Get(), "Count").Long(); ++i) {
+                            ComPtr<IDispatch> item = AsObject(Get(collection.Get(), "Item", {i}));
+                            held.emplace_back(Get(item.Get(), "Name").Text(), std::move(item));
+                        }
+                    }
+                }
+                ASSERT_EQ(page.Apply(), S_OK);
+                EXPECT_EQ(ItemNames(AsObject(Get(control(), l.collection)).Get()), ListLines(page, l.list));
+            }
+            collection = AsObject(Get(control(), l.collection));
+            const std::vector<std::string> names = ItemNames(collection.Get());
+            for (const auto& [name, face] : held) {
+                const auto at = std::find(names.begin(), names.end(), name);
+                if (at == names.end()) {
+                    EXPECT_NE(Try(face.Get(), "Name").hr, S_OK) << name << " is gone";
+                    continue;
+                }
+                EXPECT_EQ(Get(face.Get(), "Name").Text(), name);
+                ComPtr<IDispatch> now =
+                    AsObject(Get(collection.Get(), "Item", {static_cast<long>(at - names.begin() + 1)}));
+                EXPECT_EQ(now.Get(), face.Get()) << name << " keeps its face";
+            }
+        }
+    }
+}
+
+// The user's decimal separator and digit grouping while it stands; the old ones are set back.
+class UserSeparators {
+  public:
+    UserSeparators(const char* decimal, const char* grouping) {
+        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, m_decimal, sizeof m_decimal);
+        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, m_grouping, sizeof m_grouping);
+        SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal);
+        SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, grouping);
+    }
+    ~UserSeparators() {
+        SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, m_decimal);
+        SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, m_grouping);
+    }
+
+  private:
+    char m_decimal[8] = ".", m_grouping[8] = ",";
+};
+
+// Runs `work` on a thread of its own, as a program's second window does: the module reads the user's
+// separator once for each thread, so this one sees the separator set now. This thread serves its
+// windows meanwhile (a page's parent is one of them).
+void OnOwnThread(const std::function<void()>& work) {
+    const auto run = [](void* given) -> DWORD {
+        OleInitialize(nullptr);
+        (*static_cast<const std::function<void()>*>(given))();
+        OleUninitialize();
+        return 0;
+    };
+    HANDLE thread = CreateThread(nullptr, 0, run, const_cast<std::function<void()>*>(&work), 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) PumpMessages();
+    CloseHandle(thread);
+}
+
+// A bag that keeps text and gives it back as it is, as a file written on another machine does.
+class TextBag : public PropertyBag {
+  public:
+    STDMETHODIMP Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override {
+        auto found = Values().find(name);
+        if (found == Values().end()) return E_INVALIDARG;
+        VariantInit(value);
+        return VariantCopy(value, const_cast<VARIANT*>(found->second.Get()));
+    }
+};
+
+// The pages show numbers with the user's decimal separator and read what the user types in that form,
+// and a '.' as well; the advanced colour dialog alike.
+TEST_F(AcquisitionPages, PagesReadNumbersInTheFormTheyShowWithEitherSeparator) {
+    for (const std::string separator : {",", "."}) {
+        SCOPED_TRACE(separator);
+        const UserSeparators user(separator.c_str(), separator == "," ? "." : ",");
+        OnOwnThread([&] {
+            const auto local = [&](const char* text) {
+                std::string localized = text;
+                if (const size_t point = localized.find('.'); point != std::string::npos)
+                    localized.replace(point, 1, separator);
+                return localized;
+            };
+            test::Container own;
+            own.Embed(kProgId);
+            Put(own.Dispatch(), "Interface", "img1");
+            ComPtr<IDispatch> color = AsObject(Get(own.Dispatch(), "Color"));
+            Put(color.Get(), "Brightness", 0.5);
+            Put(color.Get(), "Contrast", 1.25);
+            {
+                PageHost page(kTavoAttributesPageClsid, {own.Object()});
+                EXPECT_EQ(page.Text(kBrightness), local(" 0.5000"));
+                EXPECT_EQ(page.Text(kContrast), local(" 1.250"));
+                EXPECT_EQ(page.Apply(), S_OK);
+                EXPECT_DOUBLE_EQ(Get(color.Get(), "Contrast").Double(), 1.25) << "kept without an edit";
+            }
+            struct Typed {
+                std::string text;
+                double value;
+            };
+            for (const Typed& typed : {Typed{local("0.25"), 0.25}, Typed{"0.75", 0.75}, Typed{local(" 0.5000"), 0.5},
+                                       Typed{local("2.5E-1"), 0.25}}) {
+                PageHost page(kTavoAttributesPageClsid, {own.Object()});
+                page.SetText(kBrightness, typed.text.c_str());
+                EXPECT_EQ(page.Apply(), S_OK) << typed.text;
+                EXPECT_DOUBLE_EQ(Get(color.Get(), "Brightness").Double(), typed.value) << typed.text;
+            }
+            ComPtr<IDispatch> pulse = AsObject(Call(AsObject(Get(own.Dispatch(), "Pulses")).Get(), "Add"));
+            Put(pulse.Get(), "Delay", 0.25);
+            {
+                PageHost page(kTavoSignalIoPageClsid, {own.Object()});
+                SelectListLine(page, kPulseList, 0);
+                EXPECT_EQ(page.Text(kPulseDelay), local("0.250000"));
+                page.SetText(kPulseDelay, local("0.5").c_str());
+                page.SetText(kPulseWidth, "0.75");
+                EXPECT_EQ(page.Apply(), S_OK);
+            }
+            pulse = AsObject(Get(AsObject(Get(own.Dispatch(), "Pulses")).Get(), "Item", {1}));
+            EXPECT_DOUBLE_EQ(Get(pulse.Get(), "Delay").Double(), 0.5);
+            EXPECT_DOUBLE_EQ(Get(pulse.Get(), "Width").Double(), 0.75);
+            {
+                PageHost page(kTavoAttributesPageClsid, {own.Object()});
+                static std::string clamped, typed;
+                clamped.clear();
+                typed = local("12.5");
+                const UINT_PTR timer = SetThreadTimer(200, [](UINT_PTR id) {
+                    HWND dialog = FindWindowA("#32770", "Advanced Color ");
+                    if (!dialog) return;
+                    KillTimer(nullptr, id);
+                    SetDlgItemTextA(dialog, 1304, "200");
+                    char text[32] = {};
+                    GetDlgItemTextA(dialog, 1304, text, sizeof text);
+                    clamped = text;
+                    SetDlgItemTextA(dialog, 1304, typed.c_str());
+                    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                });
+                SendMessageA(page.Item(kAdvanced), BM_CLICK, 0, 0);
+                KillTimer(nullptr, timer);
+                EXPECT_EQ(clamped, local("180.0"));
+                EXPECT_EQ(page.Apply(), S_OK);
+            }
+            EXPECT_DOUBLE_EQ(Get(color.Get(), "HueOffsetAngle").Double(), 12.5);
+            color.Reset();
+            pulse.Reset();
+            own.Close();
+        });
+    }
+}
+
+// Stored text is read alike on every machine: a bag that keeps text, written where '.' is the
+// separator, loads the same numbers where ',' is and '.' groups digits.
+TEST_F(AcquisitionPages, StoredTextReadsAlikeWhateverTheUsersSeparator) {
+    ComPtr<IDispatch> pulse = AsObject(Call(AsObject(Get(control(), "Pulses")).Get(), "Add"));
+    Put(pulse.Get(), "Delay", 0.25);
+    Put(pulse.Get(), "Width", 1250.5);
+    pulse.Reset();
+    auto* typed = new PropertyBag();
+    ASSERT_EQ(container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Save(typed, TRUE, TRUE), S_OK);
+    auto* text = new TextBag();
+    for (const auto& [name, value] : typed->Values()) {
+        VARIANT written;
+        VariantInit(&written);
+        ASSERT_EQ(VariantChangeTypeEx(&written, const_cast<VARIANT*>(value.Get()), LOCALE_INVARIANT, 0, VT_BSTR), S_OK);
+        text->Values()[name] = Variant(written);
+        VariantClear(&written);
+    }
+    typed->Release();
+    const UserSeparators user(",", ".");
+    OnOwnThread([&] {
+        test::Container own;
+        own.Embed(kProgId, false);
+        EXPECT_EQ(own.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(text, nullptr), S_OK);
+        ComPtr<IDispatch> loaded = AsObject(Get(AsObject(Get(own.Dispatch(), "Pulses")).Get(), "Item", {1}));
+        EXPECT_DOUBLE_EQ(Get(loaded.Get(), "Delay").Double(), 0.25);
+        EXPECT_DOUBLE_EQ(Get(loaded.Get(), "Width").Double(), 1250.5);
+        loaded.Reset();
+        own.Close();
+    });
+    text->Release();
 }
 
 // The frame of the Properties verb: each page is shown in turn and its picture taken, then the frame is
