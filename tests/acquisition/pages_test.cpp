@@ -484,14 +484,15 @@ class UserSeparators {
 // Runs `work` on a thread of its own, as a program's second window does: the module reads the user's
 // separator once for each thread, so this one sees the separator set now. This thread serves its
 // windows meanwhile (a page's parent is one of them).
+DWORD WINAPI RunWork(void* given) {
+    OleInitialize(nullptr);
+    (*static_cast<const std::function<void()>*>(given))();
+    OleUninitialize();
+    return 0;
+}
+
 void OnOwnThread(const std::function<void()>& work) {
-    const auto run = [](void* given) -> DWORD {
-        OleInitialize(nullptr);
-        (*static_cast<const std::function<void()>*>(given))();
-        OleUninitialize();
-        return 0;
-    };
-    HANDLE thread = CreateThread(nullptr, 0, run, const_cast<std::function<void()>*>(&work), 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, &RunWork, const_cast<std::function<void()>*>(&work), 0, nullptr);
     ASSERT_NE(thread, nullptr);
     while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) PumpMessages();
     CloseHandle(thread);
