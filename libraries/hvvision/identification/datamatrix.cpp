@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -159,6 +160,18 @@ float Mean(const cv::Mat& image, double x, double y) {
     return n ? static_cast<float>(sum / n) : 0.0f;
 }
 
+// Whether a symbol's centre lies inside a symbol found before.
+bool FoundBefore(const Found& code, const std::vector<Found>& found) {
+    cv::Point2f centre(0, 0);
+    for (const TavoPoint& p : code.corners) centre += cv::Point2f(p.x, p.y) * 0.25f;
+    for (const Found& f : found) {
+        std::vector<cv::Point2f> outline;
+        for (const TavoPoint& p : f.corners) outline.emplace_back(p.x, p.y);
+        if (cv::pointPolygonTest(outline, centre, false) >= 0) return true;
+    }
+    return false;
+}
+
 // The least share, in percent, of the finder and timing cells that a trusted read finds as they must be.
 constexpr float kLeastBorderIntegrity = 90;
 
@@ -166,10 +179,13 @@ constexpr float kLeastBorderIntegrity = 90;
 constexpr int kFnc1Codeword = 232;
 
 // One pass over the picture as given (already inverted or mirrored as the pass asks), `scale` times
-// the size of the picture searched: sizes are measured in the pixels of that picture. Whether any
-// symbol was decoded, also one that the search does not want.
-bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, double scale,
-          const DmtxTime& deadline, std::vector<Found>* found) {
+// the size of the picture searched: sizes are measured in the pixels of that picture, and the corners
+// of what is found are given in the pixels of the picture searched, `origin` added. A symbol whose
+// centre lies in one found before is that symbol again. The pass ends when `allRead` says that the
+// picture holds no symbol beyond those found. Whether any symbol was decoded, also one that the search
+// does not want.
+bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, double scale, cv::Point2f origin,
+          const DmtxTime& deadline, const std::function<bool()>& allRead, std::vector<Found>* found) {
     cv::Mat work = picture.clone();
     if (inverted) work = 255 - work;
     if (mirrored) cv::flip(work, work, 1);
@@ -293,8 +309,13 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             code.edgeStrength = static_cast<int>(std::lround(weakest));
             g.errors = code.errors;
             g.eccWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolErrorWords, size);
-            if (wanted) found->push_back(std::move(code));
+            for (TavoPoint& p : code.corners)
+                p.x = p.x / static_cast<float>(scale) + origin.x, p.y = p.y / static_cast<float>(scale) + origin.y;
+            if (wanted && !FoundBefore(code, *found)) found->push_back(std::move(code));
             dmtxMessageDestroy(&message);
+            dmtxRegionDestroy(&region);
+            if (allRead()) break;
+            continue;
         }
         dmtxRegionDestroy(&region);
     }
@@ -379,12 +400,27 @@ struct Patch {
     int left, top, right, bottom, area;
 };
 
-// The patches of a mask in the order of their first pixels, labelled by joining the runs of each row
-// to the runs of the row above that they touch.
-std::vector<Patch> Patches(const cv::Mat& mask) {
-    struct Run {
-        int y, from, to;  // pixels from `from` up to `to`, not included
-    };
+// A run of set pixels along a row: from `from` up to `to`, not included.
+struct Run {
+    int y, from, to;
+};
+
+// The patches of a mask in the order of their first pixels, and its runs with the patch of each.
+struct Patches {
+    std::vector<Patch> patches;
+    std::vector<Run> runs;
+    std::vector<int> patchOf;
+};
+
+// Whether a patch of strong edges may be a code: large enough, and filled.
+bool MayBeCode(const Patch& p) {
+    const int w = p.right - p.left + 1, h = p.bottom - p.top + 1;
+    return w >= 8 && h >= 8 && p.area >= 0.3 * w * h;
+}
+
+// The patches of a mask, labelled by joining the runs of each row to the runs of the row above that
+// they touch.
+Patches FindPatches(const cv::Mat& mask) {
     std::vector<Run> runs;
     std::vector<int> parent;
     auto root = [&](int i) {
@@ -420,8 +456,10 @@ std::vector<Patch> Patches(const cv::Mat& mask) {
         above = first, aboveEnd = runs.size();
     }
     // A patch's root is its first run.
-    std::vector<Patch> patches;
-    std::vector<int> patchOf(runs.size(), -1);
+    Patches result;
+    std::vector<Patch>& patches = result.patches;
+    std::vector<int>& patchOf = result.patchOf;
+    patchOf.assign(runs.size(), -1);
     for (size_t i = 0; i < runs.size(); ++i) {
         const Run& r = runs[i];
         const size_t top = static_cast<size_t>(root(static_cast<int>(i)));
@@ -429,18 +467,56 @@ std::vector<Patch> Patches(const cv::Mat& mask) {
             patchOf[top] = static_cast<int>(patches.size());
             patches.push_back({r.from, r.y, r.to - 1, r.y, 0});
         }
+        patchOf[i] = patchOf[top];
         Patch& p = patches[static_cast<size_t>(patchOf[top])];
         p.left = std::min(p.left, r.from), p.right = std::max(p.right, r.to - 1), p.bottom = r.y;
         p.area += r.to - r.from;
     }
-    return patches;
+    result.runs = std::move(runs);
+    return result;
+}
+
+// A place worth decoding, in the pixels of the picture searched, and the patch of strong edges that
+// made it: a mask of the place at `step` pixels a pixel (none when the place is the whole picture).
+struct Place {
+    cv::Rect rect;
+    cv::Mat patch;
+    int step = 1;
+};
+
+// Whether the symbols found (corners in the pixels of the image, whose searched picture begins at
+// `origin`) leave nothing of a place's patch that may be a code: the strong edges of a symbol and of
+// its quiet zone are its own, and what is left of a label's outline is too thin.
+bool AllRead(const Place& place, cv::Point origin, const std::vector<Found>& found) {
+    if (place.patch.empty()) return false;
+    cv::Mat left = place.patch.clone();
+    for (const Found& f : found) {
+        cv::Point2f centre(0, 0);
+        for (const TavoPoint& p : f.corners) centre += cv::Point2f(p.x, p.y) * 0.25f;
+        const double side = cv::norm(cv::Point2f(f.corners[0].x - f.corners[3].x, f.corners[0].y - f.corners[3].y));
+        // Three cells beyond the symbol, and the closing that joined the edges.
+        const double cell = f.rows > 0 ? side / f.rows : 0;
+        const double half = side / 2, grown = half + 3 * cell + 8;
+        std::vector<cv::Point> outline;
+        for (const TavoPoint& p : f.corners) {
+            const cv::Point2f at = centre + (cv::Point2f(p.x, p.y) - centre) * static_cast<float>(grown / half);
+            outline.emplace_back(cvRound((at.x - static_cast<float>(origin.x + place.rect.x)) / place.step),
+                                 cvRound((at.y - static_cast<float>(origin.y + place.rect.y)) / place.step));
+        }
+        cv::fillConvexPoly(left, outline, 0);
+    }
+    const Patches rest = FindPatches(left);
+    return std::none_of(rest.patches.begin(), rest.patches.end(), MayBeCode);
 }
 
 // Places worth decoding: patches of strong local contrast, closed over the gaps between cells, each
-// with a margin for the quiet zone. A picture small enough is one candidate as a whole.
-std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
+// with a margin for the quiet zone. A picture small enough is one candidate as a whole; when
+// `several` symbols are searched for, its patch is every patch that may be a code, so that the search
+// ends once they are read.
+std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
     const cv::Rect whole(0, 0, picture.cols, picture.rows);
-    if (picture.cols * picture.rows <= 480 * 480) return {whole};
+    const bool smallEnough = picture.cols * picture.rows <= 480 * 480;
+    if (smallEnough && !several) return {Place{whole}};
     const int step = 2;
     const cv::Mat small = Halved(picture);
     cv::Mat gradient;
@@ -448,22 +524,55 @@ std::vector<cv::Rect> Candidates(const cv::Mat& picture) {
     const cv::Mat edges = StrongForTheirSurroundings(gradient);
     cv::Mat strong;
     cv::morphologyEx(edges, strong, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {9, 9}));
-    std::vector<std::pair<double, cv::Rect>> blobs;  // a patch's edge pixels over its side, and where to look
-    for (const Patch& p : Patches(strong)) {
+    const Patches patches = FindPatches(strong);
+    if (smallEnough) {
+        Place place{whole, cv::Mat::zeros(strong.size(), CV_8U), step};
+        for (size_t k = 0; k < patches.runs.size(); ++k) {
+            const Run& r = patches.runs[k];
+            if (!MayBeCode(patches.patches[static_cast<size_t>(patches.patchOf[k])])) continue;
+            uint8_t* row = place.patch.ptr<uint8_t>(r.y);
+            std::fill(row + r.from, row + r.to, uint8_t{255});
+        }
+        return {place};
+    }
+    struct Blob {
+        double score;  // the patch's edge pixels over its side
+        cv::Rect place;
+        int patch;
+    };
+    std::vector<Blob> blobs;
+    for (size_t i = 0; i < patches.patches.size(); ++i) {
+        const Patch& p = patches.patches[i];
+        if (!MayBeCode(p)) continue;
         const int w = p.right - p.left + 1, h = p.bottom - p.top + 1;
-        if (w < 8 || h < 8 || p.area < 0.3 * w * h) continue;  // a code is a filled patch
         const cv::Rect box(p.left, p.top, w, h);
         const double score = cv::countNonZero(edges(box)) / std::sqrt(static_cast<double>(box.area()));
         const int margin = std::max(w, h) / 4 + 4;
         cv::Rect r(p.left - margin, p.top - margin, w + 2 * margin, h + 2 * margin);
         r = cv::Rect(r.x * step, r.y * step, r.width * step, r.height * step) & whole;
-        blobs.push_back({score, r});
+        blobs.push_back({score, r, static_cast<int>(i)});
     }
     // Cells are edges close together: the patches with most edges for their size first, before large
     // marks and patterns of larger pieces, and before specks.
-    std::stable_sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<cv::Rect> places;
-    for (size_t i = 0; i < blobs.size() && i < 12; ++i) places.push_back(blobs[i].second);
+    std::stable_sort(blobs.begin(), blobs.end(), [](const Blob& a, const Blob& b) { return a.score > b.score; });
+    if (blobs.size() > 12) blobs.resize(12);
+    // Each place with the runs of its own patch, drawn in one walk over the runs.
+    std::vector<Place> places;
+    std::vector<int> placeOf(patches.patches.size(), -1);
+    for (const Blob& b : blobs) {
+        placeOf[static_cast<size_t>(b.patch)] = static_cast<int>(places.size());
+        places.push_back({b.place,
+                          cv::Mat::zeros((b.place.height + step - 1) / step, (b.place.width + step - 1) / step, CV_8U),
+                          step});
+    }
+    for (size_t k = 0; k < patches.runs.size(); ++k) {
+        const int at = placeOf[static_cast<size_t>(patches.patchOf[k])];
+        if (at < 0) continue;
+        Place& place = places[static_cast<size_t>(at)];
+        const Run& r = patches.runs[k];
+        uint8_t* row = place.patch.ptr<uint8_t>(r.y - place.rect.y / step) - place.rect.x / step;
+        std::fill(row + r.from, row + r.to, uint8_t{255});
+    }
     return places;
 }
 
@@ -530,9 +639,11 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
     const cv::Mat picture = source.View()(area);
     // One budget for the whole search: a hostile picture ends it rather than hang the caller.
     const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), kSearchMilliseconds);
-    for (const cv::Rect& place : Candidates(picture)) {
+    for (const Place& candidate : Candidates(picture, search.maxCount > 1)) {
         if (found.size() >= search.maxCount) break;
-        const size_t before = found.size();
+        // A place whose symbols were read from the places before it is not searched again.
+        if (!found.empty() && AllRead(candidate, area.tl(), found)) continue;
+        const cv::Rect& place = candidate.rect;
         const cv::Mat part = picture(place).clone();
         // The passes over the place, each at a size and mirrored or not; one pass finds either
         // polarity. Cells of two or three pixels are too fine to follow their edges: such a place is
@@ -554,6 +665,9 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         }
         // A pass that finds nothing in its share of the time leaves the rest to the others; a place
         // where a symbol was decoded has been seen well enough, whether the symbol was wanted or not.
+        // A pass ends as soon as the symbols found leave nothing of the place's patch that may be one.
+        const auto allRead = [&] { return found.size() >= search.maxCount || AllRead(candidate, area.tl(), found); };
+        const cv::Point2f origin(static_cast<float>(area.x + place.x), static_cast<float>(area.y + place.y));
         bool seen = false;
         for (const auto& [scale, mirrored] : passes) {
             if (seen) break;
@@ -561,11 +675,7 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
             if (scale > 1) cv::resize(part, look, {}, scale, scale, cv::INTER_CUBIC);
             const DmtxTime share = dmtxTimeAdd(dmtxTimeNow(), kPassMilliseconds);
             const bool later = share.sec > deadline.sec || (share.sec == deadline.sec && share.usec > deadline.usec);
-            seen = Scan(look, search, false, mirrored, scale, later ? deadline : share, &found);
-            for (size_t i = before; i < found.size(); ++i)
-                for (TavoPoint& p : found[i].corners)
-                    p.x = p.x / static_cast<float>(scale) + static_cast<float>(area.x + place.x),
-                    p.y = p.y / static_cast<float>(scale) + static_cast<float>(area.y + place.y);
+            seen = Scan(look, search, false, mirrored, scale, origin, later ? deadline : share, allRead, &found);
         }
     }
     return found;

@@ -1,5 +1,6 @@
 // DataMatrix reading, grading and the option and report objects, through the vision control.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,6 +22,20 @@ const std::vector<const char*> kSymbol = {"AA8", "C7C", "C88", "C14", "DA0", "95
 const std::vector<const char*> kGs1Symbol = {"AAAA8", "DA014", "8A6F8", "BEA3C", "F42F0", "92C24",
                                              "C00C8", "F2664", "87848", "D1F24", "C3D98", "98894",
                                              "D54C0", "A085C", "AEE00", "963DC", "86168", "FFFFC"};
+
+// "SIDE-A" in 14 x 14, "The third symbol, 22" in 20 x 20 and "A symbol of twenty-four cells a side" in
+// 24 x 24, encoded elsewhere.
+const std::vector<const char*> k14Symbol = {"AAA8", "B47C", "9300", "AA84", "9DA0", "81F4", "9308",
+                                            "9A6C", "AFA8", "ED94", "ABE8", "BE84", "9C10", "FFFC"};
+const std::vector<const char*> k20Symbol = {"AAAAA", "BA2F3", "D4D42", "9CEBD", "9BCB4", "EAACB", "CE2DC",
+                                            "A4927", "D23DE", "A5D9B", "C800E", "D196B", "B25A8", "DE61F",
+                                            "FBC32", "DAF17", "D926C", "B0B7D", "C3C6A", "FFFFF"};
+const std::vector<const char*> k24Symbol = {"AAAAAA", "93A213", "C56746", "9A5A9D", "9D1F18", "A270AB",
+                                            "DC6C50", "CFE99B", "9859B4", "82B22F", "C75720", "98DFD3",
+                                            "DF5708", "F376B3", "C4A4A4", "CE6F5D", "D08224", "904333",
+                                            "CC7352", "94D23F", "9B7764", "D32B2D", "E64F42", "FFFFFF"};
+// What the GS1 symbol reads as.
+const std::string kGs1Data = std::string("011234567890123110AB1") + '\x1D' + "2177";
 
 class DataMatrix : public VisionTest {
   protected:
@@ -134,52 +149,101 @@ TEST_F(DataMatrix, OlderReaderAndPdf417) {
     EXPECT_NE(wrong.description.find("RkTavoDataMatrixOptions"), std::string::npos);
 }
 
-// In a picture too large to be searched whole, each symbol is a patch of strong edges of its own,
-// the one close to the picture's corner too.
-TEST_F(DataMatrix, EverySymbolOfALargePictureIsRead) {
+// In a picture too large to be searched whole, each symbol is a patch of strong edges of its own (the
+// one close to the picture's corner too), or shares one with a symbol beside it. Every symbol is read,
+// and once: a place whose symbols are read takes no more of the search's time from the places after it,
+// nor does a picture small enough to be searched whole once its symbols are read.
+TEST_F(DataMatrix, EverySymbolOfAPictureIsReadOnce) {
     Put(vision.Get(), "ExceptionOnError", false);
-    const int width = 1280, height = 1024;
-    std::vector<double> pixels(static_cast<size_t>(width * height), 200);
-    // The symbol at `cell` pixels a cell with its top left cell at (left, top), on a light square that
-    // leaves it a quiet zone of two cells.
-    auto put = [&](const std::vector<const char*>& symbol, int cell, int left, int top) {
-        const int cells = static_cast<int>(symbol.size());
-        for (int y = top - 2 * cell; y < top + (cells + 2) * cell; ++y)
-            for (int x = left - 2 * cell; x < left + (cells + 2) * cell; ++x) {
-                const int row = (y - top) / cell, col = (x - left) / cell;
-                bool on = false;
-                if (y >= top && x >= left && row < cells && col < cells) {
-                    const char h = symbol[static_cast<size_t>(row)][col / 4];
-                    on = ((h <= '9' ? h - '0' : h - 'A' + 10) >> (3 - col % 4)) & 1;
-                }
-                pixels[static_cast<size_t>(y * width + x)] = on ? 20 : 235;
-            }
+    struct Placed {
+        const std::vector<const char*>* symbol;
+        std::string data;
+        int cell, left, top;  // pixels a cell; where the top left cell lies
     };
-    put(kGs1Symbol, 5, 14, 14);
-    put(kSymbol, 9, 1060, 800);
-    ComPtr<IDispatch> image = MakeImage(0, width, height, pixels);
-    ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoDataMatrixOptions"));
-    Put(options.Get(), "SearchMode", 0L);
-    ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoBarcode2DReport"));
-    ASSERT_EQ(Call(vision.Get(), "ReadDataMatrixBarcode",
-                   {Variant(image.Get()), Variant(options.Get()), Variant(report.Get())})
-                  .Long(),
-              0);
-    ASSERT_EQ(Get(report.Get(), "Count").Long(), 2);
-    std::vector<long> rows;
-    for (long k = 1; k <= 2; ++k) rows.push_back(Get(AsObject(Call(report.Get(), "Item", {k})).Get(), "Rows").Long());
-    std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (std::vector<long>{10, 18}));
+    const struct {
+        const char* what;
+        std::vector<Placed> symbols;
+        int width = 1280, height = 1024;
+    } pictures[] = {
+        {"two apart", {{&kGs1Symbol, kGs1Data, 5, 14, 14}, {&kSymbol, "1234", 9, 1060, 800}}},
+        {"three apart",
+         {{&kGs1Symbol, kGs1Data, 5, 14, 14}, {&kSymbol, "1234", 9, 1060, 800}, {&k14Symbol, "SIDE-A", 6, 600, 450}}},
+        {"four apart",
+         {{&kGs1Symbol, kGs1Data, 5, 14, 14},
+          {&kSymbol, "1234", 9, 1060, 800},
+          {&k14Symbol, "SIDE-A", 6, 600, 450},
+          {&k20Symbol, "The third symbol, 22", 4, 1000, 100}}},
+        {"two touching, one apart",
+         {{&kSymbol, "1234", 6, 300, 300}, {&k14Symbol, "SIDE-A", 6, 372, 300}, {&kGs1Symbol, kGs1Data, 5, 900, 700}}},
+        {"of different sizes",
+         {{&kSymbol, "1234", 3, 100, 800},
+          {&k14Symbol, "SIDE-A", 4, 400, 600},
+          {&kGs1Symbol, kGs1Data, 7, 700, 150},
+          {&k24Symbol, "A symbol of twenty-four cells a side", 8, 900, 600}}},
+        {"two in a picture searched whole",
+         {{&kSymbol, "1234", 6, 40, 40}, {&k14Symbol, "SIDE-A", 5, 250, 200}},
+         400,
+         320},
+    };
+    for (const auto& picture : pictures) {
+        const int width = picture.width, height = picture.height;
+        SCOPED_TRACE(picture.what);
+        std::vector<double> pixels(static_cast<size_t>(width * height), 200);
+        // Each symbol on a light square that leaves it a quiet zone of two cells.
+        for (const Placed& s : picture.symbols) {
+            const int cells = static_cast<int>(s.symbol->size());
+            for (int y = s.top - 2 * s.cell; y < s.top + (cells + 2) * s.cell; ++y)
+                for (int x = s.left - 2 * s.cell; x < s.left + (cells + 2) * s.cell; ++x) {
+                    const int row = (y - s.top) / s.cell, col = (x - s.left) / s.cell;
+                    bool on = false;
+                    if (y >= s.top && x >= s.left && row < cells && col < cells) {
+                        const char h = (*s.symbol)[static_cast<size_t>(row)][col / 4];
+                        on = ((h <= '9' ? h - '0' : h - 'A' + 10) >> (3 - col % 4)) & 1;
+                    }
+                    pixels[static_cast<size_t>(y * width + x)] = on ? 20 : 235;
+                }
+        }
+        ComPtr<IDispatch> image = MakeImage(0, width, height, pixels);
+        ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoDataMatrixOptions"));
+        Put(options.Get(), "SearchMode", 0L);
+        ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoBarcode2DReport"));
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(Call(vision.Get(), "ReadDataMatrixBarcode",
+                       {Variant(image.Get()), Variant(options.Get()), Variant(report.Get())})
+                      .Long(),
+                  0);
+        // A few milliseconds a place: far less than the share of the search's time that one place may take.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.3);
+        // Each symbol once, where it was drawn.
+        const long count = Get(report.Get(), "Count").Long();
+        EXPECT_EQ(count, static_cast<long>(picture.symbols.size()));
+        std::vector<int> reads(picture.symbols.size(), 0);
+        for (long k = 1; k <= count; ++k) {
+            ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {k}));
+            const std::string data = Get(item.Get(), "Data").Text();
+            const auto corners = PointCoordinates(AsObject(Get(item.Get(), "BoundingPoints")).Get());
+            ASSERT_EQ(corners.size(), 4u);
+            double left = corners[0].first, top = corners[0].second;
+            for (const auto& [x, y] : corners) left = std::min(left, x), top = std::min(top, y);
+            const auto s = std::find_if(picture.symbols.begin(), picture.symbols.end(),
+                                        [&](const Placed& p) { return p.data == data; });
+            ASSERT_NE(s, picture.symbols.end()) << data;
+            ++reads[static_cast<size_t>(s - picture.symbols.begin())];
+            EXPECT_NEAR(left, s->left, s->cell) << data;
+            EXPECT_NEAR(top, s->top, s->cell) << data;
+            EXPECT_EQ(Get(item.Get(), "Rows").Long(), static_cast<long>(s->symbol->size())) << data;
+        }
+        EXPECT_EQ(reads, std::vector<int>(picture.symbols.size(), 1));
+    }
 }
 
 // A GS1 symbol reads as its element strings: the FNC1 that marks it as GS1 adds nothing, each one
 // after a field of variable length is the group separator 0x1D. Both readers give the same data.
 TEST_F(DataMatrix, Gs1FieldsAreSeparated) {
     ComPtr<IDispatch> image = Symbol(20, 230, kGs1Symbol);
-    const std::string expected = std::string("011234567890123110AB1") + '\x1D' + "2177";
     ComPtr<IDispatch> report = Create("RkTavoDataMatrixReport");
     ASSERT_EQ(Read(image.Get(), 0, report.Get()), 0);
-    EXPECT_EQ(Get(report.Get(), "Data").Text(), expected);
+    EXPECT_EQ(Get(report.Get(), "Data").Text(), kGs1Data);
     ComPtr<IDispatch> options = Create("RkTavoDataMatrixOptions");
     ComPtr<IDispatch> older = Create("RkTavoBarcode2DReport");
     ASSERT_EQ(Call(vision.Get(), "ReadDataMatrixBarcode",
@@ -187,7 +251,7 @@ TEST_F(DataMatrix, Gs1FieldsAreSeparated) {
                   .Long(),
               0);
     ASSERT_EQ(Get(older.Get(), "Count").Long(), 1);
-    EXPECT_EQ(Get(AsObject(Call(older.Get(), "Item", {1L})).Get(), "Data").Text(), expected);
+    EXPECT_EQ(Get(AsObject(Call(older.Get(), "Item", {1L})).Get(), "Data").Text(), kGs1Data);
 }
 
 TEST_F(DataMatrix, OptionAndReportFields) {
