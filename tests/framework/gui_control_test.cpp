@@ -148,6 +148,12 @@ TEST_F(GuiControls, TheWindowShowsTheFrameAndPassesMouseAndKeysToTheRootObject) 
     ReleaseDC(window, dc);
     EXPECT_GT(inked, 10);
 
+    // The pointer stands where the move goes: a move that the system makes of its own (the window
+    // appearing under the pointer) then tells the same place.
+    POINT pointer{8, 12};
+    ClientToScreen(window, &pointer);
+    SetCursorPos(pointer.x, pointer.y);
+    PumpMessages();
     PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(7, 9));
     PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(8, 12));
     PumpMessages();
