@@ -24,6 +24,12 @@ void CDecimalSeparator::LocalizeDecimal(std::string& text) const {
     if (point != std::string::npos) text.replace(point, 1, m_separator);
 }
 
+void CDecimalSeparator::DelocalizeDecimal(std::string& text) const {
+    if (!m_differs) return;
+    const size_t at = text.find(m_separator);
+    if (at != std::string::npos) text.replace(at, m_separator.size(), ".");
+}
+
 const CDecimalSeparator& CDecimalSeparator::ForThread() { return g_separator.Get(); }
 
 void CDecimalSeparator::OverrideForThread(const std::string& separator) {

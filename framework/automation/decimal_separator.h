@@ -10,6 +10,8 @@ class CDecimalSeparator {
     bool Differs() const { return m_differs; }
     // Replaces the first '.' by the separator when the separator is not '.'.
     void LocalizeDecimal(std::string& text) const;
+    // The other way: replaces the first separator by '.' when the separator is not '.'.
+    void DelocalizeDecimal(std::string& text) const;
     static const CDecimalSeparator& ForThread();
     // For tests: the separator of this thread from now on.
     static void OverrideForThread(const std::string& separator);

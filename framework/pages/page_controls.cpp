@@ -82,11 +82,7 @@ double CRkValueEdit::ParseDouble(const std::string& text) {
     // The form in which the pages show numbers: the user's decimal separator is the point. A '.' counts
     // as the point as well, as programs write numbers.
     std::string plain = text;
-    const CDecimalSeparator& separator = CDecimalSeparator::ForThread();
-    if (separator.Differs()) {
-        const size_t at = plain.find(separator.Separator());
-        if (at != std::string::npos) plain.replace(at, separator.Separator().size(), ".");
-    }
+    CDecimalSeparator::ForThread().DelocalizeDecimal(plain);
     double value = 0;
     if (ParsePlainNumber(plain, TRUE, &value)) return value;
     // Otherwise as the automation layer reads the user's numbers (digit grouping, say), else the

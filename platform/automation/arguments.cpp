@@ -65,14 +65,19 @@ bool HoldsNan(const VARIANT* v) {
 thread_local bool t_callFailed = false;
 }  // namespace
 
-HRESULT ChangeVariantType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt) {
+namespace {
+HRESULT ChangeVariantTypeIn(LCID locale, VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt) {
     if (IsIntegerOrCurrency(vt) && HoldsNan(src)) return DISP_E_OVERFLOW;
-    return VariantChangeType(dest, const_cast<VARIANT*>(src), flags, vt);
+    return VariantChangeTypeEx(dest, const_cast<VARIANT*>(src), locale, flags, vt);
+}
+}  // namespace
+
+HRESULT ChangeVariantType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt) {
+    return ChangeVariantTypeIn(LOCALE_USER_DEFAULT, dest, src, flags, vt);
 }
 
 HRESULT ChangeStoredVariantType(VARIANT* dest, const VARIANT* src, VARTYPE vt) {
-    if (IsIntegerOrCurrency(vt) && HoldsNan(src)) return DISP_E_OVERFLOW;
-    return VariantChangeTypeEx(dest, const_cast<VARIANT*>(src), LOCALE_INVARIANT, 0, vt);
+    return ChangeVariantTypeIn(LOCALE_INVARIANT, dest, src, 0, vt);
 }
 
 void ReportCallFailure() { t_callFailed = true; }

@@ -160,10 +160,16 @@ float Mean(const cv::Mat& image, double x, double y) {
     return n ? static_cast<float>(sum / n) : 0.0f;
 }
 
-// Whether a symbol's centre lies inside a symbol found before.
-bool FoundBefore(const Found& code, const std::vector<Found>& found) {
+// The middle of a symbol's four corners.
+cv::Point2f CentreOf(const Found& code) {
     cv::Point2f centre(0, 0);
     for (const TavoPoint& p : code.corners) centre += cv::Point2f(p.x, p.y) * 0.25f;
+    return centre;
+}
+
+// Whether a symbol's centre lies inside a symbol found before.
+bool FoundBefore(const Found& code, const std::vector<Found>& found) {
+    const cv::Point2f centre = CentreOf(code);
     for (const Found& f : found) {
         std::vector<cv::Point2f> outline;
         for (const TavoPoint& p : f.corners) outline.emplace_back(p.x, p.y);
@@ -491,8 +497,7 @@ bool AllRead(const Place& place, cv::Point origin, const std::vector<Found>& fou
     if (place.patch.empty()) return false;
     cv::Mat left = place.patch.clone();
     for (const Found& f : found) {
-        cv::Point2f centre(0, 0);
-        for (const TavoPoint& p : f.corners) centre += cv::Point2f(p.x, p.y) * 0.25f;
+        const cv::Point2f centre = CentreOf(f);
         const double side = cv::norm(cv::Point2f(f.corners[0].x - f.corners[3].x, f.corners[0].y - f.corners[3].y));
         // Three cells beyond the symbol, and the closing that joined the edges.
         const double cell = f.rows > 0 ? side / f.rows : 0;
