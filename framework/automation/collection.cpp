@@ -112,10 +112,10 @@ HRESULT RawFailure() noexcept {
     try {
         throw;
     } catch (const COleDispatchException& e) {
-        source = WideFromAnsi(e.m_source.empty() ? std::string("RkTavo") : e.m_source);
-        description = WideFromAnsi(e.m_description);
+        source = WideFromUtf8(e.m_source.empty() ? std::string("RkTavo") : e.m_source);
+        description = WideFromUtf8(e.m_description);
     } catch (const COleException& e) {
-        description = WideFromAnsi(FormatText("%s%d", "SCODE: ", static_cast<int>(e.m_sc)));
+        description = WideFromUtf8(FormatText("%s%d", "SCODE: ", static_cast<int>(e.m_sc)));
     } catch (...) {
     }
     ICreateErrorInfo* create = nullptr;

@@ -16,7 +16,7 @@ BOOL ParseDateTimeText(const std::string& text, double* value) {
         fraction = std::atof(text.substr(point).c_str()) * 1.1574074074074073e-5;
         rest = text.substr(0, point);
     }
-    const std::wstring wide = WideFromAnsi(rest);
+    const std::wstring wide = WideFromUtf8(rest);
     DATE date = 0;
     if (FAILED(VarDateFromStr(const_cast<wchar_t*>(wide.c_str()), LOCALE_USER_DEFAULT, 0, &date))) return FALSE;
     *value = date + fraction;
@@ -32,7 +32,7 @@ HRESULT ChangeTypeEx(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt
                                                                      : nullptr;
     if (!bstr) return hr;
     double date;
-    if (!ParseDateTimeText(AnsiFromBstr(bstr), &date)) return hr;
+    if (!ParseDateTimeText(Utf8FromBstr(bstr), &date)) return hr;
     VARIANT number;
     VariantInit(&number);
     number.vt = VT_R8;
@@ -160,10 +160,10 @@ void FormatVariant(const VARIANT* value, std::string* text, const char* format) 
             *text = "SCODE";
             break;
         case VT_BSTR:
-            *text = AnsiFromBstr(value->bstrVal);
+            *text = Utf8FromBstr(value->bstrVal);
             break;
         case VT_BSTR | VT_BYREF:
-            *text = value->pbstrVal ? AnsiFromBstr(*value->pbstrVal) : std::string();
+            *text = value->pbstrVal ? Utf8FromBstr(*value->pbstrVal) : std::string();
             break;
         default:
             text->clear();
@@ -305,15 +305,15 @@ BOOL CVariantHolder::GetNameOrIndex(std::string* name, long* index) {
     *index = -1;
     const VARIANT* inner = DerefVariant(&m_value);
     if (m_value.vt == VT_BSTR) {
-        *name = AnsiFromBstr(m_value.bstrVal);
+        *name = Utf8FromBstr(m_value.bstrVal);
         return TRUE;
     }
     if (m_value.vt == (VT_BSTR | VT_BYREF) && m_value.pbstrVal) {
-        *name = AnsiFromBstr(*m_value.pbstrVal);
+        *name = Utf8FromBstr(*m_value.pbstrVal);
         return TRUE;
     }
     if (m_value.vt == (VT_VARIANT | VT_BYREF) && inner->vt == VT_BSTR) {
-        *name = AnsiFromBstr(inner->bstrVal);
+        *name = Utf8FromBstr(inner->bstrVal);
         return TRUE;
     }
     if (SUCCEEDED(ChangeType(VT_I4))) *index = m_value.lVal;

@@ -24,7 +24,7 @@ const IID IID_IRkBindingSelectText = automation::Guid(0xCA4B7B9D, 0x9655, 0x4D5B
 const IID IID_IRkBindingSelectVariant = automation::Guid(0xA57F57E5, 0xFCEC, 0x44F1, 0x97A7F6AFA51423A9ull);
 
 namespace {
-std::string TextOf(BSTR text) { return text ? AnsiFromWide(text) : std::string(); }
+std::string TextOf(BSTR text) { return text ? Utf8FromWide(text) : std::string(); }
 
 VARIANT TextVariant(const char* text) {
     VARIANT value;

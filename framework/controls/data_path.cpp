@@ -98,7 +98,7 @@ BOOL CRkDataPath::Open() {
     IBindCtx* context = nullptr;
     IStream* stream = nullptr;
     m_callback = new Callback(this);
-    HRESULT hr = CreateURLMonikerEx(nullptr, WideFromAnsi(m_path).c_str(), &moniker, URL_MK_UNIFORM);
+    HRESULT hr = CreateURLMonikerEx(nullptr, WideFromUtf8(m_path).c_str(), &moniker, URL_MK_UNIFORM);
     if (SUCCEEDED(hr)) hr = CreateAsyncBindCtx(0, m_callback, nullptr, &context);
     if (SUCCEEDED(hr)) hr = moniker->BindToStorage(context, nullptr, IID_IStream, reinterpret_cast<void**>(&stream));
     if (stream) stream->Release();

@@ -1,4 +1,5 @@
 #include "framework/controls/simple_control.h"
+#include "platform/automation/strings.h"
 
 #include "framework/errors/errors.h"
 #include "framework/module/registry.h"
@@ -71,7 +72,7 @@ BOOL CRkSimpleOleControl::OnGetDisplayString(DISPID dispid, std::string& text) {
     text.clear();
     if (IFont* font = InternalGetFont()) {
         BSTR name = nullptr;
-        if (SUCCEEDED(font->get_Name(&name))) text = AnsiFromBstr(name);
+        if (SUCCEEDED(font->get_Name(&name))) text = Utf8FromBstr(name);
         SysFreeString(name);
     }
     return TRUE;
@@ -166,14 +167,16 @@ BOOL CRkSimpleOleControl::OnHelpVerb(LPMSG, HWND, LPCRECT) {
     std::string tool, commandLine;
     HelpCommand(GetInstallFolder(), GetHelpKeyword(), &tool, &commandLine);
     if (tool.empty()) return TRUE;
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION process{};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
+    const std::wstring wideLine = WideFromUtf8(commandLine);
+    std::vector<wchar_t> line(wideLine.begin(), wideLine.end());
+    line.push_back(L'\0');
     // The program is named exactly: the command line cannot make another program start.
-    if (CreateProcessA(tool.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (CreateProcessW(WideFromUtf8(tool).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }

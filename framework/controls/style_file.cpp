@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include "framework/controls/model_control.h"
+#include "platform/automation/strings.h"
 #include "framework/errors/errors.h"
 #include "framework/module/registry.h"
 
@@ -20,7 +21,7 @@ constexpr const char* kErrorCaption = "Error";
 class CStyleFile : public CArchiveMedium {
   public:
     CStyleFile(const std::string& path, bool writing)
-        : m_handle(CreateFileA(path.c_str(), writing ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
+        : m_handle(CreateFileW(WideFromUtf8(path).c_str(), writing ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
                                writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~CStyleFile() { Close(); }
     CStyleFile(const CStyleFile&) = delete;
@@ -79,7 +80,7 @@ const std::string& CRkOleControl::StyleBanner() {
 
 void CRkOleControl::ReportStyleError(const std::string& text, BOOL raise) {
     if (raise) ThrowDispatchException(kScodeInvalidArgument, text.c_str(), -1);
-    MessageBoxA(m_hWnd, text.c_str(), kErrorCaption, MB_OK | MB_ICONERROR);
+    MessageBoxW(m_hWnd, WideFromUtf8(text).c_str(), WideFromUtf8(kErrorCaption).c_str(), MB_OK | MB_ICONERROR);
 }
 
 BOOL CRkOleControl::SaveStyle(const std::string& path, BOOL raise, BOOL designModel) {
@@ -106,9 +107,11 @@ BOOL CRkOleControl::SaveStyle(const std::string& path, BOOL raise, BOOL designMo
             ok = file.Close() && ok && !file.Failed();
         }
     }
-    if (ok) ok = MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (ok)
+        ok = MoveFileExW(WideFromUtf8(temporary).c_str(), WideFromUtf8(path).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) {
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(WideFromUtf8(temporary).c_str());
         ReportStyleError(kSaveFailed, raise);
     }
     return ok;
@@ -153,25 +156,28 @@ void CRkOleControl::StyleDialog(BOOL exportStyle, BOOL designModel) {
     const std::string valueName = LoadResString(kStrPathStyle);
     std::string folder = GetStyleFileFolder(valueName.c_str());
     const std::string title = LoadResString(exportStyle ? kStrExportStyleTitle : kStrImportStyleTitle);
-    std::string filter = LoadResString(kStrStyleFilter);
-    for (char& c : filter)
-        if (c == '"') c = '\0';
-    filter.push_back('\0');
-    std::string extension = LoadResString(kStrStyleExtension);
-    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+    std::wstring filter = WideFromUtf8(LoadResString(kStrStyleFilter));
+    for (wchar_t& c : filter)
+        if (c == L'"') c = L'\0';
+    filter.push_back(L'\0');
+    std::wstring extension = WideFromUtf8(LoadResString(kStrStyleExtension));
+    if (!extension.empty() && extension[0] == L'.') extension.erase(0, 1);
+    const std::wstring wideTitle = WideFromUtf8(title);
     for (;;) {
-        char file[MAX_PATH] = {};
-        OPENFILENAMEA dialog{};
+        wchar_t chosenPath[MAX_PATH] = {};
+        const std::wstring initialFolder = WideFromUtf8(folder);
+        OPENFILENAMEW dialog{};
         dialog.lStructSize = sizeof dialog;
         dialog.lpstrFilter = filter.c_str();
-        dialog.lpstrFile = file;
+        dialog.lpstrFile = chosenPath;
         dialog.nMaxFile = MAX_PATH;
-        dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-        dialog.lpstrTitle = title.c_str();
+        dialog.lpstrInitialDir = folder.empty() ? nullptr : initialFolder.c_str();
+        dialog.lpstrTitle = wideTitle.c_str();
         dialog.lpstrDefExt = extension.c_str();
         dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-        const BOOL chosen = exportStyle ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
+        const BOOL chosen = exportStyle ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
         if (!chosen) return;
+        const std::string file = Utf8FromWide(chosenPath);
         const BOOL done = exportStyle ? SaveStyle(file, FALSE, designModel) : LoadStyle(file, FALSE, designModel);
         if (done) {
             SetStyleFileFolder(valueName.c_str(), FolderOfPath(file));

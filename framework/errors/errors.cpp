@@ -39,7 +39,7 @@ std::string LoadErrorText(long number) {
         HGLOBAL loaded = LoadResource(instance, resource);
         const void* bytes = loaded ? LockResource(loaded) : nullptr;
         if (bytes && size >= sizeof(wchar_t))
-            return AnsiFromWide({static_cast<const wchar_t*>(bytes), size / sizeof(wchar_t)});
+            return Utf8FromWide({static_cast<const wchar_t*>(bytes), size / sizeof(wchar_t)});
     }
     return LoadResString(kStrNoErrorText);
 }

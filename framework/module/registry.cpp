@@ -1,4 +1,5 @@
 #include "framework/module/registry.h"
+#include "platform/automation/strings.h"
 
 #include <cmath>
 
@@ -8,24 +9,34 @@
 BOOL RegReadString(const char* keyPath, std::string* text, const char* valueName, HKEY root) {
     text->clear();
     HKEY key;
-    if (RegOpenKeyExA(root ? root : HKEY_CLASSES_ROOT, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root ? root : HKEY_CLASSES_ROOT, WideFromUtf8(keyPath).c_str(), 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
         return FALSE;
-    char buffer[400];
-    DWORD size = sizeof buffer, type = 0;
-    const LONG status = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    const std::wstring name = valueName ? WideFromUtf8(valueName) : std::wstring();
+    const wchar_t* wideName = valueName ? name.c_str() : nullptr;
+    DWORD size = 0, type = 0;
+    LONG status = RegQueryValueExW(key, wideName, nullptr, &type, nullptr, &size);
+    std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
+    if (status == ERROR_SUCCESS) {
+        size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        status = RegQueryValueExW(key, wideName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+    }
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return FALSE;
-    text->assign(buffer, strnlen(buffer, size));
+    *text = Utf8FromWide(std::wstring_view(buffer.data(), wcsnlen(buffer.data(), size / sizeof(wchar_t))));
     return TRUE;
 }
 
 BOOL RegWriteString(const char* keyPath, const std::string& text, const char* valueName, HKEY root) {
     HKEY key;
-    if (RegCreateKeyExA(root ? root : HKEY_CLASSES_ROOT, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(root ? root : HKEY_CLASSES_ROOT, WideFromUtf8(keyPath).c_str(), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return FALSE;
-    const LONG written = RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                        static_cast<DWORD>(text.size() + 1));
+    const std::wstring value = WideFromUtf8(text);
+    const std::wstring name = valueName ? WideFromUtf8(valueName) : std::wstring();
+    const LONG written =
+        RegSetValueExW(key, valueName ? name.c_str() : nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     const LONG closed = RegCloseKey(key);
     return written == ERROR_SUCCESS && closed == ERROR_SUCCESS;
 }

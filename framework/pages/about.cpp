@@ -1,4 +1,5 @@
 #include "framework/pages/about.h"
+#include "platform/automation/strings.h"
 
 #include "framework/controls/simple_control.h"
 #include "platform/automation/module_state.h"
@@ -77,7 +78,7 @@ void CRkAbout::DrawAboutLogo(HWND dialog, HDC dc) {
 }
 
 BOOL CRkAbout::OpenURL(const std::string& url) {
-    const HINSTANCE result = ShellExecuteA(nullptr, nullptr, url.c_str(), nullptr, nullptr, 0);
+    const HINSTANCE result = ShellExecuteW(nullptr, nullptr, WideFromUtf8(url).c_str(), nullptr, nullptr, 0);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 

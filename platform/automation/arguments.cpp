@@ -118,17 +118,17 @@ ArgTraits<unsigned long>::Storage::Storage(VARIANT* argument) {
 ArgTraits<const std::string&>::Storage::Storage(VARIANT* argument) {
     const VARIANT* v = Dereference(argument);
     if (v->vt == VT_BSTR) {
-        value = AnsiFromBstr(v->bstrVal);
+        value = Utf8FromBstr(v->bstrVal);
         return;
     }
     if (v->vt == (VT_BYREF | VT_BSTR)) {
-        value = v->pbstrVal ? AnsiFromBstr(*v->pbstrVal) : std::string();
+        value = v->pbstrVal ? Utf8FromBstr(*v->pbstrVal) : std::string();
         return;
     }
     VARIANT converted;
     VariantInit(&converted);
     Coerce(v, VT_BSTR, &converted);
-    value = AnsiFromBstr(converted.bstrVal);
+    value = Utf8FromBstr(converted.bstrVal);
     VariantClear(&converted);
 }
 

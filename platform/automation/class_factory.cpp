@@ -2,6 +2,7 @@
 
 #include "platform/automation/com_object.h"
 #include "platform/automation/module_state.h"
+#include "platform/automation/strings.h"
 #include "platform/automation/type_library.h"
 
 namespace {
@@ -9,11 +10,15 @@ COleObjectFactory* g_factories = nullptr;
 
 bool SetKeyValue(const std::string& path, const char* valueName, const std::string& value) {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, WideFromUtf8(path).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
         return false;
-    const LONG status = RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                       static_cast<DWORD>(value.size() + 1));
+    // Wide, so that a module in a folder whose name the code page cannot hold is registered where it is.
+    const std::wstring wide = WideFromUtf8(value);
+    const std::wstring name = valueName ? WideFromUtf8(valueName) : std::wstring();
+    const LONG status =
+        RegSetValueExW(key, valueName ? name.c_str() : nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                       static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
 }
@@ -101,13 +106,13 @@ HRESULT COleObjectFactory::GetClassObject(REFCLSID clsid, REFIID iid, void** obj
 std::string GuidToString(const GUID& guid) {
     wchar_t text[39];
     if (StringFromGUID2(guid, text, 39) != 39) return {};
-    return AnsiFromWide(text);
+    return Utf8FromWide(text);
 }
 
 bool AfxOleRegisterServerClass(REFCLSID clsid, const std::string& progId, const std::string& userTypeName) {
     const std::string clsidText = GuidToString(clsid);
     const std::string classKey = "CLSID\\" + clsidText;
-    const std::string modulePath = AnsiFromWide(module::Path());
+    const std::string modulePath = Utf8FromWide(module::Path());
     bool ok =
         SetKeyValue(classKey, nullptr, userTypeName) && SetKeyValue(classKey + "\\InprocServer32", nullptr, modulePath);
     if (!progId.empty()) {
@@ -121,7 +126,7 @@ bool AfxOleRegisterControlClass(REFCLSID clsid, const std::string& progId, const
                                 UINT bitmapId, DWORD miscStatus, REFGUID libid, WORD major, WORD minor) {
     if (!AfxOleRegisterServerClass(clsid, progId, userTypeName)) return false;
     const std::string classKey = "CLSID\\" + GuidToString(clsid);
-    const std::string modulePath = AnsiFromWide(module::Path());
+    const std::string modulePath = Utf8FromWide(module::Path());
     bool ok = SetKeyValue(classKey + "\\InprocServer32", "ThreadingModel", "Apartment") &&
               SetKeyValue(classKey + "\\Control", nullptr, "") &&
               SetKeyValue(classKey + "\\MiscStatus", nullptr, "0") &&

@@ -117,7 +117,7 @@ STDMETHODIMP CCmdTarget::XDispatch::GetIDsOfNames(REFIID iid, LPOLESTR* names, U
     return CatchAtComBoundary([&]() -> HRESULT {
         const automation::AutomationClass* description = Owner()->GetAutomationClass();
         const automation::Member* member =
-            description ? description->FindMember(AnsiFromWide(names[0] ? names[0] : L"")) : nullptr;
+            description ? description->FindMember(Utf8FromWide(names[0] ? names[0] : L"")) : nullptr;
         HRESULT hr = S_OK;
         ids[0] = member ? member->dispid : DISPID_UNKNOWN;
         if (!member) hr = DISP_E_UNKNOWNNAME;
@@ -129,7 +129,7 @@ STDMETHODIMP CCmdTarget::XDispatch::GetIDsOfNames(REFIID iid, LPOLESTR* names, U
                 hr = DISP_E_UNKNOWNNAME;
                 continue;
             }
-            const std::string name = AnsiFromWide(names[i] ? names[i] : L"");
+            const std::string name = Utf8FromWide(names[i] ? names[i] : L"");
             for (size_t p = 0; p < invoker->params.size(); ++p)
                 if (EqualsNoCase(invoker->params[p].name, name)) ids[i] = static_cast<DISPID>(p);
             if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;

@@ -18,7 +18,7 @@ HRESULT COleDispatchDriver::CreateDispatch(REFCLSID clsid) {
 HRESULT COleDispatchDriver::CreateDispatch(const char* progId) {
     ReleaseDispatch();
     CLSID clsid;
-    const HRESULT hr = CLSIDFromProgID(WideFromAnsi(progId).c_str(), &clsid);
+    const HRESULT hr = CLSIDFromProgID(WideFromUtf8(progId).c_str(), &clsid);
     return FAILED(hr) ? hr : CreateDispatch(clsid);
 }
 
@@ -47,11 +47,11 @@ VARIANT COleDispatchDriver::Call(DISPID dispid, WORD flags, std::span<VARIANT> a
                                           &exception, &argumentError);
     if (hr == DISP_E_EXCEPTION) {
         if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-        COleDispatchException error(exception.bstrDescription ? AnsiFromWide(exception.bstrDescription) : "",
+        COleDispatchException error(exception.bstrDescription ? Utf8FromWide(exception.bstrDescription) : "",
                                     static_cast<long>(exception.dwHelpContext), exception.wCode);
         error.m_sc = exception.scode ? exception.scode : (exception.wCode ? 0 : E_FAIL);
-        if (exception.bstrSource) error.m_source = AnsiFromWide(exception.bstrSource);
-        if (exception.bstrHelpFile) error.m_helpFile = AnsiFromWide(exception.bstrHelpFile);
+        if (exception.bstrSource) error.m_source = Utf8FromWide(exception.bstrSource);
+        if (exception.bstrHelpFile) error.m_helpFile = Utf8FromWide(exception.bstrHelpFile);
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrHelpFile);
@@ -93,7 +93,7 @@ BOOL COleDispatchDriver::GetBool(DISPID dispid) {
 
 std::string COleDispatchDriver::GetString(DISPID dispid) {
     VARIANT value = GetProperty(dispid, VT_BSTR);
-    std::string text = value.bstrVal ? AnsiFromWide(value.bstrVal) : std::string();
+    std::string text = value.bstrVal ? Utf8FromWide(value.bstrVal) : std::string();
     VariantClear(&value);
     return text;
 }

@@ -26,7 +26,7 @@ std::string SourceOf(const COleDispatchException& e) { return e.m_source.empty()
 void SetThreadErrorInfo(const std::string& source, const std::string& description) {
     ICreateErrorInfo* create = nullptr;
     if (FAILED(CreateErrorInfo(&create)) || !create) return;
-    std::wstring wideSource = WideFromAnsi(source), wideDescription = WideFromAnsi(description);
+    std::wstring wideSource = WideFromUtf8(source), wideDescription = WideFromUtf8(description);
     create->SetSource(wideSource.data());
     create->SetDescription(wideDescription.data());
     IErrorInfo* info = nullptr;

@@ -38,7 +38,7 @@ std::string LoadResString(UINT id) {
     // The table holds UTF-16 text; a null buffer with length 0 returns a pointer to it.
     const wchar_t* text = nullptr;
     const int length = LoadStringW(Instance(), id, reinterpret_cast<wchar_t*>(&text), 0);
-    return length > 0 && text ? AnsiFromWide({text, static_cast<size_t>(length)}) : std::string();
+    return length > 0 && text ? Utf8FromWide({text, static_cast<size_t>(length)}) : std::string();
 }
 
 }  // namespace module

@@ -97,7 +97,7 @@ void FromVariant(VARTYPE vt, const VARIANT& v, void* value) {
             *static_cast<BOOL*>(value) = v.boolVal != VARIANT_FALSE;
             break;
         case VT_BSTR:
-            *static_cast<std::string*>(value) = AnsiFromBstr(v.bstrVal);
+            *static_cast<std::string*>(value) = Utf8FromBstr(v.bstrVal);
             break;
         default:
             break;
@@ -167,7 +167,7 @@ CPropbagPropExchange::CPropbagPropExchange(IPropertyBag* bag, IErrorLog* log, bo
     : CPropExchange(loading), m_bag(bag), m_log(log), m_saveAll(saveAll) {}
 
 bool CPropbagPropExchange::ExchangeProp(const char* name, VARTYPE vt, void* value, const void* defaultValue) {
-    const std::wstring wideName = WideFromAnsi(name);
+    const std::wstring wideName = WideFromUtf8(name);
     if (!m_loading) {
         if (!m_saveAll && defaultValue && SameValue(vt, value, defaultValue)) return true;
         VARIANT v = ToVariant(vt, value);
@@ -200,7 +200,7 @@ bool CPropbagPropExchange::ExchangeProp(const char* name, VARTYPE vt, void* valu
 
 bool CPropbagPropExchange::ExchangeBlobProp(const char* name, std::vector<BYTE>& blob) {
     // Blobs are kept as hexadecimal text, which every kind of bag can hold.
-    const std::wstring wideName = WideFromAnsi(name);
+    const std::wstring wideName = WideFromUtf8(name);
     static const wchar_t kDigits[] = L"0123456789ABCDEF";
     if (!m_loading) {
         std::wstring text;
@@ -283,14 +283,24 @@ bool CArchivePropExchange::ExchangeProp(const char*, VARTYPE vt, void* value, co
         const size_t size = SizeOf(vt);
         return size && ExchangeBytes(value, size);
     }
+    // A text is its length and its bytes in the system code page, as it always was; a text that the code
+    // page cannot hold is kept as UTF-8, which the length's top bit tells.
     std::string& text = *static_cast<std::string*>(value);
-    uint32_t length = static_cast<uint32_t>(text.size());
+    if (!m_loading) {
+        bool exact = true;
+        const std::string ansi = AnsiFromUtf8(text, &exact);
+        const std::string& stored = exact ? ansi : text;
+        uint32_t length = static_cast<uint32_t>(stored.size()) | (exact ? 0 : kUtf8StoredText);
+        return ExchangeBytes(&length, sizeof length) && m_medium->Write(stored.data(), stored.size());
+    }
+    uint32_t length = 0;
     if (!ExchangeBytes(&length, sizeof length)) return false;
-    if (!m_loading) return m_medium->Write(text.data(), text.size());
+    const bool utf8 = (length & kUtf8StoredText) != 0;
+    length &= ~kUtf8StoredText;
     if (length > kMaxStoredLength) return false;
     std::string loaded(length, '\0');
     if (!m_medium->Read(loaded.data(), length)) return false;
-    text = std::move(loaded);
+    text = utf8 ? std::move(loaded) : Utf8FromAnsi(loaded);
     return true;
 }
 

@@ -106,6 +106,7 @@ class CArchivePropExchange : public CPropExchange {
     bool RequiresHeader() const override { return m_requireHeader && m_loading; }
     // Stored strings and blobs longer than this fail the load.
     static constexpr uint32_t kMaxStoredLength = 64u << 20;
+    static constexpr uint32_t kUtf8StoredText = 0x80000000u;  // in a stored text's length: UTF-8 follows
 
   private:
     bool ExchangeBytes(void* data, size_t size);

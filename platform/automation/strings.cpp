@@ -5,27 +5,65 @@
 
 #include "platform/automation/exceptions.h"
 
-std::wstring WideFromAnsi(std::string_view text) {
-    if (text.empty()) return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+namespace {
+
+std::wstring WideFrom(UINT codePage, DWORD flags, std::string_view text) {
+    const int length = MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (length <= 0) return {};
     std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), wide.data(), length);
     return wide;
 }
 
-std::string AnsiFromWide(std::wstring_view text) {
-    if (text.empty()) return {};
+std::string BytesFrom(UINT codePage, std::wstring_view text, BOOL* lossy) {
     const int length =
-        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), length, nullptr, nullptr);
-    return ansi;
+        WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, lossy);
+    if (length <= 0) return {};
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, lossy);
+    return bytes;
 }
 
-std::string AnsiFromBstr(BSTR text) { return text ? AnsiFromWide({text, SysStringLen(text)}) : std::string(); }
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::wstring WideFromUtf8(std::string_view text) {
+    if (text.empty()) return {};
+    if (IsAscii(text)) return std::wstring(text.begin(), text.end());
+    std::wstring wide = WideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, text);
+    return wide.empty() ? WideFrom(CP_ACP, 0, text) : wide;
+}
+
+std::string Utf8FromWide(std::wstring_view text) {
+    if (text.empty()) return {};
+    return BytesFrom(CP_UTF8, text, nullptr);
+}
+
+std::string AnsiFromUtf8(std::string_view text, bool* exact) {
+    if (exact) *exact = true;
+    if (IsAscii(text)) return std::string(text);
+    const std::wstring wide = WideFromUtf8(text);
+    BOOL lossy = FALSE;
+    std::string bytes = BytesFrom(CP_ACP, wide, &lossy);
+    // A code page of several bytes a character can map a character to a look-alike without saying so.
+    if (exact) *exact = !lossy && WideFrom(CP_ACP, 0, bytes) == wide;
+    return bytes;
+}
+
+std::string Utf8FromAnsi(std::string_view bytes) {
+    if (IsAscii(bytes)) return std::string(bytes);
+    return Utf8FromWide(WideFrom(CP_ACP, 0, bytes));
+}
+
+std::string Utf8FromBstr(BSTR text) { return text ? Utf8FromWide({text, SysStringLen(text)}) : std::string(); }
 
 BSTR AllocBstr(std::string_view text) {
-    const std::wstring wide = WideFromAnsi(text);
+    const std::wstring wide = WideFromUtf8(text);
     BSTR result = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     if (!result) ThrowMemoryException();
     return result;

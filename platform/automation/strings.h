@@ -1,12 +1,19 @@
-// Text at the module's edges. Inside, text is multibyte (the system code page) in std::string;
-// automation speaks BSTRs.
+// Text at the module's edges. Inside, text is UTF-8 in std::string, so that every character a client
+// gives is kept; automation speaks BSTRs and Windows is called through its wide functions.
 #pragma once
 
 #include "platform/windows_headers.h"
 
-std::wstring WideFromAnsi(std::string_view text);
-std::string AnsiFromWide(std::wstring_view text);
-std::string AnsiFromBstr(BSTR text);    // a null BSTR is the empty text
+// Bytes that are not UTF-8 (text kept by an older version, or made in the system code page) are read
+// in the system code page.
+std::wstring WideFromUtf8(std::string_view text);
+std::string Utf8FromWide(std::wstring_view text);
+std::string Utf8FromBstr(BSTR text);  // a null BSTR is the empty text
+
+// The system code page, for stored formats and library fields that hold its bytes. `exact`, when
+// given, tells whether every character fitted.
+std::string AnsiFromUtf8(std::string_view text, bool* exact = nullptr);
+std::string Utf8FromAnsi(std::string_view bytes);
 BSTR AllocBstr(std::string_view text);  // throws CMemoryException when it cannot allocate
 
 // Owner of a BSTR.

@@ -295,7 +295,7 @@ struct COleControl::XOleObject : ControlInterface<IOleObject> {
         *verbs = nullptr;
         return CatchAtComBoundary([&]() -> HRESULT {
             std::vector<std::pair<LONG, std::wstring>> list;
-            for (const Verb& verb : Control()->m_verbs) list.emplace_back(verb.number, WideFromAnsi(verb.text));
+            for (const Verb& verb : Control()->m_verbs) list.emplace_back(verb.number, WideFromUtf8(verb.text));
             *verbs = new CVerbEnumerator(std::move(list));
             return S_OK;
         });
@@ -313,7 +313,7 @@ struct COleControl::XOleObject : ControlInterface<IOleObject> {
         if (!name) return E_POINTER;
         *name = nullptr;
         return CatchAtComBoundary([&]() -> HRESULT {
-            const std::wstring text = WideFromAnsi(Control()->GetUserTypeName());
+            const std::wstring text = WideFromUtf8(Control()->GetUserTypeName());
             *name = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
             if (!*name) return E_OUTOFMEMORY;
             std::copy(text.c_str(), text.c_str() + text.size() + 1, *name);
@@ -927,7 +927,7 @@ BOOL COleControl::GetAmbientProperty(DISPID dispid, VARTYPE vt, void* value) {
             *static_cast<IDispatch**>(value) = result.pdispVal;  // the reference goes to the caller
             return TRUE;
         case VT_BSTR:
-            *static_cast<std::string*>(value) = AnsiFromBstr(result.bstrVal);
+            *static_cast<std::string*>(value) = Utf8FromBstr(result.bstrVal);
             break;
         default:
             VariantClear(&result);
@@ -1231,7 +1231,7 @@ BOOL COleControl::OnProperties(LPMSG, HWND parent, LPCRECT) {
     std::vector<CLSID> pages = GetPropPageIDs();
     if (pages.empty()) return FALSE;  // the control has no pages to show
     IUnknown* self = GetControllingUnknown();
-    const std::wstring caption = WideFromAnsi(GetUserTypeName());
+    const std::wstring caption = WideFromUtf8(GetUserTypeName());
     if (m_controlSite) m_controlSite->ShowPropertyFrame();
     const HRESULT hr = OleCreatePropertyFrame(parent, 0, 0, caption.c_str(), 1, &self, static_cast<ULONG>(pages.size()),
                                               pages.data(), 0, 0, nullptr);

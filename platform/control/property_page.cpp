@@ -10,7 +10,7 @@ RK_IMPLEMENT_ABSTRACT(COlePropertyPage, CCmdTarget, "COlePropertyPage")
 
 namespace {
 LPOLESTR TaskString(const std::string& text) {
-    const std::wstring wide = WideFromAnsi(text);
+    const std::wstring wide = WideFromUtf8(text);
     auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(wchar_t)));
     if (copy) std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, copy);
     return copy;

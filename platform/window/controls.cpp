@@ -1,4 +1,5 @@
 #include "platform/window/controls.h"
+#include "platform/automation/strings.h"
 
 #include <vector>
 
@@ -12,20 +13,20 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* result
 }
 
 BOOL CComboBox::GetLBText(int index, std::string* text) const {
-    const LRESULT length = SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
+    const LRESULT length = ::SendMessageW(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == CB_ERR) return FALSE;
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
-    text->assign(buffer.data());
+    std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1);
+    ::SendMessageW(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+    *text = Utf8FromWide(buffer.data());
     return TRUE;
 }
 
 BOOL CListBox::GetText(int index, std::string* text) const {
-    const LRESULT length = SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index));
+    const LRESULT length = ::SendMessageW(m_hWnd, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == LB_ERR) return FALSE;
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    SendMessage(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
-    text->assign(buffer.data());
+    std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1);
+    ::SendMessageW(m_hWnd, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+    *text = Utf8FromWide(buffer.data());
     return TRUE;
 }
 

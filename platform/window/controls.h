@@ -27,9 +27,7 @@ class CComboBox : public CStdWnd {
     int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
     int SetCurSel(int index) const { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index))); }
-    int AddString(const std::string& text) const {
-        return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
-    }
+    int AddString(const std::string& text) const { return static_cast<int>(SendWideText(CB_ADDSTRING, 0, text)); }
     DWORD_PTR GetItemData(int index) const {
         return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index)));
     }
@@ -46,12 +44,9 @@ class CListBox : public CStdWnd {
     int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
     int SetCurSel(int index) const { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index))); }
-    int AddString(const std::string& text) const {
-        return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
-    }
+    int AddString(const std::string& text) const { return static_cast<int>(SendWideText(LB_ADDSTRING, 0, text)); }
     int InsertString(int index, const std::string& text) const {
-        return static_cast<int>(
-            SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str())));
+        return static_cast<int>(SendWideText(LB_INSERTSTRING, static_cast<WPARAM>(index), text));
     }
     int DeleteString(int index) const {
         return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(index)));

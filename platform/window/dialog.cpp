@@ -49,7 +49,7 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
         // caller's thread keeps the error too, for a host that reports it its own way.
         ResultOfCurrentException();
         if (saveAndValidate && m_hWnd && !e.m_description.empty())
-            MessageBoxA(m_hWnd, e.m_description.c_str(), "Error", MB_OK | MB_ICONERROR);
+            MessageBoxW(m_hWnd, WideFromUtf8(e.m_description).c_str(), L"Error", MB_OK | MB_ICONERROR);
         return FALSE;
     } catch (...) {
         return FALSE;

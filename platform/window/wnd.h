@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/automation/strings.h"
 #include "platform/windows_headers.h"
 
 class CWnd {
@@ -64,6 +65,10 @@ class CWnd {
 class CStdWnd : public CWnd {
   public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    // A message whose LPARAM is a text, sent in the wide form so that every character arrives.
+    LRESULT SendWideText(UINT message, WPARAM wParam, const std::string& text) const {
+        return ::SendMessageW(m_hWnd, message, wParam, reinterpret_cast<LPARAM>(WideFromUtf8(text).c_str()));
+    }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     HWND GetParent() const { return ::GetParent(m_hWnd); }
@@ -71,7 +76,7 @@ class CStdWnd : public CWnd {
     BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
     BOOL ShowWindow(int command) const { return ::ShowWindow(m_hWnd, command); }
     BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
-    void SetWindowText(const std::string& text) const { ::SetWindowTextA(m_hWnd, text.c_str()); }
+    void SetWindowText(const std::string& text) const { ::SetWindowTextW(m_hWnd, WideFromUtf8(text).c_str()); }
     std::string GetWindowText() const;
     void Invalidate(BOOL erase = TRUE) const { ::InvalidateRect(m_hWnd, nullptr, erase); }
     void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "rksrc/rkuicore/dc_drawable.h"
+#include "platform/automation/strings.h"
 
 using namespace rkui;
 
@@ -482,13 +483,14 @@ void CDCDrawable::DrawPixel(int x, int y) {
 }
 
 void CDCDrawable::GetTextExtent(SIZE* out, const char* text) {
-    const int length = static_cast<int>(strlen(text));
+    const std::wstring wide = WideFromUtf8(text);
+    const int length = static_cast<int>(wide.size());
     SIZE size{};
-    if (GetTextExtentPoint32A(GetHdc(), text, length, &size)) {
+    if (GetTextExtentPoint32W(GetHdc(), wide.c_str(), length, &size)) {
         DPtoLPSize(&size);
     } else {
         HDC screen = ::GetDC(nullptr);
-        GetTextExtentPoint32A(screen, text, length, &size);
+        GetTextExtentPoint32W(screen, wide.c_str(), length, &size);
         ::ReleaseDC(nullptr, screen);
     }
     const double angle = m_textAngleOverride ? m_textAngle : 0;
@@ -504,9 +506,10 @@ void CDCDrawable::TextOut(const RECT& rect, const char* text, CRotatedTextCache*
     const double angle = m_textAngleOverride ? m_textAngle : 0;
     RECT r = rect;
     LPtoDP(&r);
-    const int length = static_cast<int>(strlen(text));
+    const std::wstring wide = WideFromUtf8(text);
+    const int length = static_cast<int>(wide.size());
     if (angle == 0 || !cache) {
-        ::TextOutA(dc, r.left, r.top, text, length);
+        ::TextOutW(dc, r.left, r.top, wide.c_str(), length);
         return;
     }
     const bool quarter = angle == 90;  // counter-clockwise; every other angle is drawn at 270
@@ -515,7 +518,7 @@ void CDCDrawable::TextOut(const RECT& rect, const char* text, CRotatedTextCache*
     HFONT font = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
     HGDIOBJ oldFont = SelectObject(memory, font);
     SIZE extent{};  // of the text as written, before the turn
-    GetTextExtentPoint32A(memory, text, length, &extent);
+    GetTextExtentPoint32W(memory, wide.c_str(), length, &extent);
     const LONG w = extent.cx, h = extent.cy, s = std::max(w, h);
     const double drawnAngle = quarter ? 90.0 : 270.0;
     const bool reuse = cache->m_created && cache->m_extent.cx == w && cache->m_extent.cy == h &&
@@ -536,7 +539,7 @@ void CDCDrawable::TextOut(const RECT& rect, const char* text, CRotatedTextCache*
         SetTextColor(memory, 0);
         SetBkColor(memory, 0xFFFFFF);
         SetBkMode(memory, TRANSPARENT);
-        ::TextOutA(memory, 0, 0, text, length);
+        ::TextOutW(memory, 0, 0, wide.c_str(), length);
         // Turned into the right half: h wide and w high.
         for (LONG y = 0; y < h; ++y)
             for (LONG x = 0; x < w; ++x) {

@@ -42,7 +42,7 @@ struct COleImageDisp::XImage : CNestedInterface<IRkImageDisp> {
         return Call([&](COleImageDisp& f) { *value = AllocBstr(f.GetURL()); });
     }
     STDMETHODIMP put_URL(BSTR value) override {
-        return Call([&](COleImageDisp& f) { f.SetURL(value ? AnsiFromWide(value) : std::string()); });
+        return Call([&](COleImageDisp& f) { f.SetURL(value ? Utf8FromWide(value) : std::string()); });
     }
     STDMETHODIMP get_Picture(IDispatch** value) override {
         if (!value) return E_POINTER;

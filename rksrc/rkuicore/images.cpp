@@ -1,4 +1,5 @@
 #include "rksrc/rkuicore/images.h"
+#include "platform/automation/strings.h"
 
 #include <algorithm>
 #include <climits>
@@ -515,7 +516,7 @@ BOOL CRkPictImage::LoadFromStorage(IStorage* storage) {
 
 BOOL CRkPictImage::LoadFromFile(const std::string& path) {
     if (path.empty()) return FALSE;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FALSE;
     LARGE_INTEGER length{};

@@ -7,7 +7,7 @@ namespace {
 test::ProgramOutput RunScript(const std::string& path) {
     std::string file = path;
     if (!file.empty() && file[0] == '/') file = "Z:" + file;
-    return test::RunProgram(L"cscript.exe //nologo \"" + WideFromAnsi(file) + L"\"");
+    return test::RunProgram(L"cscript.exe //nologo \"" + WideFromUtf8(file) + L"\"");
 }
 
 TEST(AcquisitionScripts, AScriptAcquiresARegionAndInvertsIt) {

@@ -657,7 +657,7 @@ TEST_F(Controls, OffersItsVerbsItsFontNameAndItsOwnIdentity) {
     std::vector<std::pair<LONG, std::string>> listed;
     OLEVERB verb;
     while (verbs->Next(1, &verb, nullptr) == S_OK) {
-        listed.emplace_back(verb.lVerb, AnsiFromWide(verb.lpszVerbName));
+        listed.emplace_back(verb.lVerb, Utf8FromWide(verb.lpszVerbName));
         CoTaskMemFree(verb.lpszVerbName);
     }
     const std::vector<std::pair<LONG, std::string>> expected{
@@ -667,7 +667,7 @@ TEST_F(Controls, OffersItsVerbsItsFontNameAndItsOwnIdentity) {
     ComPtr<IPerPropertyBrowsing> browsing = container.Query<IPerPropertyBrowsing>(IID_IPerPropertyBrowsing);
     BSTR text = nullptr;
     ASSERT_EQ(S_OK, browsing->GetDisplayString(DISPID_FONT, &text));
-    EXPECT_EQ(AnsiFromBstr(text), Get(AsObject(Get(control(), "Font")).Get(), "Name").Text());
+    EXPECT_EQ(Utf8FromBstr(text), Get(AsObject(Get(control(), "Font")).Get(), "Name").Text());
     SysFreeString(text);
     CLSID page;
     EXPECT_EQ(browsing->MapPropertyToPage(DISPID_FONT, &page), PERPROP_E_NOPAGEAVAILABLE);

@@ -65,7 +65,7 @@ TEST_F(Registration, ObjectClassesAreRegisteredByClassIdAndProgId) {
     EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, kItemServerKey, "ThreadingModel"), "Apartment");
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(TestModule(), path, MAX_PATH);
-    EXPECT_TRUE(EqualsNoCase(ReadValue(HKEY_CLASSES_ROOT, kItemServerKey, nullptr), AnsiFromWide(path)));
+    EXPECT_TRUE(EqualsNoCase(ReadValue(HKEY_CLASSES_ROOT, kItemServerKey, nullptr), Utf8FromWide(path)));
     EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "RkTest.Item\\CLSID", nullptr), "{5A1B6C70-0E1D-4C2A-9B3E-7D40A1C2E301}");
 
     // A factory hands out objects of its class, and nothing for an interface they lack.

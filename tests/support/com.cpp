@@ -66,13 +66,15 @@ std::string Variant::Text() const {
     VARIANT converted;
     VariantInit(&converted);
     if (FAILED(VariantChangeType(&converted, const_cast<VARIANT*>(&m_value), 0, VT_BSTR))) return "<no text>";
-    std::string text = AnsiFromBstr(converted.bstrVal);
+    std::string text = Utf8FromBstr(converted.bstrVal);
     VariantClear(&converted);
     return text;
 }
 
+std::string Variant::Bytes() const { return AnsiFromUtf8(Text()); }
+
 DISPID DispidOf(IDispatch* object, const char* name) {
-    std::wstring wide = WideFromAnsi(name);
+    std::wstring wide = WideFromUtf8(name);
     LPOLESTR names[] = {wide.data()};
     DISPID dispid = DISPID_UNKNOWN;
     object->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid);
@@ -83,8 +85,8 @@ CallResult Invoke(IDispatch* object, const char* name, WORD flags, std::vector<V
                   std::vector<std::pair<std::string, Variant>> named) {
     CallResult result;
     // The member and the names of named arguments in one call, as clients do.
-    std::vector<std::wstring> wide{WideFromAnsi(name)};
-    for (auto& [argumentName, value] : named) wide.push_back(WideFromAnsi(argumentName));
+    std::vector<std::wstring> wide{WideFromUtf8(name)};
+    for (auto& [argumentName, value] : named) wide.push_back(WideFromUtf8(argumentName));
     std::vector<LPOLESTR> names;
     for (auto& w : wide) names.push_back(w.data());
     std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
@@ -116,8 +118,8 @@ CallResult Invoke(IDispatch* object, const char* name, WORD flags, std::vector<V
     *result.value.Get() = value;
     if (result.hr == DISP_E_EXCEPTION) {
         result.scode = exception.scode;
-        result.description = AnsiFromBstr(exception.bstrDescription);
-        result.helpFile = AnsiFromBstr(exception.bstrHelpFile);
+        result.description = Utf8FromBstr(exception.bstrDescription);
+        result.helpFile = Utf8FromBstr(exception.bstrHelpFile);
         result.helpContext = exception.dwHelpContext;
     }
     SysFreeString(exception.bstrDescription);
@@ -160,7 +162,7 @@ CallResult TryPut(IDispatch* object, const char* name, Variant value) {
 
 ComPtr<IDispatch> Create(const char* progId) {
     CLSID clsid;
-    const std::wstring wide = WideFromAnsi(progId);
+    const std::wstring wide = WideFromUtf8(progId);
     EXPECT_HRESULT_SUCCEEDED(CLSIDFromProgID(wide.c_str(), &clsid)) << progId;
     ComPtr<IDispatch> object;
     EXPECT_HRESULT_SUCCEEDED(

@@ -41,7 +41,8 @@ class Variant {
     long Long() const;
     double Double() const;
     bool Bool() const;
-    std::string Text() const;
+    std::string Text() const;   // UTF-8
+    std::string Bytes() const;  // the text in the system code page: the bytes that a code holds, say
     IDispatch* Object() const { return m_value.vt == VT_DISPATCH ? m_value.pdispVal : nullptr; }
 
   private:

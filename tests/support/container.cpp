@@ -347,7 +347,7 @@ Container::~Container() {
 
 void Container::Embed(const char* progId, bool initialise) {
     CLSID clsid;
-    ASSERT_EQ(S_OK, CLSIDFromProgID(WideFromAnsi(progId).c_str(), &clsid));
+    ASSERT_EQ(S_OK, CLSIDFromProgID(WideFromUtf8(progId).c_str(), &clsid));
     ComPtr<IOleObject> object;
     ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                      reinterpret_cast<void**>(object.Put())));

@@ -30,8 +30,8 @@ class Writer {
 
     void Write() {
         const automation::TypeLibraryInfo& info = automation::ThisTypeLibrary();
-        std::wstring name = WideFromAnsi(info.name), help = WideFromAnsi(info.help),
-                     helpFile = WideFromAnsi(info.helpFile);
+        std::wstring name = WideFromUtf8(info.name), help = WideFromUtf8(info.help),
+                     helpFile = WideFromUtf8(info.helpFile);
         Check(m_library->SetGuid(info.libid), "SetGuid");
         Check(m_library->SetName(name.data()), "SetName");
         Check(m_library->SetVersion(info.major, info.minor), "SetVersion");
@@ -77,7 +77,7 @@ class Writer {
   private:
     ICreateTypeInfo2* Create(const std::string& name, TYPEKIND kind, const GUID& guid, UINT flags) {
         ICreateTypeInfo* created = nullptr;
-        std::wstring wide = WideFromAnsi(name);
+        std::wstring wide = WideFromUtf8(name);
         Check(m_library->CreateTypeInfo(wide.data(), kind, &created), "creating " + name);
         if (!created) return nullptr;
         ICreateTypeInfo2* type = nullptr;
@@ -130,7 +130,7 @@ class Writer {
     void FillEnumeration(const Enumeration& e) {
         ICreateTypeInfo2* type = m_types[e.Name()];
         // An empty doc string makes the library unsavable: only texts are set.
-        std::wstring help = WideFromAnsi(e.Help());
+        std::wstring help = WideFromUtf8(e.Help());
         if (!help.empty()) Check(type->SetDocString(help.data()), "SetDocString");
         UINT index = 0;
         for (const automation::EnumValue& value : e.Values()) {
@@ -144,7 +144,7 @@ class Writer {
             desc.elemdescVar.tdesc.vt = VT_I4;
             desc.varkind = VAR_CONST;
             Check(type->AddVarDesc(index, &desc), e.Name() + "." + value.name);
-            std::wstring name = WideFromAnsi(value.name), valueHelp = WideFromAnsi(value.help);
+            std::wstring name = WideFromUtf8(value.name), valueHelp = WideFromUtf8(value.help);
             Check(type->SetVarName(index, name.data()), "SetVarName");
             if (*value.help) Check(type->SetVarDocString(index, valueHelp.data()), "SetVarDocString");
             ++index;
@@ -187,16 +187,16 @@ class Writer {
         if (member.flags & automation::kDefaultBind) flags |= FUNCFLAG_FDEFAULTBIND;
         desc.wFuncFlags = flags;
         Check(type->AddFuncDesc(index, &desc), "AddFuncDesc " + where);
-        std::vector<std::wstring> names{WideFromAnsi(member.name)};
+        std::vector<std::wstring> names{WideFromUtf8(member.name)};
         // A put's value parameter has no name of its own.
         const size_t named = kind == INVOKE_FUNC || kind == INVOKE_PROPERTYGET ? params.size() : params.size() - 1;
-        for (size_t i = 0; i < named; ++i) names.push_back(WideFromAnsi(invoker.params[i].name));
+        for (size_t i = 0; i < named; ++i) names.push_back(WideFromUtf8(invoker.params[i].name));
         std::vector<LPOLESTR> pointers;
         for (auto& n : names) pointers.push_back(n.data());
         Check(type->SetFuncAndParamNames(index, pointers.data(), static_cast<UINT>(pointers.size())),
               "SetFuncAndParamNames " + where);
         if (!member.help.empty()) {
-            std::wstring help = WideFromAnsi(member.help);
+            std::wstring help = WideFromUtf8(member.help);
             Check(type->SetFuncDocString(index, help.data()), "SetFuncDocString " + where);
         }
         ++index;
@@ -208,7 +208,7 @@ class Writer {
         Check(type->AddRefTypeInfo(m_dispatchInfo, &dispatch), "IDispatch reference");
         Check(type->AddImplType(0, dispatch), "AddImplType");
         const char* help = c.Options().help;
-        std::wstring wideHelp = WideFromAnsi(help ? help : "");
+        std::wstring wideHelp = WideFromUtf8(help ? help : "");
         if (!wideHelp.empty()) Check(type->SetDocString(wideHelp.data()), "SetDocString");
         UINT index = 0;
         for (const Member* member : c.AllMembers()) {
@@ -227,7 +227,7 @@ class Writer {
         ICreateTypeInfo2* coclass = Create(c.Name(), TKIND_COCLASS, options.clsid, flags);
         if (!coclass) return;
         const char* help = options.help;
-        std::wstring wideHelp = WideFromAnsi(help ? help : "");
+        std::wstring wideHelp = WideFromUtf8(help ? help : "");
         if (!wideHelp.empty()) Check(coclass->SetDocString(wideHelp.data()), "SetDocString");
         Check(coclass->AddImplType(0, Reference(coclass, m_interfaces[&c])), "AddImplType " + c.Name());
         Check(coclass->SetImplTypeFlags(0, IMPLTYPEFLAG_FDEFAULT), "SetImplTypeFlags");
@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
     CoInitialize(nullptr);
     ICreateTypeLib2* library = nullptr;
-    const std::wstring widePath = WideFromAnsi(path);
+    const std::wstring widePath = WideFromUtf8(path);
     const SYSKIND kind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
     Check(CreateTypeLib2(kind, widePath.c_str(), &library), "CreateTypeLib2");
     if (library) {

@@ -921,7 +921,7 @@ const automation::AutomationClass kParticleClassifierClass = automation::Creatab
 bool DescriptionIn(Optional description, std::string* text) {
     if (description.IsMissing()) return false;
     if (description.Get()->vt != VT_BSTR) RaiseIllegal();
-    *text = AnsiFromBstr(description.Get()->bstrVal);
+    *text = Utf8FromBstr(description.Get()->bstrVal);
     *text = text->substr(0, text->find('\0'));
     return true;
 }

@@ -79,7 +79,7 @@ using ReportFace = COleRkTavoBarcodeReport;
 template <char Priv_BarcodeReport::*Member>
 std::string GetOutputCharacter(ItemFace& face) {
     const char c = face.Model().Data().*Member;
-    return c ? std::string(1, c) : std::string();
+    return c ? Utf8FromAnsi(std::string(1, c)) : std::string();
 }
 template <char Priv_BarcodeReport::*Member>
 void SetOutputCharacter(ItemFace& face, const VARIANT* value) {
@@ -89,9 +89,9 @@ void SetOutputCharacter(ItemFace& face, const VARIANT* value) {
     if (value->vt == VT_BSTR || value->vt == (VT_BYREF | VT_BSTR)) {
         const BSTR text = value->vt == VT_BSTR ? value->bstrVal : *value->pbstrVal;
         if (!text) RaiseIllegal();
-        ansi = AnsiFromBstr(text);
+        ansi = AnsiFromUtf8(Utf8FromBstr(text));
     } else {
-        ansi = CVariantHolder(*value).GetText();
+        ansi = AnsiFromUtf8(CVariantHolder(*value).GetText());
     }
     StructDataAccess<Priv_BarcodeReport> access(&face.Model());
     access.Get()->*Member = ansi.empty() ? '\0' : ansi[0];

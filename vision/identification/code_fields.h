@@ -1,10 +1,12 @@
 // Fields of code reports that the general record tables do not cover: a text held in place in the
-// record as a library array of characters, shown to clients as ANSI text of exactly its length.
+// record as a library array of characters, the bytes a code holds, shown to clients as text in the
+// system code page of exactly its length.
 #pragma once
 
 #include <string>
 
 #include "hvvision/types.h"
+#include "platform/automation/strings.h"
 #include "platform/automation/dispatch.h"
 #include "vision/core/control/method_frame.h"
 #include "vision/core/records/record_array.h"
@@ -19,13 +21,13 @@ void AssignText(TavoHandle& handle, const std::string& text);
 
 template <class Face, auto Member>
 std::string GetText(Face& face) {
-    return TextOf(face.Model().Data().*Member);
+    return Utf8FromAnsi(TextOf(face.Model().Data().*Member));
 }
 template <class Face, auto Member>
 void SetText(Face& face, const std::string& text) {
     auto& model = face.Model();
     StructDataAccess<record_fields::RecordOf<Member>> access(&model);
-    AssignText(access.Get()->*Member, text);
+    AssignText(access.Get()->*Member, AnsiFromUtf8(text));
 }
 
 // A flag that travels as a long: any nonzero value is stored as 1.

@@ -510,7 +510,7 @@ long WriteMultipleGeometricTemplateFile(CTavoVisionCtrl& vision, IDispatch* temp
     const bool given = !description.IsMissing();
     if (given) {
         if (description.Get()->vt != VT_BSTR) RaiseIllegal();
-        text = AnsiFromBstr(description.Get()->bstrVal);
+        text = Utf8FromBstr(description.Get()->bstrVal);
         text = text.substr(0, text.find('\0'));
     }
     return vision.Finish(tavoWriteMultipleGeometricPatternFile(handle, path.c_str(), given ? text.c_str() : nullptr));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text/utf8_text.h"
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/classification/classifier.h"
 #include "libraries/hvvision/core/library.h"
@@ -222,7 +223,7 @@ void* HV_CALL tavoReadClassifierFile(void* session, const char* path, int32_t mo
         ClassifierSession* into = session ? &SessionArgument(session) : nullptr;
         Require(path != nullptr, kTavoErrorNullString);
         Require(mode >= 0 && mode <= 2, kTavoErrorInvalidParameter);
-        File file(std::fopen(path, "rb"));
+        File file(_wfopen(library_text::Wide(path).c_str(), L"rb"));
         Require(file.handle != nullptr, kTavoErrorFileNotFound);
         Contents contents = Read(file.handle);
         // The kind is checked before the session is touched.
@@ -241,7 +242,7 @@ void* HV_CALL tavoReadClassifierFile(void* session, const char* path, int32_t mo
         if (type) *type = contents.type;
         if (engineType) *engineType = into->trained ? 1 : 0;
         if (description) {
-            const size_t n = std::min<size_t>(contents.description.size(), 255);
+            const size_t n = library_text::FittingLength(contents.description, 255);
             std::memcpy(description, contents.description.data(), n);
             description[n] = '\0';
         }
@@ -254,7 +255,7 @@ int32_t HV_CALL tavoWriteClassifierFile(void* session, const char* path, int32_t
         const ClassifierSession& classifier = SessionArgument(session);
         Require(path != nullptr, kTavoErrorNullString);
         Require(mode == 0 || mode == 1, kTavoErrorInvalidParameter);
-        File file(std::fopen(path, "wb"));
+        File file(_wfopen(library_text::Wide(path).c_str(), L"wb"));
         Require(file.handle != nullptr, kTavoErrorFileOpen);
         Write(classifier, file.handle, mode, description);
         Require(std::fflush(file.handle) == 0, kTavoErrorFileWrite);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "text/utf8_text.h"
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/drawing/overlay.h"
@@ -1215,8 +1216,8 @@ void PaintPanelInto(DisplayState& s, HDC dc, const RECT& client) {
         HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ink);
-        const std::string text = StatusText(s);
-        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &line,
+        const std::wstring text = library_text::Wide(StatusText(s));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &line,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
         SelectObject(dc, oldFont);
     }

@@ -1,5 +1,6 @@
 // Rendering text with GDI into a bitmap of the library's own, without smoothing, so that a text
 // covers whole pixels.
+#include "text/utf8_text.h"
 #include "libraries/hvvision/drawing/text.h"
 
 #include <algorithm>
@@ -21,19 +22,20 @@ TextMask RenderText(const std::string& text, const TextStyle& style) {
     HDC dc = CreateCompatibleDC(nullptr);
     Require(dc != nullptr, kTavoErrorSystem);
     // An empty name asks for the system's sans-serif face.
-    const char* face = style.font.empty() ? "Arial" : style.font.c_str();
-    HFONT font = CreateFontA(-style.size, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, style.italic, style.underline,
+    const std::wstring face = style.font.empty() ? std::wstring(L"Arial") : library_text::Wide(style.font);
+    const std::wstring wide = library_text::Wide(text);
+    HFONT font = CreateFontW(-style.size, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, style.italic, style.underline,
                              style.strikeout, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
+                             NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, face.c_str());
     if (!font) {
         DeleteDC(dc);
         Raise(kTavoErrorSystem);
     }
     HGDIOBJ oldFont = SelectObject(dc, font);
     SIZE extent{0, 0};
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
-    if (!text.empty()) GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    if (!wide.empty()) GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
     const int width = std::max<int>(1, extent.cx + (style.italic ? metrics.tmAveCharWidth / 2 : 0));
     const int height = std::max<int>(1, metrics.tmHeight);
     result.width = extent.cx;
@@ -57,7 +59,7 @@ TextMask RenderText(const std::string& text, const TextStyle& style) {
     std::memset(bits, 0, static_cast<std::size_t>(width) * height * 4);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
-    if (!text.empty()) TextOutA(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+    if (!wide.empty()) TextOutW(dc, 0, 0, wide.c_str(), static_cast<int>(wide.size()));
     GdiFlush();
     cv::Mat mask(height, width, CV_8U);
     const auto* pixels = static_cast<const uint8_t*>(bits);

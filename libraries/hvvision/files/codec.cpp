@@ -1,4 +1,5 @@
 // The file helpers every format uses.
+#include "text/utf8_text.h"
 #include "libraries/hvvision/files/codec.h"
 
 #include <algorithm>
@@ -28,8 +29,8 @@ bool StartImage(Decoded& out, int32_t type, int32_t width, int32_t height, int32
 
 std::vector<uint8_t> ReadWholeFile(const char* path) {
     Require(path != nullptr, kTavoErrorNullString);
-    HANDLE file =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(library_text::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         Raise(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kTavoErrorFileNotFound
@@ -63,9 +64,10 @@ std::vector<uint8_t> ReadWholeFile(const char* path) {
 void WriteWholeFile(const char* path, std::span<const uint8_t> bytes) {
     Require(path != nullptr, kTavoErrorNullString);
     Require(*path != '\0', kTavoErrorFileWrite);
-    const std::string temporary = std::string(path) + ".rktavo-new";
+    const std::wstring target = library_text::Wide(path);
+    const std::wstring temporary = target + L".rktavo-new";
     HANDLE file =
-        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     Require(file != INVALID_HANDLE_VALUE, kTavoErrorFileWrite);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -77,8 +79,8 @@ void WriteWholeFile(const char* path, std::span<const uint8_t> bytes) {
     const bool flushed = FlushFileBuffers(file) != 0;
     CloseHandle(file);
     if (done != bytes.size() || !flushed ||
-        !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary.c_str());
+        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temporary.c_str());
         Raise(kTavoErrorFileWrite);
     }
 }

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <utility>
 
+#include "text/utf8_text.h"
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/files/codec.h"
 
@@ -124,7 +125,7 @@ static_assert(sizeof(Frame) == 24);
 
 struct Session {
     bool writing = false;
-    std::string fullPath;  // to tell a file that another session writes
+    std::wstring fullPath;  // to tell a file that another session writes
     File file;
     int32_t width = 0, height = 0, type = -1, framesPerSecond = 0, maxDataSize = 0;
     bool hasData = false;
@@ -157,16 +158,16 @@ int32_t AddSession(std::unique_ptr<Session> session) {
     return id;
 }
 
-std::string FullPath(const char* path) {
-    char full[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
-    return length > 0 && length < sizeof full ? std::string(full, length) : std::string(path);
+std::wstring FullPath(const std::wstring& path) {
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+    return length > 0 && length < MAX_PATH * 4 ? std::wstring(full, length) : path;
 }
 
-bool WrittenBySession(const std::string& fullPath) {
+bool WrittenBySession(const std::wstring& fullPath) {
     std::lock_guard lock(g_lock);
     for (const auto& [id, s] : g_sessions)
-        if (s->writing && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, s->fullPath.c_str(), -1, fullPath.c_str(),
+        if (s->writing && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, s->fullPath.c_str(), -1, fullPath.c_str(),
                                          -1) == CSTR_EQUAL)
             return true;
     return false;
@@ -302,7 +303,7 @@ class Scan {
 };
 
 // An error of opening a file: a file that another session or program writes is in use.
-[[noreturn]] void RaiseOpenError(const std::string& fullPath, bool forWriting) {
+[[noreturn]] void RaiseOpenError(const std::wstring& fullPath, bool forWriting) {
     const DWORD error = ::GetLastError();
     if (!forWriting && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) Raise(kTavoErrorFileNotFound);
     if (error == ERROR_SHARING_VIOLATION)
@@ -312,10 +313,11 @@ class Scan {
 
 std::unique_ptr<Session> OpenForReading(const char* path) {
     auto s = std::make_unique<Session>();
-    s->fullPath = FullPath(path);
+    const std::wstring widePath = library_text::Wide(path);
+    s->fullPath = FullPath(widePath);
     // Others may read the file and delete it (the session keeps reading what it opened), but not write it.
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) RaiseOpenError(s->fullPath, false);
     s->file.Own(handle);
     FileView in(s->file, s->file.Size());
@@ -484,8 +486,9 @@ std::vector<uint8_t> Header(const Session& s, bool withIndex) {
 std::unique_ptr<Session> CreateForWriting(const char* path) {
     auto s = std::make_unique<Session>();
     s->writing = true;
-    s->fullPath = FullPath(path);
-    HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    const std::wstring widePath = library_text::Wide(path);
+    s->fullPath = FullPath(widePath);
+    HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) RaiseOpenError(s->fullPath, true);
     s->file.Own(handle);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "text/utf8_text.h"
 #include "hvvision/hvvision.h"
 #include "libraries/hvvision/core/library.h"
 #include "libraries/hvvision/files/codec.h"
@@ -89,10 +90,10 @@ UINT_PTR CALLBACK PreviewHook(HWND child, UINT message, WPARAM, LPARAM parameter
                                         reinterpret_cast<NMHDR*>(parameter)->code == CDN_INITDONE)) {
         // The selected file, and at the start the file the dialog was given.
         HWND preview = static_cast<HWND>(GetPropA(child, kPreviewProperty));
-        char path[MAX_PATH * 4] = "";
+        wchar_t path[MAX_PATH * 4] = L"";
         HBITMAP bitmap = nullptr;
-        if (SendMessageA(dialog, CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path)) > 0)
-            bitmap = MakePreview(path);
+        if (SendMessageW(dialog, CDM_GETFILEPATH, MAX_PATH * 4, reinterpret_cast<LPARAM>(path)) > 0)
+            bitmap = MakePreview(library_text::Utf8(path).c_str());
         if (preview) {
             HANDLE old = reinterpret_cast<HANDLE>(
                 SendMessageA(preview, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
@@ -123,42 +124,47 @@ extern "C" int32_t HV_CALL tavoPrivShowFileDialog(const char* initialDirectory, 
         *cancelled = 0;
         hv::Require(resultA != nullptr && resultB != nullptr, kTavoErrorInvalidParameter);
         // The filter's bars become the zeros the system expects.
-        std::string filters = filter ? filter : "";
-        for (char& c : filters)
-            if (c == '|') c = '\0';
-        filters.push_back('\0');
-        std::vector<char> names(multipleSelection ? 65536 : MAX_PATH * 4, '\0');
-        if (fileName) std::strncpy(names.data(), fileName, names.size() - 1);
-        OPENFILENAMEA dialog{};
+        std::wstring filters = library_text::Wide(filter);
+        for (wchar_t& c : filters)
+            if (c == L'|') c = L'\0';
+        filters.push_back(L'\0');
+        std::vector<wchar_t> names(multipleSelection ? 65536 : MAX_PATH * 4, L'\0');
+        const std::wstring initialName = library_text::Wide(fileName);
+        std::copy_n(initialName.begin(), std::min(initialName.size(), names.size() - 1), names.begin());
+        const std::wstring folder = library_text::Wide(initialDirectory), caption = library_text::Wide(title),
+                           extension = library_text::Wide(defaultExtension);
+        OPENFILENAMEW dialog{};
         dialog.lStructSize = sizeof dialog;
         dialog.lpstrFilter = filters.c_str();
         dialog.nFilterIndex = static_cast<DWORD>(std::max(filterIndex, 0));
         dialog.lpstrFile = names.data();
         dialog.nMaxFile = static_cast<DWORD>(names.size());
-        dialog.lpstrInitialDir = initialDirectory && *initialDirectory ? initialDirectory : nullptr;
-        dialog.lpstrTitle = title && *title ? title : nullptr;
-        dialog.lpstrDefExt = defaultExtension && *defaultExtension ? defaultExtension : nullptr;
+        dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+        dialog.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
+        dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
         dialog.lpfnHook = hv::PreviewHook;
         dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY |
                        (static_cast<DWORD>(flags) & (OFN_NOCHANGEDIR | OFN_ALLOWMULTISELECT));
         if (multipleSelection) dialog.Flags |= OFN_ALLOWMULTISELECT;
-        if (!GetOpenFileNameA(&dialog)) {
+        if (!GetOpenFileNameW(&dialog)) {
             hv::Require(CommDlgExtendedError() == 0, kTavoErrorDialog);
             *cancelled = 1;
             hv::StoreText(resultA, "", 0);
             hv::StoreText(resultB, "", 0);
             return 1;
         }
+        const std::string first = library_text::Utf8(names.data());
         if (!multipleSelection) {
-            hv::StoreText(resultA, names.data(), std::strlen(names.data()));
+            hv::StoreText(resultA, first.data(), first.size());
             hv::StoreText(resultB, "", 0);
             return 1;
         }
         // The folder, then each file, zero-separated.
         std::size_t end = 0;
-        while (end + 1 < names.size() && !(names[end] == '\0' && names[end + 1] == '\0')) ++end;
-        hv::StoreText(resultA, names.data(), std::strlen(names.data()));
-        hv::StoreText(resultB, names.data(), end);
+        while (end + 1 < names.size() && !(names[end] == L'\0' && names[end + 1] == L'\0')) ++end;
+        const std::string all = library_text::Utf8(std::wstring_view(names.data(), end));
+        hv::StoreText(resultA, first.data(), first.size());
+        hv::StoreText(resultB, all.data(), all.size());
         return 1;
     });
 }

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include "text/utf8_text.h"
 #include "libraries/tavo/core/driver.h"
 #include "tavo/tavo.h"
 
@@ -364,7 +366,7 @@ void WriteBmp(const char* fileName, const uint8_t* pixels, uint32_t width, uint3
     info.biClrUsed = bytesPerPixel == 1 ? 256 : 0;
     const uint32_t offset = static_cast<uint32_t>(sizeof(BmpFileHeader) + sizeof info) + paletteBytes;
     const BmpFileHeader header{0x4D42, offset + info.biSizeImage, 0, 0, offset};
-    std::ofstream out(fileName, std::ios::binary);
+    std::ofstream out(std::filesystem::path(library_text::Wide(fileName)), std::ios::binary);
     Require(out.good(), IMG_ERR_BADFILE);
     out.write(reinterpret_cast<const char*>(&header), sizeof header);
     out.write(reinterpret_cast<const char*>(&info), sizeof info);
@@ -392,7 +394,7 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 void WritePgm(const char* fileName, const uint8_t* pixels, uint32_t width, uint32_t height, std::size_t stride,
               uint32_t bytesPerPixel, uint32_t maximum) {
     Require(bytesPerPixel == 1 || bytesPerPixel == 2, IMG_ERR_BADFILE);
-    std::ofstream out(fileName, std::ios::binary);
+    std::ofstream out(std::filesystem::path(library_text::Wide(fileName)), std::ios::binary);
     Require(out.good(), IMG_ERR_BADFILE);
     out << "P5\n" << width << " " << height << "\n" << maximum << "\n";
     std::vector<char> row(std::size_t{width} * bytesPerPixel);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "text/utf8_text.h"
 #include "libraries/tavo/core/driver.h"
 #include "tavo/tavo.h"
 
@@ -95,20 +96,28 @@ std::vector<BoardRow> BuiltInRows() {
 }
 
 std::vector<BoardRow> RowsFromSettings(const std::string& path) {
-    Require(GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES, IMG_ERR_SETTINGS);
+    const std::wstring file = library_text::Wide(path);
+    Require(GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES, IMG_ERR_SETTINGS);
+    const auto read = [&](const std::string& section, const char* key, DWORD capacity) {
+        std::wstring value(capacity, L'\0');
+        const DWORD length =
+            GetPrivateProfileStringW(library_text::Wide(section).c_str(), library_text::Wide(key).c_str(), L"",
+                                     value.data(), capacity, file.c_str());
+        value.resize(length);
+        return library_text::Utf8(value);
+    };
     const auto number = [&](const std::string& section, const char* key, uint32_t fallback) {
-        char text[64];
-        GetPrivateProfileStringA(section.c_str(), key, "", text, sizeof text, path.c_str());
-        if (text[0] == '\0') return fallback;
+        const std::string text = read(section, key, 64);
+        if (text.empty()) return fallback;
         char* end = nullptr;
-        const unsigned long value = std::strtoul(text, &end, 0);
-        Require(end != text && *end == '\0', IMG_ERR_SETTINGS);
+        const unsigned long value = std::strtoul(text.c_str(), &end, 0);
+        Require(end != text.c_str() && *end == '\0', IMG_ERR_SETTINGS);
         return static_cast<uint32_t>(value);
     };
     const auto text = [&](const std::string& section, const char* key, const std::string& fallback) {
-        char value[kNameSize];
-        GetPrivateProfileStringA(section.c_str(), key, "", value, sizeof value, path.c_str());
-        return value[0] == '\0' ? fallback : std::string(value);
+        std::string value = read(section, key, kNameSize);
+        value.resize(library_text::FittingLength(value, kNameSize - 1));
+        return value.empty() ? fallback : value;
     };
     const uint32_t count = number("Driver", "Boards", 0xFFFFFFFF);
     Require(count != 0xFFFFFFFF && count <= 64, IMG_ERR_SETTINGS);
@@ -176,18 +185,18 @@ std::vector<std::shared_ptr<Board>> MakeBoards(const std::vector<BoardRow>& rows
 bool g_tableLoaded = false;
 
 std::string DefaultSettingsFile() {
-    char value[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA(kSettingsVariable, value, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) return value;
+    wchar_t value[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(library_text::Wide(kSettingsVariable).c_str(), value, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) return library_text::Utf8(std::wstring_view(value, length));
     HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&DefaultSettingsFile), &self);
-    char path[MAX_PATH];
-    const DWORD pathLength = GetModuleFileNameA(self, path, MAX_PATH);
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&DefaultSettingsFile), &self);
+    wchar_t path[MAX_PATH];
+    const DWORD pathLength = GetModuleFileNameW(self, path, MAX_PATH);
     if (pathLength == 0 || pathLength >= MAX_PATH) return std::string();
-    std::string file(path, pathLength);
-    file = file.substr(0, file.find_last_of("\\/") + 1) + kSettingsFileName;
-    return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES ? file : std::string();
+    std::wstring file(path, pathLength);
+    file = file.substr(0, file.find_last_of(L"\\/") + 1) + library_text::Wide(kSettingsFileName);
+    return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES ? library_text::Utf8(file) : std::string();
 }
 
 // ---- The attribute table ----

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/automation/module_state.h"
+#include "platform/automation/strings.h"
 
 namespace pellavo {
 
@@ -44,10 +45,10 @@ std::string SharedFolderMesa() {
 }
 
 std::string ModuleFolderMesa() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(module::Instance(), path, MAX_PATH);
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(module::Instance(), path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return {};
-    std::string folder(path, length);
+    const std::string folder = Utf8FromWide(std::wstring_view(path, length));
     const size_t slash = folder.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1) + kMesaFile;
 }
@@ -183,10 +184,10 @@ const MesaFunctions* Mesa() {
     if (!binding.tried) {
         binding.tried = true;
         if (!binding.onlyPath.empty()) {
-            binding.library = LoadLibraryA(binding.onlyPath.c_str());
+            binding.library = LoadLibraryW(WideFromUtf8(binding.onlyPath).c_str());
         } else {
             for (const std::string& path : {SharedFolderMesa(), ModuleFolderMesa(), std::string(kMesaFile)}) {
-                if (!path.empty()) binding.library = LoadLibraryA(path.c_str());
+                if (!path.empty()) binding.library = LoadLibraryW(WideFromUtf8(path).c_str());
                 if (binding.library) break;
             }
         }

@@ -227,7 +227,7 @@ BOOL CWvTestConnection::SelectURL(const VARIANT* first, const VARIANT*, const VA
         VariantClear(&text);
         return FALSE;
     }
-    m_url = AnsiFromWide(text.bstrVal);
+    m_url = Utf8FromWide(text.bstrVal);
     VariantClear(&text);
     return TRUE;
 }

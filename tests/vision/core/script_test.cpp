@@ -8,7 +8,7 @@ namespace {
 ProgramOutput RunScript(const std::string& path) {
     std::string file = path;
     if (!file.empty() && file[0] == '/') file = "Z:" + file;
-    return RunProgram(L"cscript.exe //nologo \"" + WideFromAnsi(file) + L"\"");
+    return RunProgram(L"cscript.exe //nologo \"" + WideFromUtf8(file) + L"\"");
 }
 }  // namespace
 

@@ -76,7 +76,7 @@ TEST_F(DataMatrix, ReadAndGrade) {
     ComPtr<IDispatch> report = AsObject(Call(vision.Get(), "CreateRkTavoDataMatrixReport"));
     ASSERT_EQ(Read(image.Get(), 1, report.Get()), 0);
     EXPECT_TRUE(Get(report.Get(), "Found").Bool());
-    EXPECT_EQ(Get(report.Get(), "Data").Text(), "1234");
+    EXPECT_EQ(Get(report.Get(), "Data").Bytes(), "1234");
     EXPECT_EQ(Get(report.Get(), "Rows").Long(), 10);
     EXPECT_EQ(Get(report.Get(), "Columns").Long(), 10);
     EXPECT_EQ(Get(report.Get(), "ECC").Long(), 200);
@@ -114,7 +114,7 @@ TEST_F(DataMatrix, ReadAndGrade) {
     ComPtr<IDispatch> blank = MakeImage(0, 80, 80, std::vector<double>(6400, 200));
     ASSERT_EQ(Read(blank.Get(), 0, report.Get()), 0);
     EXPECT_FALSE(Get(report.Get(), "Found").Bool());
-    EXPECT_EQ(Get(report.Get(), "Data").Text(), "");
+    EXPECT_EQ(Get(report.Get(), "Data").Bytes(), "");
 }
 
 TEST_F(DataMatrix, OlderReaderAndPdf417) {
@@ -130,7 +130,7 @@ TEST_F(DataMatrix, OlderReaderAndPdf417) {
     ASSERT_EQ(Get(report.Get(), "Count").Long(), 1);
     ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {1L}));
     EXPECT_EQ(Get(item.Get(), "Type").Long(), 6);
-    EXPECT_EQ(Get(item.Get(), "Data").Text(), "1234");
+    EXPECT_EQ(Get(item.Get(), "Data").Bytes(), "1234");
     EXPECT_EQ(Get(item.Get(), "Rows").Long(), 10);
     EXPECT_EQ(Get(AsObject(Get(item.Get(), "BoundingPoints")).Get(), "Count").Long(), 4);
     // A PDF417 read of it finds none, and the report follows the library's array.
@@ -220,7 +220,7 @@ TEST_F(DataMatrix, EverySymbolOfAPictureIsReadOnce) {
         std::vector<int> reads(picture.symbols.size(), 0);
         for (long k = 1; k <= count; ++k) {
             ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {k}));
-            const std::string data = Get(item.Get(), "Data").Text();
+            const std::string data = Get(item.Get(), "Data").Bytes();
             const auto corners = PointCoordinates(AsObject(Get(item.Get(), "BoundingPoints")).Get());
             ASSERT_EQ(corners.size(), 4u);
             double left = corners[0].first, top = corners[0].second;
@@ -243,7 +243,7 @@ TEST_F(DataMatrix, Gs1FieldsAreSeparated) {
     ComPtr<IDispatch> image = Symbol(20, 230, kGs1Symbol);
     ComPtr<IDispatch> report = Create("RkTavoDataMatrixReport");
     ASSERT_EQ(Read(image.Get(), 0, report.Get()), 0);
-    EXPECT_EQ(Get(report.Get(), "Data").Text(), kGs1Data);
+    EXPECT_EQ(Get(report.Get(), "Data").Bytes(), kGs1Data);
     ComPtr<IDispatch> options = Create("RkTavoDataMatrixOptions");
     ComPtr<IDispatch> older = Create("RkTavoBarcode2DReport");
     ASSERT_EQ(Call(vision.Get(), "ReadDataMatrixBarcode",
@@ -251,7 +251,7 @@ TEST_F(DataMatrix, Gs1FieldsAreSeparated) {
                   .Long(),
               0);
     ASSERT_EQ(Get(older.Get(), "Count").Long(), 1);
-    EXPECT_EQ(Get(AsObject(Call(older.Get(), "Item", {1L})).Get(), "Data").Text(), kGs1Data);
+    EXPECT_EQ(Get(AsObject(Call(older.Get(), "Item", {1L})).Get(), "Data").Bytes(), kGs1Data);
 }
 
 TEST_F(DataMatrix, OptionAndReportFields) {
@@ -304,7 +304,7 @@ TEST_F(DataMatrix, OptionAndReportFields) {
     Put(report.Get(), "Mirrored", 5L);
     EXPECT_EQ(Get(report.Get(), "Mirrored").Long(), 1);
     Put(report.Get(), "Data", std::wstring(L"ab\0c", 4));
-    EXPECT_EQ(Get(report.Get(), "Data").Text(), "ab");
+    EXPECT_EQ(Get(report.Get(), "Data").Bytes(), "ab");
     EXPECT_EQ(Get(AsObject(Get(report.Get(), "BoundingPoints")).Get(), "Count").Long(), 0);
     ComPtr<IDispatch> search = Create("RkTavoDataMatrixSearchOptions");
     Put(search.Get(), "SkipLocation", 2L);

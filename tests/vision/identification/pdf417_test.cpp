@@ -176,7 +176,7 @@ TEST_F(Pdf417, EveryCompactionModeReadsTurnedAndBlurredWithItsSize) {
             ASSERT_EQ(Get(report.Get(), "Count").Long(), 1) << what;
             ComPtr<IDispatch> item = Item(report.Get(), 1);
             EXPECT_EQ(Get(item.Get(), "Type").Long(), 0) << what;
-            EXPECT_EQ(Get(item.Get(), "Data").Text(), symbol.text) << what;
+            EXPECT_EQ(Get(item.Get(), "Data").Bytes(), symbol.text) << what;
             EXPECT_EQ(Get(item.Get(), "Binary").Bool(), symbol.name[0] == 'b') << what;
             EXPECT_EQ(Get(item.Get(), "Rows").Long(), static_cast<long>(symbol.rows.size())) << what;
             EXPECT_EQ(Get(item.Get(), "Columns").Long(), symbol.columns) << what;
@@ -206,14 +206,14 @@ TEST_F(Pdf417, TheReportTellsCornersErrorsAndErasures) {
     damaged.swapped = {{0, 1}, {4, 2}};
     report = Read(DrawOne(damaged).Get());
     ComPtr<IDispatch> item = Item(report.Get(), 1);
-    EXPECT_EQ(Get(item.Get(), "Data").Text(), text.text);
+    EXPECT_EQ(Get(item.Get(), "Data").Bytes(), text.text);
     EXPECT_EQ(Get(item.Get(), "NumErrorsCorrected").Long(), 2);
     EXPECT_EQ(Get(item.Get(), "NumErasuresCorrected").Long(), 0);
     Placement wiped{&text};
     wiped.wiped = {40, 3, 20, 6};  // across two codewords of rows 1 and 2
     report = Read(DrawOne(wiped, true).Get());
     item = Item(report.Get(), 1);
-    EXPECT_EQ(Get(item.Get(), "Data").Text(), text.text);
+    EXPECT_EQ(Get(item.Get(), "Data").Bytes(), text.text);
     // Lines across a wiped codeword read no character, or now and then another one.
     EXPECT_EQ(Get(item.Get(), "NumErasuresCorrected").Long() + Get(item.Get(), "NumErrorsCorrected").Long(), 4);
     EXPECT_GE(Get(item.Get(), "NumErasuresCorrected").Long(), 2);
@@ -226,7 +226,7 @@ TEST_F(Pdf417, FindMultipleReadsEverySymbolOfThePicture) {
     ComPtr<IDispatch> all = Read(image.Get(), Variant(true));
     ASSERT_EQ(Get(all.Get(), "Count").Long(), 3);
     std::vector<std::string> texts;
-    for (long k = 1; k <= 3; ++k) texts.push_back(Get(Item(all.Get(), k).Get(), "Data").Text());
+    for (long k = 1; k <= 3; ++k) texts.push_back(Get(Item(all.Get(), k).Get(), "Data").Bytes());
     for (size_t k : {0u, 1u, 3u}) EXPECT_NE(std::find(texts.begin(), texts.end(), kSymbols[k].text), texts.end()) << k;
     // False is search mode 0, which reads every symbol as well.
     EXPECT_EQ(Get(Read(image.Get(), Variant(false)).Get(), "Count").Long(), 3);
@@ -245,7 +245,7 @@ TEST_F(Pdf417, FindMultipleReadsEverySymbolOfThePicture) {
                   .Long(),
               0);
     ASSERT_EQ(Get(inside.Get(), "Count").Long(), 1);
-    EXPECT_EQ(Get(Item(inside.Get(), 1).Get(), "Data").Text(), kSymbols[0].text);
+    EXPECT_EQ(Get(Item(inside.Get(), 1).Get(), "Data").Bytes(), kSymbols[0].text);
     const auto corners = PointCoordinates(AsObject(Get(Item(inside.Get(), 1).Get(), "BoundingPoints")).Get());
     ASSERT_EQ(corners.size(), 4u);
     EXPECT_NEAR(corners[0].first, 260 - 137 * 2.5 / 2, 1.5);
@@ -269,7 +269,7 @@ TEST_F(Pdf417, InALargePictureEveryDirectionIsRead) {
         ComPtr<IDispatch> report = Read(Draw(four, 720, 640, false, frame).Get(), Variant(true));
         ASSERT_EQ(Get(report.Get(), "Count").Long(), 4) << frame;
         std::vector<std::string> texts;
-        for (long k = 1; k <= 4; ++k) texts.push_back(Get(Item(report.Get(), k).Get(), "Data").Text());
+        for (long k = 1; k <= 4; ++k) texts.push_back(Get(Item(report.Get(), k).Get(), "Data").Bytes());
         std::sort(texts.begin(), texts.end());
         std::vector<std::string> expected = {kSymbols[0].text, kSymbols[0].text, kSymbols[1].text, kSymbols[3].text};
         std::sort(expected.begin(), expected.end());

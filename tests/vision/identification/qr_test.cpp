@@ -233,9 +233,9 @@ TEST_F(QRCodes, OptionsReportsAndTokens) {
     ComPtr<IDispatch> token = AsObject(Call(tokens.Get(), "Add"));
     EXPECT_EQ(Get(token.Get(), "StreamMode").Long(), 0);
     EXPECT_EQ(Get(token.Get(), "ModeData").Long(), 0);
-    EXPECT_EQ(Get(token.Get(), "Data").Text(), "");
+    EXPECT_EQ(Get(token.Get(), "Data").Bytes(), "");
     Put(token.Get(), "Data", "01");
-    EXPECT_EQ(Get(token.Get(), "Data").Text(), "01");
+    EXPECT_EQ(Get(token.Get(), "Data").Bytes(), "01");
 }
 
 TEST_F(QRCodes, SymbolsOfEveryModeReadWithTheirTextTokensAndSize) {
@@ -246,7 +246,7 @@ TEST_F(QRCodes, SymbolsOfEveryModeReadWithTheirTextTokensAndSize) {
             ComPtr<IDispatch> tokens = Create("RkTavoQRDataTokens");
             ASSERT_EQ(Read(Draw(symbol, how).Get(), report.Get(), tokens.Get()), 0) << what;
             ASSERT_TRUE(Get(report.Get(), "Found").Bool()) << what;
-            EXPECT_EQ(Get(report.Get(), "Data").Text(), symbol.text) << what;
+            EXPECT_EQ(Get(report.Get(), "Data").Bytes(), symbol.text) << what;
             EXPECT_EQ(Get(report.Get(), "Version").Long(), symbol.version) << what;
             EXPECT_EQ(Get(report.Get(), "Dimensions").Long(),
                       symbol.micro ? 9 + 2 * symbol.version : 17 + 4 * symbol.version)
@@ -286,7 +286,7 @@ TEST_F(QRCodes, SymbolsAsACameraSeesThemRead) {
         ComPtr<IDispatch> tokens = Create("RkTavoQRDataTokens");
         ASSERT_EQ(Read(Draw(c.symbol, c.how).Get(), report.Get(), tokens.Get()), 0) << c.what;
         EXPECT_TRUE(Get(report.Get(), "Found").Bool()) << c.what;
-        EXPECT_EQ(Get(report.Get(), "Data").Text(), Get(report.Get(), "Found").Bool() ? c.symbol.text : "") << c.what;
+        EXPECT_EQ(Get(report.Get(), "Data").Bytes(), Get(report.Get(), "Found").Bool() ? c.symbol.text : "") << c.what;
     }
 }
 
@@ -298,7 +298,7 @@ TEST_F(QRCodes, TheReportTellsCornersCorrectionsAppendAndApplicationData) {
     ASSERT_EQ(Read(Draw(numeric, {4, 0, false, false, false, {{20, 20}, {19, 19}, {12, 12}}}).Get(), report.Get(),
                    tokens.Get()),
               0);
-    EXPECT_EQ(Get(report.Get(), "Data").Text(), numeric.text);
+    EXPECT_EQ(Get(report.Get(), "Data").Bytes(), numeric.text);
     EXPECT_GE(Get(report.Get(), "NumErrorsCorrected").Long(), 2);
     // Upright at 4 pixels a cell in a picture of 41 x 1.42 cells: the corners are 21 cells apart.
     std::vector<std::pair<double, double>> corners =
