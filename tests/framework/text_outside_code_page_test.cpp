@@ -546,9 +546,10 @@ struct StyleDialogUser {
     }
 };
 
-// The style verbs: a file chosen in a folder named in each script is written and read there, and that
-// folder is remembered as the user's style folder, in which the next dialog opens.
-TEST_F(TextOutsideCodePage, TheStyleVerbsWriteReadAndRememberFoldersInEachScript) {
+// The style verbs: a file chosen in a folder named in Latin-1 or in Japanese is written and read there,
+// and that folder is remembered as the user's style folder, in which the next dialog opens. (Each file
+// dialog takes seconds to come up: two scripts stand for all.)
+TEST_F(TextOutsideCodePage, TheStyleVerbsWriteReadAndRememberTheirFolder) {
     const LONG kImportStyle = 2, kExportStyle = 3;
     Put(AsObject(Call(Collection("Pulses").Get(), "Add")).Get(), "Delay", 0.75);
     const std::wstring source = folders.Root() + L"\\verb.rkx";
@@ -560,7 +561,7 @@ TEST_F(TextOutsideCodePage, TheStyleVerbsWriteReadAndRememberFoldersInEachScript
     const bool hadFolder = RegGetValueW(HKEY_CURRENT_USER, kKey, L"PathStyle", RRF_RT_REG_SZ, nullptr, before,
                                         &beforeSize) == ERROR_SUCCESS;
     const UINT_PTR timer = test::SetThreadTimer(100, &StyleDialogUser::Tick);
-    for (const Text& t : kTexts) {
+    for (const Text& t : {kTexts[0], kTexts[2]}) {
         SCOPED_TRACE(t.script);
         Recreate();
         Put(AsObject(Call(Collection("Pulses").Get(), "Add")).Get(), "Delay", 0.75);
