@@ -102,7 +102,8 @@ class CDCDrawable : public CDrawable {
     void SelectBrushHandle(HBRUSH brush, BOOL owned);
     DWORD PatRop() const;
     void MapForFill(RECT* rect) const;
-    int LogicalWidth() const;  // the current pen's width in logical units, at least 1
+    void MapVertex(POINT* point) const;  // a point that names a pixel, mapped
+    int LogicalWidth() const;            // the current pen's width in logical units, at least 1
     // The rectangle mapped for a fill, moved in by `inset` logical units on every side.
     RECT MapInset(const RECT& rect, int inset) const;
     // Paints the device pixels of the logical pixels [left, right) x [top, bottom) with the brush.

@@ -111,6 +111,20 @@ void CDCDrawable::MapForFill(RECT* rect) const {
         LPtoDPInclusive(rect);
 }
 
+void CDCDrawable::MapVertex(POINT* point) const {
+    if (!m_zoomed) {
+        LPtoDP(point);
+        return;
+    }
+    // A vertex names a pixel: zoomed, the middle of that pixel's device pixels, so that a pen as wide
+    // as a logical pixel covers them, as the strips and fills beside the line do.
+    POINT next{point->x + 1, point->y + 1};
+    LPtoDP(point);
+    LPtoDP(&next);
+    point->x += (next.x - point->x) / 2;
+    point->y += (next.y - point->y) / 2;
+}
+
 int CDCDrawable::LogicalWidth() const { return m_pen.width > 0 ? m_pen.width : 1; }
 
 RECT CDCDrawable::MapInset(const RECT& rect, int inset) const {
@@ -143,7 +157,7 @@ void CDCDrawable::MoveBy(int dx, int dy) { MoveTo(m_position.x + dx, m_position.
 void CDCDrawable::MoveTo(int x, int y) {
     m_position = {x, y};
     POINT device{x, y};
-    LPtoDP(&device);
+    MapVertex(&device);
     MoveToEx(GetHdc(), device.x, device.y, nullptr);
 }
 
@@ -167,15 +181,15 @@ void CDCDrawable::LineTo(int x, int y) {
     const bool sloped = from.x != to.x && from.y != to.y;
     if (m_directDevice) {
         extend(from, &to);
-        LPtoDP(&from);
-        LPtoDP(&to);
+        MapVertex(&from);
+        MapVertex(&to);
         MoveToEx(dc, from.x, from.y, nullptr);
         ::LineTo(dc, to.x, to.y);
         if (sloped) ::LineTo(dc, to.x + 1, to.y);
     } else {
         // Clipped first, so that the end pixel of what remains is drawn as on a screen.
-        LPtoDP(&from);
-        LPtoDP(&to);
+        MapVertex(&from);
+        MapVertex(&to);
         if (ClipSegment(&from, &to, MappedBoundsInclusive())) {
             POINT end = to;
             extend(from, &end);
@@ -199,7 +213,7 @@ void CDCDrawable::Polyline(const POINT* points, int last) {
     if (m_directDevice) {
         for (int i = 0; i <= last; ++i) {
             m_points[i] = points[i];
-            LPtoDP(&m_points[i]);
+            MapVertex(&m_points[i]);
         }
         HDC dc = GetHdc();
         ::Polyline(dc, m_points.data(), last + 1);
@@ -221,7 +235,7 @@ void CDCDrawable::PolylineClosed(const POINT* points, int last) {
     if (m_directDevice) {
         for (int i = 0; i <= last; ++i) {
             m_points[i] = points[i];
-            LPtoDP(&m_points[i]);
+            MapVertex(&m_points[i]);
         }
         m_points[last + 1] = m_points[0];
         HDC dc = GetHdc();
@@ -315,7 +329,7 @@ void CDCDrawable::StepLineTo(int x, int y, BOOL verticalFirst) {
     }
     m_position = {x, y};
     POINT device = to;
-    LPtoDP(&device);
+    MapVertex(&device);
     MoveToEx(GetHdc(), device.x, device.y, nullptr);
 }
 
@@ -399,7 +413,7 @@ void CDCDrawable::Polygon(const POINT* points, int last) {
     if (m_directDevice || !m_clip) {
         for (int i = 0; i <= last; ++i) {
             m_points[i] = points[i];
-            LPtoDP(&m_points[i]);
+            MapVertex(&m_points[i]);
         }
         ::Polygon(GetHdc(), m_points.data(), last + 1);
         return;
@@ -441,7 +455,7 @@ void CDCDrawable::DrawPolygonClipped(const POINT* points, int count) {
     std::vector<POINT> device(polygon.size());
     for (size_t i = 0; i < polygon.size(); ++i) {
         device[i] = {RoundAway(polygon[i].x), RoundAway(polygon[i].y)};
-        LPtoDP(&device[i]);
+        MapVertex(&device[i]);
     }
     ::Polygon(GetHdc(), device.data(), static_cast<int>(device.size()));
 }
@@ -472,7 +486,7 @@ void CDCDrawable::DrawPixel(int x, int y) {
     }
     m_position = {x, y};
     POINT device{x, y};
-    LPtoDP(&device);
+    MapVertex(&device);
     HDC dc = GetHdc();
     // Zoomed, the pixel covers its device pixels, as the strips and fills beside it do.
     if (m_zoomed) {
