@@ -1,6 +1,7 @@
 #include "framework/controls/gui_control.h"
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "framework/objects/gui_object.h"
@@ -257,7 +258,6 @@ void CRkGuiOleControl::UpdateNow() {
 LPPICTUREDISP CRkGuiOleControl::GetControlPicture() {
     constexpr int kPictureDpi = 600;
     constexpr int kHimetricPerInch = 2540;
-    constexpr double kMillimetresPerDot = 25.4 / kPictureDpi;
     HDC screen = ::GetDC(nullptr);
     if (!screen) return nullptr;
     HDC recorder = CreateEnhMetaFileA(screen, nullptr, nullptr, nullptr);
@@ -289,9 +289,14 @@ LPPICTUREDISP CRkGuiOleControl::GetControlPicture() {
         auto* header = reinterpret_cast<ENHMETAHEADER*>(bits.data());
         header->rclBounds = {0, 0, width, height};
         header->rclFrame = {0, 0, width * kHimetricPerInch / kPictureDpi, height * kHimetricPerInch / kPictureDpi};
-        header->szlDevice = {width, height};
-        header->szlMillimeters = {static_cast<LONG>(width * kMillimetresPerDot),
-                                  static_cast<LONG>(height * kMillimetresPerDot)};
+        // The reference device is one of exactly 600 dots per inch: whole millimetres of the picture's
+        // own size would be off by up to a millimetre, and the frame would no longer fit what is drawn.
+        constexpr LONG kReferenceInches = 10;
+        header->szlDevice = {kPictureDpi * kReferenceInches, kPictureDpi * kReferenceInches};
+        constexpr LONG kMillimetres = 254 * kReferenceInches / 10;
+        header->szlMillimeters = {kMillimetres, kMillimetres};
+        if (header->nSize >= offsetof(ENHMETAHEADER, szlMicrometers) + sizeof(SIZEL))
+            header->szlMicrometers = {kMillimetres * 1000, kMillimetres * 1000};
         if (HENHMETAFILE rewritten = SetEnhMetaFileBits(size, bits.data())) {
             DeleteEnhMetaFile(metafile);
             metafile = rewritten;

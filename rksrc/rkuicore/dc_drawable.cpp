@@ -16,6 +16,12 @@ RK_IMPLEMENT_ABSTRACT(CDCDrawable, CDrawable, "CDCDrawable")
 
 namespace {
 
+// A pen's width through a zoom: as wide as the widest device span of its logical width, so that the
+// outlines a shape draws one logical pixel apart (rings, bevel arcs) leave no device pixel between them.
+int ZoomedPenWidth(int width, float scale) {
+    return static_cast<int>(std::ceil(static_cast<float>(width) * scale - 1e-4f));
+}
+
 constexpr size_t kCacheLimit = 100;  // a cache holding more than this is emptied before it grows
 constexpr float kDimWeight = 0.7f;
 constexpr int kRasterOps[] = {R2_COPYPEN,    R2_MERGEPEN,    R2_XORPEN,    R2_MASKNOTPEN,
@@ -327,7 +333,7 @@ void CDCDrawable::SetPenColor(OLE_COLOR color, OLE_COLOR altColor) {
 
 int CDCDrawable::DeviceWidth() const {
     if (m_pen.width == 0) return 1;
-    return m_zoomed ? static_cast<int>(static_cast<float>(m_pen.width) * m_xScale) : m_pen.width;
+    return m_zoomed ? ZoomedPenWidth(m_pen.width, m_xScale) : m_pen.width;
 }
 
 void CDCDrawable::SelectPen(const CDPen& pen) {
@@ -394,9 +400,7 @@ void CDCDrawable::SelectPen(const CDPen& pen) {
     }
 
     // Pen.
-    const int deviceWidth = pen.width == 0 ? 1
-                            : m_zoomed     ? static_cast<int>(static_cast<float>(pen.width) * m_xScale)
-                                           : pen.width;
+    const int deviceWidth = pen.width == 0 ? 1 : m_zoomed ? ZoomedPenWidth(pen.width, m_xScale) : pen.width;
     PenCache& pens = s_penCache.Get();
     HPEN gdiPen = nullptr;
     auto& list = pens.map[text];

@@ -102,6 +102,12 @@ class CDCDrawable : public CDrawable {
     void SelectBrushHandle(HBRUSH brush, BOOL owned);
     DWORD PatRop() const;
     void MapForFill(RECT* rect) const;
+    void MapVertex(POINT* point) const;  // a point that names a pixel, mapped
+    int LogicalWidth() const;            // the current pen's width in logical units, at least 1
+    // The rectangle mapped for a fill, moved in by `inset` logical units on every side.
+    RECT MapInset(const RECT& rect, int inset) const;
+    // Paints the device pixels of the logical pixels [left, right) x [top, bottom) with the brush.
+    void PaintCells(LONG left, LONG top, LONG right, LONG bottom, DWORD rop);
     void DrawPolygonClipped(const POINT* points, int count);
     RECT MappedBoundsInclusive() const;
 

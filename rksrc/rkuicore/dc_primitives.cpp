@@ -104,10 +104,47 @@ DWORD CDCDrawable::PatRop() const {
 }
 
 void CDCDrawable::MapForFill(RECT* rect) const {
-    if (m_directDevice)
+    // Zoomed, a rectangle covers the device pixels of its logical ones: the inclusive form would leave
+    // the part of its last column and row that lies beyond the first device pixel of each.
+    if (m_directDevice || m_zoomed)
         LPtoDP(rect);
     else
         LPtoDPInclusive(rect);
+}
+
+void CDCDrawable::MapVertex(POINT* point) const {
+    if (!m_zoomed) {
+        LPtoDP(point);
+        return;
+    }
+    // A vertex names a pixel: zoomed, the middle of that pixel's device pixels, so that a pen as wide
+    // as a logical pixel covers them, as the strips and fills beside the line do.
+    POINT next{point->x + 1, point->y + 1};
+    LPtoDP(point);
+    LPtoDP(&next);
+    point->x += (next.x - point->x) / 2;
+    point->y += (next.y - point->y) / 2;
+}
+
+int CDCDrawable::LogicalWidth() const { return m_pen.width > 0 ? m_pen.width : 1; }
+
+RECT CDCDrawable::MapInset(const RECT& rect, int inset) const {
+    RECT r = rect;
+    if (m_zoomed) {
+        // Moved in by logical units, so that the inset rectangle meets what is drawn around it.
+        if (inset > 0) InflateRect(&r, -inset, -inset);
+        MapForFill(&r);
+    } else {
+        MapForFill(&r);
+        if (inset > 0) InflateRect(&r, -inset, -inset);
+    }
+    return r;
+}
+
+void CDCDrawable::PaintCells(LONG left, LONG top, LONG right, LONG bottom, DWORD rop) {
+    RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    LPtoDP(&r);
+    PatBlt(GetHdc(), r.left, r.top, r.right - r.left, r.bottom - r.top, rop);
 }
 
 RECT CDCDrawable::MappedBoundsInclusive() const {
@@ -121,7 +158,7 @@ void CDCDrawable::MoveBy(int dx, int dy) { MoveTo(m_position.x + dx, m_position.
 void CDCDrawable::MoveTo(int x, int y) {
     m_position = {x, y};
     POINT device{x, y};
-    LPtoDP(&device);
+    MapVertex(&device);
     MoveToEx(GetHdc(), device.x, device.y, nullptr);
 }
 
@@ -145,15 +182,15 @@ void CDCDrawable::LineTo(int x, int y) {
     const bool sloped = from.x != to.x && from.y != to.y;
     if (m_directDevice) {
         extend(from, &to);
-        LPtoDP(&from);
-        LPtoDP(&to);
+        MapVertex(&from);
+        MapVertex(&to);
         MoveToEx(dc, from.x, from.y, nullptr);
         ::LineTo(dc, to.x, to.y);
         if (sloped) ::LineTo(dc, to.x + 1, to.y);
     } else {
         // Clipped first, so that the end pixel of what remains is drawn as on a screen.
-        LPtoDP(&from);
-        LPtoDP(&to);
+        MapVertex(&from);
+        MapVertex(&to);
         if (ClipSegment(&from, &to, MappedBoundsInclusive())) {
             POINT end = to;
             extend(from, &end);
@@ -177,7 +214,7 @@ void CDCDrawable::Polyline(const POINT* points, int last) {
     if (m_directDevice) {
         for (int i = 0; i <= last; ++i) {
             m_points[i] = points[i];
-            LPtoDP(&m_points[i]);
+            MapVertex(&m_points[i]);
         }
         HDC dc = GetHdc();
         ::Polyline(dc, m_points.data(), last + 1);
@@ -199,7 +236,7 @@ void CDCDrawable::PolylineClosed(const POINT* points, int last) {
     if (m_directDevice) {
         for (int i = 0; i <= last; ++i) {
             m_points[i] = points[i];
-            LPtoDP(&m_points[i]);
+            MapVertex(&m_points[i]);
         }
         m_points[last + 1] = m_points[0];
         HDC dc = GetHdc();
@@ -216,10 +253,8 @@ void CDCDrawable::PolylineClosed(const POINT* points, int last) {
 
 void CDCDrawable::FillRect(const RECT& rect) {
     if (m_noColor) return;
-    RECT r = rect;
-    MapForFill(&r);
-    const int half = DeviceWidth() / 2;
-    if (half > 0) InflateRect(&r, -half, -half);
+    // Inset by half the pen's width, as the pen's own shapes are.
+    const RECT r = MapInset(rect, m_pen.width / 2);
     PatBlt(GetHdc(), r.left, r.top, r.right - r.left, r.bottom - r.top, PatRop());
 }
 
@@ -232,25 +267,15 @@ void CDCDrawable::FrameRect(const RECT& rect) {
     RECT r = rect;
     LPtoDP(&r);
     if (IsRectEmpty(&r)) return;
-    // Each strip is as thick as the pen's width maps at its own edge: through a mapping that is not a
-    // whole number, one unit is two device pixels at one edge and three at another, and a shape drawn
-    // inside the frame, moved in by the pen's width, then meets it without a gap.
-    const int t = DeviceWidth();
-    int left = t, top = t, right = t, bottom = t;
-    if (IsZoomed() && m_pen.width > 0) {
-        POINT inner{rect.left + m_pen.width, rect.top + m_pen.width},
-            outer{rect.right - m_pen.width, rect.bottom - m_pen.width};
-        LPtoDP(&inner);
-        LPtoDP(&outer);
-        left = inner.x - r.left, top = inner.y - r.top, right = r.right - outer.x, bottom = r.bottom - outer.y;
-    }
-    const LONG w = r.right - r.left, h = r.bottom - r.top;
+    // Four strips as thick as the pen in logical units, none painting a pixel of another; each maps to
+    // the device pixels of its own logical ones, so that frames and fills side by side tile the
+    // rectangle at any scale.
+    const LONG t = LogicalWidth(), l = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
     const DWORD rop = PatRop();
-    HDC dc = GetHdc();
-    PatBlt(dc, r.left, r.top, w - right, top, rop);
-    PatBlt(dc, r.right - right, r.top, right, h - bottom, rop);
-    PatBlt(dc, r.left + left, r.bottom - bottom, w - left, bottom, rop);
-    PatBlt(dc, r.left, r.top + top, left, h - top, rop);
+    PaintCells(l, top, right - t, top + t, rop);
+    PaintCells(right - t, top, right, bottom - t, rop);
+    PaintCells(l + t, bottom - t, right, bottom, rop);
+    PaintCells(l, top + t, l + t, bottom, rop);
 }
 
 void CDCDrawable::OutlineRect(const RECT& rect) {
@@ -285,19 +310,16 @@ void CDCDrawable::StepLineTo(int x, int y, BOOL verticalFirst) {
         MoveTo(x, y);
         return;
     }
-    POINT from = m_position, to{x, y};
-    LPtoDP(&from);
-    LPtoDP(&to);
-    const int t = DeviceWidth();
+    // Each strip covers its logical pixels, both ends included, and is as thick as the pen: mapped, it
+    // covers their device pixels, so that the steps of a bevel and the face inside it meet.
+    const POINT from = m_position, to{x, y};
+    const LONG t = LogicalWidth();
     const DWORD rop = PatRop();
-    HDC dc = GetHdc();
     auto vertical = [&](LONG atX, LONG y0, LONG y1) {
-        if (y0 == y1) return;
-        PatBlt(dc, atX, std::min(y0, y1), t, std::abs(y1 - y0) + 1, rop);
+        if (y0 != y1) PaintCells(atX, std::min(y0, y1), atX + t, std::max(y0, y1) + 1, rop);
     };
     auto horizontal = [&](LONG atY, LONG x0, LONG x1) {
-        if (x0 == x1) return;
-        PatBlt(dc, std::min(x0, x1), atY, std::abs(x1 - x0) + 1, t, rop);
+        if (x0 != x1) PaintCells(std::min(x0, x1), atY, std::max(x0, x1) + 1, atY + t, rop);
     };
     if (verticalFirst) {
         vertical(from.x, from.y, to.y);
@@ -307,7 +329,9 @@ void CDCDrawable::StepLineTo(int x, int y, BOOL verticalFirst) {
         vertical(to.x, from.y, to.y);
     }
     m_position = {x, y};
-    MoveToEx(dc, to.x, to.y, nullptr);
+    POINT device = to;
+    MapVertex(&device);
+    MoveToEx(GetHdc(), device.x, device.y, nullptr);
 }
 
 void CDCDrawable::StepLineBy(int dx, int dy, BOOL verticalFirst) {
@@ -316,20 +340,14 @@ void CDCDrawable::StepLineBy(int dx, int dy, BOOL verticalFirst) {
 
 void CDCDrawable::RoundRect(const RECT& rect, int ellipseWidth, int ellipseHeight) {
     if (m_noColor) return;
-    RECT r = rect;
-    LPtoDP(&r);
-    const int half = DeviceWidth() / 2;
-    if (half > 0) InflateRect(&r, -half, -half);
+    const RECT r = MapInset(rect, m_pen.width / 2);
     ::RoundRect(GetHdc(), r.left, r.top, r.right, r.bottom, ellipseWidth, ellipseHeight);
 }
 
 void CDCDrawable::OutlineRoundRect(const RECT& rect, int ellipseWidth, int ellipseHeight) {
     if (m_noColor) return;
-    RECT r = rect;
-    LPtoDP(&r);
+    RECT r = MapInset(rect, m_pen.width > 1 ? m_pen.width / 2 : 0);
     if (m_pen.width > 1) {
-        const int half = DeviceWidth() / 2;
-        InflateRect(&r, -half, -half);
         ++r.right;
         ++r.bottom;
     }
@@ -344,11 +362,8 @@ void CDCDrawable::OutlineRoundRect(const RECT& rect, int ellipseWidth, int ellip
 
 void CDCDrawable::Ellipse(const RECT& rect) {
     if (m_noColor) return;
-    RECT r = rect;
-    MapForFill(&r);
+    RECT r = MapInset(rect, m_pen.width > 1 ? m_pen.width / 2 : 0);
     if (m_pen.width > 1) {
-        const int half = DeviceWidth() / 2;
-        InflateRect(&r, -half, -half);
         ++r.right;
         ++r.bottom;
     }
@@ -359,11 +374,8 @@ void CDCDrawable::OutlineEllipse(const RECT& rect) {
     if (m_noColor) return;
     HDC dc = GetHdc();
     NullBrushScope brush(dc);
-    RECT r = rect;
-    MapForFill(&r);
+    RECT r = MapInset(rect, m_pen.width > 1 ? m_pen.width / 2 : 0);
     if (m_pen.width > 1) {
-        const int half = DeviceWidth() / 2;
-        InflateRect(&r, -half, -half);
         ++r.right;
         ++r.bottom;
     }
@@ -402,7 +414,7 @@ void CDCDrawable::Polygon(const POINT* points, int last) {
     if (m_directDevice || !m_clip) {
         for (int i = 0; i <= last; ++i) {
             m_points[i] = points[i];
-            LPtoDP(&m_points[i]);
+            MapVertex(&m_points[i]);
         }
         ::Polygon(GetHdc(), m_points.data(), last + 1);
         return;
@@ -444,7 +456,7 @@ void CDCDrawable::DrawPolygonClipped(const POINT* points, int count) {
     std::vector<POINT> device(polygon.size());
     for (size_t i = 0; i < polygon.size(); ++i) {
         device[i] = {RoundAway(polygon[i].x), RoundAway(polygon[i].y)};
-        LPtoDP(&device[i]);
+        MapVertex(&device[i]);
     }
     ::Polygon(GetHdc(), device.data(), static_cast<int>(device.size()));
 }
@@ -475,10 +487,15 @@ void CDCDrawable::DrawPixel(int x, int y) {
     }
     m_position = {x, y};
     POINT device{x, y};
-    LPtoDP(&device);
+    MapVertex(&device);
     HDC dc = GetHdc();
-    MoveToEx(dc, device.x, device.y, nullptr);
-    ::LineTo(dc, device.x + 1, device.y);
+    // Zoomed, the pixel covers its device pixels, as the strips and fills beside it do.
+    if (m_zoomed) {
+        PaintCells(x, y, x + 1, y + 1, PatRop());
+    } else {
+        MoveToEx(dc, device.x, device.y, nullptr);
+        ::LineTo(dc, device.x + 1, device.y);
+    }
     MoveToEx(dc, device.x, device.y, nullptr);
 }
 

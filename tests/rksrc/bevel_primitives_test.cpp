@@ -80,6 +80,36 @@ TEST(BevelPrimitives, ARaisedRectangleHasLightTopLeftAndDarkBottomRight) {
         }
 }
 
+TEST(BevelPrimitives, ZoomedEveryDevicePixelTakesTheColourOfItsLogicalPixel) {
+    // The raised rectangle above through zooms whole and not: the face, the elbows and the corner
+    // pixels each cover all the device pixels of their logical ones, with no seam between them.
+    auto expected = [](int x, int y) -> COLORREF {
+        if (x >= 20 || y >= 10) return kWhite;
+        if ((x == 19 && y == 0) || (x == 0 && y == 9)) return kRed;
+        if ((x >= 18 && y >= 1) || (y >= 8 && x >= 1)) return kRedDark;
+        if (x <= 1 || y <= 1) return kRedLight;
+        return kGreen;
+    };
+    for (const double zoom : {1.25, 1.5, 2.0, 2.17}) {
+        const int side = static_cast<int>(kSide * zoom);
+        test::Canvas canvas(side, side);
+        CDC dc(canvas.dc());
+        RecordingDrawable drawable(&dc);
+        drawable.SetMapping({0, 0, kSide, kSide}, {0, 0, side, side});
+        RECT rect{0, 0, 20, 10};
+        DrawRect(&drawable, &rect, kRed, kGreen, 0, 2, 0);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                RECT cell{x, y, x + 1, y + 1};
+                drawable.LPtoDP(&cell);
+                for (int v = cell.top; v < cell.bottom && v < side; ++v)
+                    for (int u = cell.left; u < cell.right && u < side; ++u)
+                        ASSERT_EQ(canvas.At(u, v), expected(x, y))
+                            << zoom << ": " << x << "," << y << " at " << u << "," << v;
+            }
+    }
+}
+
 TEST(BevelPrimitives, APressedRectangleStaysInsideWithABlackOutline) {
     Bitmap bitmap;
     CDC dc(bitmap.dc());

@@ -219,6 +219,45 @@ TEST(BuiltinImages, DiagonalsAndEdgeLines) {
     EXPECT_EQ(CountColor(canvas, kBlue), 40);
 }
 
+TEST(BuiltinImages, ZoomedImagesCoverEveryDevicePixelOfTheirSolidParts) {
+    // Each image drawn at 1:1 and through zooms that are whole and not: every pixel it paints at 1:1
+    // together with its four neighbours is solid there, and zoomed, every device pixel of that logical
+    // pixel must be painted too. A seam between a face and its bevel shows as such a pixel left alone.
+    constexpr COLORREF kUnpainted = 0xFF00FF;
+    const OLE_COLOR red = kRed, green = kGreen;
+    const RECT logical{0, 0, 48, 48}, box{2, 3, 44, 40};
+    for (int id = 0; id < kFirst3DImage; ++id) {
+        Canvas plain(48, 48);
+        plain.Clear(kUnpainted);
+        DrawBuiltinImage(id, On(plain.dc()).get(), &box, &red, &green, 0, 0);
+        auto painted = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < 48 && y < 48 && plain.At(x, y) != kUnpainted;
+        };
+        for (const double zoom : {1.25, 1.5, 2.0, 2.17}) {
+            const int side = static_cast<int>(48 * zoom);
+            Canvas zoomed(side, side);
+            zoomed.Clear(kUnpainted);
+            Drawable drawable = On(zoomed.dc());
+            drawable->SetMapping(logical, {0, 0, side, side});
+            DrawBuiltinImage(id, drawable.get(), &box, &red, &green, 0, 0);
+            int holes = 0;
+            POINT first{-1, -1};
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    if (!painted(x, y) || !painted(x - 1, y) || !painted(x + 1, y) || !painted(x, y - 1) ||
+                        !painted(x, y + 1))
+                        continue;
+                    RECT cell{x, y, x + 1, y + 1};
+                    drawable->LPtoDP(&cell);
+                    for (int v = cell.top; v < cell.bottom; ++v)
+                        for (int u = cell.left; u < cell.right; ++u)
+                            if (zoomed.At(u, v) == kUnpainted && holes++ == 0) first = {u, v};
+                }
+            EXPECT_EQ(holes, 0) << "image " << id << " at " << zoom << ", first at " << first.x << "," << first.y;
+        }
+    }
+}
+
 // ---- The built-in picture object ----
 
 TEST(BuiltinPicture, IsAMetafileOfFixedSizeThatDrawsItsImageAndStoresTwelveBytes) {

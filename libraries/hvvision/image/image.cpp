@@ -265,6 +265,8 @@ int32_t HV_CALL tavoPrivChangeImageType(TavoImage* destination, TavoImage* sourc
         TavoImage& checked = hv::ImageArgument(source);
         hv::Require(destination == nullptr || destination == source, kTavoErrorInvalidParameter);
         hv::Require(reserved == nullptr && flags == 0, kTavoErrorInvalidParameter);
+        // The type the image has already changes nothing, its pixels least of all.
+        if (type == checked.type) return 1;
         checked.Reshape(type, checked.width, checked.height, checked.border, false);
         if (checked.bitDepth != 0 && type != kTavoImageI16 && type != kTavoImageU16 && type != kTavoImageRGBU64) {
             checked.bitDepth = 0;

@@ -101,28 +101,70 @@ TavoIntegerPoint MovePoint(const Transform& transform, TavoIntegerPoint p) {
     return TavoIntegerPoint{RoundToInt(moved.x), RoundToInt(moved.y)};
 }
 
-// The contour moved by the transform, built in a copy so that a failure leaves the ROI unchanged.
+// Whether the transform keeps the image's axes parallel to themselves (a shift, a quarter turn, a mirror).
+bool KeepsAxes(const Transform& transform) {
+    constexpr double kTolerance = 1e-9;
+    const cv::Point2d x = transform.Direction(cv::Point2d(1, 0));
+    return std::fabs(x.x) < kTolerance || std::fabs(x.y) < kTolerance;
+}
+
+// The box moved by a transform that keeps the axes: the bounding box of its moved corners, as corners.
+std::vector<TavoIntegerPoint> MovedBox(const cv::Rect& box, const Transform& transform) {
+    const cv::Point2d a = transform.Point(cv::Point2d(box.x, box.y));
+    const cv::Point2d b = transform.Point(cv::Point2d(box.x + box.width, box.y + box.height));
+    const int32_t left = RoundToInt(std::min(a.x, b.x)), top = RoundToInt(std::min(a.y, b.y));
+    const int32_t width = RoundToInt(std::fabs(a.x - b.x)), height = RoundToInt(std::fabs(a.y - b.y));
+    return {TavoIntegerPoint{left, top}, TavoIntegerPoint{left + width, top + height}};
+}
+
+// An oval turned by an angle that no oval can hold: the outline of the turned ellipse. Its vertices
+// sit in pixel positions, as a polygon's do, so that it covers the pixels whose centres it holds.
+std::vector<TavoIntegerPoint> MovedEllipse(const cv::Rect& box, const Transform& transform) {
+    const double a = box.width / 2.0, b = box.height / 2.0;
+    const cv::Point2d center(box.x + a, box.y + b);
+    // About one vertex per pixel of the outline, and never fewer than a smooth-looking few.
+    const int count = std::clamp(static_cast<int>(std::ceil(2 * std::numbers::pi * std::max(a, b))), 16, 4096);
+    std::vector<TavoIntegerPoint> points;
+    points.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const double t = 2 * std::numbers::pi * k / count;
+        const cv::Point2d p = transform.Point(center + cv::Point2d(a * std::cos(t), b * std::sin(t)));
+        const TavoIntegerPoint vertex{RoundToInt(p.x - 0.5), RoundToInt(p.y - 0.5)};
+        if (points.empty() || vertex.x != points.back().x || vertex.y != points.back().y) points.push_back(vertex);
+    }
+    return points;
+}
+
+// The contour moved by the transform, built in a copy so that a failure leaves the ROI unchanged. A
+// kind that can hold the moved shape keeps it; a rectangle turned askew becomes a rotated rectangle
+// and an oval turned askew the polygon of its outline.
 TavoContour Moved(const TavoContour& contour, const Transform& transform) {
     TavoContour moved = contour;
     switch (contour.kind) {
         case kTavoContourRect:
-        case kTavoContourRotatedRect: {
-            const bool rect = contour.kind == kTavoContourRect;
-            const cv::Rect box = ContourBounds(contour);
-            const int32_t width = rect ? box.width : contour.width, height = rect ? box.height : contour.height;
-            const cv::Point2d left(rect ? box.x : contour.points[0].x, rect ? box.y : contour.points[0].y);
-            const cv::Point2d center = transform.Point(left + cv::Point2d(width / 2.0, height / 2.0));
-            moved.kind = kTavoContourRotatedRect;
-            moved.width = width, moved.height = height;
-            moved.angle = transform.Angle(rect ? 0.0 : contour.angle);
-            moved.points = {TavoIntegerPoint{RoundToInt(center.x - width / 2.0), RoundToInt(center.y - height / 2.0)}};
+        case kTavoContourOval:
+            if (KeepsAxes(transform)) {
+                moved.points = MovedBox(ContourBounds(contour), transform);
+            } else if (contour.kind == kTavoContourOval) {
+                moved.kind = kTavoContourPolygon;
+                moved.points = MovedEllipse(ContourBounds(contour), transform);
+            } else {
+                const cv::Rect box = ContourBounds(contour);
+                const cv::Point2d center =
+                    transform.Point(cv::Point2d(box.x + box.width / 2.0, box.y + box.height / 2.0));
+                moved.kind = kTavoContourRotatedRect;
+                moved.width = box.width, moved.height = box.height;
+                moved.angle = transform.Angle(0.0);
+                moved.points = {
+                    TavoIntegerPoint{RoundToInt(center.x - box.width / 2.0), RoundToInt(center.y - box.height / 2.0)}};
+            }
             break;
-        }
-        case kTavoContourOval: {
-            const cv::Rect box = ContourBounds(contour);
-            const cv::Point2d center = transform.Point(cv::Point2d(box.x + box.width / 2.0, box.y + box.height / 2.0));
-            const int32_t left = RoundToInt(center.x - box.width / 2.0), top = RoundToInt(center.y - box.height / 2.0);
-            moved.points = {TavoIntegerPoint{left, top}, TavoIntegerPoint{left + box.width, top + box.height}};
+        case kTavoContourRotatedRect: {
+            const cv::Point2d left(contour.points[0].x, contour.points[0].y);
+            const cv::Point2d center = transform.Point(left + cv::Point2d(contour.width / 2.0, contour.height / 2.0));
+            moved.angle = transform.Angle(contour.angle);
+            moved.points = {TavoIntegerPoint{RoundToInt(center.x - contour.width / 2.0),
+                                             RoundToInt(center.y - contour.height / 2.0)}};
             break;
         }
         case kTavoContourAnnulus: {

@@ -184,11 +184,13 @@ TEST_F(Regions, TransformMovesEveryContourFromOneSystemToTheOther) {
     // Two pixels along the x-axis, which now points up the screen.
     EXPECT_EQ(tavoPrivContourGetPointX(point), 30);
     EXPECT_EQ(tavoPrivContourGetPointY(point), 38);
+    // A quarter turn leaves a rectangle a rectangle, its corners (10, 10) and (14, 12) at (30, 40) and (32, 36).
     const TavoContour* rect = tavoPrivGetROIContour(roi, 1, 0);
-    ASSERT_EQ(tavoPrivContourInfoGetType(rect), kTavoContourRotatedRect);
-    EXPECT_NEAR(tavoPrivContourGetRotatedRectAngle(rect), 90, 1e-9);
-    EXPECT_NEAR(tavoPrivContourGetRotatedRectCenterX(rect), 31, 1e-6);  // centre (12, 11) -> (31, 38)
-    EXPECT_NEAR(tavoPrivContourGetRotatedRectCenterY(rect), 38, 1e-6);
+    ASSERT_EQ(tavoPrivContourInfoGetType(rect), kTavoContourRect);
+    EXPECT_EQ(tavoPrivContourGetRectLeft(rect), 30);
+    EXPECT_EQ(tavoPrivContourGetRectTop(rect), 36);
+    EXPECT_EQ(tavoPrivContourGetRectWidth(rect), 2);
+    EXPECT_EQ(tavoPrivContourGetRectHeight(rect), 4);
     int32_t left = 0, top = 0, width = 0, height = 0;
     tavoPrivGetROIBoundingRect(roi, &left, &top, &width, &height);
     EXPECT_EQ(left, 30);

@@ -2,6 +2,8 @@
 // that draw regions, zoom and pan, with the events a client hears.
 #include <windows.h>
 
+#include <cmath>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -1086,4 +1088,78 @@ TEST_F(Viewer, ADisabledViewerDrawsItsFrameDimmed) {
     EXPECT_GT(GetBValue(disabled), GetBValue(enabled) + 40) << std::hex << enabled << " " << disabled;
     Put(View(), "Enabled", true);
     EXPECT_EQ(frame(), enabled);
+}
+
+namespace {
+// The pixels of a width x height bitmap prefilled with a colour that no frame uses, after `draw`,
+// that still hold it, and the first of them.
+constexpr COLORREF kUnpainted = RGB(0xFF, 0x00, 0xFF);
+long Unpainted(int width, int height, const std::function<void(HDC)>& draw, POINT* first) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const RECT all{0, 0, width, height};
+    HBRUSH fill = CreateSolidBrush(kUnpainted);
+    FillRect(memory, &all, fill);
+    DeleteObject(fill);
+    draw(memory);
+    GdiFlush();
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    long unpainted = 0;
+    *first = {-1, -1};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[y * width + x] & 0xFFFFFF) == 0xFF00FF && unpainted++ == 0) *first = {x, y};
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return unpainted;
+}
+}  // namespace
+
+TEST_F(Viewer, EveryFrameStyleCoversItsRectangleAtEveryZoom) {
+    // The control is 200 x 150 pixels; it is drawn, and its picture played, into bitmaps prefilled
+    // with a colour it never uses, at scales whole and not: no pixel inside the bounds may keep it.
+    SIZEL extent{5292, 3969};  // 200 x 150 pixels at 96 dots per inch, in HIMETRIC
+    container.Object()->SetExtent(DVASPECT_CONTENT, &extent);
+    Put(View(), "FrameWidth", 10L);
+    ComPtr<IViewObject> view = container.Query<IViewObject>(IID_IViewObject);
+    ASSERT_TRUE(view);
+    ComPtr<IPicture> picture;
+    for (const long style : {0L, 1L}) {
+        Put(View(), "ViewerFrameStyle", style);
+        ComPtr<IDispatch> made = AsObject(Call(View(), "ControlImage"));
+        ASSERT_TRUE(made);
+        made->QueryInterface(IID_IPicture, reinterpret_cast<void**>(picture.Put()));
+        OLE_HANDLE handle = 0;
+        ASSERT_EQ(picture->get_Handle(&handle), S_OK);
+        const auto metafile = reinterpret_cast<HENHMETAFILE>(static_cast<UINT_PTR>(handle));
+        for (const double zoom : {1.0, 1.25, 1.5, 2.0, 2.17}) {
+            const int width = static_cast<int>(std::lround(200 * zoom)),
+                      height = static_cast<int>(std::lround(150 * zoom));
+            const RECTL bounds{0, 0, width, height};
+            POINT first;
+            const long drawn = Unpainted(
+                width, height,
+                [&](HDC dc) {
+                    EXPECT_EQ(
+                        view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0),
+                        S_OK);
+                },
+                &first);
+            EXPECT_EQ(drawn, 0) << "style " << style << " at " << zoom << ", first at " << first.x << "," << first.y;
+            const long played = Unpainted(
+                width, height,
+                [&](HDC dc) {
+                    const RECT all{0, 0, width, height};
+                    PlayEnhMetaFile(dc, metafile, &all);
+                },
+                &first);
+            EXPECT_EQ(played, 0) << "picture, style " << style << " at " << zoom << ", first at " << first.x << ","
+                                 << first.y;
+        }
+    }
 }

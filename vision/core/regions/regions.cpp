@@ -100,8 +100,7 @@ void CRkTavoRegion::SetContourFromShape(CRkTavoContour* shape) {
 }
 
 void CRkTavoRegion::LoadFromROIContour(TavoContour* contour, BOOL notify) {
-    // A hole of the descriptor stays a hole of the collection.
-    m_external = tavoPrivContourInfoIsExternal(contour) ? TRUE : FALSE;
+    // Only the geometry is loaded: External belongs to the region and only its setters write it.
     CRkTavoContour* loaded = CreateContourOfKind(tavoPrivContourInfoGetType(contour));
     if (!loaded) {
         tavoPrivContourInfoFree(contour);
@@ -389,7 +388,10 @@ void CRkTavoRegions::SetFromROI(const TavoROI* roi) {
         CRkTavoRegion* region = CreateRegion();
         region->SetRegionColor(0, m_defaultRegionColor);
         InsertAt(GetCount(), region);
-        region->LoadFromROIContour(tavoPrivCopyContour(tavoPrivGetROIContour(roi, k, 0)), FALSE);
+        const TavoContour* contour = tavoPrivGetROIContour(roi, k, 0);
+        // A new region made for a hole of the descriptor is a hole: the mask it came from comes back.
+        region->m_external = tavoPrivContourInfoIsExternal(contour) ? TRUE : FALSE;
+        region->LoadFromROIContour(tavoPrivCopyContour(contour), FALSE);
     }
 }
 

@@ -212,3 +212,25 @@ TEST_F(Images, TheMaskOffsetPointAndTheImageMoveTogether) {
     Put(offset.Get(), "X", 7.0);
     EXPECT_EQ(Get(offset.Get(), "X").Double(), 7);
 }
+
+TEST_F(Images, AssigningTheTypeAnImageHasOrItsOwnSizeKeepsItsPixels) {
+    struct Case {
+        short type;
+        VARTYPE in;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {0, VT_UI1, {0, 1, 2, 253, 254, 255}},    {1, VT_I2, {-32768, -1, 0, 1, 2, 32767}},
+        {2, VT_R4, {-1.5, 0, 0.25, 1e10, 3, 4}},  {4, VT_I4, {0x0000FF, 0x00FF00, 0xFF0000, 0, 0x123456, 0x010203}},
+        {7, VT_I4, {0, 1, 65535, 65534, 300, 2}},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IDispatch> image = NewImage(c.type);
+        Call(image.Get(), "ArrayToImage", {Array2D(c.in, 3, 2, c.values)});
+        Put(image.Get(), "Type", Get(image.Get(), "Type"));
+        EXPECT_EQ(Elements(Call(image.Get(), "ImageToArray")), c.values) << c.type;
+        Call(image.Get(), "SetSize", {3, 2});
+        EXPECT_EQ(Elements(Call(image.Get(), "ImageToArray")), c.values) << c.type;
+        EXPECT_EQ(Get(image.Get(), "Type").Long(), c.type);
+    }
+}
