@@ -43,7 +43,9 @@ class Response {
 };
 
 // The place of an edge found at the places [begin, end) with the sign: the centroid of the response
-// above half its peak (and above the threshold), which a symmetric edge centres. Every place that
+// above half its peak, which a symmetric edge centres. The threshold only decides whether the peak is
+// an edge; the part of the response that places it runs from the peak to where it falls to half,
+// whatever the threshold, so that a threshold near the edge's contrast does not move it. Every place that
 // counts is taken with one window: the filter's own, or where the part above half the peak does not
 // lie whole on the path, the window narrowed alike on both sides until it does, so that an end of the
 // path pulls no edge inward. An edge that even a window one sample wide does not show whole is too
@@ -62,11 +64,11 @@ bool PlaceEdge(const std::vector<PathSample>& samples, const Response& response,
         int peak = from;
         for (int k = from + 1; k <= to; ++k)
             if (value(k) > value(peak)) peak = k;
-        const double top = value(peak), half = top / 2, level = std::max(half, threshold);
-        if (top <= 0 || top < level) continue;
+        const double top = value(peak), half = top / 2;
+        if (top <= 0 || top < threshold) continue;
         int low = peak, high = peak;
-        while (low > first && value(low - 1) >= level) --low;
-        while (high < last && value(high + 1) >= level) ++high;
+        while (low > first && value(low - 1) >= half) --low;
+        while (high < last && value(high + 1) >= half) ++high;
         if (low == first || high == last) continue;  // where it falls below the level is off the path
         double weight = 0, moment = 0;
         for (int k = low; k <= high; ++k) {
