@@ -376,7 +376,10 @@ TavoROI* CRkTavoRegions::BuildROI() {
     for (long i = 0; i < GetCount(); ++i)
         if (GetAt(i)->m_active) tavoPrivAddContourToROI(roi, GetAt(i)->Contour()->CreateROIContour());
     tavoPrivFinishROI(roi);
-    RaiseLastVisionError();
+    // A region whose contour the library refused leaves the descriptor refused: the library call that
+    // takes it fails with that error, which the calling method reports as its caller chose. Nothing is
+    // raised here, and no error is left pending for a later call to find.
+    tavoClearError();
     return owner.Release();
 }
 

@@ -92,7 +92,9 @@ class CRkTavoRegions : public CRkTypedArray<CRkTavoRegion> {
     virtual const TavoImage* ViewerImage() { return nullptr; }
     // Raises when programs may not change the collection now (a viewer's while the user edits it).
     virtual void CheckModifiable() {}
-    // A new region descriptor of the active regions, in order.
+    // A new region descriptor of the active regions, in order. A region the library refuses makes the
+    // descriptor one that the library call taking it refuses; building it raises only when no
+    // descriptor can be made at all.
     TavoROI* BuildROI();
     void SetFromROI(const TavoROI* roi);
     void UpdateFromROI(const TavoROI* roi);
