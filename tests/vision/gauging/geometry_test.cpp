@@ -171,6 +171,26 @@ TEST_F(Geometry, LineFitLeavesOutliersOutAndReportsThePointsUsed) {
     EXPECT_EQ(PointCoordinates(used.Get()).size(), 10u);
 }
 
+TEST_F(Geometry, CoincidentPointsDetermineNoLineNorCircle) {
+    // Three times one point: no line runs through them, as no circle does; two apart determine one.
+    Put(vision.Get(), "ExceptionOnError", false);
+    ComPtr<IDispatch> same = Points({4, 4, 4}, {5, 5, 5});
+    ComPtr<IDispatch> report = Create("RkTavoFitLineReport");
+    const long line = Call(vision.Get(), "FitLine", {Variant(same.Get()), Variant(report.Get())}).Long();
+    EXPECT_LT(line, 0);
+    EXPECT_FALSE(Get(report.Get(), "ValidFit").Bool());
+    const long circle = Call(vision.Get(), "FitCircle2",
+                             {Variant(same.Get()), Variant(Create("RkTavoFitCircleOptions").Get()),
+                              Variant(Create("RkTavoFitCircleReport").Get())})
+                            .Long();
+    EXPECT_EQ(line, circle);
+    Put(vision.Get(), "ExceptionOnError", true);
+    EXPECT_NE(Try(vision.Get(), "FitLine", {Variant(same.Get()), Variant(report.Get())}).scode, 0);
+    ASSERT_EQ(
+        Call(vision.Get(), "FitLine", {Variant(Points({4, 4, 10}, {5, 5, 8}).Get()), Variant(report.Get())}).Long(), 0);
+    EXPECT_TRUE(Get(report.Get(), "ValidFit").Bool());
+}
+
 TEST_F(Geometry, CircleAndEllipseFitsFillTheirReportsInPlace) {
     std::vector<double> xs, ys;
     OnEllipse(50, 40, 20, 20, 24, &xs, &ys);
