@@ -47,8 +47,9 @@ TEST_F(Geometry, DistancesBetweenConsecutivePoints) {
     Call(vision.Get(), "PointDistances",
          {Array1D(VT_R4, {0, 3, 3, 9}), Array1D(VT_R4, {0, 4, 4}), Variant::ByRef(&distances)});
     EXPECT_EQ(Elements(distances), (std::vector<double>{5, 0}));  // the shorter array sets the count
+    // One point has no distance to the next: an empty array.
     Call(vision.Get(), "PointDistances", {Array1D(VT_R4, {7}), Array1D(VT_R4, {1}), Variant::ByRef(&distances)});
-    EXPECT_EQ(Elements(distances), (std::vector<double>{0}));
+    EXPECT_TRUE(Elements(distances).empty());
     ComPtr<IDispatch> points = Points({0, 3, 3}, {0, 4, 4});
     for (const char* method : {"FindPointDistances", "_FindPointDistances_NET"}) {
         Variant result;
