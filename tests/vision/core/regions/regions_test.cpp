@@ -183,6 +183,15 @@ TEST_F(Regions, ARegionTheLibraryRefusesFailsAsExceptionOnErrorSays) {
         {"ParticleFilter3",
          {Variant(image.Get()), Variant(dest.Get()), Variant(criteria.Get()), true, Variant::ByRef(&count),
           Variant::Missing(), Variant::Missing(), Variant(regions.Get())}},
+        {"Rake",
+         {Variant(image.Get()), Variant(regions.Get()), 0L, Variant(Create("RkTavoEdgeCoordinatesReport").Get())}},
+        {"RegionsToMask", {Variant(dest.Get()), Variant(regions.Get()), Variant(image.Get()), 1}},
+        {"LearnColor",
+         {Variant(MakeImage(4, 60, 60, std::vector<double>(3600, 255)).Get()),
+          Variant(Create("RkTavoColorInformation").Get()), Variant(regions.Get())}},
+        {"ReadBarcode",
+         {Variant(image.Get()), short{32}, Variant(AsObject(Call(vision.Get(), "CreateRkTavoBarcodeReport")).Get()),
+          Variant(regions.Get())}},
     };
     for (const Use& use : uses) {
         Put(vision.Get(), "ExceptionOnError", false);
