@@ -582,6 +582,55 @@ TEST_F(Accuracy, AnEdgeLiesWhereItIsWhateverItsContrastAndTheThresholdBelowIt) {
             Check("LineGauge2 over contrasts", true, Elements(distances)[0] != 0, Elements(distances)[0], right - edge,
                   what, kFineTolerance);
 
+            // The older forms, which take the threshold as an argument.
+            ASSERT_EQ(Call(vision.Get(), "LineGauge",
+                           {Variant(barImage.Get()), 20L, 50L, 90L, 50L, long(threshold), 4L, 2L, short{2}, short{0},
+                            short{0}, 0L, 0L, 0.0f, 0L, 0L, 0.0f, Variant::ByRef(&distances)})
+                          .Long(),
+                      0);
+            Check("LineGauge over contrasts", true, Elements(distances)[0] != 0, Elements(distances)[0], right - edge,
+                  what, kFineTolerance);
+            ASSERT_EQ(Call(vision.Get(), "Caliper",
+                           {Variant(barImage.Get()), Array1D(VT_I4, {20, 90}), Array1D(VT_I4, {50, 50}),
+                            long(threshold), 4L, 2L, short{2}, short{0}, short{0}, 0.0f, 0.0f, Variant(caliper.Get()),
+                            Variant::ByRef(&xs), Variant::ByRef(&ys)})
+                          .Long(),
+                      0);
+            EXPECT_EQ(Get(caliper.Get(), "Count").Long(), 1) << what;
+            if (Elements(xs).size() == 2)
+                Check("Caliper over contrasts", true, true, Elements(xs)[1] - Elements(xs)[0], right - edge, what,
+                      kFineTolerance);
+
+            // A disc of the contrast, its rim crossed by spokes.
+            const double radius = 20 + fraction;
+            std::vector<double> disc;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    double share = std::hypot(x - 50.0, y - 50.0) <= radius ? 1.0 : 0.0;
+                    if (std::fabs(std::hypot(x - 50.0, y - 50.0) - radius) < 1) {
+                        constexpr int kSteps = 32;
+                        share = 0;
+                        for (int j = 0; j < kSteps; ++j)
+                            for (int i = 0; i < kSteps; ++i)
+                                share += std::hypot(x - 0.5 + (i + 0.5) / kSteps - 50,
+                                                    y - 0.5 + (j + 0.5) / kSteps - 50) <= radius;
+                        share /= kSteps * kSteps;
+                    }
+                    disc.push_back(dark + contrast * share);
+                }
+            ComPtr<IDispatch> spokes = Create("RkTavoEdgeCoordinatesReport");
+            ASSERT_EQ(Call(vision.Get(), "Spoke",
+                           {Variant(MakeImage(2, kWidth, kHeight, disc).Get()),
+                            Variant(Regions("RkTavoAnnulus", "AddAnnulus", {50.0, 50.0, 8.0, 32.0, 0.0, 0.0}).Get()),
+                            0L, Variant(spokes.Get()), Variant(options.Get()), Variant::Missing(), 10.0})
+                          .Long(),
+                      0);
+            points = PointCoordinates(Child(spokes.Get(), "FirstEdgePoints").Get());
+            EXPECT_GE(points.size(), 15u) << what;
+            for (const auto& p : points)
+                Check("Spoke over contrasts", true, true, std::hypot(p.first - 50, p.second - 50), radius, what,
+                      kFineTolerance);
+
             // Arcs about (50, 80) cross the step near their tops.
             ComPtr<IDispatch> arcs = Create("RkTavoEdgeCoordinatesReport");
             ASSERT_EQ(
