@@ -631,6 +631,29 @@ TEST_F(Accuracy, AnEdgeLiesWhereItIsWhateverItsContrastAndTheThresholdBelowIt) {
                 Check("Spoke over contrasts", true, true, std::hypot(p.first - 50, p.second - 50), radius, what,
                       kFineTolerance);
 
+            // Edges with their information: the least strength from the default to just below the
+            // edge's own, as the threshold is of the contrast.
+            double strength = 0;
+            for (const double least : {10.0, 0.5, 0.99}) {
+                ComPtr<IDispatch> filter = AsObject(Call(vision.Get(), "CreateRkTavoEdgeOptions2"));
+                if (least < 1) Put(filter.Get(), "MinThreshold", float(least * strength));
+                ComPtr<IDispatch> info = AsObject(Call(vision.Get(), "CreateRkTavoEdgeReport2"));
+                ASSERT_EQ(Call(vision.Get(), "FindEdges3",
+                               {Variant(stepImage.Get()),
+                                Variant(Regions("RkTavoLine", "AddLine", {20.0, 50.0, 85.0, 50.0}).Get()),
+                                Variant(info.Get()), Variant::Missing(), Variant(filter.Get())})
+                              .Long(),
+                          0);
+                ComPtr<IDispatch> edges = Child(info.Get(), "Edges");
+                const long found3 = Get(edges.Get(), "Count").Long();
+                EXPECT_EQ(found3, 1) << what << ", least strength " << least;
+                if (found3 != 1) break;
+                ComPtr<IDispatch> item = AsObject(Call(edges.Get(), "Item", {1L}));
+                if (least == 10) strength = Get(item.Get(), "Magnitude").Double();
+                Check("FindEdges3 over contrasts", true, true, X(Child(item.Get(), "Position").Get()), edge, what,
+                      kFineTolerance);
+            }
+
             // Arcs about (50, 80) cross the step near their tops.
             ComPtr<IDispatch> arcs = Create("RkTavoEdgeCoordinatesReport");
             ASSERT_EQ(
