@@ -23,8 +23,8 @@ constexpr double kRoundness = 0.06;  // root-mean-square distance from a fitted 
 constexpr double kLeastCornerTurn = 30, kMostCornerTurn = 150;  // degrees between the arms of a corner
 constexpr double kParallel = 5;                                 // degrees within which lines are parallel
 constexpr size_t kMostPairedLines = 48;                         // lines considered for pairs, longest first
-// The least share of the smallest rectangle about a closed curve that a rectangle's curve fills: an
-// ellipse fills pi / 4 of it, a rectangle all but the corners that its pixels cut.
+// The least share of the smallest rectangle about a closed curve that a rectangle's curve (its hull)
+// fills: an ellipse fills pi / 4 of it, a rectangle all but the corners that its pixels cut.
 constexpr double kRectangleFill = 0.92;
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }
@@ -199,7 +199,7 @@ class Collector {
             return true;
         }
         cv::Point2d corners[4];
-        if (Rectangle(curve, std::fabs(m.m00), corners)) {
+        if (Rectangle(curve, corners)) {
             const double side1 = cv::norm(corners[1] - corners[0]), side2 = cv::norm(corners[2] - corners[1]);
             const double width = std::min(side1, side2), height = std::max(side1, side2);
             if (width >= limits_.minimumRectangleLength && width / height >= limits_.minimumRectangleAspectRatio) {
@@ -226,15 +226,18 @@ class Collector {
         return false;
     }
 
-    // Whether a closed curve of the area is a rectangle, with its corners in order when it is: the
-    // curve fills the smallest rectangle about it but for the corners that pixels cut, and stays near
-    // its outline all round. The sides are the lines fitted to the curve's points along each side of
-    // that rectangle, away from its corners, and the corners their crossings.
-    bool Rectangle(const FeatureCurve& curve, double area, cv::Point2d corners[4]) const {
+    // Whether a closed curve is a rectangle, with its corners in order when it is: its hull fills the
+    // smallest rectangle about it but for the corners that pixels cut (the hull, so that the steps of
+    // a turned side of pixels count as the side), and the curve stays near that rectangle's outline
+    // all round. The sides are the lines fitted to the curve's points along each side of that
+    // rectangle, away from its corners, and the corners their crossings.
+    bool Rectangle(const FeatureCurve& curve, cv::Point2d corners[4]) const {
         const std::vector<cv::Point2f> points = Floats(curve.points);
         const cv::RotatedRect box = cv::minAreaRect(points);
         const double shorter = std::min(box.size.width, box.size.height);
-        if (shorter < 2 || area < kRectangleFill * box.size.area()) return false;
+        std::vector<cv::Point2f> hull;
+        cv::convexHull(points, hull);
+        if (shorter < 2 || cv::contourArea(hull) < kRectangleFill * box.size.area()) return false;
         cv::Point2f vertices[4];
         box.points(vertices);
         const double near = std::max(1.0, limits_.maximumDistanceFromLine);
