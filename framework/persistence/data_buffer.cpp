@@ -188,7 +188,7 @@ void CDataBuffer::Create(VARTYPE type, long n, long m) {
     Reset();
     if (n < 0) n = 0;
     SAFEARRAYBOUND bounds[2] = {};
-    if (m > 0) {
+    if (m >= 0) {
         const long long total = static_cast<long long>(n) * m;
         if (total > 0x7FFFFFFF) ThrowMemoryException();
         bounds[0] = {static_cast<ULONG>(n), 0};
@@ -196,14 +196,13 @@ void CDataBuffer::Create(VARTYPE type, long n, long m) {
         m_array = SafeArrayCreate(type, 2, bounds);
         m_dims = 2;
         m_count = static_cast<long>(total);
-        m_allocated = n == 0 ? 1 : m_count;
     } else {
-        bounds[0] = {static_cast<ULONG>(n == 0 ? 1 : n), 0};
+        bounds[0] = {static_cast<ULONG>(n), 0};
         m_array = SafeArrayCreate(type, 1, bounds);
         m_dims = 1;
         m_count = n;
-        m_allocated = n == 0 ? 1 : n;
     }
+    m_allocated = m_count;
     if (!m_array) {
         Reset();
         ThrowMemoryException();
@@ -255,7 +254,7 @@ HRESULT CDataBuffer::CreateShapedLike(const SAFEARRAY* source, bool keepLowerBou
     m_ownsArray = true;
     m_dims = dims;
     m_count = static_cast<long>(total);
-    m_allocated = m_count ? m_count : 1;
+    m_allocated = m_count;
     return S_OK;
 }
 
@@ -358,8 +357,8 @@ HRESULT CDataBuffer::SetCount(long count, long growth) {
     ++m_changes;
     if (growth != -1) m_growth = growth;
     long allocation = m_allocated;
-    if (count < m_allocated) {
-        if (count == 0) allocation = 1;
+    if (count == 0) {
+        allocation = 0;
     } else if (count > m_allocated) {
         const long long grown = static_cast<long long>(m_allocated) + m_growth;
         allocation = static_cast<long>(std::max<long long>(grown > 0x7FFFFFFF ? count : grown, count));
@@ -426,6 +425,11 @@ VARIANT CDataBuffer::Detach() {
         return result;
     }
     while (m_accesses) UnaccessData();
+    // A buffer grown ahead of its count hands out its count: an empty result is an empty array.
+    if (m_dims == 1 && m_allocated != m_count) {
+        SAFEARRAYBOUND bound = {static_cast<ULONG>(m_count), m_array->rgsabound[0].lLbound};
+        if (SUCCEEDED(SafeArrayRedim(m_array, &bound))) m_allocated = m_count;
+    }
     result.vt = VT_ARRAY | m_type;
     result.parray = m_array;
     m_ownsArray = false;
@@ -442,6 +446,10 @@ VARIANT CDataBuffer::GetVariantCopy() const {
         result.vt = VT_ERROR;
         result.scode = DISP_E_PARAMNOTFOUND;
         return result;
+    }
+    if (m_dims == 1 && m_allocated != m_count) {
+        SAFEARRAYBOUND bound = {static_cast<ULONG>(m_count), copy->rgsabound[0].lLbound};
+        SafeArrayRedim(copy, &bound);
     }
     result.vt = VT_ARRAY | m_type;
     result.parray = copy;

@@ -17,7 +17,7 @@ class CDataBuffer : public CRkObject {
     void Exchange(CPropExchange* exchange, CPersistContext* context) override;
 
     HRESULT Reset();
-    // n elements, or n x m when m > 0; at least one element is allocated.
+    // n elements, or n x m when m is given (0 or more); no elements is an empty array.
     void Create(VARTYPE type, long n, long m = -1);
     void SetFromVariant(VARTYPE type, const VARIANT* value);  // raises on failure
     void AllocLikeVariant(VARTYPE type, const VARIANT* value);

@@ -179,19 +179,28 @@ TEST(DataBuffers, ElementsConvertByTheTable) {
 
 TEST(DataBuffers, CountsGrowByTheirStepAndEmptyBuffersDetachAsMissing) {
     CDataBuffer buffer(VT_I4, 0);
-    EXPECT_EQ(buffer.GetAllocated(), 1);
+    EXPECT_EQ(buffer.GetAllocated(), 0);  // no elements is an empty array
     EXPECT_EQ(buffer.GetCount(), 0);
     buffer.Create(VT_I4, 100);
     buffer.SetCount(50);
     EXPECT_EQ(buffer.GetAllocated(), 100);
     buffer.SetCount(0);
-    EXPECT_EQ(buffer.GetAllocated(), 1);
+    EXPECT_EQ(buffer.GetAllocated(), 0);
     buffer.Create(VT_I4, 100);
     buffer.SetCount(101, 64);
     EXPECT_EQ(buffer.GetAllocated(), 164);
     buffer.Create(VT_I4, 100);
     buffer.SetCount(300, 64);
     EXPECT_EQ(buffer.GetAllocated(), 300);
+    // What is handed out holds the count, not what was allocated ahead of it.
+    for (long count : {0L, 7L}) {
+        buffer.SetCount(count);
+        VARIANT handed = buffer.Detach();
+        ASSERT_EQ(handed.vt, VT_ARRAY | VT_I4);
+        EXPECT_EQ(static_cast<long>(handed.parray->rgsabound[0].cElements), count);
+        VariantClear(&handed);
+        buffer.Create(VT_I4, 100);
+    }
     CDataBuffer empty;
     const VARIANT detached = empty.Detach();
     EXPECT_EQ(detached.vt, VT_ERROR);

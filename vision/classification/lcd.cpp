@@ -99,10 +99,12 @@ long FindLCDSegments(CTavoVisionCtrl& vision, IDispatch* sourceImage, IDispatch*
         access->litSegments = litSegments.GetBool(FALSE) ? 1 : 0;
         access->threshold = threshold.GetFloat(8.0f);
     }
-    ScopedROI roi(area.BuildROI());
+    bool complete = false;
+    ScopedROI roi(area.BuildROI(&complete));
     const Priv_LCDInformation& record = information.Data();
     const int32_t done = tavoFindLCDSegments(roi.Get(), image, &record);
-    information.Regions()->SetFromROI(roi.Get());
+    // A descriptor that lacks a refused region would take that region away with it.
+    if (complete) information.Regions()->SetFromROI(roi.Get());
     return vision.Finish(done);
 }
 

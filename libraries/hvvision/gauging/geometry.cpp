@@ -76,7 +76,9 @@ struct LineFit {
 double Distance(const LineFit& line, Vector p) { return std::fabs(Cross(line.direction, p - line.point)); }
 
 // The orthogonal least-squares line through the chosen points.
+// Coincident points determine no line, as they determine no circle: they are refused.
 LineFit LeastSquaresLine(const std::vector<Vector>& points, const std::vector<int>& chosen) {
+    Require(!chosen.empty(), kTavoErrorInvalidParameter);
     Vector mean{0, 0};
     for (int i : chosen) mean = mean + points[i];
     mean = mean * (1.0 / chosen.size());
@@ -85,6 +87,7 @@ LineFit LeastSquaresLine(const std::vector<Vector>& points, const std::vector<in
         const Vector d = points[i] - mean;
         sxx += d.x * d.x, syy += d.y * d.y, sxy += d.x * d.y;
     }
+    Require(sxx + syy > 0, kTavoErrorInvalidParameter);
     const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
     return {mean, {std::cos(angle), std::sin(angle)}};
 }
@@ -121,7 +124,10 @@ LineFit RobustLine(const std::vector<Vector>& points, double radius, int iterati
     LineFit line = LeastSquaresLine(points, best);
     for (int round = 0; round < iterations; ++round) {
         std::vector<int> inside = Within(points, radius, [&](Vector p) { return Distance(line, p); });
-        if (inside.size() < 2 || inside == best) break;
+        // The points near the line must still be apart to determine the next one.
+        const bool apart = std::any_of(inside.begin(), inside.end(),
+                                       [&](int i) { return Length(points[i] - points[inside.front()]) > 0; });
+        if (inside.size() < 2 || inside == best || !apart) break;
         best = std::move(inside);
         line = LeastSquaresLine(points, best);
     }

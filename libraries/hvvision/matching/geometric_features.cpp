@@ -23,6 +23,9 @@ constexpr double kRoundness = 0.06;  // root-mean-square distance from a fitted 
 constexpr double kLeastCornerTurn = 30, kMostCornerTurn = 150;  // degrees between the arms of a corner
 constexpr double kParallel = 5;                                 // degrees within which lines are parallel
 constexpr size_t kMostPairedLines = 48;                         // lines considered for pairs, longest first
+// The least share of the smallest rectangle about a closed curve that a rectangle's curve (its hull)
+// fills: an ellipse fills pi / 4 of it, a rectangle all but the corners that its pixels cut.
+constexpr double kRectangleFill = 0.92;
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 double Direction(double dx, double dy) {  // counter-clockwise on screen, 0 <= a < 360
@@ -195,24 +198,17 @@ class Collector {
             Add(kTavoCircleFeature, {cx, cy, r});
             return true;
         }
-        const std::vector<cv::Point2d> polygon = Polygon(curve, limits_.maximumDistanceFromLine);
-        if (polygon.size() == 4 && cv::isContourConvex(Floats(polygon))) {
-            bool square = true;
-            for (int k = 0; k < 4; ++k) {
-                const cv::Point2d a = polygon[k], b = polygon[(k + 1) % 4], c = polygon[(k + 2) % 4];
-                const cv::Point2d u = a - b, v = c - b;
-                square = square && std::fabs(u.dot(v)) <= 0.17 * cv::norm(u) * cv::norm(v);
-            }
-            const double side1 = cv::norm(polygon[1] - polygon[0]), side2 = cv::norm(polygon[2] - polygon[1]);
+        cv::Point2d corners[4];
+        if (Rectangle(curve, corners)) {
+            const double side1 = cv::norm(corners[1] - corners[0]), side2 = cv::norm(corners[2] - corners[1]);
             const double width = std::min(side1, side2), height = std::max(side1, side2);
-            if (square && width >= limits_.minimumRectangleLength &&
-                width / height >= limits_.minimumRectangleAspectRatio) {
-                const cv::Point2d centre = (polygon[0] + polygon[1] + polygon[2] + polygon[3]) * 0.25;
+            if (width >= limits_.minimumRectangleLength && width / height >= limits_.minimumRectangleAspectRatio) {
+                const cv::Point2d centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25;
                 const Segment longer =
-                    side1 >= side2 ? Segment{polygon[0], polygon[1]} : Segment{polygon[1], polygon[2]};
+                    side1 >= side2 ? Segment{corners[0], corners[1]} : Segment{corners[1], corners[2]};
                 Add(kTavoRectangleFeature, {centre.x, centre.y, width, height, longer.Orientation()});
-                return false;  // a rectangle is no ellipse
             }
+            return false;  // a rectangle is no ellipse
         }
         if (points.size() >= 5) {
             const cv::RotatedRect e = cv::fitEllipse(points);
@@ -228,6 +224,52 @@ class Collector {
             }
         }
         return false;
+    }
+
+    // Whether a closed curve is a rectangle, with its corners in order when it is: its hull fills the
+    // smallest rectangle about it but for the corners that pixels cut (the hull, so that the steps of
+    // a turned side of pixels count as the side), and the curve stays near that rectangle's outline
+    // all round. The sides are the lines fitted to the curve's points along each side of that
+    // rectangle, away from its corners, and the corners their crossings.
+    bool Rectangle(const FeatureCurve& curve, cv::Point2d corners[4]) const {
+        const std::vector<cv::Point2f> points = Floats(curve.points);
+        const cv::RotatedRect box = cv::minAreaRect(points);
+        const double shorter = std::min(box.size.width, box.size.height);
+        std::vector<cv::Point2f> hull;
+        cv::convexHull(points, hull);
+        if (shorter < 2 || cv::contourArea(hull) < kRectangleFill * box.size.area()) return false;
+        cv::Point2f vertices[4];
+        box.points(vertices);
+        const double near = std::max(1.0, limits_.maximumDistanceFromLine);
+        std::vector<cv::Point2f> along[4];
+        for (const cv::Point2f& p : points) {
+            int side = 0;
+            double nearest = 0, position = 0, length = 0;
+            for (int k = 0; k < 4; ++k) {
+                const cv::Point2d a = vertices[k], b = vertices[(k + 1) % 4], q = p;
+                const double l = cv::norm(b - a);
+                const cv::Point2d u = (b - a) / l;
+                const double d = std::fabs(u.cross(q - a));
+                if (k == 0 || d < nearest) side = k, nearest = d, position = u.dot(q - a), length = l;
+            }
+            if (nearest > near) return false;  // a notch or a bulge: no rectangle
+            // Points within a corner's reach lie on both sides and on neither's line.
+            const double reach = std::min(3.0, length / 4);
+            if (position >= reach && position <= length - reach) along[side].push_back(p);
+        }
+        FittedSide sides[4];
+        for (int k = 0; k < 4; ++k) {
+            const cv::Point2d a = vertices[k], b = vertices[(k + 1) % 4];
+            sides[k] = {a, (b - a) / cv::norm(b - a)};
+            if (along[k].size() >= 2) {
+                cv::Vec4f line;
+                cv::fitLine(along[k], line, cv::DIST_L2, 0, 0.01, 0.01);
+                sides[k] = {{line[2], line[3]}, {line[0], line[1]}};
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            if (!Crossing(sides[(k + 3) % 4], sides[k], corners[k])) return false;
+        return true;
     }
 
     // An open curve of constant curvature: a circle fits it closely and a line does not. True when it

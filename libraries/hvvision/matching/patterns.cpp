@@ -3,6 +3,7 @@
 // inscribed in the template counts) with a reduced image; its best places are followed down the
 // pyramid by a local search, and finished with interpolation of position and angle.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -95,14 +96,27 @@ struct TemplateLevel {
     }
 };
 
-// The correlation of a template level placed at a pose in an image level, sampled bilinearly, and the
-// standard deviation of the image under it; a pose that leaves the image scores -1.
+// The correlation of a template level placed at a pose in an image level, and the standard deviation
+// of the image under it; a pose that leaves the image scores -1. The image is sampled bilinearly
+// while a match is searched for, and with cubic convolution to place it between pixels: a bilinear
+// sample between pixels is a blurred one, which pulls the best place off the true one by up to a
+// tenth of a pixel and more, where cubic samples keep an anti-aliased edge as it is.
 struct Correlation {
     double score = -1;
     double deviation = 0;
 };
 
-Correlation Correlate(const cv::Mat& image, const TemplateLevel& level, double x, double y, double angle) {
+enum class Sampling { kBilinear, kCubic };
+
+// The four weights of cubic convolution (a = -0.5) for the samples at -1, 0, 1 and 2 from a place
+// `t` (0 <= t < 1) beyond a pixel.
+std::array<double, 4> CubicWeights(double t) {
+    const double t2 = t * t, t3 = t2 * t;
+    return {-0.5 * t3 + t2 - 0.5 * t, 1.5 * t3 - 2.5 * t2 + 1, -1.5 * t3 + 2 * t2 + 0.5 * t, 0.5 * t3 - 0.5 * t2};
+}
+
+Correlation Correlate(const cv::Mat& image, const TemplateLevel& level, double x, double y, double angle,
+                      Sampling sampling = Sampling::kBilinear) {
     const double c = std::cos(angle * kPi / 180.0), s = std::sin(angle * kPi / 180.0);
     const int n = static_cast<int>(level.offsets.size());
     const int planes = level.planes;
@@ -119,10 +133,28 @@ Correlation Correlate(const cv::Mat& image, const TemplateLevel& level, double x
         const float* row0 = image.ptr<float>(iy);
         const float* row1 = image.ptr<float>(std::min(iy + 1, last_y));
         const int ix1 = std::min(ix + 1, last_x);
+        std::array<double, 4> wx{}, wy{};
+        std::array<int, 4> columns{}, rows{};
+        if (sampling == Sampling::kCubic) {
+            wx = CubicWeights(fx), wy = CubicWeights(fy);
+            for (int j = 0; j < 4; ++j) {
+                columns[j] = std::clamp(ix - 1 + j, 0, last_x);
+                rows[j] = std::clamp(iy - 1 + j, 0, last_y);
+            }
+        }
         for (int p = 0; p < planes; ++p) {
-            const int a = ix * planes + p, b = ix1 * planes + p;
-            const double value =
-                (row0[a] * (1 - fx) + row0[b] * fx) * (1 - fy) + (row1[a] * (1 - fx) + row1[b] * fx) * fy;
+            double value = 0;
+            if (sampling == Sampling::kCubic) {
+                for (int j = 0; j < 4; ++j) {
+                    const float* row = image.ptr<float>(rows[j]);
+                    double across = 0;
+                    for (int i = 0; i < 4; ++i) across += wx[i] * row[columns[i] * planes + p];
+                    value += wy[j] * across;
+                }
+            } else {
+                const int a = ix * planes + p, b = ix1 * planes + p;
+                value = (row0[a] * (1 - fx) + row0[b] * fx) * (1 - fy) + (row1[a] * (1 - fx) + row1[b] * fx) * fy;
+            }
             sum[p] += value;
             sumSquares += value * value;
             cross += value * level.deviations[static_cast<size_t>(k) * planes + p];
@@ -353,7 +385,7 @@ class PatternSearch {
         const int iterations = settings_.subPixelIterations > 0 ? settings_.subPixelIterations : 6;
         const double tolerance = settings_.subPixelTolerance > 0 ? settings_.subPixelTolerance : 0.01;
         double step = 0.5, angleStep = finalStep_ / 2;
-        auto score = [&](const Pose& p) { return Correlate(image, level, p.x, p.y, p.angle).score; };
+        auto score = [&](const Pose& p) { return Correlate(image, level, p.x, p.y, p.angle, Sampling::kCubic).score; };
         pose.score = score(pose);
         for (int i = 0; i < iterations && step >= tolerance; ++i) {
             for (int axis = 0; axis < (settings_.rotation ? 3 : 2); ++axis) {

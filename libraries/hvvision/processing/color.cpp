@@ -281,10 +281,8 @@ TavoColorValue HV_CALL tavoChangeColorSpace(const TavoColorValue* colour, int32_
         hv::RequireFormat(sourceFormat);
         hv::RequireFormat(destFormat);
         const uint8_t in[3] = {colour->bytes[2], colour->bytes[1], colour->bytes[0]};
-        const hv::ColorPlanes rgb = hv::FormatToRgb(hv::FromBytes(in, sourceFormat), sourceFormat, 0, nullptr);
-        const auto clamped = [](double v) { return static_cast<double>(cv::saturate_cast<uint8_t>(v)); };
         const auto bytes = hv::ToBytes(
-            hv::RgbToFormat(clamped(rgb[0]), clamped(rgb[1]), clamped(rgb[2]), destFormat, 0, nullptr), destFormat);
+            hv::ConvertColor(hv::FromBytes(in, sourceFormat), sourceFormat, destFormat, 0, nullptr), destFormat);
         TavoColorValue out{};
         out.bytes[2] = bytes[0];
         out.bytes[1] = bytes[1];
@@ -312,9 +310,7 @@ TavoColorValue2* HV_CALL tavoChangeColorSpace2(TavoColorValue2* out, const TavoC
         } else {
             planes = {source.value.planes[2], source.value.planes[1], source.value.planes[0]};
         }
-        hv::ColorPlanes rgb = hv::FormatToRgb(planes, sourceFormat, offset, white);
-        for (double& c : rgb) c = std::clamp(c, 0.0, 255.0);
-        const hv::ColorPlanes result = hv::RgbToFormat(rgb[0], rgb[1], rgb[2], destFormat, offset, white);
+        const hv::ColorPlanes result = hv::ConvertColor(planes, sourceFormat, destFormat, offset, white);
         TavoColorValue2 made{};
         if (hv::IsByteFormat(destFormat)) {
             const auto bytes = hv::ToBytes(result, destFormat);

@@ -22,8 +22,19 @@ using ColorPlanes = std::array<double, 3>;
 // on the way out.
 ColorPlanes RgbToFormat(double red, double green, double blue, int32_t format, double hueOffset,
                         const TavoWhiteReference* white);
-// Red, green and blue from 0 to 255 (not rounded, not clamped) of a colour given in a format.
+// Red, green and blue from 0 to 255 (not rounded, not clamped: a CIE colour beyond the RGB cube
+// gives values beyond 0..255) of a colour given in a format.
 ColorPlanes FormatToRgb(const ColorPlanes& planes, int32_t format, double hueOffset, const TavoWhiteReference* white);
+
+// CIE L*a*b* of CIE XYZ against a white (D65 when none is given), and back; neither is bounded.
+ColorPlanes XyzToLab(const ColorPlanes& xyz, const TavoWhiteReference* white);
+ColorPlanes LabToXyz(const ColorPlanes& lab, const TavoWhiteReference* white);
+// One colour from a format to another by the formulas of the pair: CIE XYZ and L*a*b* between each
+// other directly, every other pair through red, green and blue, which are clamped to 0..255 only on
+// the way into RGB; the other byte formats are bounded by their bytes (ToBytes), the CIE spaces not
+// at all. Byte formats are not rounded here.
+ColorPlanes ConvertColor(const ColorPlanes& planes, int32_t from, int32_t to, double hueOffset,
+                         const TavoWhiteReference* white);
 
 bool IsByteFormat(int32_t format);
 void RequireFormat(int32_t format);

@@ -11,6 +11,16 @@ namespace {
 constexpr double kHueSteps = 255.0;  // a full turn
 constexpr TavoWhiteReference kD65 = {1.088754, 1.0, 0.950456};
 
+// Linear sRGB to CIE XYZ, and its exact inverse, so that a colour comes back as it went.
+const cv::Matx33d kRgbToXyz(0.4124564, 0.3575761, 0.1804375, 0.2126729, 0.7151522, 0.0721750, 0.0193339, 0.1191920,
+                            0.9503041);
+const cv::Matx33d& XyzToRgb() {
+    static const cv::Matx33d inverse = kRgbToXyz.inv();
+    return inverse;
+}
+// Components this close are one: what the arithmetic of a conversion leaves of a grey.
+constexpr double kGrey = 1e-12;
+
 // The hexcone hue in degrees (0 for greys).
 double Hue(double r, double g, double b, double max, double delta) {
     if (delta <= 0) return 0;
@@ -53,8 +63,15 @@ ColorPlanes FromHue(double hue, double max, double min) {
     }
 }
 
-double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double Gamma(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055; }
+// The sRGB curve and its inverse, odd about 0 so that a colour beyond the RGB cube keeps its way back.
+double Linear(double c) {
+    const double a = std::fabs(c);
+    return std::copysign(a <= 0.04045 ? a / 12.92 : std::pow((a + 0.055) / 1.055, 2.4), c);
+}
+double Gamma(double c) {
+    const double a = std::fabs(c);
+    return std::copysign(a <= 0.0031308 ? 12.92 * a : 1.055 * std::pow(a, 1.0 / 2.4) - 0.055, c);
+}
 double LabF(double t) {
     constexpr double e = 216.0 / 24389.0, k = 24389.0 / 27.0;
     return t > e ? std::cbrt(t) : (k * t + 16.0) / 116.0;
@@ -67,6 +84,32 @@ double LabInverse(double f) {
 
 }  // namespace
 
+ColorPlanes XyzToLab(const ColorPlanes& xyz, const TavoWhiteReference* white) {
+    const TavoWhiteReference& w = white != nullptr ? *white : kD65;
+    const double fx = LabF(xyz[0] / w.x), fy = LabF(xyz[1] / w.y), fz = LabF(xyz[2] / w.z);
+    return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+ColorPlanes LabToXyz(const ColorPlanes& lab, const TavoWhiteReference* white) {
+    const TavoWhiteReference& w = white != nullptr ? *white : kD65;
+    const double fy = (lab[0] + 16.0) / 116.0, fx = fy + lab[1] / 500.0, fz = fy - lab[2] / 200.0;
+    return {LabInverse(fx) * w.x, LabInverse(fy) * w.y, LabInverse(fz) * w.z};
+}
+
+ColorPlanes ConvertColor(const ColorPlanes& planes, int32_t from, int32_t to, double hueOffset,
+                         const TavoWhiteReference* white) {
+    if (!IsByteFormat(from) && !IsByteFormat(to)) {
+        const ColorPlanes xyz = from == kTavoColorCIEXYZ ? planes : LabToXyz(planes, white);
+        return to == kTavoColorCIEXYZ ? xyz : XyzToLab(xyz, white);
+    }
+    ColorPlanes rgb = FormatToRgb(planes, from, hueOffset, white);
+    // RGB is bounded by its cube; the other byte formats by their own ranges, which their bytes keep
+    // (a hue, saturation and intensity can lie beyond the cube); the CIE spaces are not bounded.
+    if (to == kTavoColorRGB)
+        for (double& c : rgb) c = std::clamp(c, 0.0, 255.0);
+    return RgbToFormat(rgb[0], rgb[1], rgb[2], to, hueOffset, white);
+}
+
 bool IsByteFormat(int32_t format) { return format >= kTavoColorRGB && format <= kTavoColorHSI; }
 void RequireFormat(int32_t format) {
     Require(format >= kTavoColorRGB && format <= kTavoColorCIEXYZ, kTavoErrorInvalidParameter);
@@ -75,7 +118,8 @@ void RequireFormat(int32_t format) {
 ColorPlanes RgbToFormat(double red, double green, double blue, int32_t format, double hueOffset,
                         const TavoWhiteReference* white) {
     const double r = red / 255.0, g = green / 255.0, b = blue / 255.0;
-    const double max = std::max({r, g, b}), min = std::min({r, g, b}), delta = max - min;
+    const double max = std::max({r, g, b}), min = std::min({r, g, b});
+    const double delta = max - min <= kGrey ? 0.0 : max - min;
     const double hue = WrapDegrees(Hue(r, g, b, max, delta) + hueOffset) * kHueSteps / 360.0;
     switch (format) {
         case kTavoColorRGB:
@@ -92,14 +136,9 @@ ColorPlanes RgbToFormat(double red, double green, double blue, int32_t format, d
             return {hue, i <= 0 ? 0.0 : (1.0 - min / i) * 255.0, i * 255.0};
         }
         default: {
-            const TavoWhiteReference& w = white != nullptr ? *white : kD65;
-            const double lr = Linear(r), lg = Linear(g), lb = Linear(b);
-            const double x = 0.4124564 * lr + 0.3575761 * lg + 0.1804375 * lb;
-            const double y = 0.2126729 * lr + 0.7151522 * lg + 0.0721750 * lb;
-            const double z = 0.0193339 * lr + 0.1191920 * lg + 0.9503041 * lb;
-            if (format == kTavoColorCIEXYZ) return {x, y, z};
-            const double fx = LabF(x / w.x), fy = LabF(y / w.y), fz = LabF(z / w.z);
-            return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+            const cv::Vec3d xyz = kRgbToXyz * cv::Vec3d(Linear(r), Linear(g), Linear(b));
+            if (format == kTavoColorCIEXYZ) return {xyz[0], xyz[1], xyz[2]};
+            return XyzToLab({xyz[0], xyz[1], xyz[2]}, white);
         }
     }
 }
@@ -133,18 +172,9 @@ ColorPlanes FormatToRgb(const ColorPlanes& p, int32_t format, double hueOffset, 
             break;
         }
         default: {
-            const TavoWhiteReference& w = white != nullptr ? *white : kD65;
-            double x = p[0], y = p[1], z = p[2];
-            if (format == kTavoColorCIELab) {
-                const double fy = (p[0] + 16.0) / 116.0, fx = fy + p[1] / 500.0, fz = fy - p[2] / 200.0;
-                x = LabInverse(fx) * w.x;
-                y = LabInverse(fy) * w.y;
-                z = LabInverse(fz) * w.z;
-            }
-            const double lr = 3.2404542 * x - 1.5371385 * y - 0.4985314 * z;
-            const double lg = -0.9692660 * x + 1.8760108 * y + 0.0415560 * z;
-            const double lb = 0.0556434 * x - 0.2040259 * y + 1.0572252 * z;
-            unit = {Gamma(std::clamp(lr, 0.0, 1.0)), Gamma(std::clamp(lg, 0.0, 1.0)), Gamma(std::clamp(lb, 0.0, 1.0))};
+            const ColorPlanes xyz = format == kTavoColorCIELab ? LabToXyz(p, white) : p;
+            const cv::Vec3d linear = XyzToRgb() * cv::Vec3d(xyz[0], xyz[1], xyz[2]);
+            unit = {Gamma(linear[0]), Gamma(linear[1]), Gamma(linear[2])};
             break;
         }
     }

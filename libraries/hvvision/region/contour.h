@@ -27,6 +27,10 @@ struct TavoROI {
     uint32_t color = 0;
     std::vector<TavoContour*> contours;  // owned
     cv::Rect bounds;                     // set by tavoPrivFinishROI
+    // The error of a contour that could not be made and so was never added (0 when there was none):
+    // a descriptor that lacks one of its regions is refused by every function that searches or draws
+    // within it, so that the caller sees the refusal at the call that uses it.
+    int32_t refusal = 0;
     ~TavoROI();
 };
 
@@ -36,7 +40,10 @@ namespace hv {
 constexpr uint32_t kDefaultRegionColor = 0x0000FF00u;
 
 TavoContour& ContourArgument(const TavoContour* contour);
+// A descriptor to work within: refused when one of its contours could not be made.
 TavoROI& ROIArgument(const TavoROI* roi);
+// A descriptor as a container of contours, to read, colour or finish, whether complete or not.
+TavoROI& ROIBlockArgument(const TavoROI* roi);
 TavoContour* RegisterContour(TavoContour* contour);
 
 bool IsVertexKind(int32_t kind);

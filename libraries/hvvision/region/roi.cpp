@@ -186,10 +186,16 @@ TavoContour Moved(const TavoContour& contour, const Transform& transform) {
 
 }  // namespace
 
-TavoROI& ROIArgument(const TavoROI* roi) {
+TavoROI& ROIBlockArgument(const TavoROI* roi) {
     Require(roi != nullptr, kTavoErrorBadROI);
     Require(IsBlockOfKind(roi, BlockKind::ROI), kTavoErrorBadROI);
     return *const_cast<TavoROI*>(roi);
+}
+
+TavoROI& ROIArgument(const TavoROI* roi) {
+    TavoROI& checked = ROIBlockArgument(roi);
+    Require(checked.refusal == 0, checked.refusal);
+    return checked;
 }
 
 }  // namespace hv
@@ -201,12 +207,14 @@ TavoROI* HV_CALL tavoCreateROI(void) {
 }
 
 void HV_CALL tavoPrivSetROIColor(TavoROI* roi, uint32_t color) {
-    hv::GuardedVoid([&] { hv::ROIArgument(roi).color = color; });
+    hv::GuardedVoid([&] { hv::ROIBlockArgument(roi).color = color; });
 }
 
 int32_t HV_CALL tavoPrivAddContourToROI(TavoROI* roi, TavoContour* contour) {
     return hv::Guarded(0, [&] {
-        TavoROI& checked = hv::ROIArgument(roi);
+        TavoROI& checked = hv::ROIBlockArgument(roi);
+        // No contour: the maker of the region's contour refused it, and the descriptor is refused with it.
+        if (contour == nullptr && checked.refusal == 0) checked.refusal = kTavoErrorInvalidParameter;
         // Only a free contour can be taken over: one that a ROI already holds is refused.
         hv::Require(contour != nullptr && hv::IsBlockOfKind(contour, hv::BlockKind::Contour),
                     kTavoErrorInvalidParameter);
@@ -219,18 +227,18 @@ int32_t HV_CALL tavoPrivAddContourToROI(TavoROI* roi, TavoContour* contour) {
 
 void HV_CALL tavoPrivFinishROI(TavoROI* roi) {
     hv::GuardedVoid([&] {
-        TavoROI& checked = hv::ROIArgument(roi);
+        TavoROI& checked = hv::ROIBlockArgument(roi);
         checked.bounds = hv::RoiBounds(checked);
     });
 }
 
 int32_t HV_CALL tavoPrivGetROIContourCount(const TavoROI* roi) {
-    return hv::Guarded(0, [&] { return static_cast<int32_t>(hv::ROIArgument(roi).contours.size()); });
+    return hv::Guarded(0, [&] { return static_cast<int32_t>(hv::ROIBlockArgument(roi).contours.size()); });
 }
 
 const TavoContour* HV_CALL tavoPrivGetROIContour(const TavoROI* roi, int32_t index, int32_t reserved) {
     return hv::Guarded<const TavoContour*>(nullptr, [&] {
-        const TavoROI& checked = hv::ROIArgument(roi);
+        const TavoROI& checked = hv::ROIBlockArgument(roi);
         hv::Require(index >= 0 && index < static_cast<int32_t>(checked.contours.size()) && reserved == 0,
                     kTavoErrorInvalidParameter);
         return checked.contours[index];

@@ -156,3 +156,24 @@ TEST_F(Edges, LevelCrossingsWithHysteresis) {
     EXPECT_EQ(tavoPrivSimpleEdge(image, &path.handle, &positions.handle, &params), 0);
     EXPECT_EQ(TakeError(), kTavoErrorInvalidParameter);
 }
+
+TEST_F(Edges, AThresholdUpToJustBelowTheContrastLeavesBothSidesOfABarWhereTheyAre) {
+    // A bar of contrast 150 from 40.6 to 70.3: every threshold that still sees its sides places them
+    // where the default one does, with filters of one and of several samples a pixel.
+    ScopedImage image(kTavoImageSGL);
+    RenderBar(image, 40.6, 70.3);
+    for (int32_t samples : {1, 4}) {
+        for (int32_t threshold : {10, 40, 75, 120, 145, 149}) {
+            Array path, positions, report;
+            path.Set<TavoIntegerPoint>({{10, 10}, {100, 10}});
+            const Priv_EdgeOptions options{threshold, 4, 2, kTavoInterpolateBiLinear, samples};
+            ASSERT_EQ(tavoPrivFindEdges(image, &path.handle, &options, kTavoEdgeProcessAll, &positions.handle,
+                                        &report.handle),
+                      1);
+            const auto edges = report.Values<Priv_EdgeReport>();
+            ASSERT_EQ(edges.size(), 2u) << threshold << " " << samples;
+            EXPECT_NEAR(edges[0].position, 30.6, 0.05) << threshold << " " << samples;
+            EXPECT_NEAR(edges[1].position, 60.3, 0.05) << threshold << " " << samples;
+        }
+    }
+}

@@ -71,14 +71,14 @@ class Accuracy : public VisionTest {
 
     // Checks one measurement of `tool`: within the tolerance when there is one, and present when the
     // edge lies well inside its path (`inside`).
-    void Check(const std::string& tool, bool inside, bool found, double measured, double truth,
-               const std::string& what) {
+    void Check(const std::string& tool, bool inside, bool found, double measured, double truth, const std::string& what,
+               double tolerance = kTolerance) {
         if (inside) {
             EXPECT_TRUE(found) << tool << ": no edge for " << what;
         }
         if (!found) return;
         const double error = std::fabs(measured - truth);
-        EXPECT_LE(error, kTolerance) << tool << ": " << measured << " for " << truth << ", " << what;
+        EXPECT_LE(error, tolerance) << tool << ": " << measured << " for " << truth << ", " << what;
         double& worst = WorstErrors()[tool];
         worst = std::max(worst, error);
     }
@@ -472,4 +472,201 @@ TEST_F(Accuracy, ALineGaugeMovedBetweenCoordinateSystemsMeasuresFromWhereItsLine
                   .Long(),
               0);
     Check("LineGauge2 moved", true, true, Elements(distances)[0], 40.3 - 10.4, "from the moved start");
+}
+
+namespace {
+
+// Steps of every contrast from faint to full, each measured with every minimum contrast from the
+// default up to just below the step's own: the threshold only decides whether there is an edge, never
+// where it lies, so each is placed within a twentieth of a pixel.
+struct Contrasted {
+    double contrast, threshold;
+};
+std::vector<Contrasted> ContrastsAndThresholds() {
+    std::vector<Contrasted> cases;
+    for (double contrast : {20.0, 50.0, 100.0, 150.0, 200.0, 250.0}) {
+        std::vector<double> thresholds{10, 40, contrast / 2, contrast * 0.8, contrast - 5, contrast - 1};
+        for (double threshold : thresholds)
+            if (threshold < contrast) cases.push_back({contrast, std::floor(threshold)});
+    }
+    return cases;
+}
+
+const double kOffsets[] = {0.0, 0.3, 0.6, 0.9};
+constexpr double kFineTolerance = 0.05;
+
+}  // namespace
+
+TEST_F(Accuracy, AnEdgeLiesWhereItIsWhateverItsContrastAndTheThresholdBelowIt) {
+    for (const auto& [contrast, threshold] : ContrastsAndThresholds()) {
+        const double dark = (255 - contrast) / 2;
+        for (double fraction : kOffsets) {
+            const double edge = 50 + fraction;
+            const std::string what = "contrast " + std::to_string(contrast) + ", threshold " +
+                                     std::to_string(threshold) + ", edge " + std::to_string(edge);
+            // A step up at the edge, and a bar from it 20.5 pixels wide and more.
+            const double right = edge + 20.5 + fraction / 3;
+            std::vector<double> step, bar;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const double after = std::clamp(x + 0.5 - edge, 0.0, 1.0);
+                    const double within = std::clamp(std::min(x + 0.5, right) - std::max(x - 0.5, edge), 0.0, 1.0);
+                    step.push_back(dark + contrast * after);
+                    bar.push_back(dark + contrast * within);
+                }
+            ComPtr<IDispatch> stepImage = MakeImage(2, kWidth, kHeight, step);
+            ComPtr<IDispatch> barImage = MakeImage(2, kWidth, kHeight, bar);
+            ComPtr<IDispatch> options = Create("RkTavoEdgeOptions");
+            Put(options.Get(), "Contrast", long(threshold));
+
+            ComPtr<IDispatch> found = Create("RkTavoPoints");
+            ASSERT_EQ(Call(vision.Get(), "FindEdges2",
+                           {Variant(stepImage.Get()), Variant(Points({20, 85}, {50, 50}).Get()), Variant(options.Get()),
+                            Variant(found.Get())})
+                          .Long(),
+                      0);
+            auto points = PointCoordinates(found.Get());
+            EXPECT_EQ(points.size(), 1u) << what;
+            Check("FindEdges2 over contrasts", true, points.size() == 1, points.empty() ? 0 : points[0].first, edge,
+                  what, kFineTolerance);
+
+            ComPtr<IDispatch> report = Create("RkTavoEdgeReport");
+            Variant xs, ys;
+            ASSERT_EQ(
+                Call(vision.Get(), "FindEdges",
+                     {Variant(stepImage.Get()), Array1D(VT_I4, {85, 20}), Array1D(VT_I4, {50, 50}), long(threshold), 4L,
+                      2L, short{2}, short{0}, Variant(report.Get()), Variant::ByRef(&xs), Variant::ByRef(&ys)})
+                    .Long(),
+                0);
+            const long count = Get(report.Get(), "Count").Long();
+            EXPECT_EQ(count, 1) << what;
+            Check("FindEdges over contrasts", true, count == 1, count ? Elements(xs)[0] : 0, edge, what,
+                  kFineTolerance);
+
+            ComPtr<IDispatch> rake = Create("RkTavoEdgeCoordinatesReport");
+            ASSERT_EQ(Call(vision.Get(), "Rake",
+                           {Variant(stepImage.Get()),
+                            Variant(Regions("RkTavoRectangle", "AddRectangle", {20.0, 45.0, 66.0, 11.0}).Get()), 0L,
+                            Variant(rake.Get()), Variant(options.Get())})
+                          .Long(),
+                      0);
+            points = PointCoordinates(Child(rake.Get(), "FirstEdgePoints").Get());
+            EXPECT_EQ(points.size(), 3u) << what;
+            for (const auto& p : points) Check("Rake over contrasts", true, true, p.first, edge, what, kFineTolerance);
+
+            ComPtr<IDispatch> caliper = AsObject(Call(vision.Get(), "CreateRkTavoCaliperReport"));
+            ASSERT_EQ(Call(vision.Get(), "Caliper2",
+                           {Variant(barImage.Get()), Variant(Points({20, 90}, {50, 50}).Get()),
+                            Variant(AsObject(Call(vision.Get(), "CreateRkTavoCaliperOptions")).Get()),
+                            Variant(caliper.Get()), Variant(options.Get())})
+                          .Long(),
+                      0);
+            const long pairs = Get(caliper.Get(), "Count").Long();
+            EXPECT_EQ(pairs, 1) << what;
+            if (pairs) {
+                ComPtr<IDispatch> pair = AsObject(Call(caliper.Get(), "Item", {1L}));
+                Check("Caliper2 over contrasts", true, true, Get(pair.Get(), "Separation").Double(), right - edge, what,
+                      kFineTolerance);
+                Check("Caliper2 edge over contrasts", true, true, X(Child(pair.Get(), "Edge1").Get()), edge, what,
+                      kFineTolerance);
+            }
+
+            ComPtr<IDispatch> line = Create("RkTavoLine");
+            Call(line.Get(), "Initialize", {20.0, 50.0, 90.0, 50.0});
+            Variant distances;
+            ASSERT_EQ(Call(vision.Get(), "LineGauge2",
+                           {Variant(barImage.Get()), Variant(line.Get()), Variant(options.Get()), short{0},
+                            Variant::ByRef(&distances)})
+                          .Long(),
+                      0);
+            Check("LineGauge2 over contrasts", true, Elements(distances)[0] != 0, Elements(distances)[0], right - edge,
+                  what, kFineTolerance);
+
+            // The older forms, which take the threshold as an argument.
+            ASSERT_EQ(Call(vision.Get(), "LineGauge",
+                           {Variant(barImage.Get()), 20L, 50L, 90L, 50L, long(threshold), 4L, 2L, short{2}, short{0},
+                            short{0}, 0L, 0L, 0.0f, 0L, 0L, 0.0f, Variant::ByRef(&distances)})
+                          .Long(),
+                      0);
+            Check("LineGauge over contrasts", true, Elements(distances)[0] != 0, Elements(distances)[0], right - edge,
+                  what, kFineTolerance);
+            ASSERT_EQ(Call(vision.Get(), "Caliper",
+                           {Variant(barImage.Get()), Array1D(VT_I4, {20, 90}), Array1D(VT_I4, {50, 50}),
+                            long(threshold), 4L, 2L, short{2}, short{0}, short{0}, 0.0f, 0.0f, Variant(caliper.Get()),
+                            Variant::ByRef(&xs), Variant::ByRef(&ys)})
+                          .Long(),
+                      0);
+            EXPECT_EQ(Get(caliper.Get(), "Count").Long(), 1) << what;
+            if (Elements(xs).size() == 2)
+                Check("Caliper over contrasts", true, true, Elements(xs)[1] - Elements(xs)[0], right - edge, what,
+                      kFineTolerance);
+
+            // A disc of the contrast, its rim crossed by spokes.
+            const double radius = 20 + fraction;
+            std::vector<double> disc;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    double share = std::hypot(x - 50.0, y - 50.0) <= radius ? 1.0 : 0.0;
+                    if (std::fabs(std::hypot(x - 50.0, y - 50.0) - radius) < 1) {
+                        constexpr int kSteps = 32;
+                        share = 0;
+                        for (int j = 0; j < kSteps; ++j)
+                            for (int i = 0; i < kSteps; ++i)
+                                share += std::hypot(x - 0.5 + (i + 0.5) / kSteps - 50,
+                                                    y - 0.5 + (j + 0.5) / kSteps - 50) <= radius;
+                        share /= kSteps * kSteps;
+                    }
+                    disc.push_back(dark + contrast * share);
+                }
+            ComPtr<IDispatch> spokes = Create("RkTavoEdgeCoordinatesReport");
+            ASSERT_EQ(Call(vision.Get(), "Spoke",
+                           {Variant(MakeImage(2, kWidth, kHeight, disc).Get()),
+                            Variant(Regions("RkTavoAnnulus", "AddAnnulus", {50.0, 50.0, 8.0, 32.0, 0.0, 0.0}).Get()),
+                            0L, Variant(spokes.Get()), Variant(options.Get()), Variant::Missing(), 10.0})
+                          .Long(),
+                      0);
+            points = PointCoordinates(Child(spokes.Get(), "FirstEdgePoints").Get());
+            EXPECT_GE(points.size(), 15u) << what;
+            for (const auto& p : points)
+                Check("Spoke over contrasts", true, true, std::hypot(p.first - 50, p.second - 50), radius, what,
+                      kFineTolerance);
+
+            // Edges with their information: the least strength from the default to just below the
+            // edge's own, as the threshold is of the contrast.
+            double strength = 0;
+            for (const double least : {10.0, 0.5, 0.99}) {
+                ComPtr<IDispatch> filter = AsObject(Call(vision.Get(), "CreateRkTavoEdgeOptions2"));
+                if (least < 1) Put(filter.Get(), "MinThreshold", float(least * strength));
+                ComPtr<IDispatch> info = AsObject(Call(vision.Get(), "CreateRkTavoEdgeReport2"));
+                ASSERT_EQ(Call(vision.Get(), "FindEdges3",
+                               {Variant(stepImage.Get()),
+                                Variant(Regions("RkTavoLine", "AddLine", {20.0, 50.0, 85.0, 50.0}).Get()),
+                                Variant(info.Get()), Variant::Missing(), Variant(filter.Get())})
+                              .Long(),
+                          0);
+                ComPtr<IDispatch> edges = Child(info.Get(), "Edges");
+                const long found3 = Get(edges.Get(), "Count").Long();
+                EXPECT_EQ(found3, 1) << what << ", least strength " << least;
+                if (found3 != 1) break;
+                ComPtr<IDispatch> item = AsObject(Call(edges.Get(), "Item", {1L}));
+                if (least == 10) strength = Get(item.Get(), "Magnitude").Double();
+                Check("FindEdges3 over contrasts", true, true, X(Child(item.Get(), "Position").Get()), edge, what,
+                      kFineTolerance);
+            }
+
+            // Arcs about (50, 80) cross the step near their tops.
+            ComPtr<IDispatch> arcs = Create("RkTavoEdgeCoordinatesReport");
+            ASSERT_EQ(
+                Call(vision.Get(), "ConcentricRake",
+                     {Variant(stepImage.Get()),
+                      Variant(Regions("RkTavoAnnulus", "AddAnnulus", {50.0, 80.0, 30.0, 40.0, 45.0, 135.0}).Get()), 0L,
+                      Variant(arcs.Get()), Variant(options.Get())})
+                    .Long(),
+                0);
+            points = PointCoordinates(Child(arcs.Get(), "FirstEdgePoints").Get());
+            EXPECT_EQ(points.size(), 3u) << what;
+            for (const auto& p : points)
+                Check("ConcentricRake over contrasts", true, true, p.first, edge, what, kFineTolerance);
+        }
+    }
 }

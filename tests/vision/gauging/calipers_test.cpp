@@ -159,7 +159,7 @@ TEST_F(Calipers, CalipersPairTheBarsEdges) {
                   .Long(),
               0);
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 0);
-    EXPECT_EQ(Elements(edgeXs), std::vector<double>{0});
+    EXPECT_TRUE(Elements(edgeXs).empty());
     // The polarity is not checked here: an unnamed one reaches the library, which refuses it.
     Put(vision.Get(), "ExceptionOnError", false);
     EXPECT_LT(Call(vision.Get(), "Caliper",

@@ -98,9 +98,10 @@ TEST_F(Edges, NoEdgeAndArgumentErrors) {
                    {Variant(image), Array1D(VT_I4, pathX), Array1D(VT_I4, pathY), contrast, 4L, 2L, interpolation,
                     accuracy, Variant(edgeReport), Variant::ByRef(&xs), Variant::ByRef(&ys)});
     };
-    // Nothing found: one-element arrays holding 0.
+    // Nothing found: empty arrays.
     ASSERT_EQ(findEdges(flat.Get(), 2, 0, report.Get()).value.Long(), 0);
-    EXPECT_EQ(Elements(xs), std::vector<double>{0});
+    EXPECT_TRUE(Elements(xs).empty());
+    EXPECT_TRUE(Elements(ys).empty());
     EXPECT_EQ(findEdges(flat.Get(), 5, 0, report.Get()).scode, kNotInEnumeration);
     EXPECT_EQ(findEdges(flat.Get(), 2, 12, report.Get()).scode, kNotInEnumeration);
     const CallResult wrong = findEdges(flat.Get(), 2, 0, Create("RkTavoPoints").Get());

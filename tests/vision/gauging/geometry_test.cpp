@@ -47,8 +47,9 @@ TEST_F(Geometry, DistancesBetweenConsecutivePoints) {
     Call(vision.Get(), "PointDistances",
          {Array1D(VT_R4, {0, 3, 3, 9}), Array1D(VT_R4, {0, 4, 4}), Variant::ByRef(&distances)});
     EXPECT_EQ(Elements(distances), (std::vector<double>{5, 0}));  // the shorter array sets the count
+    // One point has no distance to the next: an empty array.
     Call(vision.Get(), "PointDistances", {Array1D(VT_R4, {7}), Array1D(VT_R4, {1}), Variant::ByRef(&distances)});
-    EXPECT_EQ(Elements(distances), (std::vector<double>{0}));
+    EXPECT_TRUE(Elements(distances).empty());
     ComPtr<IDispatch> points = Points({0, 3, 3}, {0, 4, 4});
     for (const char* method : {"FindPointDistances", "_FindPointDistances_NET"}) {
         Variant result;
@@ -169,6 +170,26 @@ TEST_F(Geometry, LineFitLeavesOutliersOutAndReportsThePointsUsed) {
     // The report's own PointsUsed as the input: the points are read before they are replaced.
     ASSERT_EQ(Call(vision.Get(), "FitLine", {Variant(used.Get()), Variant(report.Get())}).Long(), 0);
     EXPECT_EQ(PointCoordinates(used.Get()).size(), 10u);
+}
+
+TEST_F(Geometry, CoincidentPointsDetermineNoLineNorCircle) {
+    // Three times one point: no line runs through them, as no circle does; two apart determine one.
+    Put(vision.Get(), "ExceptionOnError", false);
+    ComPtr<IDispatch> same = Points({4, 4, 4}, {5, 5, 5});
+    ComPtr<IDispatch> report = Create("RkTavoFitLineReport");
+    const long line = Call(vision.Get(), "FitLine", {Variant(same.Get()), Variant(report.Get())}).Long();
+    EXPECT_LT(line, 0);
+    EXPECT_FALSE(Get(report.Get(), "ValidFit").Bool());
+    const long circle = Call(vision.Get(), "FitCircle2",
+                             {Variant(same.Get()), Variant(Create("RkTavoFitCircleOptions").Get()),
+                              Variant(Create("RkTavoFitCircleReport").Get())})
+                            .Long();
+    EXPECT_EQ(line, circle);
+    Put(vision.Get(), "ExceptionOnError", true);
+    EXPECT_NE(Try(vision.Get(), "FitLine", {Variant(same.Get()), Variant(report.Get())}).scode, 0);
+    ASSERT_EQ(
+        Call(vision.Get(), "FitLine", {Variant(Points({4, 4, 10}, {5, 5, 8}).Get()), Variant(report.Get())}).Long(), 0);
+    EXPECT_TRUE(Get(report.Get(), "ValidFit").Bool());
 }
 
 TEST_F(Geometry, CircleAndEllipseFitsFillTheirReportsInPlace) {

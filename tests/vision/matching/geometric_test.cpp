@@ -782,3 +782,66 @@ TEST_F(Geometric, PlainShapesGiveTheirOwnFeaturesAndNoOthers) {
     // A round curve has no sides, corners or legs.
     EXPECT_EQ(disc[9].size() + disc[6].size() + disc[5].size() + disc[4].size(), 0u);
 }
+
+TEST_F(Geometric, PlatesOfEveryRatioAndAngleAreRectanglesAndEllipsesOfTheirSidesAreNot) {
+    struct Plate {
+        double length, width;
+    };
+    // From a square to sides of a fifth, with the least ratio learned set below that; then ellipses of
+    // the same sides, which are no rectangles.
+    const Plate plates[] = {{40, 40}, {60, 45}, {50, 30}, {40, 24}, {60, 30}, {40, 20}, {100, 40}, {60, 12}};
+    for (const bool round : {false, true})
+        for (const Plate& plate : plates) {
+            if (round && plate.length == plate.width) continue;  // a disc is a circle
+            for (double degrees : {0.0, 20.0, 45.0}) {
+                const std::string what = std::to_string(plate.length) + " x " + std::to_string(plate.width) + " at " +
+                                         std::to_string(degrees);
+                // A bright plate turned about the picture's centre, each pixel the share of it over 4 x 4 samples.
+                constexpr int kPicture = 140;
+                const double c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180), centre = 69.5;
+                std::vector<double> pixels;
+                for (int y = 0; y < kPicture; ++y)
+                    for (int x = 0; x < kPicture; ++x) {
+                        int inside = 0;
+                        for (int j = 0; j < 4; ++j)
+                            for (int i = 0; i < 4; ++i) {
+                                const double dx = x - 0.375 + i * 0.25 - centre, dy = y - 0.375 + j * 0.25 - centre;
+                                const double u = (dx * c + dy * s) / (plate.length / 2),
+                                             v = (-dx * s + dy * c) / (plate.width / 2);
+                                inside += round ? u * u + v * v < 1 : std::fabs(u) < 1 && std::fabs(v) < 1;
+                            }
+                        pixels.push_back(20 + 220 * inside / 16.0);
+                    }
+                ComPtr<IDispatch> image = MakeImage(0, kPicture, kPicture, pixels);
+                ComPtr<IDispatch> options = Create("RkTavoLearnGeometricOptions");
+                Put(Child(options.Get(), "AdvancedOptions").Get(), "MinimumRectangleAspectRatio", 0.15);
+                ASSERT_EQ(
+                    Call(vision.Get(), "LearnGeometricPattern", {Variant(image.Get()), Variant(options.Get())}).Long(),
+                    0)
+                    << what;
+                ComPtr<IDispatch> report = Create("CRkTavoGeometricFeatureReport");
+                ASSERT_EQ(
+                    Call(vision.Get(), "GetGeometricTemplateFeatureInfo", {Variant(image.Get()), Variant(report.Get())})
+                        .Long(),
+                    0);
+                std::map<long, std::vector<std::vector<double>>> byType;
+                for (long i = 1; i <= Get(report.Get(), "Count").Long(); ++i) {
+                    ComPtr<IDispatch> f = Item(report.Get(), i);
+                    byType[Get(f.Get(), "Type").Long()].push_back(Elements(Get(f.Get(), "Data")));
+                }
+                if (round) {
+                    EXPECT_EQ(byType[4].size(), 0u) << what << " ellipse: a rectangle";
+                    EXPECT_EQ(byType[2].size(), 1u) << what << " ellipse";
+                    continue;
+                }
+                EXPECT_EQ(byType[1].size() + byType[2].size(), 0u) << what << ": a circle or an ellipse";
+                ASSERT_EQ(byType[4].size(), 1u) << what;
+                const std::vector<double>& r = byType[4][0];
+                EXPECT_NEAR(r[0], centre, 0.5) << what;
+                EXPECT_NEAR(r[1], centre, 0.5) << what;
+                // Curves of whole pixels run along the edge pixels: up to a pixel inside the sides when turned.
+                EXPECT_NEAR(std::min(r[2], r[3]), plate.width, 1.5) << what;
+                EXPECT_NEAR(std::max(r[2], r[3]), plate.length, 1.5) << what;
+            }
+        }
+}

@@ -1,6 +1,8 @@
 // Grayscale pattern matching through the vision control: a part drawn at known places and angles in a
 // cluttered picture with a decoy, the options' trees and the match report.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -466,4 +468,44 @@ TEST_F(Patterns, ReportItemsAreViewsOfTheirRecords) {
     ComPtr<IDispatch> last = Item(report.Get(), 2);
     Call(report.Get(), "RemoveAll");
     EXPECT_EQ(Invoke(last.Get(), "Angle", DISPATCH_PROPERTYGET, {}).scode, kInvalidArgument);
+}
+
+TEST_F(Patterns, CopiesShiftedBetweenPixelsArePlacedWithinATenthOfAPixel) {
+    // The part drawn about a place between pixels, each pixel the mean of 8 x 8 samples of it, on its
+    // own field and free of noise.
+    auto draw = [](int side, double cx, double cy) {
+        std::vector<double> pixels;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                double sum = 0;
+                for (int j = 0; j < 8; ++j)
+                    for (int i = 0; i < 8; ++i) sum += Part(x - cx - 0.4375 + i * 0.125, y - cy - 0.4375 + j * 0.125);
+                pixels.push_back(sum / 64);
+            }
+        return pixels;
+    };
+    ComPtr<IDispatch> pattern = MakeImage(0, kSide, kSide, draw(kSide, (kSide - 1) / 2.0, (kSide - 1) / 2.0));
+    ASSERT_EQ(Call(vision.Get(), "LearnPattern", {Variant(pattern.Get()), 0L}).Long(), 0);
+    std::vector<std::pair<double, double>> shifts;
+    for (int k = 0; k <= 9; ++k) {
+        const double d = k / 10.0;
+        shifts.insert(shifts.end(), {{d, 0}, {0, d}, {d, d}, {d, 0.9 - d}});
+    }
+    double worst = 0;
+    for (const auto& [dx, dy] : shifts) {
+        const std::string what = std::to_string(dx) + ", " + std::to_string(dy);
+        ComPtr<IDispatch> image = MakeImage(0, 90, 90, draw(90, 44 + dx, 45 + dy));
+        ComPtr<IDispatch> report = Create("RkTavoPatternMatchReport");
+        ASSERT_EQ(
+            Call(vision.Get(), "MatchPattern2",
+                 {Variant(image.Get()), Variant(pattern.Get()), Variant(MatchOptions(1).Get()), Variant(report.Get())})
+                .Long(),
+            0);
+        ASSERT_EQ(Get(report.Get(), "Count").Long(), 1) << what;
+        const auto found = Position(Item(report.Get(), 1).Get());
+        const double error = std::hypot(found.first - (44 + dx), found.second - (45 + dy));
+        EXPECT_LE(error, 0.1) << what << ": " << found.first << ", " << found.second;
+        worst = std::max(worst, error);
+    }
+    std::printf("worst sub-pixel match error: %.4f\n", worst);
 }

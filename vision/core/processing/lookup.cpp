@@ -14,11 +14,15 @@ void ReadLookupTable(CDataBuffer* table, VARTYPE element, const VARIANT* values,
     ThrowOleExceptionIfFailed(hr);
     void* data = table->AccessData();
     if (!data) ThrowOleException(E_OUTOFMEMORY);
+    // Entry i is the one a pixel whose 16 bits read i looks up: on a signed image that pixel's value is
+    // i - 65,536 from 32,768 on, and the identity gives that value back.
+    const bool signedPixels = sourceType == kTavoImageI16;
     for (long i = count; i < length; ++i) {
+        const long value = signedPixels ? static_cast<int16_t>(i) : i;
         if (element == VT_I2)
-            static_cast<int16_t*>(data)[i] = static_cast<int16_t>(i);
+            static_cast<int16_t*>(data)[i] = static_cast<int16_t>(value);
         else
-            static_cast<float*>(data)[i] = static_cast<float>(i);
+            static_cast<float*>(data)[i] = static_cast<float>(value);
     }
     table->UnaccessData();
 }

@@ -367,15 +367,20 @@ CRkTavoRegion* CRkTavoRegions::AppendNewRegion() {
     return region;
 }
 
-TavoROI* CRkTavoRegions::BuildROI() {
+TavoROI* CRkTavoRegions::BuildROI(bool* complete) {
     TavoROI* roi = tavoCreateROI();
     if (!roi) RaiseLastVisionError();
     ScopedROI owner(roi);
     tavoPrivSetROIColor(roi, ToLibraryColor(m_defaultRegionColor));
+    bool added = true;
     for (long i = 0; i < GetCount(); ++i)
-        if (GetAt(i)->m_active) tavoPrivAddContourToROI(roi, GetAt(i)->Contour()->CreateROIContour());
+        if (GetAt(i)->m_active && !tavoPrivAddContourToROI(roi, GetAt(i)->Contour()->CreateROIContour())) added = false;
+    if (complete) *complete = added;
     tavoPrivFinishROI(roi);
-    RaiseLastVisionError();
+    // A region whose contour the library refused leaves the descriptor refused: the library call that
+    // takes it fails with that error, which the calling method reports as its caller chose. Nothing is
+    // raised here, and no error is left pending for a later call to find.
+    tavoClearError();
     return owner.Release();
 }
 

@@ -92,8 +92,10 @@ class CRkTavoRegions : public CRkTypedArray<CRkTavoRegion> {
     virtual const TavoImage* ViewerImage() { return nullptr; }
     // Raises when programs may not change the collection now (a viewer's while the user edits it).
     virtual void CheckModifiable() {}
-    // A new region descriptor of the active regions, in order.
-    TavoROI* BuildROI();
+    // A new region descriptor of the active regions, in order. A region the library refuses makes the
+    // descriptor one that the library call taking it refuses (`complete` tells, when given); building
+    // it raises only when no descriptor can be made at all.
+    TavoROI* BuildROI(bool* complete = nullptr);
     void SetFromROI(const TavoROI* roi);
     void UpdateFromROI(const TavoROI* roi);
     void CopyTo(CRkTavoRegions* target);

@@ -253,3 +253,43 @@ TEST_F(Pixels, RowsAndColumnsAreWholeLines) {
     EXPECT_EQ(Try(vision.Get(), "GetRowColumn", {Variant(vision.Get()), 0L, Variant::ByRef(&line), short{0}}).scode,
               static_cast<SCODE>(0x800A0005));
 }
+
+TEST_F(Pixels, ALineWithNoPixelInTheImageIsAnEmptyArray) {
+    // A 4 x 6 image of each type; row 6, column 4 and a line beyond the corner touch none of its pixels.
+    for (short type : {short{0}, short{1}, short{2}, short{4}, short{5}, short{6}, short{7}}) {
+        ComPtr<IDispatch> image = NewImage(type);
+        Call(image.Get(), "SetSize", {4L, 6L});
+        struct Read {
+            const char* method;
+            std::vector<Variant> arguments;
+        };
+        ComPtr<IDispatch> line = AsObject(Call(vision.Get(), "MakeLine", {10.0, 10.0, 20.0, 10.0}));
+        std::vector<Read> reads = {
+            {"GetRowColumn", {6L, short{0}}},      {"GetRowColumn", {4L, short{1}}},
+            {"_GetRowColumn_NET", {6L, short{0}}}, {"GetLine", {10L, 10L, 20L, 10L}},
+            {"GetLine2", {Variant(line.Get())}},   {"_GetLine2_NET", {Variant(line.Get())}},
+        };
+        if (type == 4 || type == 5) reads.push_back({"GetColorLine", {10L, 10L, 20L, 10L}});
+        for (const Read& read : reads) {
+            Variant values;
+            std::vector<Variant> arguments{Variant(image.Get())};
+            const bool rowColumn = std::string(read.method).find("RowColumn") != std::string::npos;
+            if (rowColumn) {
+                arguments.push_back(read.arguments[0]);
+                arguments.push_back(Variant::ByRef(&values));
+                arguments.push_back(read.arguments[1]);
+            } else {
+                arguments.insert(arguments.end(), read.arguments.begin(), read.arguments.end());
+                arguments.push_back(Variant::ByRef(&values));
+            }
+            const std::string what = std::string(read.method) + " of type " + std::to_string(type);
+            EXPECT_EQ(Call(vision.Get(), read.method, arguments).Long(), 0) << what;
+            ASSERT_TRUE(values.Type() & VT_ARRAY) << what << ": " << values.Type();
+            EXPECT_EQ(Elements(values).size(), 0u) << what;
+        }
+        // An image of no pixels is an array of none.
+        long columns = -1, rows = -1;
+        EXPECT_EQ(Elements(Call(NewImage(type).Get(), "ImageToArray"), &columns, &rows).size(), 0u) << type;
+        EXPECT_EQ(columns * rows, 0) << type;
+    }
+}

@@ -1,5 +1,9 @@
 // Colour planes end to end: splitting colour images into grey planes and rebuilding them.
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "tests/vision/core/vision_fixture.h"
 
@@ -229,4 +233,92 @@ TEST_F(ColorPlanes, OneColourConvertsBetweenFormats) {
                    Variant::ByRef(&o3), Variant(notOptions.Get())})
                   .scode,
               static_cast<SCODE>(0x800A0005));
+}
+
+namespace {
+
+// CIE L*a*b* of CIE XYZ against a white, by the CIE formulas.
+std::vector<double> LabOf(const std::vector<double>& xyz, const std::vector<double>& white) {
+    auto f = [](double t) {
+        constexpr double kDelta = 6.0 / 29;
+        return t > kDelta * kDelta * kDelta ? std::cbrt(t) : t / (3 * kDelta * kDelta) + 4.0 / 29;
+    };
+    const double fx = f(xyz[0] / white[0]), fy = f(xyz[1] / white[1]), fz = f(xyz[2] / white[2]);
+    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
+
+const std::vector<double> kD65 = {0.950456, 1.0, 1.088754};
+
+}  // namespace
+
+TEST_F(ColorPlanes, ColourValuesConvertByTheFormulasOverTheWholeOfEachSpace) {
+    auto convert = [&](short from, const std::vector<double>& planes, short to,
+                       const Variant& options = Variant::Missing()) {
+        Variant out[3] = {Variant(0.0), Variant(0.0), Variant(0.0)};
+        EXPECT_EQ(Call(vision.Get(), "ColorValueConversion2",
+                       {Variant(from), planes[0], planes[1], planes[2], Variant(to), Variant::ByRef(&out[0]),
+                        Variant::ByRef(&out[1]), Variant::ByRef(&out[2]), options})
+                      .Long(),
+                  0);
+        return std::vector<double>{out[0].Double(), out[1].Double(), out[2].Double()};
+    };
+    // The worst error of each table: the CIE formulas, round trips through the CIE spaces, round trips
+    // through the other byte forms.
+    std::map<std::string, double> worst;
+    std::string table = "CIE formulas";
+    auto expectNear = [&](const std::vector<double>& got, const std::vector<double>& want, double tolerance,
+                          const std::string& what) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(got[i], want[i], tolerance) << what << " plane " << i + 1;
+            worst[table] = std::max(worst[table], std::fabs(got[i] - want[i]));
+        }
+    };
+    // CIE XYZ and L*a*b* both ways, inside the RGB gamut and far outside it, with the default white and
+    // with a white of the caller's.
+    ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoColorValueConversionOptions"));
+    ComPtr<IDispatch> white = AsObject(Get(options.Get(), "WhiteReference"));
+    Put(white.Get(), "X", 0.9642);
+    Put(white.Get(), "Z", 0.8251);
+    const std::vector<double> own = {0.9642, 1.0, 0.8251};
+    const std::vector<std::vector<double>> xyzs = {{0.6, 0.3, 0.02},       {1.2, 1.3, 1.4}, {0.950456, 1.0, 1.088754},
+                                                   {0.001, 0.002, 0.0005}, {0.2, 0.5, 0.9}, {0.0, 0.0, 0.0},
+                                                   {2.0, 0.1, 0.05},       {0.4, 0.4, 0.4}};
+    for (const auto& xyz : xyzs) {
+        const std::string what = std::to_string(xyz[0]) + " " + std::to_string(xyz[1]) + " " + std::to_string(xyz[2]);
+        const auto lab = convert(5, xyz, 4);
+        expectNear(lab, LabOf(xyz, kD65), 1e-6, "Lab of XYZ " + what);
+        expectNear(convert(4, lab, 5), xyz, 1e-9, "XYZ back from Lab of " + what);
+        const auto ownLab = convert(5, xyz, 4, Variant(options.Get()));
+        expectNear(ownLab, LabOf(xyz, own), 1e-6, "Lab against the own white of " + what);
+        expectNear(convert(4, ownLab, 5, Variant(options.Get())), xyz, 1e-9, "XYZ back from own Lab of " + what);
+    }
+    expectNear(convert(5, kD65, 4), {100, 0, 0}, 1e-6, "the white");
+    // Every byte form through every other form and back: through the unbounded spaces exactly, through
+    // the other byte forms to within their rounding.
+    std::vector<std::vector<double>> rgbs;
+    for (int r = 0; r < 256; r += 51)
+        for (int g = 0; g < 256; g += 85)
+            for (int b = 5; b < 256; b += 125) rgbs.push_back({double(r), double(g), double(b)});
+    for (short from = 0; from <= 3; ++from)
+        for (short to = 0; to <= 5; ++to) {
+            if (to == from) continue;
+            for (const auto& rgb : rgbs) {
+                const auto start = convert(0, rgb, from);
+                const std::string what = std::to_string(from) + " through " + std::to_string(to) + " of " +
+                                         std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " +
+                                         std::to_string(rgb[2]);
+                const auto back = convert(to, convert(from, start, to), from);
+                table = to >= 4 ? "byte forms through the CIE spaces" : "RGB through the other byte forms";
+                if (to >= 4) {
+                    expectNear(back, start, 0, what);
+                } else if (from == 0) {
+                    expectNear(back, start, 3, what);  // a hue step of the byte forms is six levels at full chroma
+                }
+            }
+        }
+    // Far outside the RGB gamut, the bounded byte forms clamp and the CIE spaces do not.
+    table = "CIE formulas";
+    const auto bright = convert(5, {1.2, 1.3, 1.4}, 0);
+    expectNear(bright, {255, 255, 255}, 0, "RGB of a white brighter than white");
+    for (const auto& [name, error] : worst) std::printf("worst error of %s: %.3g\n", name.c_str(), error);
 }

@@ -37,6 +37,11 @@ TEST_F(Conversion, ShortTablesArePaddedWithIdentity) {
          {-1, -1, 300, 1000}},
         {"ConvertByLookup", 0, {0, 1, 2, 255}, Array1D(VT_R4, {0.5}), {}, {0.5, 1, 2, 255}},
         {"Cast", 0, {0, 1, 2, 255}, Variant(short{2}), {Array1D(VT_R4, {0.5})}, {0.5, 1, 2, 255}},
+        // A signed image's padding gives each negative pixel its own value back.
+        {"Cast", 1, {0, -5, -32768, 32767}, Variant(short{2}), {Array1D(VT_R4, {0.5})}, {0.5, -5, -32768, 32767}},
+        {"ConvertByLookup", 1, {0, -5, -32768, 32767}, Array1D(VT_R4, {0.5}), {}, {0.5, -5, -32768, 32767}},
+        {"UserLookup", 1, {0, -5, -32768, 32767}, Array1D(VT_I2, {7}), {}, {7, -5, -32768, 32767}},
+        {"Cast", 7, {0, 5, 40000, 65535}, Variant(short{2}), {Array1D(VT_R4, {0.5})}, {0.5, 5, 40000, 65535}},
     };
     for (const Case& c : cases) {
         ComPtr<IDispatch> source = MakeImage(c.sourceType, 2, 2, c.values);
