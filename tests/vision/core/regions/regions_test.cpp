@@ -424,58 +424,57 @@ TEST_F(Regions, TransformedShapesKeepTheirGeometryAndTheirKindWhereItHoldsTheRes
             }
         EXPECT_EQ(missed, 0);
         EXPECT_EQ(stray, 0);
+    }
+}
 
-        TEST_F(Regions, ARegionTheLibraryRefusesFailsAsExceptionOnErrorSays) {
-            // An annulus whose inner radius lies beyond its outer one is kept by the collection; the library
-            // refuses it when a method hands it over.
-            ComPtr<IDispatch> annulus = Create("RkTavoAnnulus");
-            Call(annulus.Get(), "Initialize", {30.0, 30.0, 40.0, 10.0, 0.0, 0.0});
-            Call(regions.Get(), "AddAnnulus", {Variant(annulus.Get())});
-            ComPtr<IDispatch> image = MakeImage(0, 60, 60, std::vector<double>(3600, 0));
-            ComPtr<IDispatch> dest = NewImage();
-            ComPtr<IDispatch> criteria = Create("RkTavoParticleFilter2Data");
-            Variant count;
-            struct Use {
-                const char* method;
-                std::vector<Variant> arguments;
-            };
-            const std::vector<Use> uses = {
-                {"Spoke",
-                 {Variant(image.Get()), Variant(regions.Get()), 0L,
-                  Variant(Create("RkTavoEdgeCoordinatesReport").Get())}},
-                {"ConcentricRake",
-                 {Variant(image.Get()), Variant(regions.Get()), 0L,
-                  Variant(Create("RkTavoEdgeCoordinatesReport").Get())}},
-                {"FindEdges3",
-                 {Variant(image.Get()), Variant(regions.Get()),
-                  Variant(AsObject(Call(vision.Get(), "CreateRkTavoEdgeReport2")).Get())}},
-                {"FindStraightEdges",
-                 {Variant(image.Get()), Variant(regions.Get()), 0L, Variant(Create("RkTavoStraightEdges").Get())}},
-                {"ParticleFilter3",
-                 {Variant(image.Get()), Variant(dest.Get()), Variant(criteria.Get()), true, Variant::ByRef(&count),
-                  Variant::Missing(), Variant::Missing(), Variant(regions.Get())}},
-                {"Rake",
-                 {Variant(image.Get()), Variant(regions.Get()), 0L,
-                  Variant(Create("RkTavoEdgeCoordinatesReport").Get())}},
-                {"RegionsToMask", {Variant(dest.Get()), Variant(regions.Get()), Variant(image.Get()), 1}},
-                {"LearnColor",
-                 {Variant(MakeImage(4, 60, 60, std::vector<double>(3600, 255)).Get()),
-                  Variant(Create("RkTavoColorInformation").Get()), Variant(regions.Get())}},
-                {"FindLCDSegments",
-                 {Variant(image.Get()), Variant(regions.Get()),
-                  Variant(AsObject(Call(vision.Get(), "CreateRkTavoLCDInformation")).Get())}},
-                {"ReadBarcode",
-                 {Variant(image.Get()), short{32},
-                  Variant(AsObject(Call(vision.Get(), "CreateRkTavoBarcodeReport")).Get()), Variant(regions.Get())}},
-            };
-            for (const Use& use : uses) {
-                Put(vision.Get(), "ExceptionOnError", false);
-                const CallResult returned = Try(vision.Get(), use.method, use.arguments);
-                EXPECT_EQ(returned.scode, 0) << use.method << ": " << returned.description;
-                EXPECT_EQ(returned.value.Long(), -31020) << use.method;
-                Put(vision.Get(), "ExceptionOnError", true);
-                const CallResult raised = Try(vision.Get(), use.method, use.arguments);
-                EXPECT_NE(raised.scode, 0) << use.method;
-                EXPECT_NE(raised.description.find("Invalid parameter"), std::string::npos) << use.method;
-            }
-        }
+TEST_F(Regions, ARegionTheLibraryRefusesFailsAsExceptionOnErrorSays) {
+    // An annulus whose inner radius lies beyond its outer one is kept by the collection; the library
+    // refuses it when a method hands it over.
+    ComPtr<IDispatch> annulus = Create("RkTavoAnnulus");
+    Call(annulus.Get(), "Initialize", {30.0, 30.0, 40.0, 10.0, 0.0, 0.0});
+    Call(regions.Get(), "AddAnnulus", {Variant(annulus.Get())});
+    ComPtr<IDispatch> image = MakeImage(0, 60, 60, std::vector<double>(3600, 0));
+    ComPtr<IDispatch> dest = NewImage();
+    ComPtr<IDispatch> criteria = Create("RkTavoParticleFilter2Data");
+    Variant count;
+    struct Use {
+        const char* method;
+        std::vector<Variant> arguments;
+    };
+    const std::vector<Use> uses = {
+        {"Spoke",
+         {Variant(image.Get()), Variant(regions.Get()), 0L, Variant(Create("RkTavoEdgeCoordinatesReport").Get())}},
+        {"ConcentricRake",
+         {Variant(image.Get()), Variant(regions.Get()), 0L, Variant(Create("RkTavoEdgeCoordinatesReport").Get())}},
+        {"FindEdges3",
+         {Variant(image.Get()), Variant(regions.Get()),
+          Variant(AsObject(Call(vision.Get(), "CreateRkTavoEdgeReport2")).Get())}},
+        {"FindStraightEdges",
+         {Variant(image.Get()), Variant(regions.Get()), 0L, Variant(Create("RkTavoStraightEdges").Get())}},
+        {"ParticleFilter3",
+         {Variant(image.Get()), Variant(dest.Get()), Variant(criteria.Get()), true, Variant::ByRef(&count),
+          Variant::Missing(), Variant::Missing(), Variant(regions.Get())}},
+        {"Rake",
+         {Variant(image.Get()), Variant(regions.Get()), 0L, Variant(Create("RkTavoEdgeCoordinatesReport").Get())}},
+        {"RegionsToMask", {Variant(dest.Get()), Variant(regions.Get()), Variant(image.Get()), 1}},
+        {"LearnColor",
+         {Variant(MakeImage(4, 60, 60, std::vector<double>(3600, 255)).Get()),
+          Variant(Create("RkTavoColorInformation").Get()), Variant(regions.Get())}},
+        {"FindLCDSegments",
+         {Variant(image.Get()), Variant(regions.Get()),
+          Variant(AsObject(Call(vision.Get(), "CreateRkTavoLCDInformation")).Get())}},
+        {"ReadBarcode",
+         {Variant(image.Get()), short{32}, Variant(AsObject(Call(vision.Get(), "CreateRkTavoBarcodeReport")).Get()),
+          Variant(regions.Get())}},
+    };
+    for (const Use& use : uses) {
+        Put(vision.Get(), "ExceptionOnError", false);
+        const CallResult returned = Try(vision.Get(), use.method, use.arguments);
+        EXPECT_EQ(returned.scode, 0) << use.method << ": " << returned.description;
+        EXPECT_EQ(returned.value.Long(), -31020) << use.method;
+        Put(vision.Get(), "ExceptionOnError", true);
+        const CallResult raised = Try(vision.Get(), use.method, use.arguments);
+        EXPECT_NE(raised.scode, 0) << use.method;
+        EXPECT_NE(raised.description.find("Invalid parameter"), std::string::npos) << use.method;
+    }
+}
