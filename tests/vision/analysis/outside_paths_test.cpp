@@ -1,0 +1,364 @@
+// Particle measurements on a drawn picture whose answers follow from its pixels, with the connectivity
+// swept: every method that takes it finds the same particles, in the same order, twice in a row.
+#include <cmath>
+#include <functional>
+
+#include "tests/vision/core/vision_fixture.h"
+
+using namespace test;
+using namespace vision_test;
+
+namespace {
+
+constexpr long kWidth = 24, kHeight = 10;
+constexpr double kPi = 3.14159265358979323846;
+using Pixel = std::pair<long, long>;
+
+// A w x h box of pixels from (left, top), less the pixels that `leaveOut` names.
+std::vector<Pixel> Box(long left, long top, long w, long h, std::function<bool(long, long)> leaveOut = nullptr) {
+    std::vector<Pixel> pixels;
+    for (long y = top; y < top + h; ++y)
+        for (long x = left; x < left + w; ++x)
+            if (!leaveOut || !leaveOut(x, y)) pixels.emplace_back(x, y);
+    return pixels;
+}
+
+// Two 3 x 3 squares meeting at one corner; a 5 x 5 ring round a 3 x 3 hole; the same ring without its
+// top-left pixel, whose hole then reaches the outside diagonally.
+const std::vector<Pixel> kSquareA = Box(1, 1, 3, 3);
+const std::vector<Pixel> kSquareB = Box(4, 4, 3, 3);
+const std::vector<Pixel> kRing = Box(9, 2, 5, 5, [](long x, long y) { return x > 9 && x < 13 && y > 2 && y < 6; });
+const std::vector<Pixel> kOpenRing =
+    Box(16, 2, 5, 5, [](long x, long y) { return (x > 16 && x < 20 && y > 2 && y < 6) || (x == 16 && y == 2); });
+
+struct Truth {
+    std::vector<Pixel> pixels;
+    long holes, holeArea;
+};
+
+// The particles in the order of their first pixels, as each connectivity sees them.
+std::vector<Truth> Particles(bool connectivity8) {
+    std::vector<Pixel> joined = kSquareA;
+    joined.insert(joined.end(), kSquareB.begin(), kSquareB.end());
+    if (connectivity8) return {{joined, 0, 0}, {kRing, 1, 9}, {kOpenRing, 1, 9}};
+    return {{kSquareA, 0, 0}, {kRing, 1, 9}, {kOpenRing, 0, 0}, {kSquareB, 0, 0}};
+}
+
+double Sum(const std::vector<Pixel>& pixels, std::function<double(double, double)> f) {
+    double sum = 0;
+    for (const auto& [x, y] : pixels) sum += f(static_cast<double>(x), static_cast<double>(y));
+    return sum;
+}
+
+long Runs(const std::vector<Pixel>& pixels, bool horizontal) {
+    std::vector<std::vector<bool>> on(kHeight, std::vector<bool>(kWidth, false));
+    for (const auto& [x, y] : pixels) on[y][x] = true;
+    long runs = 0;
+    for (long a = 0; a < (horizontal ? kHeight : kWidth); ++a)
+        for (long b = 0; b < (horizontal ? kWidth : kHeight); ++b) {
+            const bool here = horizontal ? on[a][b] : on[b][a];
+            const bool before = b > 0 && (horizontal ? on[a][b - 1] : on[b - 1][a]);
+            if (here && !before) ++runs;
+        }
+    return runs;
+}
+
+// One measurement's value for one particle, from its definition.
+using Measure = std::function<double(const Truth&)>;
+
+double Left(const Truth& t) {
+    double left = 1e9;
+    for (const auto& p : t.pixels) left = std::min(left, static_cast<double>(p.first));
+    return left;
+}
+double Top(const Truth& t) {
+    double top = 1e9;
+    for (const auto& p : t.pixels) top = std::min(top, static_cast<double>(p.second));
+    return top;
+}
+double BoxWidth(const Truth& t) {
+    double right = -1;
+    for (const auto& p : t.pixels) right = std::max(right, static_cast<double>(p.first));
+    return right - Left(t) + 1;
+}
+double BoxHeight(const Truth& t) {
+    double bottom = -1;
+    for (const auto& p : t.pixels) bottom = std::max(bottom, static_cast<double>(p.second));
+    return bottom - Top(t) + 1;
+}
+double Area(const Truth& t) { return static_cast<double>(t.pixels.size()); }
+double MeanX(const Truth& t) {
+    return Sum(t.pixels, [](double x, double) { return x; }) / Area(t);
+}
+double MeanY(const Truth& t) {
+    return Sum(t.pixels, [](double, double y) { return y; }) / Area(t);
+}
+Pixel First(const Truth& t) {
+    Pixel first = t.pixels.front();
+    for (const auto& p : t.pixels)
+        if (p.second < first.second || (p.second == first.second && p.first < first.first)) first = p;
+    return first;
+}
+
+const std::vector<std::pair<long, Measure>>& Measures() {
+    static const std::vector<std::pair<long, Measure>> measures = {
+        {0, MeanX},
+        {1, MeanY},
+        {2, [](const Truth& t) { return static_cast<double>(First(t).first); }},
+        {3, [](const Truth& t) { return static_cast<double>(First(t).second); }},
+        {4, Left},
+        {5, Top},
+        {6, [](const Truth& t) { return Left(t) + BoxWidth(t); }},
+        {7, [](const Truth& t) { return Top(t) + BoxHeight(t); }},
+        {16, BoxWidth},
+        {17, BoxHeight},
+        {18, [](const Truth& t) { return std::hypot(BoxWidth(t), BoxHeight(t)); }},
+        {30, [](const Truth& t) { return Area(t) / Runs(t.pixels, true); }},
+        {31, [](const Truth& t) { return Area(t) / Runs(t.pixels, false); }},
+        {33, [](const Truth& t) { return 2 * std::sqrt(Area(t) / kPi); }},
+        {35, Area},
+        {36, [](const Truth& t) { return static_cast<double>(t.holeArea); }},
+        {37, [](const Truth& t) { return Area(t) + t.holeArea; }},
+        {39, [](const Truth&) { return static_cast<double>(kWidth * kHeight); }},
+        {41, [](const Truth& t) { return static_cast<double>(t.holes); }},
+        {42, [](const Truth& t) { return static_cast<double>(Runs(t.pixels, true)); }},
+        {43, [](const Truth& t) { return static_cast<double>(Runs(t.pixels, false)); }},
+        {48, [](const Truth& t) { return 100 * Area(t) / (kWidth * kHeight); }},
+        {49, [](const Truth& t) { return 100 * Area(t) / (Area(t) + t.holeArea); }},
+        {54, [](const Truth& t) { return Area(t) / (BoxWidth(t) * BoxHeight(t)); }},
+        {58, [](const Truth& t) { return Sum(t.pixels, [](double x, double) { return x; }); }},
+        {59, [](const Truth& t) { return Sum(t.pixels, [](double, double y) { return y; }); }},
+        {60, [](const Truth& t) { return Sum(t.pixels, [](double x, double) { return x * x; }); }},
+        {61, [](const Truth& t) { return Sum(t.pixels, [](double x, double y) { return x * y; }); }},
+        {62, [](const Truth& t) { return Sum(t.pixels, [](double, double y) { return y * y; }); }},
+        {68,
+         [](const Truth& t) {
+             const double cx = MeanX(t);
+             return Sum(t.pixels, [&](double x, double) { return (x - cx) * (x - cx); });
+         }},
+        {69,
+         [](const Truth& t) {
+             const double cx = MeanX(t), cy = MeanY(t);
+             return Sum(t.pixels, [&](double x, double y) { return (x - cx) * (y - cy); });
+         }},
+        {70,
+         [](const Truth& t) {
+             const double cy = MeanY(t);
+             return Sum(t.pixels, [&](double, double y) { return (y - cy) * (y - cy); });
+         }},
+    };
+    return measures;
+}
+
+class OutsidePaths : public VisionTest {
+  protected:
+    ComPtr<IDispatch> image = Drawn();
+
+    ComPtr<IDispatch> Drawn() {
+        std::vector<double> values(kWidth * kHeight, 0);
+        for (const auto* shape : {&kSquareA, &kSquareB, &kRing, &kOpenRing})
+            for (const auto& [x, y] : *shape) values[y * kWidth + x] = 1;
+        return MakeImage(0, kWidth, kHeight, values);
+    }
+    std::vector<double> Measured(long type, long connectivity8) {
+        Variant values;
+        EXPECT_EQ(Call(vision.Get(), "ParticleMeasurement",
+                       {Variant(image.Get()), type, Variant::ByRef(&values), 0L, connectivity8})
+                      .Long(),
+                  0);
+        return Elements(values);
+    }
+};
+
+TEST_F(OutsidePaths, EveryMeasurementOfADrawnPictureFollowsFromItsPixelsForEachConnectivity) {
+    for (long connectivity8 : {1L, 0L}) {
+        const std::vector<Truth> truth = Particles(connectivity8 != 0);
+        for (const auto& [type, measure] : Measures()) {
+            const std::vector<double> first = Measured(type, connectivity8);
+            ASSERT_EQ(first.size(), truth.size()) << "measurement " << type << " connectivity8 " << connectivity8;
+            for (size_t i = 0; i < truth.size(); ++i)
+                EXPECT_NEAR(first[i], measure(truth[i]), 1e-9)
+                    << "measurement " << type << " of particle " << i + 1 << ", connectivity8 " << connectivity8;
+            EXPECT_EQ(Measured(type, connectivity8), first) << "measurement " << type << " again";
+        }
+    }
+}
+
+// The three reports find the particles that the measurements find, for either connectivity.
+TEST_F(OutsidePaths, EachReportFindsTheSameParticlesForEachConnectivity) {
+    for (bool connectivity8 : {true, false}) {
+        const std::vector<Truth> truth = Particles(connectivity8);
+        const long flag = connectivity8 ? 1 : 0;
+        ComPtr<IDispatch> full = Create("RkTavoFullParticleReport");
+        ASSERT_EQ(Call(vision.Get(), "Particle", {Variant(image.Get()), Variant(full.Get()), flag}).Long(), 0);
+        ComPtr<IDispatch> basic = Create("RkTavoBasicParticleReport");
+        ASSERT_EQ(
+            Call(vision.Get(), "BasicParticle", {Variant(image.Get()), Variant(basic.Get()), connectivity8}).Long(), 0);
+        ComPtr<IDispatch> newer = Create("RkTavoParticleReport");
+        ASSERT_EQ(Call(vision.Get(), "ParticleReport", {Variant(image.Get()), Variant(newer.Get()), 0L, flag}).Long(),
+                  0);
+        for (IDispatch* report : {full.Get(), basic.Get(), newer.Get()})
+            ASSERT_EQ(Get(report, "Count").Long(), static_cast<long>(truth.size())) << connectivity8;
+        for (size_t i = 0; i < truth.size(); ++i) {
+            const long index = static_cast<long>(i + 1);
+            const std::string where = "particle " + std::to_string(index) + " connectivity8 " + std::to_string(flag);
+            ComPtr<IDispatch> f = AsObject(Call(full.Get(), "Item", {index}));
+            EXPECT_EQ(Get(f.Get(), "Area").Long(), Area(truth[i])) << where;
+            EXPECT_EQ(Get(f.Get(), "HoleNumber").Long(), truth[i].holes) << where;
+            EXPECT_EQ(Get(f.Get(), "HoleArea").Long(), truth[i].holeArea) << where;
+            EXPECT_NEAR(Get(f.Get(), "SigmaX").Double(), Sum(truth[i].pixels, [](double x, double) { return x; }), 1e-3)
+                << where;
+            EXPECT_NEAR(Get(f.Get(), "SigmaYY").Double(), Sum(truth[i].pixels, [](double, double y) { return y * y; }),
+                        1e-3)
+                << where;
+            ComPtr<IDispatch> box = AsObject(Get(f.Get(), "BoundingRectangle"));
+            EXPECT_EQ(Get(box.Get(), "Left").Double(), Left(truth[i])) << where;
+            EXPECT_EQ(Get(box.Get(), "Top").Double(), Top(truth[i])) << where;
+            EXPECT_EQ(Get(box.Get(), "Width").Double(), BoxWidth(truth[i])) << where;
+            EXPECT_EQ(Get(box.Get(), "Height").Double(), BoxHeight(truth[i])) << where;
+            ComPtr<IDispatch> b = AsObject(Call(basic.Get(), "Item", {index}));
+            EXPECT_EQ(Get(b.Get(), "Area").Long(), Area(truth[i])) << where;
+            EXPECT_EQ(Get(AsObject(Get(b.Get(), "BoundingRectangle")).Get(), "Width").Double(), BoxWidth(truth[i]))
+                << where;
+            ComPtr<IDispatch> n = AsObject(Call(newer.Get(), "Item", {index}));
+            EXPECT_EQ(Get(n.Get(), "Area").Double(), Area(truth[i])) << where;
+            EXPECT_EQ(Get(n.Get(), "NumberOfHoles").Long(), truth[i].holes) << where;
+            ComPtr<IDispatch> centre = AsObject(Get(n.Get(), "CenterOfMass"));
+            EXPECT_NEAR(Get(centre.Get(), "X").Double(), MeanX(truth[i]), 1e-4) << where;
+            EXPECT_NEAR(Get(centre.Get(), "Y").Double(), MeanY(truth[i]), 1e-4) << where;
+            EXPECT_EQ(Get(AsObject(Get(n.Get(), "BoundingRect")).Get(), "Left").Double(), Left(truth[i])) << where;
+        }
+    }
+}
+
+// Coefficients from a report follow the report's particles: the parameters that the record alone gives.
+TEST_F(OutsidePaths, CoefficientsOfAReportFollowItsParticlesForEachConnectivity) {
+    for (bool connectivity8 : {true, false}) {
+        const std::vector<Truth> truth = Particles(connectivity8);
+        ComPtr<IDispatch> full = Create("RkTavoFullParticleReport");
+        ASSERT_EQ(
+            Call(vision.Get(), "Particle", {Variant(image.Get()), Variant(full.Get()), connectivity8 ? 1L : 0L}).Long(),
+            0);
+        const std::pair<long, Measure> parameters[] = {
+            {0, Area},
+            {2, [](const Truth& t) { return static_cast<double>(t.holes); }},
+            {4, [](const Truth& t) { return Area(t) + t.holeArea; }},
+            {5, [](const Truth&) { return static_cast<double>(kWidth * kHeight); }},
+            {8, MeanX},
+            {9, MeanY},
+            {12, [](const Truth& t) { return Left(t) + BoxWidth(t); }},
+            {14, BoxWidth},
+            {44, [](const Truth& t) { return Area(t) / (BoxWidth(t) * BoxHeight(t)); }},
+            {49, [](const Truth& t) { return std::hypot(BoxWidth(t), BoxHeight(t)); }},
+        };
+        for (const auto& [parameter, measure] : parameters) {
+            Variant values;
+            ASSERT_EQ(Call(vision.Get(), "CalculateCoefficients",
+                           {Variant(image.Get()), parameter, Variant(full.Get()), Variant::ByRef(&values)})
+                          .Long(),
+                      0);
+            const std::vector<double> got = Elements(values);
+            ASSERT_EQ(got.size(), truth.size()) << parameter;
+            for (size_t i = 0; i < truth.size(); ++i)
+                EXPECT_NEAR(got[i], measure(truth[i]), 1e-4)
+                    << "parameter " << parameter << " of particle " << i + 1 << " connectivity8 " << connectivity8;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Thresholds swept across their options on pictures of known levels.
+
+// A 9 x 9 picture of grey 100 with one pixel of `spot` in the middle, thresholded with a 3 x 3 window:
+// the spot's window has the mean m = (8 x 100 + spot) / 9 and a deviation s > 0, every window that does
+// not reach the spot is flat (s = 0). Bright objects are the pixels above m + k s, dark ones those
+// below m - k s.
+TEST_F(OutsidePaths, NiblacksThresholdFollowsItsWeightObjectsAndReplaceValue) {
+    const long middle = 4 * 9 + 4;
+    std::vector<double> values(81, 100);
+    values[middle] = 200;
+    ComPtr<IDispatch> source = MakeImage(0, 9, 9, values);
+    const std::vector<long> neighbours = {middle - 10, middle - 9, middle - 8, middle - 1,
+                                          middle + 1,  middle + 8, middle + 9, middle + 10};
+    struct Case {
+        double weight;
+        long objects;
+        std::vector<long> set;  // the pixels that take the replace value
+    };
+    std::vector<long> spotAndNeighbours = neighbours;
+    spotAndNeighbours.push_back(middle);
+    // For the spot s is about 31 to 33 and m - 100 about 11: the spot stays above m + k s up to k = 2.6,
+    // its neighbours (their windows reach it) fall below m - k s up to k = 0.33.
+    const Case cases[] = {
+        {-1.0, 0, spotAndNeighbours},
+        {0.0, 0, {middle}},
+        {1.0, 0, {middle}},
+        {2.5, 0, {middle}},
+        {3.0, 0, {}},
+        {5.0, 0, {}},
+        {0.0, 1, neighbours},
+        {0.25, 1, neighbours},
+        {0.5, 1, {}},
+        {2.0, 1, {}},
+    };
+    for (float replace : {1.0f, 255.0f, 7.0f})
+        for (const Case& c : cases) {
+            ComPtr<IDispatch> options = Create("RkTavoLocalThresholdOptions");
+            Put(options.Get(), "WindowWidth", 3L);
+            Put(options.Get(), "WindowHeight", 3L);
+            Put(options.Get(), "DeviationWeight", c.weight);
+            Put(options.Get(), "Objects", c.objects);
+            Put(options.Get(), "ReplaceValue", static_cast<double>(replace));
+            ComPtr<IDispatch> dest = NewImage();
+            ASSERT_EQ(Call(vision.Get(), "LocalThreshold",
+                           {Variant(source.Get()), Variant(dest.Get()), Variant(options.Get())})
+                          .Long(),
+                      0);
+            std::vector<double> expected(81, 0);
+            for (long i : c.set) expected[i] = replace;
+            EXPECT_EQ(Elements(Call(dest.Get(), "ImageToArray")), expected)
+                << "weight " << c.weight << " objects " << c.objects << " replace " << replace;
+        }
+}
+
+// Every automatic method splits a picture of two or three well-apart levels between them, numbers the
+// classes from 0, and leaves one range a class that holds its level; the same call again gives the same.
+TEST_F(OutsidePaths, EveryAutomaticMethodSplitsWellApartLevelsTheSameWayTwice) {
+    const double levels[] = {40, 120, 200};
+    for (long classes : {2L, 3L}) {
+        std::vector<double> pixels;
+        for (long c = 0; c < classes; ++c)
+            for (int i = 0; i < 20; ++i) pixels.push_back(levels[classes == 2 ? c * 2 : c] + i % 3);
+        ComPtr<IDispatch> source = MakeImage(0, static_cast<long>(pixels.size()), 1, pixels);
+        for (long method = 0; method <= 4; ++method) {
+            std::vector<double> first;
+            for (int pass = 0; pass < 2; ++pass) {
+                ComPtr<IDispatch> dest = NewImage();
+                ComPtr<IDispatch> ranges = Create("RkTavoMultiThresholdData");
+                ASSERT_EQ(Call(vision.Get(), "AutoThreshold",
+                               {Variant(source.Get()), Variant(dest.Get()), classes, method, Variant(ranges.Get())})
+                              .Long(),
+                          0)
+                    << method;
+                const std::string where = "method " + std::to_string(method) + " classes " + std::to_string(classes);
+                const std::vector<double> labels = Elements(Call(dest.Get(), "ImageToArray"));
+                ASSERT_EQ(labels.size(), pixels.size()) << where;
+                for (size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(labels[i], static_cast<double>(i / 20)) << where;
+                ASSERT_EQ(Get(ranges.Get(), "Count").Long(), classes) << where;
+                for (long c = 0; c < classes; ++c) {
+                    ComPtr<IDispatch> range =
+                        AsObject(Get(AsObject(Call(ranges.Get(), "Item", {c + 1})).Get(), "ThresholdRange"));
+                    const double level = pixels[c * 20];
+                    EXPECT_LE(Get(range.Get(), "Min").Double(), level) << where << " class " << c;
+                    EXPECT_GE(Get(range.Get(), "Max").Double(), level + 2) << where << " class " << c;
+                }
+                if (pass == 0)
+                    first = labels;
+                else
+                    EXPECT_EQ(labels, first) << where;
+            }
+        }
+    }
+}
+
+}  // namespace
