@@ -343,7 +343,9 @@ TEST_F(OutsidePaths, EveryAutomaticMethodSplitsWellApartLevelsTheSameWayTwice) {
                 const std::string where = "method " + std::to_string(method) + " classes " + std::to_string(classes);
                 const std::vector<double> labels = Elements(Call(dest.Get(), "ImageToArray"));
                 ASSERT_EQ(labels.size(), pixels.size()) << where;
-                for (size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(labels[i], static_cast<double>(i / 20)) << where;
+                std::vector<double> expected;
+                for (size_t i = 0; i < pixels.size(); ++i) expected.push_back(static_cast<double>(i / 20));
+                EXPECT_EQ(labels, expected) << where;
                 ASSERT_EQ(Get(ranges.Get(), "Count").Long(), classes) << where;
                 for (long c = 0; c < classes; ++c) {
                     ComPtr<IDispatch> range =
@@ -358,6 +360,168 @@ TEST_F(OutsidePaths, EveryAutomaticMethodSplitsWellApartLevelsTheSameWayTwice) {
                     EXPECT_EQ(labels, first) << where;
             }
         }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Histograms, averages, centroids and profiles of pictures whose values are known everywhere.
+
+// A ramp of every byte value once: each class of a histogram holds as many values as it covers.
+TEST_F(OutsidePaths, AHistogramOfARampHoldsEachClassesShareForEachClassCountAndRange) {
+    std::vector<double> ramp(256);
+    for (int i = 0; i < 256; ++i) ramp[i] = i;
+    ComPtr<IDispatch> source = MakeImage(0, 16, 16, ramp);
+    struct Case {
+        long classes;
+        double min, max;  // 0 to 0: the whole range of the type
+    } cases[] = {{256, 0, 0}, {128, 0, 0}, {16, 0, 0}, {4, 0, 0}, {1, 0, 0}, {8, 64, 127}, {2, 100, 109}, {5, 0, 254}};
+    for (const Case& c : cases) {
+        const double low = c.min == 0 && c.max == 0 ? 0 : c.min;
+        const double high = c.min == 0 && c.max == 0 ? 255 : c.max;
+        const double values = high - low + 1, width = values / c.classes;
+        const std::string where =
+            std::to_string(c.classes) + " classes over " + std::to_string(low) + " to " + std::to_string(high);
+        ComPtr<IDispatch> options = Create("RkTavoHistogramOptions");
+        Put(options.Get(), "NumberOfClasses", c.classes);
+        ComPtr<IDispatch> range = AsObject(Get(options.Get(), "PixelRange"));
+        Put(range.Get(), "Min", c.min);
+        Put(range.Get(), "Max", c.max);
+        ComPtr<IDispatch> report = Create("RkTavoHistogramReport");
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(
+                Call(vision.Get(), "Histogram2", {Variant(source.Get()), Variant(report.Get()), Variant(options.Get())})
+                    .Long(),
+                0)
+                << where;
+            ASSERT_EQ(Get(report.Get(), "Count").Long(), 1) << where;
+            ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {1L}));
+            const std::vector<double> counts = Elements(Get(item.Get(), "Histogram"));
+            EXPECT_EQ(counts, std::vector<double>(c.classes, width)) << where;
+            EXPECT_EQ(Get(item.Get(), "Area").Long(), static_cast<long>(values)) << where;
+            EXPECT_NEAR(Get(item.Get(), "Mean").Double(), (low + high) / 2, 1e-3) << where;
+            EXPECT_EQ(Get(item.Get(), "StartValue").Double(), low) << where;
+            EXPECT_NEAR(Get(item.Get(), "Interval").Double(), width, 1e-6) << where;
+            // The same through the older method, which hands the counts out as an array.
+            Variant older;
+            ASSERT_EQ(Call(vision.Get(), "Histogram",
+                           {Variant(source.Get()), Variant::ByRef(&older), c.classes, static_cast<long>(c.min),
+                            static_cast<long>(c.max)})
+                          .Long(),
+                      0)
+                << where;
+            EXPECT_EQ(Elements(older), counts) << where;
+        }
+    }
+}
+
+// A picture of value x + 10 y: each column's mean is x + 10 times the mean row, each row's mean the
+// mean column + 10 y; each method bit fills its own averages and leaves the others empty.
+TEST_F(OutsidePaths, LinearAveragesOfAPlaneForEachMethodAndRectangle) {
+    const long w = 5, h = 4;
+    std::vector<double> values;
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) values.push_back(x + 10.0 * y);
+    ComPtr<IDispatch> source = MakeImage(0, w, h, values);
+    const auto columns = [](long left, long width, long top, long height) {
+        std::vector<double> means;
+        for (long x = left; x < left + width; ++x) means.push_back(x + 10.0 * (top + (height - 1) / 2.0));
+        return means;
+    };
+    const auto rows = [](long left, long width, long top, long height) {
+        std::vector<double> means;
+        for (long y = top; y < top + height; ++y) means.push_back(left + (width - 1) / 2.0 + 10.0 * y);
+        return means;
+    };
+    const char* properties[] = {"ColumnAverages", "RowAverages", "RisingDiagonalAverages", "FallingDiagonalAverages"};
+    ComPtr<IDispatch> rectangle = Create("RkTavoRectangle");
+    Call(rectangle.Get(), "Initialize", {1.0, 1.0, 3.0, 2.0});  // left, top, width, height
+    for (long method = 1; method <= 15; ++method)
+        for (bool whole : {true, false}) {
+            ComPtr<IDispatch> report = Create("RkTavoLinearAveragesReport");
+            std::vector<Variant> arguments = {Variant(source.Get()), Variant(report.Get()), method};
+            if (!whole) arguments.push_back(Variant(rectangle.Get()));
+            ASSERT_EQ(Call(vision.Get(), "LinearAverages2", arguments).Long(), 0) << method;
+            const std::string where = "method " + std::to_string(method) + (whole ? " whole" : " rectangle");
+            for (int bit = 0; bit < 4; ++bit) {
+                const Variant averages = Get(report.Get(), properties[bit]);
+                EXPECT_EQ(averages.Type() == VT_ERROR, (method & (1 << bit)) == 0) << where << " " << properties[bit];
+            }
+            if (method & 1) {
+                EXPECT_EQ(Elements(Get(report.Get(), "ColumnAverages")),
+                          whole ? columns(0, w, 0, h) : columns(1, 3, 1, 2))
+                    << where;
+            }
+            if (method & 2) {
+                EXPECT_EQ(Elements(Get(report.Get(), "RowAverages")), whole ? rows(0, w, 0, h) : rows(1, 3, 1, 2))
+                    << where;
+            }
+            // Every diagonal of the area once: as many as its width and height make less one.
+            const size_t diagonals = whole ? w + h - 1 : 3 + 2 - 1;
+            for (int bit : {2, 3}) {
+                if (method & (1 << bit)) {
+                    EXPECT_EQ(Elements(Get(report.Get(), properties[bit])).size(), diagonals) << where;
+                }
+            }
+        }
+    for (long method : {0L, 16L})
+        EXPECT_EQ(Try(vision.Get(), "LinearAverages2",
+                      {Variant(source.Get()), Variant(Create("RkTavoLinearAveragesReport").Get()), method})
+                      .scode,
+                  static_cast<SCODE>(0x800A017C));
+}
+
+// The centroid weighs each pixel by its value; a mask leaves out what it does not cover.
+TEST_F(OutsidePaths, TheCentroidWeighsThePixelsUnderTheMask) {
+    std::vector<double> values(8 * 6, 0);
+    values[3 * 8 + 2] = 1;  // (2, 3)
+    values[3 * 8 + 6] = 3;  // (6, 3)
+    values[1 * 8 + 6] = 4;  // (6, 1)
+    ComPtr<IDispatch> source = MakeImage(0, 8, 6, values);
+    std::vector<double> maskValues(8 * 6, 0);
+    for (long y = 2; y < 6; ++y)
+        for (long x = 0; x < 8; ++x) maskValues[y * 8 + x] = 1;  // rows 2 to 5 only
+    ComPtr<IDispatch> mask = MakeImage(0, 8, 6, maskValues);
+    for (bool masked : {false, true})
+        for (int pass = 0; pass < 2; ++pass) {
+            Variant x(0.0), y(0.0);
+            std::vector<Variant> arguments = {Variant(source.Get()), Variant::ByRef(&x), Variant::ByRef(&y)};
+            if (masked) arguments.push_back(Variant(mask.Get()));
+            ASSERT_EQ(Call(vision.Get(), "Centroid", arguments).Long(), 0);
+            // Whole: (1*2 + 3*6 + 4*6) / 8, (1*3 + 3*3 + 4*1) / 8; masked: (2 + 18) / 4, 3.
+            EXPECT_NEAR(x.Double(), masked ? 5.0 : 44.0 / 8, 1e-5) << masked;
+            EXPECT_NEAR(y.Double(), masked ? 3.0 : 16.0 / 8, 1e-5) << masked;
+            ComPtr<IDispatch> point = Create("RkTavoPoint");
+            std::vector<Variant> second = {Variant(source.Get()), Variant(point.Get())};
+            if (masked) second.push_back(Variant(mask.Get()));
+            ASSERT_EQ(Call(vision.Get(), "Centroid2", second).Long(), 0);
+            EXPECT_NEAR(Get(point.Get(), "X").Double(), x.Double(), 1e-5) << masked;
+            EXPECT_NEAR(Get(point.Get(), "Y").Double(), y.Double(), 1e-5) << masked;
+        }
+}
+
+// A profile along a row of a ramp gives each pixel's value in order, and the same along the row backwards.
+TEST_F(OutsidePaths, AProfileAlongARowGivesItsPixelsInOrderEitherWay) {
+    std::vector<double> values(10 * 5, 0);
+    for (long x = 0; x < 10; ++x) values[2 * 10 + x] = 10.0 * x;
+    ComPtr<IDispatch> source = MakeImage(0, 10, 5, values);
+    for (bool forwards : {true, false}) {
+        const long from = forwards ? 1 : 8, to = forwards ? 8 : 1;
+        Variant samples;
+        ComPtr<IDispatch> report = Create("RkTavoProfileReport");
+        ASSERT_EQ(Call(vision.Get(), "LineProfile",
+                       {Variant(source.Get()), from, 2L, to, 2L, Variant::ByRef(&samples), Variant(report.Get())})
+                      .Long(),
+                  0);
+        std::vector<double> expected;
+        for (long x = from; forwards ? x <= to : x >= to; x += forwards ? 1 : -1) expected.push_back(10.0 * x);
+        EXPECT_EQ(ElementType(samples), VT_UI1);
+        EXPECT_EQ(Elements(samples), expected) << forwards;
+        EXPECT_EQ(Get(report.Get(), "PixelCount", {1L}).Long(), 8) << forwards;
+        EXPECT_EQ(Get(report.Get(), "MinValue", {1L}).Double(), 10) << forwards;
+        EXPECT_EQ(Get(report.Get(), "MaxValue", {1L}).Double(), 80) << forwards;
+        EXPECT_NEAR(Get(report.Get(), "Mean", {1L}).Double(), 45, 1e-4) << forwards;
+        ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Item", {1L}));
+        EXPECT_EQ(Get(AsObject(Get(item.Get(), "Coordinates")).Get(), "Count").Long(), 8) << forwards;
     }
 }
 
