@@ -525,4 +525,42 @@ TEST_F(OutsidePaths, AProfileAlongARowGivesItsPixelsInOrderEitherWay) {
     }
 }
 
+// Each colour plane's histogram holds its plane's values, for each class count and under a mask.
+TEST_F(OutsidePaths, ColourHistogramsCountEachPlaneForEachClassCountAndMask) {
+    const long colours[2][3] = {{200, 100, 50}, {40, 220, 130}};
+    std::vector<double> pixels, maskValues;
+    for (int i = 0; i < 16; ++i) {
+        const long* c = colours[i < 6 ? 0 : 1];
+        pixels.push_back(static_cast<double>(c[0] | (c[1] << 8) | (c[2] << 16)));  // red in the low byte
+        maskValues.push_back(i < 6 ? 1 : 0);
+    }
+    ComPtr<IDispatch> colour = NewImage(4);
+    Call(colour.Get(), "ArrayToImage", {Array2D(VT_I4, 4, 4, pixels)});
+    ComPtr<IDispatch> mask = MakeImage(0, 4, 4, maskValues);
+    for (bool masked : {false, true})
+        for (long classes : {256L, 16L, 4L, 2L}) {
+            ComPtr<IDispatch> planes[3] = {Create("RkTavoHistogramReport"), Create("RkTavoHistogramReport"),
+                                           Create("RkTavoHistogramReport")};
+            std::vector<Variant> arguments = {
+                Variant(colour.Get()),   0L, classes, Variant(planes[0].Get()), Variant(planes[1].Get()),
+                Variant(planes[2].Get())};
+            if (masked) arguments.push_back(Variant(mask.Get()));
+            ASSERT_EQ(Call(vision.Get(), "ColorHistogram2", arguments).Long(), 0) << classes;
+            for (int plane = 0; plane < 3; ++plane) {
+                const std::string where = "plane " + std::to_string(plane + 1) + " classes " + std::to_string(classes) +
+                                          (masked ? " masked" : "");
+                std::vector<double> expected(classes, 0);
+                const double width = 256.0 / classes;
+                expected[static_cast<size_t>(colours[0][plane] / width)] += 6;
+                if (!masked) expected[static_cast<size_t>(colours[1][plane] / width)] += 10;
+                ComPtr<IDispatch> item = AsObject(Call(planes[plane].Get(), "Item", {1L}));
+                EXPECT_EQ(Elements(Get(item.Get(), "Histogram")), expected) << where;
+                EXPECT_EQ(Get(item.Get(), "Area").Long(), masked ? 6 : 16) << where;
+                const double mean =
+                    masked ? colours[0][plane] : (6.0 * colours[0][plane] + 10.0 * colours[1][plane]) / 16;
+                EXPECT_NEAR(Get(item.Get(), "Mean").Double(), mean, 1e-3) << where;
+            }
+        }
+}
+
 }  // namespace
