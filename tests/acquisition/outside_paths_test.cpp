@@ -949,6 +949,15 @@ TEST_F(OutsidePaths, EveryTriggerLineAndActionComesBackAsSet) {
             EXPECT_EQ(Get(signal.Get(), "Action").Long(), signalAction[action]) << line << " " << action;
             EXPECT_EQ(Get(signal.Get(), "Polarity").Long(), polarity) << line << " " << action;
         }
+    // With the retrigger stop condition a capture becomes a capture retrigger, and reads back as a capture.
+    Put(control(), "StopCondition", short{2});
+    Call(control(), "SetTrigger", {short{8}, short{1}, short{0}});
+    EXPECT_EQ(Get(Item(signals.Get(), 9).Get(), "Action").Long(), 2);
+    {
+        Variant actionOut(-1L), polarityOut(-1L);
+        Call(control(), "GetTrigger", {short{8}, Variant::ByRef(&actionOut), Variant::ByRef(&polarityOut)});
+        EXPECT_EQ(actionOut.Long(), 1);
+    }
     // A line no signal uses reads as no trigger.
     Call(signals.Get(), "RemoveAll");
     Variant actionOut(-1L), polarityOut(-1L);
@@ -1068,6 +1077,111 @@ TEST_F(OutsidePaths, LoadInterfaceDefaultsBringsBackTheInterfacesValuesForTheNex
     EXPECT_EQ(Get(control(), "FrameTimeout").Long(), timeout);
     ASSERT_EQ(Call(control(), "AcquireImage").Long(), 0);
     EXPECT_EQ(Get(Image(1).Get(), "Width").Long(), 640);
+    EXPECT_EQ(Call(control(), "Reset").Long(), 0);
+}
+
+// A driver failure of a method whose status the driver gives: the same number is raised, returned or
+// reported, with the operation of its context.
+TEST_F(OutsidePaths, DriverFailuresAreRaisedReturnedAndReportedWithTheirOperation) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string unwritable = std::string(folder) + "no such folder\\image.bmp";
+    struct Case {
+        const char* what;
+        long context;
+        const char* operation;
+        bool returnsStatus;  // else the method gives a value and only raises
+        std::function<CallResult(IDispatch*)> call;
+    };
+    const Case cases[] = {
+        {"WaitOnSignal without an edge", 32, "Signal I/O Tavo operation", true,
+         [](IDispatch* c) {
+             return Try(c, "WaitOnSignal", {6L, 0L, 0L, 50L});
+         }},
+        {"an unknown raw attribute read", 1024, "Property Read Tavo operation", false,
+         [](IDispatch* c) {
+             return test::Invoke(c, "Attribute", DISPATCH_PROPERTYGET, {0x3FF6FFF0L, true});
+         }},
+        {"an unknown camera attribute written", 512, "Camera Attribute Tavo operation", true,
+         [](IDispatch* c) {
+             return test::Invoke(c, "CameraAttribute", DISPATCH_PROPERTYPUT, {"No Such Attribute", "On"});
+         }},
+        {"SaveImageToDisk into no folder", 4096, "Saving Tavo operation", true,
+         [&](IDispatch* c) {
+             auto image = Item(Member(c, "Images").Get(), 1);
+             Call(image.Get(), "SetSize", {640L, 480L});
+             return Try(c, "SaveImageToDisk", {unwritable.c_str(), Variant(image.Get())});
+         }},
+    };
+    for (const Case& c : cases)
+        for (bool raise : {true, false}) {
+            Recreate();
+            Put(control(), "ExceptionOnError", raise);
+            Put(control(), "ErrorEventMask", c.context);
+            sink->events.clear();
+            const CallResult result = c.call(control());
+            const std::string where = std::string(c.what) + (raise ? " (raising)" : " (returning)");
+            ASSERT_EQ(Count(kTavoError), 1u) << where << ": " << result.description;
+            const long code = sink->events.back().arguments.at(0).Long();
+            EXPECT_LT(code, 0) << where;
+            EXPECT_EQ(sink->events.back().arguments.at(1).Long(), c.context) << where;
+            EXPECT_EQ(sink->events.back().arguments.at(2).Text(), c.operation) << where;
+            if (raise) {
+                EXPECT_EQ(result.hr, DISP_E_EXCEPTION) << where;
+                EXPECT_EQ(OwnNumber(result.scode), code) << where;
+                EXPECT_EQ(result.description.rfind(std::string(c.operation) + "\n\n", 0), 0u)
+                    << where << ": " << result.description;
+            } else {
+                EXPECT_EQ(result.hr, S_OK) << where << ": " << result.description;
+                if (c.returnsStatus && result.value.Type() != VT_EMPTY) {
+                    EXPECT_EQ(result.value.Long(), code) << where;
+                }
+            }
+            Put(control(), "ExceptionOnError", false);
+            Call(control(), "Reset");
+        }
+}
+
+// A pulse taken out of the collection lives on in the signal that uses it, and is stored with it.
+TEST_F(OutsidePaths, APulseRemovedFromItsCollectionIsKeptAndStoredByItsSignal) {
+    auto pulses = Member(control(), "Pulses");
+    auto pulse = test::AsObject(Call(pulses.Get(), "Add"));
+    Put(pulse.Get(), "Delay", 0.375);
+    auto signal = test::AsObject(Call(Member(control(), "Signals").Get(), "Add"));
+    test::PutRef(signal.Get(), "Pulse", Variant(pulse.Get()));
+    Call(pulses.Get(), "Remove", {1L});
+    EXPECT_EQ(Get(pulses.Get(), "Count").Long(), 0);
+    EXPECT_EQ(Get(Member(signal.Get(), "Pulse").Get(), "Delay").Double(), 0.375);
+    auto* bag = new test::PropertyBag();
+    ASSERT_EQ(container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Save(bag, TRUE, TRUE), S_OK);
+    Recreate();
+    ASSERT_EQ(container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(bag, nullptr), S_OK);
+    bag->Release();
+    EXPECT_EQ(Get(Member(control(), "Pulses").Get(), "Count").Long(), 0);
+    auto loaded = Item(Member(control(), "Signals").Get(), 1);
+    auto loadedPulse = Member(loaded.Get(), "Pulse");
+    ASSERT_TRUE(loadedPulse);
+    EXPECT_EQ(Get(loadedPulse.Get(), "Delay").Double(), 0.375);
+}
+
+// The obsolete trigger status configures the task when it must, then reads the line as its signal's
+// polarity says.
+TEST_F(OutsidePaths, TheTriggerStatusConfiguresFirstAndReadsTheLineByItsPolarity) {
+    Variant status(false);
+    const auto read = [&](short line) {
+        status = Variant(false);
+        EXPECT_EQ(Call(control(), "GetTriggerStatus", {line, Variant::ByRef(&status)}).Long(), 0);
+        return status.Bool();
+    };
+    ASSERT_EQ(hvtavouSimSetLine(kBoard, kTavoLineExternal, 1, 1), 0);
+    EXPECT_TRUE(read(8));  // external line 1, no signal: active high
+    EXPECT_NE(Get(control(), "SessionID").Long(), 0);
+    EXPECT_FALSE(read(7));  // external line 0 is low
+    // A signal on the line that is active low reads the line the other way.
+    Call(control(), "SetTrigger", {short{8}, short{1}, short{1}});
+    EXPECT_FALSE(read(8));
+    ASSERT_EQ(hvtavouSimSetLine(kBoard, kTavoLineExternal, 1, 0), 0);
+    EXPECT_TRUE(read(8));
     EXPECT_EQ(Call(control(), "Reset").Long(), 0);
 }
 
