@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <optional>
+#include <atomic>
 #include <thread>
 
 #include "tests/acquisition/acquisition_fixture.h"
@@ -1182,6 +1183,46 @@ TEST_F(OutsidePaths, TheTriggerStatusConfiguresFirstAndReadsTheLineByItsPolarity
     EXPECT_FALSE(read(8));
     ASSERT_EQ(hvtavouSimSetLine(kBoard, kTavoLineExternal, 1, 0), 0);
     EXPECT_TRUE(read(8));
+    EXPECT_EQ(Call(control(), "Reset").Long(), 0);
+}
+
+// Every core kept busy: a ring still walks its images in turn, and the same frame gives the same picture.
+TEST_F(OutsidePaths, OnABusyMachineTheRingAndTheFramesAreTheSame) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spinners;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        spinners.emplace_back([&] {
+            volatile unsigned long spin = 0;
+            while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+        });
+    Call(Member(control(), "Images").Get(), "Add", {3L});
+    Put(control(), "AcquisitionType", 1L);
+    ASSERT_EQ(Call(control(), "Start").Long(), 0);
+    for (size_t frame = 1; frame <= 6; ++frame) {
+        StepFrames(1);
+        EXPECT_TRUE(PumpUntil([&] { return Count(kAcquiredImage) == frame; })) << frame;
+    }
+    EXPECT_EQ(AcquiredIndexes(), (std::vector<long>{1, 2, 3, 4, 1, 2}));
+    EXPECT_EQ(Count(kTavoError), 0u);
+    EXPECT_EQ(Call(control(), "Stop").Long(), 0);
+    Put(control(), "AcquisitionType", 0L);
+    std::vector<std::vector<double>> pictures;
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(hvtavouSimSetBelt(kBoard, 4, 7), 0);
+        Call(Member(control(), "Images").Get(), "RemoveAll");
+        Call(Member(control(), "Images").Get(), "Add", {1L});
+        std::thread stepper([] { hvtavouSimStepFrames(kBoard, 1, 10000); });
+        const long status = Call(control(), "AcquireImage").Long();
+        stepper.join();
+        EXPECT_EQ(status, 0);
+        long columns = 0, rows = 0;
+        pictures.push_back(Pixels(Image(1).Get(), &columns, &rows));
+    }
+    stop = true;
+    for (auto& spinner : spinners) spinner.join();
+    EXPECT_EQ(pictures[0], pictures[1]);
+    const Scene scene(7);
+    EXPECT_LE(LargestDifference(Image(1).Get(), [&](long x, long y) { return scene.Grey(x, y); }), 1.0);
     EXPECT_EQ(Call(control(), "Reset").Long(), 0);
 }
 

@@ -1,7 +1,9 @@
 // Particle measurements on a drawn picture whose answers follow from its pixels, with the connectivity
 // swept: every method that takes it finds the same particles, in the same order, twice in a row.
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "tests/vision/core/vision_fixture.h"
 
@@ -561,6 +563,25 @@ TEST_F(OutsidePaths, ColourHistogramsCountEachPlaneForEachClassCountAndMask) {
                 EXPECT_NEAR(Get(item.Get(), "Mean").Double(), mean, 1e-3) << where;
             }
         }
+}
+
+// Every core kept busy: the measurements and the automatic classes come out as on an idle machine.
+TEST_F(OutsidePaths, OnABusyMachineTheMeasurementsAreTheSame) {
+    std::vector<std::vector<double>> idle;
+    for (const auto& [type, measure] : Measures()) idle.push_back(Measured(type, 1));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spinners;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        spinners.emplace_back([&] {
+            volatile unsigned long spin = 0;
+            while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+        });
+    for (int pass = 0; pass < 3; ++pass) {
+        size_t i = 0;
+        for (const auto& [type, measure] : Measures()) EXPECT_EQ(Measured(type, 1), idle[i++]) << type;
+    }
+    stop = true;
+    for (auto& spinner : spinners) spinner.join();
 }
 
 }  // namespace
