@@ -1,5 +1,6 @@
 // Particle measurements on a drawn picture whose answers follow from its pixels, with the connectivity
 // swept: every method that takes it finds the same particles, in the same order, twice in a row.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -582,6 +583,118 @@ TEST_F(OutsidePaths, OnABusyMachineTheMeasurementsAreTheSame) {
     }
     stop = true;
     for (auto& spinner : spinners) spinner.join();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pixel arithmetic with each operand a constant or an image: the exact result rounded to nearest
+// (halves to even) and saturated to the type.
+
+double Saturated(double value, short type) {
+    const double rounded = std::nearbyint(value);  // the default rounding: halves to even
+    if (type == 0) return std::clamp(rounded, 0.0, 255.0);
+    return std::clamp(rounded, -32768.0, 32767.0);
+}
+
+TEST_F(OutsidePaths, ArithmeticOfEachOperandRoundsHalvesToEvenAndSaturates) {
+    using Op = std::function<double(double, double)>;
+    const std::pair<const char*, Op> operations[] = {
+        {"Add", [](double p, double c) { return p + c; }},
+        {"Subtract", [](double p, double c) { return p - c; }},
+        {"Multiply", [](double p, double c) { return p * c; }},
+        {"Divide", [](double p, double c) { return c == 0 ? 0 : p / c; }},
+        {"AbsoluteDifference", [](double p, double c) { return std::abs(p - c); }},
+        {"Min", [](double p, double c) { return std::min(p, c); }},
+        {"Max", [](double p, double c) { return std::max(p, c); }},
+        {"Average", [](double p, double c) { return (p + c) / 2; }},
+    };
+    struct Type {
+        short type;
+        std::vector<double> pixels, constants;
+    } types[] = {
+        {0, {0, 1, 2, 3, 5, 100, 127, 128, 200, 254, 255}, {0, 1, 2.5, 3, 127.5, 255, 300, -7}},
+        {1, {-32768, -300, -1, 0, 1, 3, 32767}, {0, -1.5, 2, 2.5, 40000, -40000}},
+    };
+    for (const Type& t : types) {
+        ComPtr<IDispatch> source = MakeImage(t.type, static_cast<long>(t.pixels.size()), 1, t.pixels);
+        std::vector<double> reversed(t.pixels.rbegin(), t.pixels.rend());
+        ComPtr<IDispatch> operand = MakeImage(t.type, static_cast<long>(reversed.size()), 1, reversed);
+        for (const auto& [name, op] : operations) {
+            const auto expect = [&](const std::vector<double>& got, std::function<double(size_t)> other,
+                                    const std::string& where) {
+                ASSERT_EQ(got.size(), t.pixels.size()) << where;
+                for (size_t i = 0; i < got.size(); ++i)
+                    EXPECT_EQ(got[i], Saturated(op(t.pixels[i], other(i)), t.type))
+                        << where << ": " << t.pixels[i] << " and " << other(i);
+            };
+            for (double c : t.constants) {
+                ComPtr<IDispatch> dest = NewImage(t.type);
+                ASSERT_EQ(Call(vision.Get(), name, {Variant(source.Get()), c, Variant(dest.Get())}).Long(), 0) << name;
+                expect(
+                    Elements(Call(dest.Get(), "ImageToArray")), [&](size_t) { return c; },
+                    std::string(name) + " type " + std::to_string(t.type) + " constant " + std::to_string(c));
+            }
+            ComPtr<IDispatch> dest = NewImage(t.type);
+            ASSERT_EQ(
+                Call(vision.Get(), name, {Variant(source.Get()), Variant(operand.Get()), Variant(dest.Get())}).Long(),
+                0)
+                << name;
+            expect(
+                Elements(Call(dest.Get(), "ImageToArray")), [&](size_t i) { return reversed[i]; },
+                std::string(name) + " type " + std::to_string(t.type) + " image");
+            // In place: the source is its own destination.
+            ComPtr<IDispatch> same = MakeImage(t.type, static_cast<long>(t.pixels.size()), 1, t.pixels);
+            ASSERT_EQ(
+                Call(vision.Get(), name, {Variant(same.Get()), Variant(operand.Get()), Variant(same.Get())}).Long(), 0)
+                << name;
+            expect(
+                Elements(Call(same.Get(), "ImageToArray")), [&](size_t i) { return reversed[i]; },
+                std::string(name) + " type " + std::to_string(t.type) + " in place");
+        }
+    }
+}
+
+// Logic on bytes, with and without the negation, and each comparison clearing what it holds for.
+TEST_F(OutsidePaths, LogicAndComparisonsOfEachOperatorOnBytes) {
+    const std::vector<double> pixels = {0, 1, 0x0F, 0x55, 0x80, 0xAA, 0xF0, 0xFF};
+    ComPtr<IDispatch> source = MakeImage(0, 8, 1, pixels);
+    using Op = std::function<long(long, long)>;
+    const std::pair<const char*, Op> logic[] = {
+        {"And", [](long p, long c) { return p & c; }},
+        {"Or", [](long p, long c) { return p | c; }},
+        {"Xor", [](long p, long c) { return p ^ c; }},
+    };
+    for (const auto& [name, op] : logic)
+        for (long c : {0L, 0x0FL, 0xAAL, 0xFFL})
+            for (bool negate : {false, true}) {
+                ComPtr<IDispatch> dest = NewImage(0);
+                ASSERT_EQ(Call(vision.Get(), name, {Variant(source.Get()), c, Variant(dest.Get()), negate}).Long(), 0);
+                std::vector<double> expected;
+                for (double p : pixels) {
+                    const long value = op(static_cast<long>(p), c);
+                    expected.push_back(negate ? (~value & 0xFF) : value);
+                }
+                EXPECT_EQ(Elements(Call(dest.Get(), "ImageToArray")), expected)
+                    << name << " " << c << (negate ? " negated" : "");
+            }
+    const std::pair<short, std::function<bool(double, double)>> comparisons[] = {
+        {3, [](double p, double c) { return p < c; }},  {4, [](double p, double c) { return p <= c; }},
+        {5, [](double p, double c) { return p == c; }}, {6, [](double p, double c) { return p >= c; }},
+        {7, [](double p, double c) { return p > c; }},
+    };
+    for (const auto& [op, clears] : comparisons)
+        for (double c : {0.0, 0x55 * 1.0, 0x80 * 1.0, 255.0}) {
+            ComPtr<IDispatch> dest = NewImage(0);
+            ASSERT_EQ(Call(vision.Get(), "Compare", {Variant(source.Get()), c, Variant(dest.Get()), op}).Long(), 0);
+            std::vector<double> expected;
+            for (double p : pixels) expected.push_back(clears(p, c) ? 0 : p);
+            EXPECT_EQ(Elements(Call(dest.Get(), "ImageToArray")), expected) << "operator " << op << " against " << c;
+        }
+    // A mask keeps the pixels under its nonzero pixels and clears the others.
+    ComPtr<IDispatch> mask = MakeImage(0, 8, 1, {1, 0, 255, 0, 7, 0, 0, 1});
+    ComPtr<IDispatch> masked = NewImage(0);
+    ASSERT_EQ(Call(vision.Get(), "Mask", {Variant(source.Get()), Variant(mask.Get()), Variant(masked.Get())}).Long(),
+              0);
+    EXPECT_EQ(Elements(Call(masked.Get(), "ImageToArray")), (std::vector<double>{0, 0, 0x0F, 0, 0x80, 0, 0, 0xFF}));
 }
 
 }  // namespace
