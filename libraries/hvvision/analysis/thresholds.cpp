@@ -118,12 +118,16 @@ int MomentCut(const std::vector<double>& h, int a, int b) {
     const double root = std::sqrt(std::max(0.0, c1 * c1 - 4 * c0));
     const double z0 = (-c1 - root) / 2, z1 = (-c1 + root) / 2;
     const double p0 = z1 != z0 ? (z1 - m1) / (z1 - z0) : 0.5;  // the share of the lower class
-    double cumulative = 0;
+    // The lower class ends at the first bin whose cumulative share comes nearest the lower share, so
+    // that a share met exactly at a gap between levels (but for rounding) cuts in the gap.
+    double cumulative = 0, nearest = 2;
+    int last = a;
     for (int i = a; i <= b; ++i) {
         cumulative += h[i] / n;
-        if (cumulative >= p0) return std::min(b, i + 1);
+        const double distance = std::fabs(cumulative - p0);
+        if (distance < nearest - 1e-12) nearest = distance, last = i;
     }
-    return b;
+    return std::min(b, last + 1);
 }
 
 // Lloyd's iteration of class means over the histogram, from equal-count classes.

@@ -32,6 +32,9 @@ enum class Op {
 
 bool IsLogic(Op op) { return op >= Op::And; }
 
+// Grey images of whole numbers, whose constants the pixels may not hold.
+bool IsWholeGrey(int32_t type) { return type == kTavoImageU8 || type == kTavoImageI16 || type == kTavoImageU16; }
+
 // The types each operator takes.
 void RequireOperatorType(Op op, int32_t type) {
     const bool complex = type == kTavoImageComplex;
@@ -237,7 +240,18 @@ int32_t WithConstant(Op op, TavoImage* destination, const TavoImage* source, con
         if (from.width == 0 || from.height == 0) return 1;
         const cv::Mat a = from.View();
         cv::Mat out = target.View();
-        Apply(op, from.type, a, nullptr, ConstantScalar(from.type, value), out);
+        const cv::Scalar constant = ConstantScalar(from.type, value);
+        if (IsWholeGrey(from.type) && !IsLogic(op) && StoredConstant(from.type, constant)[0] != constant[0]) {
+            // A constant that the pixels cannot hold (a fraction, or beyond the type's range) takes part
+            // as it is: the arithmetic is done in floating point, and only its result is rounded and
+            // saturated to the type.
+            cv::Mat wide, result;
+            a.convertTo(wide, CV_32F);
+            Apply(op, kTavoImageSGL, wide, nullptr, constant, result);
+            result.convertTo(out, out.type());
+        } else {
+            Apply(op, from.type, a, nullptr, constant, out);
+        }
         return 1;
     });
 }

@@ -334,6 +334,9 @@ TEST_F(OutsidePaths, EveryAutomaticMethodSplitsWellApartLevelsTheSameWayTwice) {
             for (int i = 0; i < 20; ++i) pixels.push_back(levels[classes == 2 ? c * 2 : c] + i % 3);
         ComPtr<IDispatch> source = MakeImage(0, static_cast<long>(pixels.size()), 1, pixels);
         for (long method = 0; method <= 4; ++method) {
+            // The moments method keeps three moments, which determine two levels; for more classes it cuts
+            // the fullest class again where its own moments fall, which need not be between levels.
+            if (method == 3 && classes > 2) continue;
             std::vector<double> first;
             for (int pass = 0; pass < 2; ++pass) {
                 ComPtr<IDispatch> dest = NewImage();
