@@ -1294,3 +1294,244 @@ TEST_F(OutsidePaths, ColourPlanesGoOutAndComeBackInEachFormat) {
             }
     }
 }
+
+TEST_F(OutsidePaths, AnAviOfOddWidthGivesItsFramesBackInAnyOrder) {
+    for (Type type : {kU8, kRGB32}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        const auto frame = [&](long k) {
+            std::vector<double> values;
+            for (long i = 0; i < kWidth * kHeight; ++i)
+                values.push_back(type == kU8
+                                     ? (i * 13 + k * 50) % 256
+                                     : ((i * 13 + k) % 256) | ((i * 7 + 3 * k) % 256) << 8 | ((k * 91) % 256) << 16);
+            return values;
+        };
+        const std::string path = Path("odd" + std::to_string(type) + ".avi");
+        ComPtr<IDispatch> writer = AsObject(Call(vision.Get(), "CreateRkTavoAVISession"));
+        Call(writer.Get(), "Create", {path.c_str(), 12L});
+        for (long k = 0; k < 3; ++k)
+            Call(writer.Get(), "WriteFrame", {Variant(MakeImage(type, kWidth, kHeight, frame(k)).Get())});
+        Call(writer.Get(), "Close");
+        ComPtr<IDispatch> reader = AsObject(Call(vision.Get(), "CreateRkTavoAVISession"));
+        Call(reader.Get(), "Open", {path.c_str()});
+        EXPECT_EQ(Get(reader.Get(), "NumFrames").Long(), 3);
+        EXPECT_EQ(Get(reader.Get(), "Width").Long(), kWidth);
+        EXPECT_EQ(Get(reader.Get(), "Height").Long(), kHeight);
+        EXPECT_EQ(Get(reader.Get(), "ImageType").Long(), type);
+        EXPECT_EQ(Get(reader.Get(), "FramesPerSecond").Long(), 12);
+        EXPECT_FALSE(Get(reader.Get(), "HasData").Bool());
+        for (int pass = 0; pass < 2; ++pass)
+            for (long k : {2L, 0L, 1L}) {
+                ComPtr<IDispatch> image = NewImage(type == kU8 ? kRGB32 : kU8);
+                Call(reader.Get(), "ReadFrame", {Variant(image.Get()), k + 1});
+                EXPECT_EQ(Get(image.Get(), "Type").Long(), type);
+                EXPECT_EQ(Pixels(image.Get()), frame(k)) << "frame " << k + 1 << " pass " << pass;
+            }
+        EXPECT_EQ(Try(reader.Get(), "ReadFrame", {Variant(NewImage().Get()), 0L}).hr, DISP_E_EXCEPTION);
+        Call(reader.Get(), "Close");
+    }
+}
+
+TEST_F(OutsidePaths, FieldsAndShiftsComeBackToTheirFrame) {
+    ExceptionsOn(false);
+    for (long h : {4L, 5L}) {
+        SCOPED_TRACE("height " + std::to_string(h));
+        ComPtr<IDispatch> frame = Grid(3, h), odd = NewImage(), even = NewImage(), combined = NewImage();
+        ASSERT_EQ(Status("InterlaceSeparate", {Variant(frame.Get()), Variant(odd.Get()), Variant(even.Get())}), 0);
+        EXPECT_EQ(Get(odd.Get(), "Height").Long() + Get(even.Get(), "Height").Long(), h);
+        EXPECT_EQ(Get(odd.Get(), "Width").Long(), 3);
+        ASSERT_EQ(Status("InterlaceCombine", {Variant(odd.Get()), Variant(even.Get()), Variant(combined.Get())}), 0);
+        EXPECT_EQ(Pixels(combined.Get()), Pixels(frame.Get()));
+        // Only one field asked for: the other is left alone.
+        ComPtr<IDispatch> onlyEven = NewImage(), untouched = Grid(2, 2);
+        ASSERT_EQ(Status("InterlaceSeparate", {Variant(frame.Get()), Variant::Missing(), Variant(onlyEven.Get())}), 0);
+        EXPECT_EQ(Pixels(onlyEven.Get()), Pixels(even.Get()));
+    }
+    // A 16-bit image shifted down to 8 bits: each value moved right by the shift.
+    for (short shift = 0; shift <= 8; ++shift) {
+        std::vector<double> values, expected;
+        for (long k : {0L, 1L, 128L, 255L}) {
+            values.push_back(static_cast<double>((k << shift) + ((1L << shift) - 1)));
+            expected.push_back(static_cast<double>(k));
+        }
+        ComPtr<IDispatch> wide = MakeImage(kU16, 4, 1, values), narrow = NewImage(kSGL);
+        ASSERT_EQ(Status("Shift16To8", {Variant(wide.Get()), Variant(narrow.Get()), shift}), 0) << shift;
+        EXPECT_EQ(Get(narrow.Get(), "Type").Long(), kU8);
+        EXPECT_EQ(Pixels(narrow.Get()), expected) << "shift " << shift;
+    }
+}
+
+TEST_F(OutsidePaths, BinaryMorphologyLeavesTheEdgeAsItIs) {
+    ExceptionsOn(false);
+    const long w = 6, h = 5;
+    const auto picture = [&](std::initializer_list<std::pair<long, long>> ones) {
+        std::vector<double> v(w * h, 0);
+        for (const auto& [x, y] : ones) v[y * w + x] = 1;
+        return v;
+    };
+    const auto block = [&](long x0, long y0, long x1, long y1) {
+        std::vector<double> v(w * h, 0);
+        for (long y = std::max(y0, 0L); y <= std::min(y1, h - 1); ++y)
+            for (long x = std::max(x0, 0L); x <= std::min(x1, w - 1); ++x) v[y * w + x] = 1;
+        return v;
+    };
+    std::vector<double> holed = block(1, 1, 4, 3);
+    holed[2 * w + 2] = 0;
+    struct Case {
+        const char* name;
+        std::vector<double> source;
+        short operation;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"erode all", std::vector<double>(w * h, 1), 3, std::vector<double>(w * h, 1)},
+        {"dilate a corner", picture({{0, 0}}), 2, block(0, 0, 1, 1)},
+        {"dilate the middle", picture({{2, 2}}), 2, block(1, 1, 3, 3)},
+        {"erode a block", block(1, 1, 3, 3), 3, picture({{2, 2}})},
+        {"erode at the edge", block(0, 0, 2, 4), 3, block(0, 0, 1, 4)},
+        {"open a speck", picture({{4, 1}}), 8, std::vector<double>(w * h, 0)},
+        // The dilation reaches every edge, and the erosion that follows keeps the edge.
+        {"close a hole", holed, 1, std::vector<double>(w * h, 1)},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IDispatch> source = MakeImage(kU8, w, h, c.source), dest = NewImage();
+        ASSERT_EQ(Status("Morphology", {Variant(source.Get()), Variant(dest.Get()), c.operation}), 0) << c.name;
+        EXPECT_EQ(Pixels(dest.Get()), c.expected) << c.name;
+        // Twice in place gives the same.
+        ASSERT_EQ(Status("Morphology", {Variant(source.Get()), Variant(source.Get()), c.operation}), 0) << c.name;
+        EXPECT_EQ(Pixels(source.Get()), c.expected) << c.name << " in place";
+    }
+}
+
+TEST_F(OutsidePaths, EveryCalibrationUnitTravelsAndRemovingItGivesOneByOne) {
+    ExceptionsOn(false);
+    const auto calibration = [&](IDispatch* image) {
+        Variant x(0.0), y(0.0), unit(0L);
+        EXPECT_EQ(Status("GetImageCalibration",
+                         {Variant(image), Variant::ByRef(&x), Variant::ByRef(&y), Variant::ByRef(&unit)}),
+                  0);
+        return std::array<double, 3>{x.Double(), y.Double(), static_cast<double>(unit.Long())};
+    };
+    ComPtr<IDispatch> fresh = Grid();
+    EXPECT_EQ(calibration(fresh.Get()), (std::array<double, 3>{1, 1, 0}));
+    for (short unit = 0; unit <= 12; ++unit) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        ComPtr<IDispatch> image = Grid();
+        const double x = 0.125 * (unit + 1), y = 2.5 + unit;
+        ASSERT_EQ(Status("SetImageCalibration", {Variant(image.Get()), x, y, unit}), 0);
+        const std::array<double, 3> want{x, y, static_cast<double>(unit)};
+        EXPECT_EQ(calibration(image.Get()), want);
+        const std::string path = Path("unit.rkif");
+        ASSERT_EQ(Status("WriteImage", {Variant(image.Get()), path.c_str(), 1}), 0);
+        ComPtr<IDispatch> read = NewImage(), copy = NewImage();
+        ASSERT_EQ(Status("ReadImageAndVisionInfo", {Variant(read.Get()), path.c_str()}), 0);
+        EXPECT_EQ(calibration(read.Get()), want);
+        ASSERT_EQ(Status("Copy", {Variant(read.Get()), Variant(copy.Get())}), 0);
+        EXPECT_EQ(calibration(copy.Get()), want);
+        Call(copy.Get(), "RemoveVisionInfo", {1});
+        EXPECT_EQ(calibration(copy.Get()), (std::array<double, 3>{1, 1, 0}));
+        EXPECT_EQ(calibration(read.Get()), want) << "the copy's removal leaves its source";
+    }
+    for (bool raise : {false, true}) {
+        ExceptionsOn(raise);
+        EXPECT_EQ(Try(vision.Get(), "SetImageCalibration", {Variant(fresh.Get()), 1.0, 1.0, short{13}}).scode,
+                  static_cast<SCODE>(0x800A017C));
+    }
+}
+
+TEST_F(OutsidePaths, AStructuringElementShapesTheMorphologyAndResetsWithItsSize) {
+    ExceptionsOn(false);
+    const long w = 7, h = 5;
+    std::vector<double> speck(w * h, 0);
+    speck[2 * w + 3] = 1;
+    const auto dilated = [&](IDispatch* element) {
+        ComPtr<IDispatch> source = MakeImage(kU8, w, h, speck), dest = NewImage();
+        EXPECT_EQ(Status("Morphology", {Variant(source.Get()), Variant(dest.Get()), short{2}, Variant(element)}), 0);
+        return Pixels(dest.Get());
+    };
+    const auto shape = [&](const std::vector<std::pair<long, long>>& offsets) {
+        std::vector<double> v(w * h, 0);
+        for (const auto& [dx, dy] : offsets) v[(2 + dy) * w + 3 + dx] = 1;
+        return v;
+    };
+    ComPtr<IDispatch> element = AsObject(Call(vision.Get(), "CreateRkTavoStructuringElement"));
+    Call(element.Get(), "SetSize", {3, 1});
+    EXPECT_EQ(dilated(element.Get()), shape({{-1, 0}, {0, 0}, {1, 0}}));
+    Put(element.Get(), "Width", 1L);
+    Put(element.Get(), "Height", 3L);
+    EXPECT_EQ(dilated(element.Get()), shape({{0, -1}, {0, 0}, {0, 1}}));
+    // A cross: the corners of a 3 x 3 element cleared.
+    Call(element.Get(), "SetSize", {3, 3});
+    for (const auto& [row, column] : std::vector<std::pair<long, long>>{{0, 0}, {0, 2}, {2, 0}, {2, 2}})
+        Put(element.Get(), "Element", Variant(0L), {row, column});
+    EXPECT_EQ(dilated(element.Get()), shape({{0, -1}, {-1, 0}, {0, 0}, {1, 0}, {0, 1}}));
+    // A new size fills the matrix with ones again.
+    Put(element.Get(), "Width", 3L);
+    EXPECT_EQ(Get(element.Get(), "Element", {0, 0}).Long(), 1);
+    EXPECT_EQ(dilated(element.Get()),
+              shape({{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}));
+}
+
+TEST_F(OutsidePaths, AKernelPicksItsNeighbourAndTheBorderMethodFillsTheEdge) {
+    ExceptionsOn(false);
+    const long w = 4, h = 3;
+    ComPtr<IDispatch> grid = Grid(w, h);
+    const auto at = [](long x, long y) { return 10.0 * y + x + 1; };
+    ComPtr<IDispatch> kernel = AsObject(Call(vision.Get(), "CreateRkTavoKernel"));
+    Call(kernel.Get(), "SetSize", {3, 3});
+    EXPECT_EQ(Get(kernel.Get(), "Divider").Double(), 0);
+    // The identity.
+    Put(kernel.Get(), "Element", Variant(1.0), {1, 1});
+    EXPECT_EQ(Get(kernel.Get(), "Divider").Double(), 1);
+    for (short border : {short{0}, short{1}, short{2}}) {
+        ComPtr<IDispatch> dest = NewImage();
+        ASSERT_EQ(Status("Convolute", {Variant(grid.Get()), Variant(dest.Get()), border, Variant(kernel.Get())}), 0);
+        EXPECT_EQ(Pixels(dest.Get()), Pixels(grid.Get())) << "identity with border " << border;
+    }
+    // The right-hand neighbour: kernel (row 1, column 2) takes pixel (x + 1, y).
+    Put(kernel.Get(), "Element", Variant(0.0), {1, 1});
+    Put(kernel.Get(), "Element", Variant(1.0), {1, 2});
+    EXPECT_EQ(Get(kernel.Get(), "Divider").Double(), 1);
+    for (short border : {short{1}, short{2}}) {
+        ComPtr<IDispatch> dest = NewImage();
+        ASSERT_EQ(Status("Convolute", {Variant(grid.Get()), Variant(dest.Get()), border, Variant(kernel.Get())}), 0);
+        std::vector<double> expected;
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) expected.push_back(x + 1 < w ? at(x + 1, y) : border == 1 ? at(w - 1, y) : 0);
+        EXPECT_EQ(Pixels(dest.Get()), expected) << "border " << border;
+    }
+    // A divider of 2 halves the sum, halves rounded to even.
+    Put(kernel.Get(), "Divider", 2.0);
+    ComPtr<IDispatch> odd = MakeImage(kU8, 4, 1, {1, 3, 5, 7}), dest = NewImage();
+    ASSERT_EQ(Status("Convolute", {Variant(odd.Get()), Variant(dest.Get()), short{1}, Variant(kernel.Get())}), 0);
+    EXPECT_EQ(Pixels(dest.Get()), (std::vector<double>{2, 2, 4, 4}));  // 3/2, 5/2, 7/2, 7/2
+    for (bool raise : {false, true}) {
+        ExceptionsOn(raise);
+        EXPECT_EQ(
+            Try(vision.Get(), "Convolute", {Variant(grid.Get()), Variant(grid.Get()), short{3}, Variant(kernel.Get())})
+                .scode,
+            static_cast<SCODE>(0x800A017C));
+    }
+}
+
+TEST_F(OutsidePaths, APointHeldWhileAnotherIsRemovedKeepsItsCoordinates) {
+    ComPtr<IDispatch> points =
+        AsObject(Call(vision.Get(), "MakePoints", {Array1D(VT_R4, {0, 1, 2, 3}), Array1D(VT_R4, {10, 11, 12, 13})}));
+    ComPtr<IDispatch> third = AsObject(Call(points.Get(), "Item", {3}));
+    Call(points.Get(), "Remove", {1});
+    EXPECT_EQ(Get(points.Get(), "Count").Long(), 3);
+    EXPECT_EQ(PointCoordinates(points.Get()), (std::vector<std::pair<double, double>>{{1, 11}, {2, 12}, {3, 13}}));
+    EXPECT_EQ(Get(third.Get(), "X").Double(), 2);
+    EXPECT_EQ(Get(third.Get(), "Y").Double(), 12);
+    // Writing through the held face changes the collection's point.
+    Put(third.Get(), "X", 22.5);
+    EXPECT_EQ(Get(AsObject(Call(points.Get(), "Item", {2})).Get(), "X").Double(), 22.5);
+    // Added points start at zero and come after the others.
+    ComPtr<IDispatch> added = AsObject(Call(points.Get(), "Add", {2}));
+    EXPECT_EQ(Get(points.Get(), "Count").Long(), 5);
+    EXPECT_EQ(Get(added.Get(), "X").Double(), 0);
+    Put(added.Get(), "Y", 7.0);
+    EXPECT_EQ(PointCoordinates(points.Get()),
+              (std::vector<std::pair<double, double>>{{1, 11}, {22.5, 12}, {3, 13}, {0, 7}, {0, 0}}));
+    EXPECT_EQ(Get(third.Get(), "X").Double(), 22.5);
+}
