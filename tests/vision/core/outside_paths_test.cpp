@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <atomic>
 #include <functional>
+#include <thread>
 
+#include "tests/support/container.h"
+#include "tests/support/property_bag.h"
 #include "tests/vision/core/files/files_folder.h"
 #include "tests/vision/core/vision_fixture.h"
 
@@ -557,9 +561,6 @@ TEST_F(OutsidePaths, VisionInformationTravelsWithItsImage) {
             EXPECT_EQ(Get(copy, "BitDepth").Long(), 12);
             EXPECT_EQ(Get(copy, "MaskOffsetX").Long(), 4);
             EXPECT_EQ(Get(copy, "MaskOffsetY").Long(), -3);
-            ComPtr<IDispatch> point = AsObject(Get(copy, "MaskOffset"));
-            EXPECT_EQ(Get(point.Get(), "X").Double(), 4);
-            EXPECT_EQ(Get(point.Get(), "Y").Double(), -3);
         }
     };
 
@@ -1034,23 +1035,47 @@ TEST_F(OutsidePaths, TheCoreCountIsWhatTheLibraryTookWhateverTheErrorMode) {
     Put(vision.Get(), "CoreUtilization", original);
 }
 
-TEST_F(OutsidePaths, TheMaskOffsetPointShowsAnOffsetThatAFileBrought) {
+TEST_F(OutsidePaths, TheMaskOffsetPointShowsTheOffsetThatAFileAFlattenedImageOrACopyBrought) {
     ComPtr<IDispatch> image = ImageOf(MakeSample(kU8));
     Put(image.Get(), "MaskOffsetX", 4L);
     Put(image.Get(), "MaskOffsetY", -3L);
     const std::string path = Path("offset.rkif");
     ASSERT_EQ(Status("WriteImage", {Variant(image.Get()), path.c_str(), 1}), 0);
-    ComPtr<IDispatch> read = NewImage();
-    ComPtr<IDispatch> point = AsObject(Get(read.Get(), "MaskOffset"));  // taken before the read
-    ASSERT_EQ(Status("ReadImage", {Variant(read.Get()), path.c_str()}), 0);
-    ASSERT_EQ(Get(read.Get(), "MaskOffsetX").Long(), 4);
-    ASSERT_EQ(Get(read.Get(), "MaskOffsetY").Long(), -3);
-    EXPECT_EQ(Get(point.Get(), "X").Double(), 4);
-    EXPECT_EQ(Get(point.Get(), "Y").Double(), -3);
-    // Moving only x through the point keeps the y that the file brought.
-    Put(point.Get(), "X", 1.0);
-    EXPECT_EQ(Get(read.Get(), "MaskOffsetX").Long(), 1);
-    EXPECT_EQ(Get(read.Get(), "MaskOffsetY").Long(), -3);
+    ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoFlattenOptions"));
+    Variant data;
+    ASSERT_EQ(Status("FlattenImage", {Variant(image.Get()), Variant(options.Get()), Variant::ByRef(&data)}), 0);
+    const struct {
+        const char* how;
+        std::function<long(IDispatch*)> bring;
+    } ways[] = {
+        {"ReadImage",
+         [&](IDispatch* to) {
+             return Status("ReadImage", {Variant(to), path.c_str()});
+         }},
+        {"UnflattenImage",
+         [&](IDispatch* to) {
+             return Status("UnflattenImage", {Variant(to), data});
+         }},
+        {"Copy",
+         [&](IDispatch* to) {
+             return Status("Copy", {Variant(image.Get()), Variant(to)});
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ComPtr<IDispatch> to = NewImage();
+        ComPtr<IDispatch> point = AsObject(Get(to.Get(), "MaskOffset"));  // taken before
+        ASSERT_EQ(way.bring(to.Get()), 0);
+        ASSERT_EQ(Get(to.Get(), "MaskOffsetX").Long(), 4);
+        ASSERT_EQ(Get(to.Get(), "MaskOffsetY").Long(), -3);
+        EXPECT_EQ(Get(point.Get(), "X").Double(), 4);
+        EXPECT_EQ(Get(point.Get(), "Y").Double(), -3);
+        EXPECT_EQ(Get(AsObject(Get(to.Get(), "MaskOffset")).Get(), "Y").Double(), -3) << "asked afresh";
+        // Moving only x through the point keeps the y that came with the image.
+        Put(point.Get(), "X", 1.0);
+        EXPECT_EQ(Get(to.Get(), "MaskOffsetX").Long(), 1);
+        EXPECT_EQ(Get(to.Get(), "MaskOffsetY").Long(), -3);
+    }
 }
 
 TEST_F(OutsidePaths, AnOverlayMergesAlikeAfterAFileOrACopy) {
@@ -1534,4 +1559,92 @@ TEST_F(OutsidePaths, APointHeldWhileAnotherIsRemovedKeepsItsCoordinates) {
     EXPECT_EQ(PointCoordinates(points.Get()),
               (std::vector<std::pair<double, double>>{{1, 11}, {22.5, 12}, {3, 13}, {0, 7}, {0, 0}}));
     EXPECT_EQ(Get(third.Get(), "X").Double(), 22.5);
+}
+
+TEST_F(OutsidePaths, ResultsDoNotDependOnTheCoresInUseOrOnABusyMachine) {
+    ExceptionsOn(false);
+    const long w = 97, h = 61;  // odd sizes, so that no split of the rows comes out even
+    std::vector<double> noise;
+    unsigned seed = 99;
+    for (long i = 0; i < w * h; ++i) noise.push_back((seed = seed * 1103515245u + 12345u) >> 24);
+    ComPtr<IDispatch> source = MakeImage(kU8, w, h, noise);
+    ComPtr<IDispatch> kernel = AsObject(Call(vision.Get(), "CreateRkTavoKernel"));
+    Call(kernel.Get(), "LoadKernel", {2, 5, 0});
+    const auto run = [&] {
+        std::vector<std::vector<double>> results;
+        const auto keep = [&](const char* method, std::vector<Variant> arguments, IDispatch* dest) {
+            EXPECT_EQ(Status(method, std::move(arguments)), 0) << method;
+            results.push_back(Pixels(dest));
+        };
+        ComPtr<IDispatch> a = NewImage(), b = NewImage(), c = NewImage(), d = NewImage(), e = NewImage(kComplex);
+        keep("MedianFilter", {Variant(source.Get()), Variant(a.Get()), 5, 5}, a.Get());
+        keep("Rotate", {Variant(source.Get()), Variant(b.Get()), 33.0, 0, 3}, b.Get());
+        keep("Resample2", {Variant(source.Get()), Variant(c.Get()), 3, 151, 45}, c.Get());
+        keep("Convolute", {Variant(source.Get()), Variant(d.Get()), short{0}, Variant(kernel.Get())}, d.Get());
+        keep("FFT", {Variant(source.Get()), Variant(e.Get())}, e.Get());
+        return results;
+    };
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const long original = Get(vision.Get(), "CoreUtilization").Long();
+    Put(vision.Get(), "CoreUtilization", 1L);
+    const auto single = run();
+    Put(vision.Get(), "CoreUtilization", static_cast<long>(system.dwNumberOfProcessors));
+    EXPECT_EQ(run(), single) << "all cores";
+    // Every core kept busy by other threads.
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spinners;
+    for (DWORD i = 0; i < system.dwNumberOfProcessors; ++i)
+        spinners.emplace_back([&stop] {
+            volatile unsigned long spin = 0;
+            while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+        });
+    const auto busy = run(), again = run();
+    stop = true;
+    for (std::thread& t : spinners) t.join();
+    EXPECT_EQ(busy, single) << "busy machine";
+    EXPECT_EQ(again, single) << "busy machine, twice";
+    Put(vision.Get(), "CoreUtilization", original);
+}
+
+TEST_F(OutsidePaths, AnAcquisitionImagesSkipCountAndBorderComeBackWithTheSavedControl) {
+    Container container;
+    container.Embed("RkTavoControlsLib.RkTavo.1");
+    const auto image = [&](long index) {
+        return AsObject(Call(AsObject(Get(container.Dispatch(), "Images")).Get(), "Item", {index}));
+    };
+    Call(AsObject(Get(container.Dispatch(), "Images")).Get(), "Add", {2L});
+    Put(image(2).Get(), "SkipCount", 7L);
+    Put(image(2).Get(), "BorderWidth", 4L);
+    Put(image(3).Get(), "SkipCount", 1L);
+    Put(image(3).Get(), "Channel", 3L);  // kept by the image only
+    const auto expectLoaded = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(Get(AsObject(Get(container.Dispatch(), "Images")).Get(), "Count").Long(), 3);
+        EXPECT_EQ(Get(image(1).Get(), "SkipCount").Long(), 0);
+        EXPECT_EQ(Get(image(1).Get(), "BorderWidth").Long(), 2);
+        EXPECT_EQ(Get(image(2).Get(), "SkipCount").Long(), 7);
+        EXPECT_EQ(Get(image(2).Get(), "BorderWidth").Long(), 4);
+        EXPECT_EQ(Get(image(3).Get(), "SkipCount").Long(), 1);
+        EXPECT_EQ(Get(image(3).Get(), "Channel").Long(), -1);
+    };
+    // Through a stream.
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
+    ASSERT_EQ(container.Query<IPersistStreamInit>(IID_IPersistStreamInit)->Save(stream.Get(), TRUE), S_OK);
+    // Through a property bag.
+    auto* bag = new PropertyBag();
+    ASSERT_EQ(container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Save(bag, TRUE, TRUE), S_OK);
+    container.Close();
+    container.Embed("RkTavoControlsLib.RkTavo.1", false);
+    const LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(container.Query<IPersistStreamInit>(IID_IPersistStreamInit)->Load(stream.Get()), S_OK);
+    expectLoaded("stream");
+    container.Close();
+    container.Embed("RkTavoControlsLib.RkTavo.1", false);
+    ASSERT_EQ(container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(bag, nullptr), S_OK);
+    expectLoaded("property bag");
+    bag->Release();
+    container.Close();
 }
