@@ -367,6 +367,19 @@ TEST_F(OutsidePaths, EveryFailureIsReturnedOrRaisedAlikeAndLeavesNothingBehind) 
                                          Variant::Missing(),  Variant::Missing(),        Variant(palette.Get())};
          },
          kAnyNegative},
+        // A flattened image in JPEG takes only grey and colour bytes; a flattened image is a row of bytes.
+        {"FlattenImage",
+         [&] {
+             ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoFlattenOptions"));
+             Put(options.Get(), "Compression", 1L);
+             return std::vector<Variant>{Variant(signed16.Get()), Variant(options.Get()), ref()};
+         },
+         kAnyNegative},
+        {"UnflattenImage",
+         [&] {
+             return std::vector<Variant>{Variant(NewImage().Get()), Array2D(VT_UI1, 4, 2, {})};
+         },
+         kInvalidVariantType},
     };
     for (const auto& c : cases) ExpectFailure(c.method, c.arguments, c.own);
 
@@ -1647,4 +1660,97 @@ TEST_F(OutsidePaths, AnAcquisitionImagesSkipCountAndBorderComeBackWithTheSavedCo
     expectLoaded("property bag");
     bag->Release();
     container.Close();
+}
+
+TEST_F(OutsidePaths, FractionalShapesRoundAlikeInEveryDrawingAndReadingPath) {
+    ExceptionsOn(false);
+    const long w = 12, h = 8;
+    const auto canvas = [&] { return MakeImage(kU8, w, h, std::vector<double>(w * h, 40)); };
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        return AsObject(Call(vision.Get(), "MakeLine", {x1, y1, x2, y2}));
+    };
+    const auto oval = [&](double l, double t, double wi, double he) {
+        return AsObject(Call(vision.Get(), "MakeOval", {l, t, wi, he}));
+    };
+    // Lines: (1.5, 2.5) to (10.4, -0.5) is drawn from (2, 3) to (10, -1).
+    ComPtr<IDispatch> a = canvas(), b = canvas();
+    ASSERT_EQ(Status("DrawLine", {Variant(a.Get()), Variant(a.Get()), 2, 3, 10, -1, short{1}, 200.0}), 0);
+    ASSERT_EQ(
+        Status("DrawLine2", {Variant(b.Get()), Variant(b.Get()), Variant(line(1.5, 2.5, 10.4, -0.5).Get()), 1L, 200.0}),
+        0);
+    EXPECT_EQ(Pixels(b.Get()), Pixels(a.Get()));
+    EXPECT_NE(Pixels(a.Get()), Pixels(canvas().Get())) << "the line was drawn";
+    // Ovals: (0.5, 1.4, 8.5, 5.5) is the oval of (1, 1, 9, 6); everything drawn lies inside that box.
+    for (short mode = 0; mode <= 3; ++mode) {
+        ComPtr<IDispatch> c = canvas(), d = canvas();
+        ASSERT_EQ(Status("DrawOval", {Variant(c.Get()), Variant(c.Get()), 1, 1, 9, 6, mode, 200.0}), 0);
+        ASSERT_EQ(Status("DrawOval2", {Variant(d.Get()), Variant(d.Get()), Variant(oval(0.5, 1.4, 8.5, 5.5).Get()),
+                                       long{mode}, 200.0}),
+                  0);
+        const std::vector<double> drawn = Pixels(c.Get());
+        EXPECT_EQ(Pixels(d.Get()), drawn) << "mode " << mode;
+        long changed = 0;
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x)
+                if (drawn[y * w + x] != 40) {
+                    ++changed;
+                    EXPECT_TRUE(x >= 1 && x < 10 && y >= 1 && y < 7) << x << ", " << y << " mode " << mode;
+                }
+        EXPECT_GT(changed, 0) << "mode " << mode;
+        EXPECT_EQ(drawn[1 * w + 1], 40) << "the box's corner lies outside the oval, mode " << mode;
+    }
+    // Reading and writing along a line given in fractions.
+    ComPtr<IDispatch> grid = Grid(w, h);
+    Variant plain, shaped;
+    ASSERT_EQ(Status("GetLine", {Variant(grid.Get()), 1, 0, 4, 3, Variant::ByRef(&plain)}), 0);
+    ASSERT_EQ(
+        Status("GetLine2", {Variant(grid.Get()), Variant(line(0.5, -0.4, 3.5, 2.5).Get()), Variant::ByRef(&shaped)}),
+        0);
+    EXPECT_EQ(Flat(shaped), Flat(plain));
+    ComPtr<IDispatch> e = canvas(), f = canvas();
+    ASSERT_EQ(Status("SetLine", {Variant(e.Get()), 1, 0, 4, 3, plain}), 0);
+    ASSERT_EQ(Status("SetLine2", {Variant(f.Get()), Variant(line(0.5, -0.4, 3.5, 2.5).Get()), plain}), 0);
+    EXPECT_EQ(Pixels(f.Get()), Pixels(e.Get()));
+    // An overlay rounds the same way: both rectangles merge alike.
+    ComPtr<IDispatch> g = canvas(), k = canvas();
+    Call(AsObject(Call(AsObject(Get(g.Get(), "Overlays")).Get(), "Item", {1})).Get(), "DrawRectangle",
+         {Variant(Rect(1, 1, 3, 2).Get()), 1});
+    Call(AsObject(Call(AsObject(Get(k.Get(), "Overlays")).Get(), "Item", {1})).Get(), "DrawRectangle",
+         {Variant(Rect(0.5, 1.4, 2.5, 1.5).Get()), 1});
+    Call(AsObject(Call(AsObject(Get(g.Get(), "Overlays")).Get(), "Item", {1})).Get(), "Merge");
+    Call(AsObject(Call(AsObject(Get(k.Get(), "Overlays")).Get(), "Item", {1})).Get(), "Merge");
+    EXPECT_EQ(Pixels(k.Get()), Pixels(g.Get()));
+}
+
+TEST_F(OutsidePaths, AnOptionsObjectThatRefusedAValueWritesWithTheOneItKept) {
+    ComPtr<IDispatch> picture = ImageOf(MakeSample(kU8));
+    const auto written = [&](const char* writer, Variant options, const std::string& name) {
+        EXPECT_EQ(Status(writer, {Variant(picture.Get()), Path(name).c_str(), options}), 0) << name;
+        return TestFolder::Bytes(Path(name));
+    };
+    ComPtr<IDispatch> jpeg = AsObject(Call(vision.Get(), "CreateRkTavoJPEGFileOptions"));
+    Put(jpeg.Get(), "Quality", 1000L);
+    EXPECT_EQ(TryPut(jpeg.Get(), "Quality", -5L).scode, static_cast<SCODE>(0x800A017C));
+    EXPECT_EQ(written("WriteJPEGFile", Variant(jpeg.Get()), "kept.jpg"), written("WriteJPEGFile", 1000L, "plain.jpg"));
+    EXPECT_NE(written("WriteJPEGFile", 750L, "default.jpg"), written("WriteJPEGFile", 1000L, "plain.jpg"));
+
+    ComPtr<IDispatch> tiff = AsObject(Call(vision.Get(), "CreateRkTavoTIFFFileOptions"));
+    Put(tiff.Get(), "CompressionMethod", 3L);
+    Put(tiff.Get(), "RowsPerStrip", 2L);
+    Put(tiff.Get(), "Photometric", 0L);
+    EXPECT_EQ(TryPut(tiff.Get(), "CompressionMethod", 4L).scode, static_cast<SCODE>(0x800A017C));
+    EXPECT_EQ(TryPut(tiff.Get(), "RowsPerStrip", -1L).scode, static_cast<SCODE>(0x800A0005));
+    EXPECT_EQ(TryPut(tiff.Get(), "Photometric", 2L).scode, static_cast<SCODE>(0x800A017C));
+    ComPtr<IDispatch> same = AsObject(Call(vision.Get(), "CreateRkTavoTIFFFileOptions"));
+    Put(same.Get(), "CompressionMethod", 3L);
+    Put(same.Get(), "RowsPerStrip", 2L);
+    Put(same.Get(), "Photometric", 0L);
+    EXPECT_EQ(written("WriteTIFFFile", Variant(tiff.Get()), "kept.tif"),
+              written("WriteTIFFFile", Variant(same.Get()), "same.tif"));
+    EXPECT_NE(written("WriteTIFFFile", Variant(tiff.Get()), "kept.tif"), written("WriteTIFFFile", 3L, "zip.tif"));
+
+    ComPtr<IDispatch> png = AsObject(Call(vision.Get(), "CreateRkTavoPNGFileOptions"));
+    Put(png.Get(), "CompressionSpeed", 0L);
+    EXPECT_EQ(TryPut(png.Get(), "CompressionSpeed", -1L).scode, static_cast<SCODE>(0x800A017C));
+    EXPECT_EQ(written("WritePNGFile", Variant(png.Get()), "kept.png"), written("WritePNGFile", 0L, "plain.png"));
 }
