@@ -223,6 +223,9 @@ TEST_F(OutsidePaths, EveryFailureIsReturnedOrRaisedAlikeAndLeavesNothingBehind) 
         return Variant::ByRef(&out);
     };
     const std::string missing = Path("nothing here.png");
+    std::vector<double> identity(256), wideIdentity(65536);
+    for (size_t i = 0; i < identity.size(); ++i) identity[i] = static_cast<double>(i);
+    for (size_t i = 0; i < wideIdentity.size(); ++i) wideIdentity[i] = static_cast<double>(i);
     const struct {
         const char* method;
         std::function<std::vector<Variant>()> arguments;
@@ -380,6 +383,40 @@ TEST_F(OutsidePaths, EveryFailureIsReturnedOrRaisedAlikeAndLeavesNothingBehind) 
              return std::vector<Variant>{Variant(NewImage().Get()), Array2D(VT_UI1, 4, 2, {})};
          },
          kInvalidVariantType},
+        // Bayer decoding: tables of the wrong length, a destination that is no colour image, a source
+        // whose tables do not fit its type, and a source of another type.
+        {"BayerColorDecode",
+         [&] {
+             return std::vector<Variant>{
+                 Variant(grey.Get()),    Variant(colour.Get()),   0, 8, Array1D(VT_I4, identity),
+                 Array1D(VT_I4, {1, 2}), Array1D(VT_I4, identity)};
+         },
+         -(31000 + 0xCB)},
+        {"BayerColorDecode",
+         [&] {
+             return std::vector<Variant>{
+                 Variant(grey.Get()),      Variant(NewImage(kSGL).Get()), 0, 8, Array1D(VT_I4, identity),
+                 Array1D(VT_I4, identity), Array1D(VT_I4, identity)};
+         },
+         -(31000 + 0x53)},
+        {"BayerColorDecode",
+         [&] {
+             return std::vector<Variant>{
+                 Variant(grey.Get()),          Variant(NewImage(kRGB32).Get()), 0, 12, Array1D(VT_I4, wideIdentity),
+                 Array1D(VT_I4, wideIdentity), Array1D(VT_I4, wideIdentity)};
+         },
+         -(30800 + 0x80)},
+        {"BayerColorDecode",
+         [&] {
+             return std::vector<Variant>{Variant(ImageOf(MakeSample(kSGL)).Get()),
+                                         Variant(NewImage(kRGB32).Get()),
+                                         0,
+                                         8,
+                                         Array1D(VT_I4, identity),
+                                         Array1D(VT_I4, identity),
+                                         Array1D(VT_I4, identity)};
+         },
+         -(31000 + 0x53)},
     };
     for (const auto& c : cases) ExpectFailure(c.method, c.arguments, c.own);
 
@@ -1132,6 +1169,13 @@ TEST_F(OutsidePaths, AnOverlayMergesAlikeAfterAFileOrACopy) {
     EXPECT_EQ(red, 6);
     EXPECT_EQ(merged(read.Get()), fromOriginal);
     EXPECT_EQ(merged(copied.Get()), fromOriginal);
+    // Merged or cleared, an overlay is no longer there; drawn again, it is.
+    EXPECT_FALSE(Get(original.Get(), "HasOverlay").Bool());
+    ComPtr<IDispatch> again = overlayOf(read.Get());
+    Call(again.Get(), "DrawRectangle", {Variant(Rect(0, 0, 1, 1).Get()), 1, 0x00FF00});
+    EXPECT_TRUE(Get(read.Get(), "HasOverlay").Bool());
+    Call(again.Get(), "Clear");
+    EXPECT_FALSE(Get(read.Get(), "HasOverlay").Bool());
 }
 
 TEST_F(OutsidePaths, GeometrySweptOverAGrid) {
@@ -1753,4 +1797,37 @@ TEST_F(OutsidePaths, AnOptionsObjectThatRefusedAValueWritesWithTheOneItKept) {
     Put(png.Get(), "CompressionSpeed", 0L);
     EXPECT_EQ(TryPut(png.Get(), "CompressionSpeed", -1L).scode, static_cast<SCODE>(0x800A017C));
     EXPECT_EQ(written("WritePNGFile", Variant(png.Get()), "kept.png"), written("WritePNGFile", 0L, "plain.png"));
+}
+
+TEST_F(OutsidePaths, AUniformMosaicDecodesToItsGreyInEveryPattern) {
+    ExceptionsOn(false);
+    std::vector<double> identity(256);
+    for (int i = 0; i < 256; ++i) identity[i] = i;
+    ComPtr<IDispatch> mosaic = MakeImage(kU8, 8, 6, std::vector<double>(48, 100));
+    for (long pattern = 0; pattern <= 3; ++pattern) {
+        ComPtr<IDispatch> colour = NewImage(kRGB32);
+        ASSERT_EQ(
+            Status("BayerColorDecode", {Variant(mosaic.Get()), Variant(colour.Get()), pattern, 8,
+                                        Array1D(VT_I4, identity), Array1D(VT_I4, identity), Array1D(VT_I4, identity)}),
+            0)
+            << pattern;
+        EXPECT_EQ(Get(colour.Get(), "Width").Long(), 8);
+        EXPECT_EQ(Get(colour.Get(), "Height").Long(), 6);
+        std::vector<double> pixels = Pixels(colour.Get());
+        for (double& p : pixels) p = static_cast<double>(static_cast<unsigned long>(p) & 0xFFFFFF);
+        EXPECT_EQ(pixels, std::vector<double>(48, 0x646464)) << "pattern " << pattern;
+    }
+    // The tables the module computes fit the decoder at the same bit depth.
+    for (long depth : {8L, 12L}) {
+        Variant red, green, blue;
+        ASSERT_EQ(Status("CalculateBayerColorLUT",
+                         {1.0, 1.0, 1.0, depth, Variant::ByRef(&red), Variant::ByRef(&green), Variant::ByRef(&blue)}),
+                  0);
+        EXPECT_EQ(Flat(red).size(), depth > 8 ? 65536u : 256u);
+        ComPtr<IDispatch> source = depth > 8 ? MakeImage(kI16, 8, 6, std::vector<double>(48, 1000)) : mosaic;
+        ComPtr<IDispatch> colour = NewImage(kRGB32);
+        EXPECT_EQ(
+            Status("BayerColorDecode", {Variant(source.Get()), Variant(colour.Get()), 0, depth, red, green, blue}), 0)
+            << depth;
+    }
 }
