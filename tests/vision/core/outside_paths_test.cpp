@@ -1831,3 +1831,55 @@ TEST_F(OutsidePaths, AUniformMosaicDecodesToItsGreyInEveryPattern) {
             << depth;
     }
 }
+
+TEST_F(OutsidePaths, TextLiesOnTheSideOfItsPointThatTheAlignmentsSay) {
+    ExceptionsOn(false);
+    const long w = 160, h = 60, ox = 80, oy = 30;
+    ComPtr<IDispatch> options = AsObject(Call(vision.Get(), "CreateRkTavoTextOptions"));
+    Put(options.Get(), "Size", 16L);
+    Put(options.Get(), "ForeColor", 0xFFFFFFL);
+    for (short horizontal = 0; horizontal <= 2; ++horizontal)
+        for (short vertical = 0; vertical <= 2; ++vertical) {
+            SCOPED_TRACE("alignment " + std::to_string(horizontal) + ", " + std::to_string(vertical));
+            Put(options.Get(), "HorizontalAlignment", horizontal);
+            Put(options.Get(), "VerticalAlignment", vertical);
+            std::vector<double> first;
+            for (int twice = 0; twice < 2; ++twice) {
+                ComPtr<IDispatch> image = MakeImage(kU8, w, h, std::vector<double>(w * h, 0));
+                Variant width(0L);
+                ASSERT_EQ(Status("DrawText2", {Variant(image.Get()), Variant(image.Get()), Variant(Point(ox, oy).Get()),
+                                               Variant(options.Get()), "HIH", Variant::ByRef(&width)}),
+                          0);
+                EXPECT_GT(width.Long(), 0);
+                const std::vector<double> pixels = Pixels(image.Get());
+                long minX = w, maxX = -1, minY = h, maxY = -1;
+                for (long y = 0; y < h; ++y)
+                    for (long x = 0; x < w; ++x)
+                        if (pixels[y * w + x] != 0)
+                            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+                            maxY = std::max(maxY, y);
+                ASSERT_GE(maxX, 0) << "nothing was drawn";
+                if (horizontal == 0) {
+                    EXPECT_GE(minX, ox - 1);
+                }
+                if (horizontal == 1) {
+                    EXPECT_TRUE(minX < ox && maxX > ox) << minX << ".." << maxX;
+                }
+                if (horizontal == 2) {
+                    EXPECT_LE(maxX, ox + 1);
+                }
+                // Vertically the point is the text's bottom, its top, or the baseline of its capitals.
+                if (vertical == 1) {
+                    EXPECT_GE(minY, oy - 1);
+                } else {
+                    EXPECT_LE(maxY, oy + 1);
+                    EXPECT_LT(minY, oy - 4);
+                }
+                if (twice == 0) {
+                    first = pixels;
+                } else {
+                    EXPECT_EQ(pixels, first) << "the same text drawn twice";
+                }
+            }
+        }
+}
