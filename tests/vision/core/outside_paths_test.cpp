@@ -978,8 +978,8 @@ TEST_F(OutsidePaths, CastsThroughTablesAndShifts) {
     ComPtr<IDispatch> inverted = NewImage();
     ASSERT_EQ(Status("Cast", {Variant(u8.Get()), Variant(inverted.Get()), short{kU8}, Array1D(VT_R4, inverse)}), 0);
     EXPECT_EQ(Pixels(inverted.Get()), inverse);
-    // A 16-bit source reads 65,536 entries: past a short table each value is its own; an I16 pixel of -1
-    // reads entry 65,535, saturated to the destination.
+    // A 16-bit source reads 65,536 entries: past a short table each value is its own, an I16 pixel's
+    // own signed value.
     std::vector<double> table(300);
     for (int i = 0; i < 300; ++i) table[i] = 1000 + i;
     ComPtr<IDispatch> u16 = MakeImage(kU16, 4, 1, {0, 299, 300, 60000});
@@ -989,7 +989,7 @@ TEST_F(OutsidePaths, CastsThroughTablesAndShifts) {
     ComPtr<IDispatch> i16 = MakeImage(kI16, 3, 1, {-1, 5, 400});
     ComPtr<IDispatch> i16out = NewImage();
     ASSERT_EQ(Status("Cast", {Variant(i16.Get()), Variant(i16out.Get()), short{kI16}, Array1D(VT_R4, table)}), 0);
-    EXPECT_EQ(Pixels(i16out.Get()), (std::vector<double>{32767, 1005, 400}));
+    EXPECT_EQ(Pixels(i16out.Get()), (std::vector<double>{-1, 1005, 400}));
     // Shifts swept: right by that many bits, left when negative, then saturated.
     ComPtr<IDispatch> wide = MakeImage(kU16, 4, 1, {4096, 1000, 255, 65535});
     for (long shift = -2; shift <= 9; ++shift) {
@@ -1401,7 +1401,8 @@ TEST_F(OutsidePaths, AnAviOfOddWidthGivesItsFramesBackInAnyOrder) {
         EXPECT_EQ(Get(reader.Get(), "Height").Long(), kHeight);
         EXPECT_EQ(Get(reader.Get(), "ImageType").Long(), type);
         EXPECT_EQ(Get(reader.Get(), "FramesPerSecond").Long(), 12);
-        EXPECT_FALSE(Get(reader.Get(), "HasData").Bool());
+        // Made with room for data (MaxDataSize left at its default), the file has a data stream.
+        EXPECT_TRUE(Get(reader.Get(), "HasData").Bool());
         for (int pass = 0; pass < 2; ++pass)
             for (long k : {2L, 0L, 1L}) {
                 ComPtr<IDispatch> image = NewImage(type == kU8 ? kRGB32 : kU8);

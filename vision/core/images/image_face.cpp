@@ -50,6 +50,7 @@ VARIANT COleTavoBuffer::ImageToArray(Optional left, Optional top, Optional width
 IDispatch* COleTavoBuffer::GetOverlays() { return OverlaysOfImage(Image().Overlays()); }
 
 IDispatch* COleTavoBuffer::GetMaskOffset() {
+    Image().UpdateMaskOffsetPoint();
     return COleRkTavoPoint::FindOrCreate(nullptr, Image().MaskOffsetPoint(), nullptr);
 }
 

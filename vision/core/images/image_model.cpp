@@ -166,6 +166,8 @@ void CRkTavoBuffer::SetBitDepth(long depth) {
 
 void CRkTavoBuffer::NotifyViewers(BOOL changed, BOOL overlayOnly) {
     std::lock_guard lock(m_lock);
+    // A file, a copy or an unflattening may have brought another offset: the point shows it.
+    if (!overlayOnly) UpdateMaskOffsetPoint();
     // A viewer may detach itself while it redraws: walk a copy.
     const std::vector<AttachedViewer> viewers = m_viewers;
     for (const AttachedViewer& viewer : viewers) {

@@ -94,11 +94,12 @@ class CRkTavoBuffer : public CRkControlObject {
     BOOL HasCustomData() { return HasVisionInfo(kTavoVisionInfoCustomData); }
     BOOL IsGoldenTemplate() { return HasVisionInfo(kTavoVisionInfoGoldenTemplate); }
     void RemoveVisionInfo(long infoTypes);
+    // Brings the mask-offset point up to the library image's offset.
+    void UpdateMaskOffsetPoint();
 
   private:
     uint32_t VisionInfoTypes();
     BOOL HasVisionInfo(uint32_t bit) { return (VisionInfoTypes() & bit) != 0; }
-    void UpdateMaskOffsetPoint();
 
     std::recursive_mutex m_lock;  // guards the viewer list
     CRkTavoImageHolderLink* m_holder = nullptr;
