@@ -245,8 +245,9 @@ int32_t WithConstant(Op op, TavoImage* destination, const TavoImage* source, con
             // A constant that the pixels cannot hold (a fraction, or beyond the type's range) takes part
             // as it is: the arithmetic is done in floating point, and only its result is rounded and
             // saturated to the type.
-            cv::Mat wide, result;
+            cv::Mat wide;
             a.convertTo(wide, CV_32F);
+            cv::Mat result(wide.size(), CV_32F);
             Apply(op, kTavoImageSGL, wide, nullptr, constant, result);
             result.convertTo(out, out.type());
         } else {
