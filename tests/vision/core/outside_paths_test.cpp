@@ -28,23 +28,6 @@ constexpr long kWidth = 5, kHeight = 3;
 
 SCODE ScodeOf(long own) { return static_cast<SCODE>(0x800A0000u | static_cast<unsigned long>(-own)); }
 
-// A one- or two-dimensional array of VARIANTs, each a copy of one of `items`.
-Variant VariantArray(const std::vector<Variant>& items, long columns, long rows = 0) {
-    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(columns), 0}, {static_cast<ULONG>(rows), 0}};
-    SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, rows > 0 ? 2 : 1, bounds);
-    VARIANT* data = nullptr;
-    SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
-    for (size_t i = 0; i < items.size(); ++i) VariantCopy(&data[i], const_cast<VARIANT*>(items[i].Get()));
-    SafeArrayUnaccessData(array);
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_ARRAY | VT_VARIANT;
-    v.parray = array;
-    Variant result(v);
-    VariantClear(&v);
-    return result;
-}
-
 long ElementCount(SAFEARRAY* sa) {
     long count = 1;
     for (UINT d = 1; d <= SafeArrayGetDim(sa); ++d) {

@@ -83,6 +83,16 @@ Variant ComplexPlanes(const Variant& real, const Variant& imaginary) {
     return TakeArray(VT_VARIANT, array);
 }
 
+Variant VariantArray(const std::vector<Variant>& items, long columns, long rows) {
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(columns), 0}, {static_cast<ULONG>(rows), 0}};
+    SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, rows > 0 ? 2 : 1, bounds);
+    VARIANT* data = nullptr;
+    SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
+    for (size_t i = 0; i < items.size(); ++i) VariantCopy(&data[i], const_cast<VARIANT*>(items[i].Get()));
+    SafeArrayUnaccessData(array);
+    return TakeArray(VT_VARIANT, array);
+}
+
 Variant Array1D(VARTYPE type, const std::vector<double>& values) {
     SAFEARRAYBOUND bounds[1] = {{static_cast<ULONG>(values.size()), 0}};
     return Wrap(type, SafeArrayCreate(type, 1, bounds), values);

@@ -19,6 +19,8 @@ VARTYPE ElementType(const test::Variant& array);
 std::vector<std::pair<double, double>> PointCoordinates(IDispatch* points);
 // The two planes of a complex image as ArrayToImage takes them: an array of two arrays.
 test::Variant ComplexPlanes(const test::Variant& real, const test::Variant& imaginary);
+// A one- or two-dimensional array of VARIANTs (`columns` x `rows`), each a copy of one of `items`.
+test::Variant VariantArray(const std::vector<test::Variant>& items, long columns, long rows = 0);
 
 class VisionTest : public ModuleTest {
   protected:

@@ -8,23 +8,6 @@ namespace {
 constexpr SCODE kInvalidVariantType = static_cast<SCODE>(0x800A7533);  // own error -30003
 class Images : public VisionTest {};
 
-// A VARIANT array of VARIANTs, each a copy of one of `items`.
-Variant VariantArray(const std::vector<Variant>& items, long columns, long rows) {
-    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(columns), 0}, {static_cast<ULONG>(rows), 0}};
-    SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, rows > 0 ? 2 : 1, bounds);
-    VARIANT* data = nullptr;
-    SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
-    for (size_t i = 0; i < items.size(); ++i) VariantCopy(&data[i], const_cast<VARIANT*>(items[i].Get()));
-    SafeArrayUnaccessData(array);
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_ARRAY | VT_VARIANT;
-    v.parray = array;
-    Variant result(v);
-    VariantClear(&v);
-    return result;
-}
-
 std::vector<Variant> Items(const Variant& array) {
     std::vector<Variant> items;
     SAFEARRAY* sa = array.Get()->parray;
