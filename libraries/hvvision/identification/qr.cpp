@@ -10,7 +10,6 @@
 // QR symbol, placed by its ring.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -988,7 +987,7 @@ std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const F
 // about a right angle at one of them (usually the one facing the longest side, but not always under
 // strong perspective, so each finder with such an angle is tried), as far from it as from each other.
 std::optional<Read> TryFinders(const cv::Mat& dark, const std::vector<Finder>& finders, const Wanted& wanted,
-                               std::chrono::steady_clock::time_point deadline) {
+                               int* triesLeft) {
     struct Candidate {
         double doubt;  // 0 for three finders of one size at the corners of an upright square
         size_t corner, a, b;
@@ -1018,7 +1017,8 @@ std::optional<Read> TryFinders(const cv::Mat& dark, const std::vector<Finder>& f
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& p, const Candidate& q) { return p.doubt < q.doubt; });
     for (const Candidate& c : candidates) {
-        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        if (*triesLeft <= 0) return std::nullopt;
+        --*triesLeft;
         if (auto read = TrySymbol(dark, finders[c.corner], finders[c.a], finders[c.b], wanted)) return read;
     }
     return std::nullopt;
@@ -1205,11 +1205,13 @@ class Binariser {
     mutable cv::Mat smooth_;
 };
 
-constexpr auto kSearchBudget = std::chrono::milliseconds(1500);
+// The most triples of finders that one search tries as the corners of a symbol: the likeliest come
+// first, and a picture full of finder-like marks is given up after so many, alike on any machine.
+constexpr int kMostTriples = 2000;
 
 // The symbol in a grey picture, its corners in the picture's pixels.
-std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double leastModule, double mostModule,
-                           std::chrono::steady_clock::time_point deadline) {
+std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double leastModule, double mostModule) {
+    int triesLeft = kMostTriples;
     const Binariser binariser(grey);
     // The global threshold, and local contrast in the smoothed picture, are further tries for a
     // picture in which local contrast found finders but no symbol.
@@ -1223,7 +1225,7 @@ std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double lea
             anyFinder = anyFinder || !finders.empty();
 
             std::optional<Read> read;
-            if (wanted.full && finders.size() >= 3) read = TryFinders(dark, finders, wanted, deadline);
+            if (wanted.full && finders.size() >= 3) read = TryFinders(dark, finders, wanted, &triesLeft);
             for (size_t k = 0; !read && wanted.micro && k < finders.size(); ++k)
                 read = TryMicro(dark, finders[k], wanted);
             if (read) {
@@ -1234,7 +1236,7 @@ std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double lea
                 read->edgeStrength = static_cast<int>(std::lround(std::abs(lightMean[0] - darkMean[0])));
                 return read;
             }
-            if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+            if (triesLeft <= 0) return std::nullopt;
         }
     return std::nullopt;
 }
@@ -1243,10 +1245,9 @@ std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wa
     const cv::Rect area = SearchArea(source, roi);
     if (area.width < 21 || area.height < 21) return std::nullopt;
     const cv::Mat grey = source.View()(area);
-    const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
     const double least = std::max(1.0, wanted.leastModule);
     const double most = wanted.mostModule > 0 ? wanted.mostModule : std::max(area.width, area.height) / 21.0;
-    std::optional<Read> read = Search(grey, wanted, least, most, deadline);
+    std::optional<Read> read = Search(grey, wanted, least, most);
     if (read)
         for (TavoPoint& p : read->corners) p.x += static_cast<float>(area.x), p.y += static_cast<float>(area.y);
     return read;

@@ -1,8 +1,10 @@
 // DataMatrix ECC 200 from cell patterns that an independent encoder produced for known texts, drawn
 // turned, blurred, inverted and mirrored, and graded.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hvvision/codes.h"
@@ -361,5 +363,171 @@ TEST_F(DataMatrix, ASymbolOfNoKnownSizeIsGivenUpSoon) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_FALSE(report.record.found);
         EXPECT_LT(seconds, 1.5) << cell << " pixels a cell";
+    }
+}
+
+namespace {
+
+// ECC 200 of one data region, encoded here from the text: ASCII codewords, Reed-Solomon check words
+// over GF(256) with the polynomial 301, and the standard placement of codewords in the region.
+Cells Encode(const std::string& text, int side, int dataWords, int checkWords) {
+    std::vector<int> words;
+    for (char c : text) words.push_back(static_cast<unsigned char>(c) + 1);
+    if (static_cast<int>(words.size()) < dataWords) words.push_back(129);
+    for (int i = static_cast<int>(words.size()) + 1; static_cast<int>(words.size()) < dataWords; ++i) {
+        const int r = ((149 * i) % 253) + 1, pad = 129 + r;
+        words.push_back(pad <= 254 ? pad : pad - 254);
+    }
+    int exp[512], log[256] = {};
+    for (int i = 0, x = 1; i < 255; ++i, x = (x << 1) ^ (x & 0x80 ? 301 : 0)) exp[i] = exp[i + 255] = x, log[x] = i;
+    auto mul = [&](int a, int b) { return a && b ? exp[log[a] + log[b]] : 0; };
+    std::vector<int> generator = {1};  // (x - a)(x - a^2)...(x - a^k), highest power first
+    for (int k = 1; k <= checkWords; ++k) {
+        std::vector<int> next(generator.size() + 1, 0);
+        for (size_t i = 0; i < generator.size(); ++i) next[i] ^= generator[i], next[i + 1] ^= mul(generator[i], exp[k]);
+        generator = next;
+    }
+    std::vector<int> remainder(checkWords, 0);
+    for (int w : words) {
+        const int factor = w ^ remainder[0];
+        remainder.erase(remainder.begin());
+        remainder.push_back(0);
+        for (int i = 0; i < checkWords; ++i) remainder[i] ^= mul(generator[i + 1], factor);
+    }
+    words.insert(words.end(), remainder.begin(), remainder.end());
+
+    const int n = side - 2;             // the data region
+    std::vector<int> place(n * n, -1);  // codeword * 8 + bit (0 the most significant), or -1
+    auto module = [&](int row, int col, int word, int bit) {
+        if (row < 0) row += n, col += 4 - ((n + 4) % 8);
+        if (col < 0) col += n, row += 4 - ((n + 4) % 8);
+        place[row * n + col] = word * 8 + bit;
+    };
+    auto utah = [&](int row, int col, int w) {
+        const int at[8][2] = {{-2, -2}, {-2, -1}, {-1, -2}, {-1, -1}, {-1, 0}, {0, -2}, {0, -1}, {0, 0}};
+        for (int b = 0; b < 8; ++b) module(row + at[b][0], col + at[b][1], w, b);
+    };
+    auto corner = [&](const int(&at)[8][2], int w) {
+        for (int b = 0; b < 8; ++b)
+            module(at[b][0] < 0 ? n + at[b][0] : at[b][0], at[b][1] < 0 ? n + at[b][1] : at[b][1], w, b);
+    };
+    const int corner1[8][2] = {{-1, 0}, {-1, 1}, {-1, 2}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}};
+    const int corner2[8][2] = {{-3, 0}, {-2, 0}, {-1, 0}, {0, -4}, {0, -3}, {0, -2}, {0, -1}, {1, -1}};
+    const int corner3[8][2] = {{-3, 0}, {-2, 0}, {-1, 0}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}};
+    const int corner4[8][2] = {{-1, 0}, {-1, -1}, {0, -3}, {0, -2}, {0, -1}, {1, -3}, {1, -2}, {1, -1}};
+    int w = 0, row = 4, col = 0;
+    do {
+        if (row == n && col == 0) corner(corner1, w++);
+        if (row == n - 2 && col == 0 && n % 4) corner(corner2, w++);
+        if (row == n - 2 && col == 0 && n % 8 == 4) corner(corner3, w++);
+        if (row == n + 4 && col == 2 && n % 8 == 0) corner(corner4, w++);
+        do {
+            if (row < n && col >= 0 && place[row * n + col] < 0) utah(row, col, w++);
+            row -= 2, col += 2;
+        } while (row >= 0 && col < n);
+        row += 1, col += 3;
+        do {
+            if (row >= 0 && col < n && place[row * n + col] < 0) utah(row, col, w++);
+            row += 2, col -= 2;
+        } while (row < n && col >= 0);
+        row += 3, col += 1;
+    } while (row < n || col < n);
+
+    Cells cells;
+    cells.dark.assign(side, std::vector<bool>(side, false));
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            if (c == 0 || r == side - 1)
+                cells.dark[r][c] = true;
+            else if (r == 0)
+                cells.dark[r][c] = c % 2 == 0;
+            else if (c == side - 1)
+                cells.dark[r][c] = r % 2 == 1;
+            else {
+                const int p = place[(r - 1) * n + c - 1];
+                // The corner that no codeword reaches holds its fixed pattern.
+                cells.dark[r][c] = p < 0 ? (r - 1 == c - 1) : ((words[p / 8] >> (7 - p % 8)) & 1) != 0;
+            }
+        }
+    return cells;
+}
+
+// The cells turned by `radians` about the picture's centre, each pixel the cell it falls in.
+std::vector<uint8_t> TurnedNearest(const Cells& cells, double cell, double radians, int side) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side);
+    const double c = std::cos(radians), s = std::sin(radians), half = cells.Columns() * cell / 2;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double px = x + 0.5 - side / 2.0, py = y + 0.5 - side / 2.0;
+            const double u = c * px - s * py + half, v = s * px + c * py + half;
+            const int col = static_cast<int>(std::floor(u / cell)), row = static_cast<int>(std::floor(v / cell));
+            const bool dark =
+                row >= 0 && col >= 0 && row < cells.Rows() && col < cells.Columns() && cells.dark[row][col];
+            pixels[static_cast<size_t>(y) * side + x] = dark ? 25 : 230;
+        }
+    return pixels;
+}
+
+}  // namespace
+
+// Every core kept busy for as long as it lives.
+class BusyMachine {
+  public:
+    BusyMachine() {
+        for (unsigned k = 0; k < std::max(2u, std::thread::hardware_concurrency()); ++k)
+            threads_.emplace_back([this] {
+                volatile double x = 1;
+                while (!stop_) x = x * 1.0000001 + 1e-9;
+            });
+    }
+    ~BusyMachine() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// A symbol turned without interpolation has steps along its edges. Its search is counted in work, so
+// it reads alike on a quiet and on a busy machine, also where the work allowed is cut short; and the
+// steps smoothed, it is read soon.
+TEST_F(DataMatrix, ATurnedSymbolReadsAlikeOnABusyMachineAndSoon) {
+    const Cells cells = Encode("Bin 9", 12, 5, 7);
+    struct Outcome {
+        bool found;
+        std::string text;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto read = [](const TavoImage* image, int32_t iterations) {
+        Options options;
+        options.search.maxIterations = iterations;
+        Report report;
+        EXPECT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
+                                                 &options.search, &report.record),
+                  1);
+        return Outcome{report.record.found != 0, report.Text()};
+    };
+    for (double turn : {0.5, 0.56, 0.68, 0.74, 0.78, 0.84, 0.94, 0.98}) {
+        SCOPED_TRACE("turned by " + std::to_string(turn));
+        const std::vector<uint8_t> pixels = TurnedNearest(cells, 8, turn, 200);
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), 200, 200), 1);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome quiet = read(image, 500);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(quiet.found);
+        EXPECT_EQ(quiet.text, "Bin 9");
+        EXPECT_LT(seconds, 0.1);
+        // Work cut short, as a slow machine would not cut it.
+        std::vector<Outcome> short_;
+        for (int32_t iterations : {1, 5, 20}) short_.push_back(read(image, iterations));
+        BusyMachine busy;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(read(image, 500), quiet);
+            size_t i = 0;
+            for (int32_t iterations : {1, 5, 20}) EXPECT_EQ(read(image, iterations), short_[i++]) << iterations;
+        }
     }
 }
