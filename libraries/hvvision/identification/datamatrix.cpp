@@ -44,7 +44,7 @@ struct CodeGrading final : VisionInfoItem {
 // which one pass over a place may take half (see EdgeWork). libdmtx ends a pass only when its grid
 // is spent: a picture without a code is given up after about as much work as a hard code takes to
 // read, some 0.6 s on a machine of these days.
-constexpr int64_t kWorkPerIteration = 4000;
+constexpr int64_t kWorkPerIteration = 1200;
 
 struct Search {
     std::vector<bool> inversions{false, true};
@@ -781,7 +781,7 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
             cv::Mat look = part, cells = part;
             if (pass.scale > 1) cv::resize(part, look, {}, pass.scale, pass.scale, cv::INTER_CUBIC), cells = look;
             if (pass.smoothed) cv::blur(part, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
-            int64_t passLeft = std::min(searchLeft, search.work / 2);
+            int64_t passLeft = std::min(searchLeft, search.work * 2 / 3);
             const int64_t given = passLeft;
             seen = Scan(look, cells, search, pass.mirrored, pass.scale, origin, &passLeft, allRead, &found);
             searchLeft -= given - passLeft;

@@ -531,3 +531,91 @@ TEST_F(DataMatrix, ATurnedSymbolReadsAlikeOnABusyMachineAndSoon) {
         }
     }
 }
+
+namespace {
+
+// A symbol drawn `cell` pixels a cell, turned by `degrees`, centred at (cx, cy) of a picture of
+// `width` x `height` whose background `surface` gives; ink is 40 below the surface.
+std::vector<uint8_t> OnSurface(const Cells& cells, double cell, double degrees, int width, int height, double cx,
+                               double cy, const std::vector<double>& surface) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+    const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                const double px = x + 0.25 + 0.5 * (k % 2) - cx, py = y + 0.25 + 0.5 * (k / 2) - cy;
+                const double u = c * px - s * py + cells.Columns() * cell / 2,
+                             v = s * px + c * py + cells.Rows() * cell / 2;
+                const int col = static_cast<int>(std::floor(u / cell)), row = static_cast<int>(std::floor(v / cell));
+                const bool dark =
+                    row >= 0 && col >= 0 && row < cells.Rows() && col < cells.Columns() && cells.dark[row][col];
+                const double base = surface[static_cast<size_t>(y) * width + x];
+                sum += dark ? std::max(0.0, base * 0.35) : base;
+            }
+            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(std::clamp(sum / 4, 0.0, 255.0));
+        }
+    return pixels;
+}
+
+}  // namespace
+
+// Labels as parts carry them: a rectangle above a line of printed text on brushed metal with a
+// highlight across it, and a square turned on a rough surface, both under 210 pixels a side.
+TEST_F(DataMatrix, SymbolsOnMetalAndRoughSurfacesAreRead) {
+    unsigned seed = 5;
+    auto random = [&] { return seed = seed * 1103515245 + 12345, ((seed >> 16) & 0x7FFF) / 32767.0; };
+    {
+        const int width = 200, height = 120;
+        std::vector<double> metal(static_cast<size_t>(width) * height);
+        std::vector<double> streak(height);
+        for (double& v : streak) v = 25 * (random() - 0.5);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                metal[static_cast<size_t>(y) * width + x] =
+                    165 + streak[y] + 18 * (random() - 0.5) + 70 * std::exp(-std::pow((x - 0.8 * y - 60) / 25.0, 2));
+        // A line of text below the symbol: letters of five by seven dots, a cell below it.
+        for (int letter = 0; letter < 14; ++letter)
+            for (int r = 0; r < 7; ++r)
+                for (int q = 0; q < 5; ++q)
+                    if (random() < 0.55)
+                        for (int dy = 0; dy < 2; ++dy)
+                            for (int dx = 0; dx < 2; ++dx)
+                                metal[static_cast<size_t>(96 + 2 * r + dy) * width + 30 + letter * 11 + 2 * q + dx] *=
+                                    0.35;
+        const Cells cells = CellsOf(kRectangle);
+        const std::vector<uint8_t> pixels = OnSurface(cells, 5, 3, width, height, 100, 56, metal);
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
+        Options options;
+        options.description.rectangle = 1;
+        Report report;
+        ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
+                                                 &options.search, &report.record),
+                  1);
+        EXPECT_TRUE(report.record.found) << "the rectangle on metal";
+        EXPECT_EQ(report.Text(), kRectangle.text);
+    }
+    {
+        const int side = 200;
+        std::vector<double> rough(static_cast<size_t>(side) * side);
+        // Grain of a few pixels and blotches of some twenty, over light and shade.
+        std::vector<double> blotches(100);
+        for (double& b : blotches) b = 60 * (random() - 0.5);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                rough[static_cast<size_t>(y) * side + x] =
+                    170 + blotches[(y / 20) * 10 + x / 20] + 45 * (random() - 0.5) - 0.2 * (x + y);
+        const Cells cells = CellsOf(kLarge);
+        const std::vector<uint8_t> pixels = OnSurface(cells, 5.5, 27, side, side, 100, 100, rough);
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), side, side), 1);
+        Options options;
+        Report report;
+        ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
+                                                 &options.search, &report.record),
+                  1);
+        EXPECT_TRUE(report.record.found) << "the square on a rough surface";
+        EXPECT_EQ(report.Text(), kLarge.text);
+    }
+}
