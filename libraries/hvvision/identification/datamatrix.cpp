@@ -732,6 +732,22 @@ int TypicalRun(const cv::Mat& part) {
     return *commonest > 0 ? static_cast<int>(commonest - count.begin()) : 0;
 }
 
+// Whether a place holds little but two grey levels, as a symbol drawn and turned without
+// interpolation does: nine pixels in ten are at its two commonest levels, give or take two.
+bool TwoLevels(const cv::Mat& part) {
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < part.rows; ++y)
+        for (const uint8_t v : std::span(part.ptr<uint8_t>(y), static_cast<size_t>(part.cols))) ++histogram[v];
+    std::array<int, 256> near{};  // the pixels within two levels of each level
+    for (int v = 0; v < 256; ++v)
+        for (int d = std::max(0, v - 2); d <= std::min(255, v + 2); ++d) near[v] += histogram[d];
+    const int first = static_cast<int>(std::max_element(near.begin(), near.end()) - near.begin());
+    int second = -1;
+    for (int v = 0; v < 256; ++v)
+        if (std::abs(v - first) > 4 && (second < 0 || near[v] > near[second])) second = v;
+    return second >= 0 && 10.0 * (near[first] + near[second]) >= 9.0 * part.cols * part.rows;
+}
+
 std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Search& search) {
     const cv::Rect area = SearchArea(source, roi);
     std::vector<Found> found;
@@ -748,10 +764,10 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         // The passes over the place, each at a size and mirrored or not; one pass finds either
         // polarity. Cells of two or three pixels are too fine to follow their edges: such a place is
         // looked at two and three times as large first, then as it is, and mirrored only after all
-        // three. Any other small place is looked at smoothed, then as it is, each also mirrored, and
-        // then twice as large. Smoothed over three pixels, the steps along the edges of a symbol
-        // turned at a slant without interpolation, which libdmtx's edge following loses, become
-        // straight edges again.
+        // three. Any other small place is looked at as it is and smoothed, each also mirrored, and
+        // then twice as large; a place of two grey levels smoothed first. Smoothed over three
+        // pixels, the steps along the edges of a symbol turned at a slant without interpolation,
+        // which libdmtx's edge following loses, become straight edges again.
         struct Pass {
             int scale;
             bool mirrored, smoothed;
@@ -766,7 +782,8 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
             for (bool mirrored : search.mirrorings)
                 for (int scale : {2, 3, 1}) passes.push_back({scale, mirrored, false});
         } else {
-            for (bool smoothed : {true, false})
+            const bool stepped = TwoLevels(part);
+            for (bool smoothed : {stepped, !stepped})
                 for (bool mirrored : search.mirrorings) passes.push_back({1, mirrored, smoothed});
             for (bool mirrored : search.mirrorings) passes.push_back({2, mirrored, false});
         }
