@@ -1,14 +1,13 @@
 // DataMatrix ECC 200 from cell patterns that an independent encoder produced for known texts, drawn
 // turned, blurred, inverted and mirrored, and graded.
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hvvision/codes.h"
 #include "tests/libraries/hvvision/library_fixture.h"
+#include "tests/support/busy_machine.h"
 
 namespace {
 
@@ -470,26 +469,6 @@ std::vector<uint8_t> TurnedNearest(const Cells& cells, double cell, double radia
 
 }  // namespace
 
-// Every core kept busy for as long as it lives.
-class BusyMachine {
-  public:
-    BusyMachine() {
-        for (unsigned k = 0; k < std::max(2u, std::thread::hardware_concurrency()); ++k)
-            threads_.emplace_back([this] {
-                volatile double x = 1;
-                while (!stop_) x = x * 1.0000001 + 1e-9;
-            });
-    }
-    ~BusyMachine() {
-        stop_ = true;
-        for (std::thread& t : threads_) t.join();
-    }
-
-  private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
-};
-
 // A symbol turned without interpolation has steps along its edges. Its search is counted in work, so
 // it reads alike on a quiet and on a busy machine, also where the work allowed is cut short; and the
 // steps smoothed, it is read soon.
@@ -523,7 +502,7 @@ TEST_F(DataMatrix, ATurnedSymbolReadsAlikeOnABusyMachineAndSoon) {
         // Work cut short, as a slow machine would not cut it.
         std::vector<Outcome> short_;
         for (int32_t iterations : {1, 5, 20}) short_.push_back(read(image, iterations));
-        BusyMachine busy;
+        test::BusyMachine busy;
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(read(image, 500), quiet);
             size_t i = 0;
