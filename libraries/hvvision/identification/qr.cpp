@@ -1184,17 +1184,23 @@ class Binariser {
         const cv::Mat& picture = smoothed ? smooth_ : grey_;
         if (!local && threshold_ < 0)
             threshold_ = cv::threshold(grey_, dark, 0, 1, cv::THRESH_BINARY | cv::THRESH_OTSU);
-        if (local) {
-            cv::Mat bound;
-            if (inverted)
-                cv::add(mean_, cv::Scalar(kLeastContrast), bound);
-            else
-                cv::subtract(mean_, cv::Scalar(kLeastContrast), bound);
-            cv::compare(picture, bound, dark, inverted ? cv::CMP_GT : cv::CMP_LT);
-        } else {
-            cv::compare(picture, threshold_, dark, inverted ? cv::CMP_GT : cv::CMP_LE);
+        // One walk over the pixels, a 1 where the pixel is dark (light when inverted).
+        for (int y = 0; y < picture.rows; ++y) {
+            const uint8_t* __restrict p = picture.ptr<uint8_t>(y);
+            const uint8_t* __restrict m = mean_.ptr<uint8_t>(y);
+            uint8_t* __restrict d = dark.ptr<uint8_t>(y);
+            if (local && inverted) {
+                for (int x = 0; x < picture.cols; ++x) d[x] = p[x] > std::min(255, m[x] + kLeastContrast);
+            } else if (local) {
+                for (int x = 0; x < picture.cols; ++x) d[x] = p[x] < std::max(0, m[x] - kLeastContrast);
+            } else {
+                const int t = static_cast<int>(threshold_);
+                if (inverted)
+                    for (int x = 0; x < picture.cols; ++x) d[x] = p[x] > t;
+                else
+                    for (int x = 0; x < picture.cols; ++x) d[x] = p[x] <= t;
+            }
         }
-        cv::bitwise_and(dark, cv::Scalar(1), dark);
         return dark;
     }
 
@@ -1232,8 +1238,16 @@ std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double lea
                 read->inverted = inverted;
                 read->demodulation = local ? kTavoQRDemodulationLocalContrast : kTavoQRDemodulationHistogram;
                 // Edge strength: the grey contrast between the picture's dark and light pixels.
-                cv::Scalar darkMean = cv::mean(grey, dark), lightMean = cv::mean(grey, 1 - dark);
-                read->edgeStrength = static_cast<int>(std::lround(std::abs(lightMean[0] - darkMean[0])));
+                double sums[2] = {0, 0};
+                int64_t counts[2] = {0, 0};
+                for (int y = 0; y < grey.rows; ++y) {
+                    const uint8_t* g = grey.ptr<uint8_t>(y);
+                    const uint8_t* d = dark.ptr<uint8_t>(y);
+                    for (int x = 0; x < grey.cols; ++x) sums[d[x]] += g[x], ++counts[d[x]];
+                }
+                const double darkMean = counts[1] ? sums[1] / counts[1] : 0,
+                             lightMean = counts[0] ? sums[0] / counts[0] : 0;
+                read->edgeStrength = static_cast<int>(std::lround(std::abs(lightMean - darkMean)));
                 return read;
             }
             if (triesLeft <= 0) return std::nullopt;
