@@ -79,25 +79,52 @@ int StrokeWidth(const cv::Mat& binary) {
 
 // Groups of neighbouring columns that hold segment pixels, with the rows their pixels span. The
 // segments of one digit often stand a pixel or two apart, as those of real displays do: groups closer
-// than half a stroke width are one digit.
+// than half a stroke width are one digit. A point or a minus close to a digit is no part of it: the
+// columns at either end of a group that neither reach into its top quarter nor span a third of its
+// height are left out of it, and make a group of their own.
 std::vector<Run> ColumnRuns(const cv::Mat& binary) {
     const int join = StrokeWidth(binary) / 2 + 1;  // the largest gap that is still inside a digit, plus one
-    std::vector<Run> runs;
-    for (int x = 0; x < binary.cols; ++x) {
-        int top = -1, bottom = -1;
+    std::vector<int> tops(static_cast<size_t>(binary.cols), -1), bottoms(static_cast<size_t>(binary.cols), -1);
+    for (int x = 0; x < binary.cols; ++x)
         for (int y = 0; y < binary.rows; ++y)
             if (binary.at<uint8_t>(y, x)) {
-                if (top < 0) top = y;
-                bottom = y;
+                if (tops[x] < 0) tops[x] = y;
+                bottoms[x] = y;
             }
-        if (top < 0) continue;
-        if (!runs.empty() && x - runs.back().last <= join) {
-            runs.back().last = x;
-            runs.back().top = std::min(runs.back().top, top);
-            runs.back().bottom = std::max(runs.back().bottom, bottom);
+    std::vector<Run> groups;
+    for (int x = 0; x < binary.cols; ++x) {
+        if (tops[x] < 0) continue;
+        if (!groups.empty() && x - groups.back().last <= join) {
+            groups.back().last = x;
+            groups.back().top = std::min(groups.back().top, tops[x]);
+            groups.back().bottom = std::max(groups.back().bottom, bottoms[x]);
         } else {
-            runs.push_back({x, x, top, bottom});
+            groups.push_back({x, x, tops[x], bottoms[x]});
         }
+    }
+    std::vector<Run> runs;
+    for (const Run& group : groups) {
+        const int height = group.bottom - group.top + 1;
+        auto mark = [&](int x) {
+            return tops[x] >= 0 && tops[x] > group.top + height / 4 && bottoms[x] - tops[x] + 1 < height / 3;
+        };
+        int first = group.first, last = group.last;
+        while (first < last && (tops[first] < 0 || mark(first))) ++first;
+        while (last > first && (tops[last] < 0 || mark(last))) --last;
+        // The columns left out, and what is left, each with the rows of its own pixels.
+        auto add = [&](int from, int to) {
+            Run run{from, to, binary.rows, -1};
+            for (int x = from; x <= to; ++x)
+                if (tops[x] >= 0) run.top = std::min(run.top, tops[x]), run.bottom = std::max(run.bottom, bottoms[x]);
+            if (run.bottom >= 0) runs.push_back(run);
+        };
+        if (first == group.first && last == group.last) {
+            runs.push_back(group);
+            continue;
+        }
+        if (first > group.first) add(group.first, first - 1);
+        add(first, last);
+        if (last < group.last) add(last + 1, group.last);
     }
     return runs;
 }

@@ -1,5 +1,6 @@
 // One-dimensional barcodes: scan lines across the region, each turned into runs of bars and spaces,
-// decoded by each symbology asked for. The text that most lines read is the result.
+// decoded by each symbology asked for. A text is a result only where several lines read it and it
+// outweighs the other texts read at its place.
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ namespace {
 
 // Widths of alternating bars and spaces, the first a bar, with the width of the quiet zone before it.
 struct Runs {
+    double origin = 0;  // where along the line the first bar begins
     std::vector<double> widths;
     std::vector<double> quietBefore;  // for each bar run: the space before it
     bool restored = false;            // read from a line with the blur taken out of it
@@ -73,7 +76,7 @@ Runs RunsOf(const std::vector<double>& line) {
     // The runs alternate; the first kept is a bar, and each bar remembers the space before it. The
     // space from the line's start is as quiet as the space to its end.
     size_t k = 0;
-    while (k < all.size() && !all[k].first) ++k;
+    while (k < all.size() && !all[k].first) runs.origin += all[k++].second;
     for (; k < all.size(); ++k) {
         if (all[k].first) runs.quietBefore.push_back(k == 1 ? kOpenQuietZone : k > 0 ? all[k - 1].second : 0);
         runs.widths.push_back(all[k].second);
@@ -118,6 +121,7 @@ Runs EdgeRunsOf(const std::vector<double>& line) {
     }
     size_t k = 0;
     while (k < edges.size() && !edges[k].down) ++k;
+    if (k < edges.size()) runs.origin = edges[k].at;
     for (; k + 1 < edges.size(); ++k) {
         if (edges[k].down) runs.quietBefore.push_back(k > 0 ? edges[k].at - edges[k - 1].at : kOpenQuietZone);
         runs.widths.push_back(edges[k + 1].at - edges[k].at);
@@ -690,48 +694,63 @@ struct ScanLine {
     int length;
 };
 
-// The lines that cross a picture of `size` at `degrees` (counter-clockwise from the rows), `count`
-// of them spread evenly across it, each clipped to the picture.
-std::vector<ScanLine> ScanLines(cv::Size size, double degrees, int count) {
+// The lines that cross a picture at `degrees` (counter-clockwise from the rows), `count` of them
+// spread evenly across it, at most one a pixel.
+struct LineSpread {
+    cv::Point2d step, normal;
+    double low = 0, high = 0;
+    int count = 0;
+};
+
+// The spread of `count` lines across a picture of `size`.
+LineSpread SpreadOf(cv::Size size, double degrees, int count) {
+    LineSpread spread;
     const double a = degrees * CV_PI / 180;
-    const cv::Point2d step(std::cos(a), -std::sin(a)), normal(-step.y, step.x);
+    spread.step = cv::Point2d(std::cos(a), -std::sin(a));
+    spread.normal = cv::Point2d(-spread.step.y, spread.step.x);
     const cv::Point2d corners[4] = {
         {0, 0}, {size.width - 1.0, 0}, {0, size.height - 1.0}, {size.width - 1.0, size.height - 1.0}};
-    double low = 1e9, high = -1e9;
-    for (const cv::Point2d& c : corners) low = std::min(low, c.dot(normal)), high = std::max(high, c.dot(normal));
-    count = std::min(count, static_cast<int>(high - low) + 1);
-    std::vector<ScanLine> lines;
-    for (int k = 0; k < count; ++k) {
-        const double offset = low + (k + 0.5) * (high - low) / count;
-        // Clipped to the picture between the parameters t0 and t1 along the line.
-        const cv::Point2d through = offset * normal;
-        double t0 = -1e9, t1 = 1e9;
-        auto clip = [&](double origin, double direction, double limit) {
-            if (std::abs(direction) < 1e-9) {
-                if (origin < -1e-6 || origin > limit + 1e-6) t0 = 1, t1 = 0;
-                return;
-            }
-            double enter = (0 - origin) / direction, leave = (limit - origin) / direction;
-            if (enter > leave) std::swap(enter, leave);
-            t0 = std::max(t0, enter), t1 = std::min(t1, leave);
-        };
-        clip(through.x, step.x, size.width - 1.0);
-        clip(through.y, step.y, size.height - 1.0);
-        const int length = static_cast<int>(std::floor(t1 - t0)) + 1;
-        if (t1 > t0 && length >= 8) lines.push_back({through + t0 * step, step, length});
-    }
-    return lines;
+    spread.low = 1e9, spread.high = -1e9;
+    for (const cv::Point2d& c : corners)
+        spread.low = std::min(spread.low, c.dot(spread.normal)),
+        spread.high = std::max(spread.high, c.dot(spread.normal));
+    spread.count = std::min(count, static_cast<int>(spread.high - spread.low) + 1);
+    return spread;
 }
 
-// The grey values along a scan line, each the mean of three samples side by side across it, placed
-// between pixels by interpolation.
-std::vector<double> Sample(const cv::Mat& view, const ScanLine& line) {
+// The line of a spread at `position`, 0 the first and `count` - 1 the last (a position between two is
+// a line between them), clipped to the picture of `size`; none when it crosses too little of it.
+std::optional<ScanLine> LineAt(cv::Size size, const LineSpread& spread, double position) {
+    const double offset = spread.low + (position + 0.5) * (spread.high - spread.low) / spread.count;
+    const cv::Point2d step = spread.step;
+    // Clipped to the picture between the parameters t0 and t1 along the line.
+    const cv::Point2d through = offset * spread.normal;
+    double t0 = -1e9, t1 = 1e9;
+    auto clip = [&](double origin, double direction, double limit) {
+        if (std::abs(direction) < 1e-9) {
+            if (origin < -1e-6 || origin > limit + 1e-6) t0 = 1, t1 = 0;
+            return;
+        }
+        double enter = (0 - origin) / direction, leave = (limit - origin) / direction;
+        if (enter > leave) std::swap(enter, leave);
+        t0 = std::max(t0, enter), t1 = std::min(t1, leave);
+    };
+    clip(through.x, step.x, size.width - 1.0);
+    clip(through.y, step.y, size.height - 1.0);
+    const int length = static_cast<int>(std::floor(t1 - t0)) + 1;
+    if (t1 > t0 && length >= 8) return ScanLine{through + t0 * step, step, length};
+    return std::nullopt;
+}
+
+// The grey values along a scan line, each the mean of the samples side by side across it, `reach`
+// each way, placed between pixels by interpolation.
+std::vector<double> Sample(const cv::Mat& view, const ScanLine& line, int reach) {
     const cv::Point2d across(-line.step.y, line.step.x);
     std::vector<double> values(static_cast<size_t>(line.length));
     for (int i = 0; i < line.length; ++i) {
         double sum = 0;
         int n = 0;
-        for (int d = -1; d <= 1; ++d) {
+        for (int d = -reach; d <= reach; ++d) {
             const cv::Point2d p = line.start + i * line.step + d * across;
             if (p.x < -1e-6 || p.y < -1e-6 || p.x > view.cols - 1 + 1e-6 || p.y > view.rows - 1 + 1e-6) continue;
             const int x = std::clamp(static_cast<int>(p.x), 0, view.cols - 1),
@@ -874,87 +893,119 @@ struct Reading {
     std::string text;
     int32_t type;
     char start = '0', stop = '0';
+    double at = 0, to = 0;  // where along the line its first bar begins, and where its bars end
 };
+
+// The code that begins at bar run `at`, of the first symbology asked for that reads there.
+std::optional<Reading> DecodeAt(const Runs& runs, size_t at, int32_t types, bool validate, bool forward) {
+    if (types & (kTavoBarcodeEAN13 | kTavoBarcodeUPCA)) {
+        const std::string digits = DecodeEan(runs, at, false);
+        if (!digits.empty()) {
+            if ((types & kTavoBarcodeUPCA) && digits[0] == '0') return Reading{digits.substr(1), kTavoBarcodeUPCA};
+            if (types & kTavoBarcodeEAN13) return Reading{digits, kTavoBarcodeEAN13};
+            return std::nullopt;
+        }
+    }
+    if (types & kTavoBarcodeEAN8) {
+        const std::string digits = DecodeEan(runs, at, true);
+        if (!digits.empty()) {
+            return Reading{digits, kTavoBarcodeEAN8};
+        }
+    }
+    if (types & kTavoBarcodeCode128) {
+        const std::string text = DecodeCode128(runs, at);
+        if (!text.empty()) {
+            return Reading{text, kTavoBarcodeCode128};
+        }
+    }
+    if (types & kTavoBarcode2Of5) {
+        const std::string digits = DecodeTwoOfFive(runs, at, validate);
+        if (!digits.empty()) {
+            return Reading{digits, kTavoBarcode2Of5};
+        }
+    }
+    if (types & kTavoBarcodeCode39) {
+        const std::string text = DecodeCode39(runs, at, validate);
+        if (!text.empty()) {
+            return Reading{text, kTavoBarcodeCode39};
+        }
+    }
+    if (types & kTavoBarcodeCode93) {
+        const std::string text = DecodeCode93(runs, at);
+        if (!text.empty()) {
+            return Reading{text, kTavoBarcodeCode93};
+        }
+    }
+    if (types & kTavoBarcodeCodabar) {
+        Reading reading{{}, kTavoBarcodeCodabar};
+        reading.text = DecodeCodabar(runs, at, &reading.start, &reading.stop);
+        if (!reading.text.empty()) {
+            return reading;
+        }
+    }
+    if (types & kTavoBarcodeMSI) {
+        const std::string digits = DecodeMsi(runs, at, validate);
+        if (!digits.empty()) {
+            return Reading{digits, kTavoBarcodeMSI};
+        }
+    }
+    if (types & kTavoBarcodeRSSLimited) {
+        const std::string digits = DecodeRssLimited(runs, at);
+        if (!digits.empty()) {
+            return Reading{digits, kTavoBarcodeRSSLimited};
+        }
+    }
+    // Pharmacode reads differently backwards: only left to right, the whole line one code, and so
+    // not along a turned line, which has no left and right. Having no check character, it is not
+    // read from a line with the blur taken out either.
+    if ((types & kTavoBarcodePharmacode) && forward && !runs.restored) {
+        const std::string value = DecodePharmacode(runs, at);
+        if (!value.empty()) return Reading{value, kTavoBarcodePharmacode};
+    }
+    return std::nullopt;
+}
 
 std::vector<Reading> DecodeLine(const Runs& runs, int32_t types, bool validate, bool forward) {
     std::vector<Reading> found;
+    double begins = runs.origin;
     for (size_t at = 0; at < runs.widths.size(); at += 2) {
-        if (types & (kTavoBarcodeEAN13 | kTavoBarcodeUPCA)) {
-            const std::string digits = DecodeEan(runs, at, false);
-            if (!digits.empty()) {
-                if ((types & kTavoBarcodeUPCA) && digits[0] == '0')
-                    found.push_back({digits.substr(1), kTavoBarcodeUPCA});
-                else if (types & kTavoBarcodeEAN13)
-                    found.push_back({digits, kTavoBarcodeEAN13});
-                continue;
+        if (std::optional<Reading> reading = DecodeAt(runs, at, types, validate, forward)) {
+            // The bars end at a space wider than four times the middle width of the runs before it.
+            reading->at = reading->to = begins;
+            std::vector<double> widths;
+            for (size_t r = at; r < runs.widths.size(); ++r) {
+                if (r % 2 == 1 && widths.size() >= 6) {
+                    std::vector<double> sorted(widths);
+                    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+                    if (runs.widths[r] > 4 * sorted[sorted.size() / 2]) break;
+                }
+                widths.push_back(runs.widths[r]);
+                reading->to += runs.widths[r];
             }
+            found.push_back(std::move(*reading));
         }
-        if (types & kTavoBarcodeEAN8) {
-            const std::string digits = DecodeEan(runs, at, true);
-            if (!digits.empty()) {
-                found.push_back({digits, kTavoBarcodeEAN8});
-                continue;
-            }
-        }
-        if (types & kTavoBarcodeCode128) {
-            const std::string text = DecodeCode128(runs, at);
-            if (!text.empty()) {
-                found.push_back({text, kTavoBarcodeCode128});
-                continue;
-            }
-        }
-        if (types & kTavoBarcode2Of5) {
-            const std::string digits = DecodeTwoOfFive(runs, at, validate);
-            if (!digits.empty()) {
-                found.push_back({digits, kTavoBarcode2Of5});
-                continue;
-            }
-        }
-        if (types & kTavoBarcodeCode39) {
-            const std::string text = DecodeCode39(runs, at, validate);
-            if (!text.empty()) {
-                found.push_back({text, kTavoBarcodeCode39});
-                continue;
-            }
-        }
-        if (types & kTavoBarcodeCode93) {
-            const std::string text = DecodeCode93(runs, at);
-            if (!text.empty()) {
-                found.push_back({text, kTavoBarcodeCode93});
-                continue;
-            }
-        }
-        if (types & kTavoBarcodeCodabar) {
-            Reading reading{{}, kTavoBarcodeCodabar};
-            reading.text = DecodeCodabar(runs, at, &reading.start, &reading.stop);
-            if (!reading.text.empty()) {
-                found.push_back(reading);
-                continue;
-            }
-        }
-        if (types & kTavoBarcodeMSI) {
-            const std::string digits = DecodeMsi(runs, at, validate);
-            if (!digits.empty()) {
-                found.push_back({digits, kTavoBarcodeMSI});
-                continue;
-            }
-        }
-        if (types & kTavoBarcodeRSSLimited) {
-            const std::string digits = DecodeRssLimited(runs, at);
-            if (!digits.empty()) {
-                found.push_back({digits, kTavoBarcodeRSSLimited});
-                continue;
-            }
-        }
-        // Pharmacode reads differently backwards: only left to right, the whole line one code, and so
-        // not along a turned line, which has no left and right. Having no check character, it is not
-        // read from a line with the blur taken out either.
-        if ((types & kTavoBarcodePharmacode) && forward && !runs.restored) {
-            const std::string value = DecodePharmacode(runs, at);
-            if (!value.empty()) found.push_back({value, kTavoBarcodePharmacode});
-        }
+        begins += runs.widths[at] + (at + 1 < runs.widths.size() ? runs.widths[at + 1] : 0);
     }
     return found;
+}
+
+// Whether a code of the type carries a check character that the read verifies.
+bool Checked(int32_t type, bool validate) {
+    switch (type) {
+        case kTavoBarcodeEAN13:
+        case kTavoBarcodeEAN8:
+        case kTavoBarcodeUPCA:
+        case kTavoBarcodeCode128:
+        case kTavoBarcodeCode93:
+        case kTavoBarcodeRSSLimited:
+            return true;
+        case kTavoBarcode2Of5:
+        case kTavoBarcodeCode39:
+        case kTavoBarcodeMSI:
+            return validate;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -976,26 +1027,51 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         using Key = std::pair<std::string, int32_t>;
         std::map<Key, int> votes, restoredLooks, restoredLines;
         std::map<Key, std::pair<char, char>> ends;  // the output characters
-        // Lines in one direction across the region, each read both ways, and which of them read each
-        // code: a restored line counts half, having lost the certainty of a crisp one.
-        struct Reads {
-            int first = -1, last = -1;
-            double weight = 0;
-            void Add(int line, double w) {
-                if (first < 0) first = line;
-                last = line, weight += w;
-            }
+        // The lines of one direction across the region, each read both ways, with the codes that each
+        // read: a restored line counts half, having lost the certainty of a crisp one.
+        struct Line {
+            double at;  // its position among the lines of its direction
+            std::map<Key, double> weights;
+            // Where along the line each code's bars lie, from the line's start.
+            std::map<Key, std::set<std::pair<double, double>>> places;
+            std::set<Key> narrow;  // read only in its narrow band: counted where a wide band read it too
         };
         struct Direction {
-            int lines = 0;
-            std::map<Key, Reads> reads;
+            std::vector<Line> lines;
         };
         std::vector<Direction> directions;
-        auto scan = [&](double degrees) {
-            Direction& direction = directions.emplace_back();
-            const bool turned = std::fmod(degrees, 90) != 0;
-            for (const ScanLine& scanLine : ScanLines(view.size(), degrees, kLinesPerDirection)) {
-                std::vector<double> line = Sample(view, scanLine);
+        // A line is the mean of a band of samples across it, `reach` each way: a band wide enough to
+        // even out the noise along rows and columns, across the bars of a code about upright; a
+        // turned line's band is narrow, as the bars it crosses may lie aslant.
+        constexpr int kReach = 3;
+        auto readLine = [&](const ScanLine& scanLine, const std::vector<int>& reaches, bool turned, double at,
+                            Direction& direction) {
+            Line& read = direction.lines.emplace_back(Line{at, {}, {}, {}});
+            std::vector<double> line;
+            auto readLook = [&](std::vector<double> look, bool restored) {
+                std::set<Key> keys;  // a line votes once for each code it reads
+                for (int way = 0; way < 2; ++way) {
+                    for (Runs runs : {RunsOf(look), EdgeRunsOf(look)}) {
+                        runs.restored = restored;
+                        for (const auto& reading : DecodeLine(runs, types, validate != 0, way == 0 && !turned)) {
+                            const Key key{reading.text, reading.type};
+                            keys.insert(key);
+                            ends[key] = {reading.start, reading.stop};
+                            const double size = static_cast<double>(look.size());
+                            read.places[key].insert(way == 0 ? std::pair{reading.at, reading.to}
+                                                             : std::pair{size - reading.to, size - reading.at});
+                        }
+                    }
+                    std::reverse(look.begin(), look.end());
+                }
+                return keys;
+            };
+            // The bands of one line read as one line: their noise is much the same. The first band
+            // is the line's own; what a further, narrower band alone reads is noisier, and counts
+            // only where the first band of another line read it too.
+            std::set<Key> keys;
+            for (int reach : reaches) {
+                line = Sample(view, scanLine, reach);
                 // A turned line ends at the picture's edge across the bars of a code that it cuts, not
                 // in a quiet zone: dark ends close it.
                 if (turned) {
@@ -1003,41 +1079,62 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                     line.insert(line.begin(), darkest);
                     line.push_back(darkest);
                 }
-                ++direction.lines;
-                auto readLook = [&](std::vector<double> look, bool restored) {
-                    std::set<Key> read;  // a line votes once for each code it reads
-                    for (int way = 0; way < 2; ++way) {
-                        for (Runs runs : {RunsOf(look), EdgeRunsOf(look)}) {
-                            runs.restored = restored;
-                            for (const auto& reading : DecodeLine(runs, types, validate != 0, way == 0 && !turned)) {
-                                read.insert({reading.text, reading.type});
-                                ends[{reading.text, reading.type}] = {reading.start, reading.stop};
-                            }
-                        }
-                        std::reverse(look.begin(), look.end());
-                    }
-                    return read;
-                };
-                const std::set<Key> read = readLook(line, false);
-                const int index = direction.lines - 1;
-                for (const Key& key : read) ++votes[key], direction.reads[key].Add(index, 1.0);
-                // Only a line with a quiet zone beside a stretch of bars has a code for the blur to hide.
-                // Turned lines are not restored: that would take most of the time of a picture without
-                // a code.
-                if (!read.empty() || turned || !QuietBesideBars(line)) continue;
-                // A line that reads nothing as it is is read again with the blur taken out of it, in
-                // four strengths. What is restored has lost the certainty of a crisp line (see below).
-                std::set<Key> restoredHere;
-                for (double blur : {1.2, 1.6, 2.0, 2.5})
-                    for (const Key& key : readLook(Deblurred(line, blur), true))
-                        ++restoredLooks[key], restoredHere.insert(key);
-                for (const Key& key : restoredHere) ++restoredLines[key], direction.reads[key].Add(index, 0.5);
+                const std::set<Key> band = readLook(line, false);
+                for (const Key& key : band)
+                    if (reach == reaches.front())
+                        keys.insert(key);
+                    else if (!keys.count(key))
+                        read.narrow.insert(key);
             }
+            for (const Key& key : keys) ++votes[key], read.weights[key] = 1.0;
+            // Only a line with a quiet zone beside a stretch of bars has a code for the blur to hide.
+            // Turned lines are not restored: that would take most of the time of a picture without a
+            // code.
+            if (!keys.empty() || turned || !QuietBesideBars(line)) return;
+            // A line that reads nothing as it is is read again with the blur taken out of it, in four
+            // strengths. What is restored has lost the certainty of a crisp line (see below).
+            std::set<Key> restoredHere;
+            for (double blur : {1.2, 1.6, 2.0, 2.5})
+                for (const Key& key : readLook(Deblurred(line, blur), true))
+                    ++restoredLooks[key], restoredHere.insert(key);
+            for (const Key& key : restoredHere) ++restoredLines[key], read.weights[key] = 0.5;
         };
-        // Rows and columns first; where they read nothing, lines turned in steps of 15 degrees find a
-        // code tilted further than its bars are long.
-        scan(0);
-        scan(-90);  // columns, read forwards from the top
+        auto scan = [&](double degrees) {
+            Direction& direction = directions.emplace_back();
+            const bool turned = std::fmod(degrees, 90) != 0;
+            const LineSpread spread = SpreadOf(view.size(), degrees, kLinesPerDirection);
+            for (int k = 0; k < spread.count; ++k)
+                if (const auto scanLine = LineAt(view.size(), spread, k))
+                    readLine(*scanLine, turned ? std::vector<int>{1} : std::vector<int>{kReach, 1}, turned, k,
+                             direction);
+            std::set<Key> wide;
+            for (const Line& line : direction.lines)
+                for (const auto& [key, weight] : line.weights) wide.insert(key);
+            for (Line& line : direction.lines)
+                for (const Key& key : line.narrow)
+                    if (wide.count(key) && !line.weights.count(key)) ++votes[key], line.weights[key] = 1.0;
+            // A code that one line alone read is looked at again along the lines halfway to its
+            // neighbours, in bands apart from its own where the lines stand far enough apart, and
+            // along its own line in a narrow band: a code whose bars are short is read by them too,
+            // a misreading of one band's noise seldom.
+            const double spacing = (spread.high - spread.low) / spread.count;
+            const int besideReach = std::clamp(static_cast<int>(std::floor(spacing / 2)) - kReach - 1, 0, kReach);
+            std::map<Key, std::vector<double>> readAt;
+            for (const Line& line : direction.lines)
+                for (const auto& [key, weight] : line.weights) readAt[key].push_back(line.at);
+            std::set<double> looked;
+            for (const auto& [key, at] : readAt) {
+                if (at.size() != 1 || !looked.insert(at.front()).second) continue;
+                for (double shift : {-0.5, 0.0, 0.5}) {
+                    const double position = at.front() + shift;
+                    if (position < -0.5 || position > spread.count - 0.5) continue;
+                    if (const auto scanLine = LineAt(view.size(), spread, position))
+                        readLine(*scanLine, {turned || shift == 0 ? 1 : besideReach}, turned, position, direction);
+                }
+            }
+            std::sort(direction.lines.begin(), direction.lines.end(),
+                      [](const Line& a, const Line& b) { return a.at < b.at; });
+        };
         // A restored text counts where two lines read it and no line read another text of its type
         // when restored: the blur taken out may have put an error in place of the truth.
         auto restoredCounts = [&](const Key& key) {
@@ -1046,21 +1143,91 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                 if (other.second == key.second && other.first != key.first) return false;
             return true;
         };
+        // How well each code was read in a direction: the lines that read it against all the lines
+        // from the first to the last that read it or another code of its type whose lines overlap
+        // it, including the lines that read nothing. A code is trusted in a direction where at least
+        // two lines read it and it outweighs every such other code; its confidence is the share of
+        // those lines that read it.
+        auto confidence = [&](const Direction& direction, const Key& key) -> double {
+            // Two lines, or the one line of a picture one pixel high.
+            const double kLeastAgreeing = std::min<size_t>(2, direction.lines.size());
+            struct Span {
+                double first = 1e9, last = -1e9, weight = 0;
+                int lines = 0;
+                std::vector<std::pair<double, double>> places;
+            };
+            std::map<Key, Span> spans;
+            for (const Line& line : direction.lines)
+                for (const auto& [k, weight] : line.weights) {
+                    if (k.second != key.second) continue;
+                    if (weight < 1 && !restoredCounts(k)) continue;
+                    Span& span = spans[k];
+                    span.first = std::min(span.first, line.at), span.last = std::max(span.last, line.at);
+                    span.weight += weight, ++span.lines;
+                    const auto places = line.places.find(k);
+                    if (places != line.places.end())
+                        span.places.insert(span.places.end(), places->second.begin(), places->second.end());
+                }
+            const auto own = spans.find(key);
+            if (own == spans.end() || own->second.lines < kLeastAgreeing) return -1;
+            // Another code of the type whose bars lie where this one's do is this code read otherwise
+            // where their lines overlap or stand side by side.
+            auto samePlace = [&](const Span& a, const Span& b) {
+                for (const auto& [from, to] : a.places)
+                    for (const auto& [otherFrom, otherTo] : b.places)
+                        if (from < otherTo && otherFrom < to) return true;
+                return false;
+            };
+            auto sideBySide = [&](const Span& a, const Span& b) {
+                if (a.last >= b.first && b.last >= a.first) return true;
+                const double gapFrom = std::min(a.last, b.last), gapTo = std::max(a.first, b.first);
+                int between = 0;
+                for (const Line& line : direction.lines) between += line.at > gapFrom && line.at < gapTo;
+                return between <= 1;
+            };
+            double first = own->second.first, last = own->second.last;
+            for (const auto& [k, span] : spans) {
+                if (k == key || !samePlace(own->second, span) || !sideBySide(own->second, span)) continue;
+                if (span.weight >= own->second.weight) return -1;
+                first = std::min(first, span.first), last = std::max(last, span.last);
+            }
+            // The lines looked at beside a code that one line read count too.
+            int lines = 0;
+            for (const Line& line : direction.lines) lines += line.at >= first - 0.5 && line.at <= last + 0.5;
+            const double share = own->second.weight / lines;
+            // A code without a check character read here needs three lines: any stretch of noise
+            // may read as one.
+            if (!Checked(key.second, validate != 0) &&
+                static_cast<size_t>(own->second.lines) < std::min<size_t>(3, direction.lines.size()))
+                return -1;
+            return share;
+        };
+        auto best = [&](const Key& key) {
+            double most = -1;
+            for (const Direction& direction : directions) most = std::max(most, confidence(direction, key));
+            return most;
+        };
         auto readAny = [&] {
             for (const auto& [key, count] : votes)
-                if (count > 0) return true;
+                if (best(key) >= 0) return true;
             for (const auto& [key, looks] : restoredLooks)
-                if (restoredCounts(key)) return true;
+                if (best(key) >= 0) return true;
             return false;
         };
+        // Rows and columns first; where they read nothing, lines turned in steps of 15 degrees find a
+        // code tilted further than its bars are long.
+        scan(0);
+        scan(-90);  // columns, read forwards from the top
         constexpr double kTurn = 15;
         for (double degrees = kTurn; degrees < 180; degrees += kTurn)
             if (degrees != 90 && !readAny()) scan(degrees);
         for (const auto& [key, looks] : restoredLooks)
             if (restoredCounts(key)) votes[key] += restoredLines[key];
-        std::vector<std::pair<std::pair<std::string, int32_t>, int>> results(votes.begin(), votes.end());
+        std::vector<std::pair<Key, double>> results;
+        for (const auto& [key, count] : votes)
+            if (const double share = best(key); share >= 0) results.push_back({key, share});
         std::stable_sort(results.begin(), results.end(),
-                         [](const auto& a, const auto& b) { return a.second > b.second; });
+                         [&](const auto& a, const auto& b) { return votes[a.first] > votes[b.first]; });
         // The old elements' texts are ended before the array is refilled.
         auto* old = static_cast<Priv_BarcodeReport*>(report->data);
         for (int32_t i = 0; i < report->count; ++i) ReleaseHandle(old[i].text);
@@ -1074,15 +1241,7 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             SetHandleText(record.text, text);
             record.outputCharacter1 = ends[results[k].first].first;
             record.outputCharacter2 = ends[results[k].first].second;
-            // How well the code was read: in the direction that read it best, the share of the lines
-            // from the first to the last that read it which read it, whatever the picture around it.
-            double share = 0;
-            for (const Direction& direction : directions) {
-                const auto reads = direction.reads.find(results[k].first);
-                if (reads != direction.reads.end())
-                    share = std::max(share, reads->second.weight / (reads->second.last - reads->second.first + 1));
-            }
-            record.confidence = std::min(1000.0, 1000.0 * share);
+            record.confidence = std::min(1000.0, 1000.0 * results[k].second);
             record.type = results[k].first.second;
         }
         return 1;

@@ -40,6 +40,12 @@ struct CodeGrading final : VisionInfoItem {
     std::unique_ptr<VisionInfoItem> Clone() const override { return std::make_unique<CodeGrading>(*this); }
 };
 
+// The work of one search for each iteration that the search options allow (500 by default), of
+// which one pass over a place may take half (see EdgeWork). libdmtx ends a pass only when its grid
+// is spent: a picture without a code is given up after about as much work as a hard code takes to
+// read, some 0.6 s on a machine of these days.
+constexpr int64_t kWorkPerIteration = 1200;
+
 struct Search {
     std::vector<bool> inversions{false, true};
     std::vector<bool> mirrorings{false, true};
@@ -51,6 +57,7 @@ struct Search {
     int rotationMode = 0;
     float aspectRatio = 0;
     size_t maxCount = 1;
+    int64_t work = 500 * kWorkPerIteration;  // of the whole search
 };
 
 struct Found {
@@ -184,16 +191,189 @@ constexpr float kLeastBorderIntegrity = 90;
 // GS1 data: FNC1 between its fields reads as the group separator.
 constexpr int kFnc1Codeword = 232;
 
-// One pass over the picture as given (already inverted or mirrored as the pass asks), `scale` times
-// the size of the picture searched: sizes are measured in the pixels of that picture, and the corners
-// of what is found are given in the pixels of the picture searched, `origin` added. A symbol whose
-// centre lies in one found before is that symbol again. The pass ends when `allRead` says that the
-// picture holds no symbol beyond those found. Whether any symbol was decoded, also one that the search
-// does not want.
-bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirrored, double scale, cv::Point2f origin,
-          const DmtxTime& deadline, const std::function<bool()>& allRead, std::vector<Found>* found) {
-    cv::Mat work = picture.clone();
-    if (inverted) work = 255 - work;
+// A patch of 8-connected pixels of a mask: its bounds (right and bottom included) and its pixel count.
+struct Patch {
+    int left, top, right, bottom, area;
+};
+
+// A run of set pixels along a row: from `from` up to `to`, not included.
+struct Run {
+    int y, from, to;
+};
+
+// The patches of a mask in the order of their first pixels, and its runs with the patch of each.
+struct Patches {
+    std::vector<Patch> patches;
+    std::vector<Run> runs;
+    std::vector<int> patchOf;
+};
+
+// Whether a patch of strong edges may be a code: large enough, and filled.
+bool MayBeCode(const Patch& p) {
+    const int w = p.right - p.left + 1, h = p.bottom - p.top + 1;
+    return w >= 8 && h >= 8 && p.area >= 0.3 * w * h;
+}
+
+// The patches of a mask, labelled by joining the runs of each row to the runs of the row above that
+// they touch.
+Patches FindPatches(const cv::Mat& mask) {
+    std::vector<Run> runs;
+    std::vector<int> parent;
+    auto root = [&](int i) {
+        while (parent[static_cast<size_t>(i)] != i)
+            i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+        return i;
+    };
+    size_t above = 0, aboveEnd = 0;  // the runs of the row above
+    for (int y = 0; y < mask.rows; ++y) {
+        const uint8_t* row = mask.ptr<uint8_t>(y);
+        const size_t first = runs.size();
+        for (int x = 0; x < mask.cols;) {
+            // The mask is mostly empty: eight pixels at a time up to the next that is set.
+            uint64_t eight = 0;
+            while (x + 8 <= mask.cols && (std::memcpy(&eight, row + x, 8), eight == 0)) x += 8;
+            if (x >= mask.cols) break;
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < mask.cols && row[x]) ++x;
+            const int id = static_cast<int>(runs.size());
+            runs.push_back({y, from, x});
+            parent.push_back(id);
+            // The runs above that reach from one pixel before this run to one after it.
+            while (above < aboveEnd && runs[above].to < from) ++above;
+            for (size_t k = above; k < aboveEnd && runs[k].from <= x; ++k) {
+                const int a = root(id), b = root(static_cast<int>(k));
+                parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+            }
+        }
+        above = first, aboveEnd = runs.size();
+    }
+    // A patch's root is its first run.
+    Patches result;
+    std::vector<Patch>& patches = result.patches;
+    std::vector<int>& patchOf = result.patchOf;
+    patchOf.assign(runs.size(), -1);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Run& r = runs[i];
+        const size_t top = static_cast<size_t>(root(static_cast<int>(i)));
+        if (patchOf[top] < 0) {
+            patchOf[top] = static_cast<int>(patches.size());
+            patches.push_back({r.from, r.y, r.to - 1, r.y, 0});
+        }
+        patchOf[i] = patchOf[top];
+        Patch& p = patches[static_cast<size_t>(patchOf[top])];
+        p.left = std::min(p.left, r.from), p.right = std::max(p.right, r.to - 1), p.bottom = r.y;
+        p.area += r.to - r.from;
+    }
+    result.runs = std::move(runs);
+    return result;
+}
+
+// libdmtx's scan grid walked as libdmtx walks it, crosses ever finer over the picture, so that the
+// work of each location is counted before libdmtx looks at it. Its next location; false when the
+// grid is spent.
+bool NextGridLocation(DmtxScanGrid& grid, int* x, int* y) {
+    for (;;) {
+        if (grid.pixelCount >= grid.pixelTotal) grid.pixelCount = 0, grid.xCenter += grid.jumpSize;
+        if (grid.xCenter > grid.maxExtent) grid.xCenter = grid.startPos, grid.yCenter += grid.jumpSize;
+        if (grid.yCenter > grid.maxExtent) {
+            grid.total *= 4, grid.extent /= 2;
+            grid.jumpSize = grid.extent + 1, grid.pixelTotal = 2 * grid.extent - 1;
+            grid.startPos = grid.extent / 2, grid.pixelCount = 0, grid.xCenter = grid.yCenter = grid.startPos;
+        }
+        if (grid.extent == 0 || grid.extent < grid.minExtent) return false;
+        const int count = grid.pixelCount++, half = grid.pixelTotal / 2, quarter = half / 2;
+        int lx = grid.xCenter, ly = grid.yCenter;
+        if (count < half) {
+            lx += count < quarter ? count - quarter : half - count;
+        } else if (count < grid.pixelTotal - 1) {
+            const int k = count - half;
+            ly += k < quarter ? k - quarter : half - k;
+        }
+        lx += grid.xOffset, ly += grid.yOffset;
+        if (lx < grid.xMin || lx > grid.xMax || ly < grid.yMin || ly > grid.yMax) continue;
+        *x = lx, *y = ly;
+        return true;
+    }
+}
+
+// What libdmtx does at a location of its grid is counted as work: one unit where no edge starts or
+// where libdmtx followed the edge before; where an edge starts, the start of a follow, and as many
+// units more as the pixels of the strong edge that it lies on. libdmtx follows an edge into a symbol's
+// finder and border and samples them only where the edge is long and sharp, as those of a symbol are;
+// the edges of noise and texture are short, and following them costs little.
+class EdgeWork {
+  public:
+    static constexpr int64_t kFollow = 50;         // the start of a follow
+    static constexpr int32_t kLongestEdge = 1024;  // a longer edge counts as this long
+    static constexpr int kStrongEdge = 3;          // a strong edge: so many times libdmtx's least
+
+    // The edges of `work` (rows from the top) that libdmtx follows at `edgeThreshold` percent.
+    EdgeWork(const cv::Mat& work, int edgeThreshold)
+        : sizes_(static_cast<size_t>(work.rows) * work.cols, -1), columns_(work.cols), rows_(work.rows) {
+        const int threshold = static_cast<int>(edgeThreshold * 7.65 + 0.5);
+        cv::Mat strong(work.size(), CV_8U, cv::Scalar(0));
+        for (int y = 1; y + 1 < work.rows; ++y) {
+            const uint8_t* above = work.ptr<uint8_t>(y - 1);
+            const uint8_t* row = work.ptr<uint8_t>(y);
+            const uint8_t* below = work.ptr<uint8_t>(y + 1);
+            uint8_t* out = strong.ptr<uint8_t>(y);
+            int32_t* size = sizes_.data() + static_cast<size_t>(y) * columns_;
+            for (int x = 1; x + 1 < work.cols; ++x) {
+                // The Sobel responses across and along the rows and along both diagonals.
+                const int a = above[x - 1], b = above[x], c = above[x + 1], d = row[x - 1], f = row[x + 1],
+                          g = below[x - 1], h = below[x], i = below[x + 1];
+                const int across = (c + 2 * f + i) - (a + 2 * d + g), along = (g + 2 * h + i) - (a + 2 * b + c);
+                const int rising = (b + 2 * c + f) - (d + 2 * g + h), falling = (f + 2 * i + h) - (b + 2 * a + d);
+                const int most = std::max({std::abs(across), std::abs(along), std::abs(rising), std::abs(falling)});
+                if (most >= threshold) size[x] = 0;
+                if (most >= kStrongEdge * threshold) out[x] = 255;
+            }
+        }
+        const Patches edges = FindPatches(strong);
+        for (size_t k = 0; k < edges.runs.size(); ++k) {
+            const Run& r = edges.runs[k];
+            const int32_t size = std::min(kLongestEdge, edges.patches[static_cast<size_t>(edges.patchOf[k])].area);
+            std::fill_n(sizes_.begin() + static_cast<std::ptrdiff_t>(r.y) * columns_ + r.from, r.to - r.from, size);
+        }
+    }
+    // The work at (x, y) of libdmtx's grid, whose rows count from the bottom.
+    int64_t At(DmtxDecode* decode, int x, int y) const {
+        const unsigned char* cache = dmtxDecodeGetCache(decode, x, y);
+        if (cache == nullptr || (*cache & 0x80) != 0) return 1;
+        const int32_t size = sizes_[static_cast<size_t>(rows_ - 1 - y) * columns_ + x];
+        return size < 0 ? 1 : 1 + kFollow + size;
+    }
+
+  private:
+    std::vector<int32_t> sizes_;  // for each pixel: -1 where no edge starts, else the strong edge's pixels
+    int columns_, rows_;
+};
+
+// The next region that libdmtx finds from where its scan grid stands, the work of each location
+// counted; none when the grid or the work is spent. The search is counted in work, not in time, and
+// so ends alike on any machine, however busy.
+DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int64_t* left) {
+    int x = 0, y = 0;
+    while (*left > 0 && NextGridLocation(decode->grid, &x, &y)) {
+        *left -= work.At(decode, x, y);
+        if (DmtxRegion* region = dmtxRegionScanPixel(decode, x, y)) return region;
+    }
+    return nullptr;
+}
+
+// One pass over `look`, mirrored when the pass asks, `scale` times the size of the picture searched,
+// its cells sampled in `picture` (the look unsmoothed), as much work as `workLeft` holds taken from
+// it: sizes are measured in the pixels of the picture searched, and the corners of what is found are
+// given in its pixels, `origin` added. A symbol whose centre lies in one found before is that symbol
+// again. The pass ends when `allRead` says that the picture holds no symbol beyond those found.
+// Whether any symbol was decoded, also one that the search does not want.
+bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, bool mirrored, double scale,
+          cv::Point2f origin, int64_t* workLeft, const std::function<bool()>& allRead, std::vector<Found>* found) {
+    cv::Mat work = look.clone();
     if (mirrored) cv::flip(work, work, 1);
     std::unique_ptr<DmtxImage, DmtxImageDeleter> image(dmtxImageCreate(work.data, work.cols, work.rows, DmtxPack8bppK));
     if (!image) return false;
@@ -207,11 +387,12 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
     if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, static_cast<int>(search.edgeMin * scale));
     if (search.edgeMax > 0)
         dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, static_cast<int>(std::ceil(search.edgeMax * scale)));
+    const EdgeWork edgeWork(work, std::clamp(search.edgeThreshold, 1, 100));
     bool decoded = false;
     while (found->size() < search.maxCount) {
-        DmtxTime timeout = deadline;
-        DmtxRegion* region = dmtxRegionFindNext(decode.get(), &timeout);
+        DmtxRegion* region = NextRegion(decode.get(), edgeWork, workLeft);
         if (!region) break;
+
         DmtxMessage* message = dmtxDecodeMatrixRegion(decode.get(), region, DmtxUndefined);
         if (message) {
             const bool decodedBefore = decoded;
@@ -221,7 +402,7 @@ bool Scan(const cv::Mat& picture, const Search& search, bool inverted, bool mirr
             code.rows = dmtxGetSymbolAttribute(DmtxSymAttribSymbolRows, size);
             code.columns = dmtxGetSymbolAttribute(DmtxSymAttribSymbolCols, size);
             // libdmtx follows either polarity: its colours of the cells say which it found.
-            code.inverted = (region->onColor > region->offColor) != inverted;
+            code.inverted = region->onColor > region->offColor;
             code.mirrored = mirrored;
             code.data.assign(reinterpret_cast<const char*>(message->output), static_cast<size_t>(message->outputIdx));
             // An FNC1 first marks GS1 data and is no part of it; every other one ends a field.
@@ -401,87 +582,6 @@ cv::Mat StrongForTheirSurroundings(const cv::Mat& gradient) {
     return strong;
 }
 
-// A patch of 8-connected pixels of a mask: its bounds (right and bottom included) and its pixel count.
-struct Patch {
-    int left, top, right, bottom, area;
-};
-
-// A run of set pixels along a row: from `from` up to `to`, not included.
-struct Run {
-    int y, from, to;
-};
-
-// The patches of a mask in the order of their first pixels, and its runs with the patch of each.
-struct Patches {
-    std::vector<Patch> patches;
-    std::vector<Run> runs;
-    std::vector<int> patchOf;
-};
-
-// Whether a patch of strong edges may be a code: large enough, and filled.
-bool MayBeCode(const Patch& p) {
-    const int w = p.right - p.left + 1, h = p.bottom - p.top + 1;
-    return w >= 8 && h >= 8 && p.area >= 0.3 * w * h;
-}
-
-// The patches of a mask, labelled by joining the runs of each row to the runs of the row above that
-// they touch.
-Patches FindPatches(const cv::Mat& mask) {
-    std::vector<Run> runs;
-    std::vector<int> parent;
-    auto root = [&](int i) {
-        while (parent[static_cast<size_t>(i)] != i)
-            i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
-        return i;
-    };
-    size_t above = 0, aboveEnd = 0;  // the runs of the row above
-    for (int y = 0; y < mask.rows; ++y) {
-        const uint8_t* row = mask.ptr<uint8_t>(y);
-        const size_t first = runs.size();
-        for (int x = 0; x < mask.cols;) {
-            // The mask is mostly empty: eight pixels at a time up to the next that is set.
-            uint64_t eight = 0;
-            while (x + 8 <= mask.cols && (std::memcpy(&eight, row + x, 8), eight == 0)) x += 8;
-            if (x >= mask.cols) break;
-            if (!row[x]) {
-                ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < mask.cols && row[x]) ++x;
-            const int id = static_cast<int>(runs.size());
-            runs.push_back({y, from, x});
-            parent.push_back(id);
-            // The runs above that reach from one pixel before this run to one after it.
-            while (above < aboveEnd && runs[above].to < from) ++above;
-            for (size_t k = above; k < aboveEnd && runs[k].from <= x; ++k) {
-                const int a = root(id), b = root(static_cast<int>(k));
-                parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
-            }
-        }
-        above = first, aboveEnd = runs.size();
-    }
-    // A patch's root is its first run.
-    Patches result;
-    std::vector<Patch>& patches = result.patches;
-    std::vector<int>& patchOf = result.patchOf;
-    patchOf.assign(runs.size(), -1);
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const Run& r = runs[i];
-        const size_t top = static_cast<size_t>(root(static_cast<int>(i)));
-        if (patchOf[top] < 0) {
-            patchOf[top] = static_cast<int>(patches.size());
-            patches.push_back({r.from, r.y, r.to - 1, r.y, 0});
-        }
-        patchOf[i] = patchOf[top];
-        Patch& p = patches[static_cast<size_t>(patchOf[top])];
-        p.left = std::min(p.left, r.from), p.right = std::max(p.right, r.to - 1), p.bottom = r.y;
-        p.area += r.to - r.from;
-    }
-    result.runs = std::move(runs);
-    return result;
-}
-
 // A place worth decoding, in the pixels of the picture searched, and the patch of strong edges that
 // made it: a mask of the place at `step` pixels a pixel (none when the place is the whole picture).
 struct Place {
@@ -581,11 +681,6 @@ std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
     return places;
 }
 
-// The time that one search may take, and the most that one pass over a place may take of it: libdmtx
-// gives up on a picture only at a time-out, and a picture without a code is given up in about the
-// time that a hard code takes to read.
-constexpr int kSearchMilliseconds = 480, kPassMilliseconds = 300;
-
 // The largest place, in pixels, that is also looked at enlarged.
 constexpr int kEnlargedArea = 480 * 480;
 
@@ -637,13 +732,29 @@ int TypicalRun(const cv::Mat& part) {
     return *commonest > 0 ? static_cast<int>(commonest - count.begin()) : 0;
 }
 
+// Whether a place holds little but two grey levels, as a symbol drawn and turned without
+// interpolation does: nine pixels in ten are at its two commonest levels, give or take two.
+bool TwoLevels(const cv::Mat& part) {
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < part.rows; ++y)
+        for (const uint8_t v : std::span(part.ptr<uint8_t>(y), static_cast<size_t>(part.cols))) ++histogram[v];
+    std::array<int, 256> near{};  // the pixels within two levels of each level
+    for (int v = 0; v < 256; ++v)
+        for (int d = std::max(0, v - 2); d <= std::min(255, v + 2); ++d) near[v] += histogram[d];
+    const int first = static_cast<int>(std::max_element(near.begin(), near.end()) - near.begin());
+    int second = -1;
+    for (int v = 0; v < 256; ++v)
+        if (std::abs(v - first) > 4 && (second < 0 || near[v] > near[second])) second = v;
+    return second >= 0 && 10.0 * (near[first] + near[second]) >= 9.0 * part.cols * part.rows;
+}
+
 std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Search& search) {
     const cv::Rect area = SearchArea(source, roi);
     std::vector<Found> found;
     if (area.width < 8 || area.height < 8) return found;
     const cv::Mat picture = source.View()(area);
-    // One budget for the whole search: a hostile picture ends it rather than hang the caller.
-    const DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), kSearchMilliseconds);
+    // One count of work for the whole search: a hostile picture ends it rather than hang the caller.
+    int64_t searchLeft = search.work;
     for (const Place& candidate : Candidates(picture, search.maxCount > 1)) {
         if (found.size() >= search.maxCount) break;
         // A place whose symbols were read from the places before it is not searched again.
@@ -653,34 +764,44 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         // The passes over the place, each at a size and mirrored or not; one pass finds either
         // polarity. Cells of two or three pixels are too fine to follow their edges: such a place is
         // looked at two and three times as large first, then as it is, and mirrored only after all
-        // three. Any other small place is looked at as it is, mirrored, and then twice as large.
-        std::vector<std::pair<int, bool>> passes;
+        // three. Any other small place is looked at as it is and smoothed, each also mirrored, and
+        // then twice as large; a place of two grey levels smoothed first. Smoothed over three
+        // pixels, the steps along the edges of a symbol turned at a slant without interpolation,
+        // which libdmtx's edge following loses, become straight edges again.
+        struct Pass {
+            int scale;
+            bool mirrored, smoothed;
+        };
+        std::vector<Pass> passes;
         const bool small = part.cols * part.rows <= kEnlargedArea;
         constexpr int kFineCell = 4;
         const int cell = small ? TypicalRun(part) : 0;
-        const std::vector<int> scales = !small                          ? std::vector<int>{1}
-                                        : cell > 0 && cell <= kFineCell ? std::vector<int>{2, 3, 1}
-                                                                        : std::vector<int>{1, 2};
-        if (scales.front() > 1) {
+        if (!small) {
+            for (bool mirrored : search.mirrorings) passes.push_back({1, mirrored, false});
+        } else if (cell > 0 && cell <= kFineCell) {
             for (bool mirrored : search.mirrorings)
-                for (int scale : scales) passes.push_back({scale, mirrored});
+                for (int scale : {2, 3, 1}) passes.push_back({scale, mirrored, false});
         } else {
-            for (int scale : scales)
-                for (bool mirrored : search.mirrorings) passes.push_back({scale, mirrored});
+            const bool stepped = TwoLevels(part);
+            for (bool smoothed : {stepped, !stepped})
+                for (bool mirrored : search.mirrorings) passes.push_back({1, mirrored, smoothed});
+            for (bool mirrored : search.mirrorings) passes.push_back({2, mirrored, false});
         }
-        // A pass that finds nothing in its share of the time leaves the rest to the others; a place
+        // A pass that finds nothing in its share of the work leaves the rest to the others; a place
         // where a symbol was decoded has been seen well enough, whether the symbol was wanted or not.
         // A pass ends as soon as the symbols found leave nothing of the place's patch that may be one.
         const auto allRead = [&] { return found.size() >= search.maxCount || AllRead(candidate, area.tl(), found); };
         const cv::Point2f origin(static_cast<float>(area.x + place.x), static_cast<float>(area.y + place.y));
         bool seen = false;
-        for (const auto& [scale, mirrored] : passes) {
-            if (seen) break;
-            cv::Mat look = part;
-            if (scale > 1) cv::resize(part, look, {}, scale, scale, cv::INTER_CUBIC);
-            const DmtxTime share = dmtxTimeAdd(dmtxTimeNow(), kPassMilliseconds);
-            const bool later = share.sec > deadline.sec || (share.sec == deadline.sec && share.usec > deadline.usec);
-            seen = Scan(look, search, false, mirrored, scale, origin, later ? deadline : share, allRead, &found);
+        for (const Pass& pass : passes) {
+            if (seen || searchLeft <= 0) break;
+            cv::Mat look = part, cells = part;
+            if (pass.scale > 1) cv::resize(part, look, {}, pass.scale, pass.scale, cv::INTER_CUBIC), cells = look;
+            if (pass.smoothed) cv::blur(part, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
+            int64_t passLeft = std::min(searchLeft, search.work * 2 / 3);
+            const int64_t given = passLeft;
+            seen = Scan(look, cells, search, pass.mirrored, pass.scale, origin, &passLeft, allRead, &found);
+            searchLeft -= given - passLeft;
         }
     }
     return found;
@@ -727,6 +848,7 @@ int32_t HV_CALL tavoPrivReadDataMatrixBarcode2(const TavoImage* image, const Tav
         how.squareDeviation = search->skewDegreesAllowed;
         how.edgeThreshold = std::max(1, search->edgeThreshold / 3);
         how.rotationMode = search->rotationMode;
+        how.work = std::max<int64_t>(1, search->maxIterations) * kWorkPerIteration;
         std::vector<Found> found = Find(source, roi, how);
         source.visionInfo.Remove(kTavoVisionInfoCodeGrading);
         report->found = !found.empty();

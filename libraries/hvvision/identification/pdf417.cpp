@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -1087,11 +1086,12 @@ std::vector<Edge> PatternEdges(const DarkMask& mask, int lineStep) {
     return edges;
 }
 
-constexpr auto kSearchBudget = std::chrono::milliseconds(1500);
+// The most pairs of start and stop edges that one search reads as a symbol's frame: the longest come
+// first, and a picture full of bar-like marks is given up after so many, alike on any machine.
+constexpr size_t kMostFrames = 48;
 
 std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
     std::vector<Symbol> found;
-    const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
     // Dark against the mean of a neighbourhood wide enough to hold the widest bars and a quiet zone.
     // It changes slowly: in a large picture it is taken a quarter the size.
     LocalMean mean;
@@ -1147,8 +1147,9 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
         if (best) pairs.push_back(*best);
     }
     std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.weight > b.weight; });
+    size_t frames = 0;
     for (const Pair& pair : pairs) {
-        if (found.size() >= most || std::chrono::steady_clock::now() > deadline) break;
+        if (found.size() >= most || frames >= kMostFrames) break;
         const cv::Point2f middle = pair.start->point + pair.start->along * ((pair.start->low + pair.start->high) / 2) +
                                    pair.start->reading * (8 * pair.start->module);
         if (std::any_of(found.begin(), found.end(), [&](const Symbol& f) { return Inside(f.corners, middle); }))
@@ -1156,6 +1157,7 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
         // The first frame: the ends of the edges as the scan lines found them, which follow a symbol
         // sheared or in perspective; or, since the scan lines that cross a turned symbol find its
         // edges short of their ends, right angles to the longer edge.
+        ++frames;
         const Edge& s = *pair.start;
         const Edge& t = *pair.stop;
         const std::array<cv::Point2f, 4> ends = {s.point + s.along * s.low, t.point + t.along * t.low,
@@ -1176,8 +1178,7 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
     constexpr size_t kMostCompact = 16;
     size_t tried = 0;
     for (const Edge& s : edges) {
-        if (!s.start || found.size() >= most || tried >= kMostCompact || std::chrono::steady_clock::now() > deadline)
-            continue;
+        if (!s.start || found.size() >= most || tried >= kMostCompact) continue;
         const cv::Point2f middle = s.point + s.along * ((s.low + s.high) / 2) + s.reading * (8 * s.module);
         if (std::any_of(found.begin(), found.end(), [&](const Symbol& f) { return Inside(f.corners, middle); }))
             continue;

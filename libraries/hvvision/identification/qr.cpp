@@ -10,7 +10,6 @@
 // QR symbol, placed by its ring.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -988,7 +987,7 @@ std::optional<Read> TrySymbol(const cv::Mat& dark, const Finder& corner, const F
 // about a right angle at one of them (usually the one facing the longest side, but not always under
 // strong perspective, so each finder with such an angle is tried), as far from it as from each other.
 std::optional<Read> TryFinders(const cv::Mat& dark, const std::vector<Finder>& finders, const Wanted& wanted,
-                               std::chrono::steady_clock::time_point deadline) {
+                               int* triesLeft) {
     struct Candidate {
         double doubt;  // 0 for three finders of one size at the corners of an upright square
         size_t corner, a, b;
@@ -1018,7 +1017,8 @@ std::optional<Read> TryFinders(const cv::Mat& dark, const std::vector<Finder>& f
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& p, const Candidate& q) { return p.doubt < q.doubt; });
     for (const Candidate& c : candidates) {
-        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        if (*triesLeft <= 0) return std::nullopt;
+        --*triesLeft;
         if (auto read = TrySymbol(dark, finders[c.corner], finders[c.a], finders[c.b], wanted)) return read;
     }
     return std::nullopt;
@@ -1184,17 +1184,23 @@ class Binariser {
         const cv::Mat& picture = smoothed ? smooth_ : grey_;
         if (!local && threshold_ < 0)
             threshold_ = cv::threshold(grey_, dark, 0, 1, cv::THRESH_BINARY | cv::THRESH_OTSU);
-        if (local) {
-            cv::Mat bound;
-            if (inverted)
-                cv::add(mean_, cv::Scalar(kLeastContrast), bound);
-            else
-                cv::subtract(mean_, cv::Scalar(kLeastContrast), bound);
-            cv::compare(picture, bound, dark, inverted ? cv::CMP_GT : cv::CMP_LT);
-        } else {
-            cv::compare(picture, threshold_, dark, inverted ? cv::CMP_GT : cv::CMP_LE);
+        // One walk over the pixels, a 1 where the pixel is dark (light when inverted).
+        for (int y = 0; y < picture.rows; ++y) {
+            const uint8_t* __restrict p = picture.ptr<uint8_t>(y);
+            const uint8_t* __restrict m = mean_.ptr<uint8_t>(y);
+            uint8_t* __restrict d = dark.ptr<uint8_t>(y);
+            if (local && inverted) {
+                for (int x = 0; x < picture.cols; ++x) d[x] = p[x] > std::min(255, m[x] + kLeastContrast);
+            } else if (local) {
+                for (int x = 0; x < picture.cols; ++x) d[x] = p[x] < std::max(0, m[x] - kLeastContrast);
+            } else {
+                const int t = static_cast<int>(threshold_);
+                if (inverted)
+                    for (int x = 0; x < picture.cols; ++x) d[x] = p[x] > t;
+                else
+                    for (int x = 0; x < picture.cols; ++x) d[x] = p[x] <= t;
+            }
         }
-        cv::bitwise_and(dark, cv::Scalar(1), dark);
         return dark;
     }
 
@@ -1205,11 +1211,13 @@ class Binariser {
     mutable cv::Mat smooth_;
 };
 
-constexpr auto kSearchBudget = std::chrono::milliseconds(1500);
+// The most triples of finders that one search tries as the corners of a symbol: the likeliest come
+// first, and a picture full of finder-like marks is given up after so many, alike on any machine.
+constexpr int kMostTriples = 2000;
 
 // The symbol in a grey picture, its corners in the picture's pixels.
-std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double leastModule, double mostModule,
-                           std::chrono::steady_clock::time_point deadline) {
+std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double leastModule, double mostModule) {
+    int triesLeft = kMostTriples;
     const Binariser binariser(grey);
     // The global threshold, and local contrast in the smoothed picture, are further tries for a
     // picture in which local contrast found finders but no symbol.
@@ -1223,18 +1231,26 @@ std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double lea
             anyFinder = anyFinder || !finders.empty();
 
             std::optional<Read> read;
-            if (wanted.full && finders.size() >= 3) read = TryFinders(dark, finders, wanted, deadline);
+            if (wanted.full && finders.size() >= 3) read = TryFinders(dark, finders, wanted, &triesLeft);
             for (size_t k = 0; !read && wanted.micro && k < finders.size(); ++k)
                 read = TryMicro(dark, finders[k], wanted);
             if (read) {
                 read->inverted = inverted;
                 read->demodulation = local ? kTavoQRDemodulationLocalContrast : kTavoQRDemodulationHistogram;
                 // Edge strength: the grey contrast between the picture's dark and light pixels.
-                cv::Scalar darkMean = cv::mean(grey, dark), lightMean = cv::mean(grey, 1 - dark);
-                read->edgeStrength = static_cast<int>(std::lround(std::abs(lightMean[0] - darkMean[0])));
+                double sums[2] = {0, 0};
+                int64_t counts[2] = {0, 0};
+                for (int y = 0; y < grey.rows; ++y) {
+                    const uint8_t* g = grey.ptr<uint8_t>(y);
+                    const uint8_t* d = dark.ptr<uint8_t>(y);
+                    for (int x = 0; x < grey.cols; ++x) sums[d[x]] += g[x], ++counts[d[x]];
+                }
+                const double darkMean = counts[1] ? sums[1] / counts[1] : 0,
+                             lightMean = counts[0] ? sums[0] / counts[0] : 0;
+                read->edgeStrength = static_cast<int>(std::lround(std::abs(lightMean - darkMean)));
                 return read;
             }
-            if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+            if (triesLeft <= 0) return std::nullopt;
         }
     return std::nullopt;
 }
@@ -1243,10 +1259,9 @@ std::optional<Read> FindQR(const TavoImage& source, const TavoROI* roi, const Wa
     const cv::Rect area = SearchArea(source, roi);
     if (area.width < 21 || area.height < 21) return std::nullopt;
     const cv::Mat grey = source.View()(area);
-    const auto deadline = std::chrono::steady_clock::now() + kSearchBudget;
     const double least = std::max(1.0, wanted.leastModule);
     const double most = wanted.mostModule > 0 ? wanted.mostModule : std::max(area.width, area.height) / 21.0;
-    std::optional<Read> read = Search(grey, wanted, least, most, deadline);
+    std::optional<Read> read = Search(grey, wanted, least, most);
     if (read)
         for (TavoPoint& p : read->corners) p.x += static_cast<float>(area.x), p.y += static_cast<float>(area.y);
     return read;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/libraries/hvvision/library_fixture.h"
@@ -166,13 +167,17 @@ struct Photo {
     double degrees = 0;  // turned counterclockwise
     double fall = 0;     // the share of the light lost from the left to the right
     int quiet = 12;
-    int bars = 0;  // the height of the bars in modules; 0 for bars across the whole picture
+    int bars = 0;   // the height of the bars in modules; 0 for bars across the whole picture
+    int rows = 0;   // the picture's height; 0 for a third of its width
+    int noise = 0;  // each pixel moved by up to this much either way
+    unsigned seed = 1;
 };
 
 std::vector<uint8_t> Photograph(const Code& code, const Photo& photo, int* width, int* height) {
     const std::vector<bool> bits = Bits(code);
     const double length = (code.length + photo.quiet + 12) * photo.module;
-    *width = static_cast<int>(length), *height = static_cast<int>(photo.bars ? length : length / 3);
+    *width = static_cast<int>(length);
+    *height = photo.rows ? photo.rows : static_cast<int>(photo.bars ? length : length / 3);
     const double a = photo.degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
     std::vector<double> values(static_cast<size_t>(*width) * *height);
     for (int y = 0; y < *height; ++y)
@@ -211,11 +216,14 @@ std::vector<uint8_t> Photograph(const Code& code, const Photo& photo, int* width
         }
     }
     std::vector<uint8_t> pixels(values.size());
+    unsigned seed = photo.seed;
     for (int y = 0; y < *height; ++y)
         for (int x = 0; x < *width; ++x) {
             const double light = 1 - photo.fall * x / *width;
-            pixels[static_cast<size_t>(y) * *width + x] =
-                static_cast<uint8_t>(std::lround(values[static_cast<size_t>(y) * *width + x] * light));
+            seed = seed * 1103515245 + 12345;
+            const int noise = photo.noise ? static_cast<int>((seed >> 16) % (2 * photo.noise + 1)) - photo.noise : 0;
+            pixels[static_cast<size_t>(y) * *width + x] = static_cast<uint8_t>(
+                std::clamp<long>(std::lround(values[static_cast<size_t>(y) * *width + x] * light) + noise, 0, 255));
         }
     return pixels;
 }
@@ -268,5 +276,78 @@ TEST_F(Barcodes, NoisePicturesOfAnySizeReadNoCode) {
                                       &report.handle),
                   1);
         EXPECT_TRUE(report.Records().empty()) << width << " x " << height;
+    }
+}
+
+namespace {
+
+// EAN-13 modules from the thirteen digits, check digit included.
+std::string Ean13Modules(const std::string& digits) {
+    static const char* kLeft[10] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                    "0110001", "0101111", "0111011", "0110111", "0001011"};
+    static const char* kParity[10] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
+                                      "LGGLLG", "LGGGLL", "LGLGLG", "LGLGGL", "LGGLGL"};
+    std::string bits = "101";
+    for (int i = 1; i <= 6; ++i) {
+        std::string l = kLeft[digits[i] - '0'];
+        if (kParity[digits[0] - '0'][i - 1] == 'G') {  // the right-hand pattern read backwards
+            for (char& b : l) b = b == '0' ? '1' : '0';
+            std::reverse(l.begin(), l.end());
+        }
+        bits += l;
+    }
+    bits += "01010";
+    for (int i = 7; i <= 12; ++i)
+        for (char b : std::string(kLeft[digits[i] - '0'])) bits += b == '0' ? '1' : '0';
+    bits += "101";
+    std::string hex;
+    for (size_t i = 0; i < bits.size(); i += 4) {
+        int v = 0;
+        for (size_t k = 0; k < 4; ++k) v = v * 2 + (i + k < bits.size() && bits[i + k] == '1');
+        hex += "0123456789ABCDEF"[v];
+    }
+    return hex;
+}
+
+}  // namespace
+
+// Bars of two and three pixels, blurred and noisy: a code is read as it is or not at all, and
+// mostly read.
+TEST_F(Barcodes, NoisyNarrowBarsAreReadRightOrNotAtAll) {
+    const std::string eanModules = Ean13Modules("4006381333931");
+    const Code ean = {eanModules.c_str(), 95, kTavoBarcodeEAN13, "4006381333931"};
+    const struct {
+        const Code* code;
+        double module, sigma;
+        unsigned seeds;
+        unsigned leastRead;
+    } cases[] = {
+        // Blurred so much that the narrow spaces stay below halfway: two digits of this code then
+        // read as others that keep the check digit, on one line or two side by side.
+        {&ean, 2, 1.2, 36, 32},
+        {&ean, 2, 0.8, 12, 12},
+    };
+    std::vector<std::tuple<const Code*, double, double, unsigned, unsigned>> all;
+    for (const auto& c : cases) all.emplace_back(c.code, c.module, c.sigma, c.seeds, c.leastRead);
+    for (const Code& code : kCodes)
+        for (double module : {2.0, 3.0}) all.emplace_back(&code, module, 0.8, 4, 0);
+    for (const auto& [code, module, sigma, seeds, leastRead] : all) {
+        unsigned read = 0;
+        for (unsigned seed = 1; seed <= seeds; ++seed) {
+            SCOPED_TRACE(std::string(code->text) + ", " + std::to_string(module) + " pixels a module, blur " +
+                         std::to_string(sigma) + ", seed " + std::to_string(seed));
+            int width, height;
+            const std::vector<uint8_t> pixels = Photograph(
+                *code, {.module = module, .sigma = sigma, .rows = 300, .noise = 15, .seed = seed}, &width, &height);
+            ScopedImage image(kTavoImageU8);
+            ASSERT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
+            Report report;
+            ASSERT_EQ(tavoPrivReadBarcode(image, code->type, nullptr, code->validate, &report.handle), 1);
+            for (const Priv_BarcodeReport& r : report.Records()) {
+                EXPECT_EQ(Report::Text(r), code->text) << "confidence " << r.confidence;
+                read += Report::Text(r) == code->text;
+            }
+        }
+        EXPECT_GE(read, leastRead) << code->text << " of " << seeds;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "hvvision/codes.h"
 #include "tests/libraries/hvvision/library_fixture.h"
+#include "tests/support/busy_machine.h"
 
 namespace {
 
@@ -361,5 +362,239 @@ TEST_F(DataMatrix, ASymbolOfNoKnownSizeIsGivenUpSoon) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_FALSE(report.record.found);
         EXPECT_LT(seconds, 1.5) << cell << " pixels a cell";
+    }
+}
+
+namespace {
+
+// ECC 200 of one data region, encoded here from the text: ASCII codewords, Reed-Solomon check words
+// over GF(256) with the polynomial 301, and the standard placement of codewords in the region.
+Cells Encode(const std::string& text, int side, int dataWords, int checkWords) {
+    std::vector<int> words;
+    for (char c : text) words.push_back(static_cast<unsigned char>(c) + 1);
+    if (static_cast<int>(words.size()) < dataWords) words.push_back(129);
+    for (int i = static_cast<int>(words.size()) + 1; static_cast<int>(words.size()) < dataWords; ++i) {
+        const int r = ((149 * i) % 253) + 1, pad = 129 + r;
+        words.push_back(pad <= 254 ? pad : pad - 254);
+    }
+    int exp[512], log[256] = {};
+    for (int i = 0, x = 1; i < 255; ++i, x = (x << 1) ^ (x & 0x80 ? 301 : 0)) exp[i] = exp[i + 255] = x, log[x] = i;
+    auto mul = [&](int a, int b) { return a && b ? exp[log[a] + log[b]] : 0; };
+    std::vector<int> generator = {1};  // (x - a)(x - a^2)...(x - a^k), highest power first
+    for (int k = 1; k <= checkWords; ++k) {
+        std::vector<int> next(generator.size() + 1, 0);
+        for (size_t i = 0; i < generator.size(); ++i) next[i] ^= generator[i], next[i + 1] ^= mul(generator[i], exp[k]);
+        generator = next;
+    }
+    std::vector<int> remainder(checkWords, 0);
+    for (int w : words) {
+        const int factor = w ^ remainder[0];
+        remainder.erase(remainder.begin());
+        remainder.push_back(0);
+        for (int i = 0; i < checkWords; ++i) remainder[i] ^= mul(generator[i + 1], factor);
+    }
+    words.insert(words.end(), remainder.begin(), remainder.end());
+
+    const int n = side - 2;             // the data region
+    std::vector<int> place(n * n, -1);  // codeword * 8 + bit (0 the most significant), or -1
+    auto module = [&](int row, int col, int word, int bit) {
+        if (row < 0) row += n, col += 4 - ((n + 4) % 8);
+        if (col < 0) col += n, row += 4 - ((n + 4) % 8);
+        place[row * n + col] = word * 8 + bit;
+    };
+    auto utah = [&](int row, int col, int w) {
+        const int at[8][2] = {{-2, -2}, {-2, -1}, {-1, -2}, {-1, -1}, {-1, 0}, {0, -2}, {0, -1}, {0, 0}};
+        for (int b = 0; b < 8; ++b) module(row + at[b][0], col + at[b][1], w, b);
+    };
+    auto corner = [&](const int(&at)[8][2], int w) {
+        for (int b = 0; b < 8; ++b)
+            module(at[b][0] < 0 ? n + at[b][0] : at[b][0], at[b][1] < 0 ? n + at[b][1] : at[b][1], w, b);
+    };
+    const int corner1[8][2] = {{-1, 0}, {-1, 1}, {-1, 2}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}};
+    const int corner2[8][2] = {{-3, 0}, {-2, 0}, {-1, 0}, {0, -4}, {0, -3}, {0, -2}, {0, -1}, {1, -1}};
+    const int corner3[8][2] = {{-3, 0}, {-2, 0}, {-1, 0}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}};
+    const int corner4[8][2] = {{-1, 0}, {-1, -1}, {0, -3}, {0, -2}, {0, -1}, {1, -3}, {1, -2}, {1, -1}};
+    int w = 0, row = 4, col = 0;
+    do {
+        if (row == n && col == 0) corner(corner1, w++);
+        if (row == n - 2 && col == 0 && n % 4) corner(corner2, w++);
+        if (row == n - 2 && col == 0 && n % 8 == 4) corner(corner3, w++);
+        if (row == n + 4 && col == 2 && n % 8 == 0) corner(corner4, w++);
+        do {
+            if (row < n && col >= 0 && place[row * n + col] < 0) utah(row, col, w++);
+            row -= 2, col += 2;
+        } while (row >= 0 && col < n);
+        row += 1, col += 3;
+        do {
+            if (row >= 0 && col < n && place[row * n + col] < 0) utah(row, col, w++);
+            row += 2, col -= 2;
+        } while (row < n && col >= 0);
+        row += 3, col += 1;
+    } while (row < n || col < n);
+
+    Cells cells;
+    cells.dark.assign(side, std::vector<bool>(side, false));
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            if (c == 0 || r == side - 1)
+                cells.dark[r][c] = true;
+            else if (r == 0)
+                cells.dark[r][c] = c % 2 == 0;
+            else if (c == side - 1)
+                cells.dark[r][c] = r % 2 == 1;
+            else {
+                const int p = place[(r - 1) * n + c - 1];
+                // The corner that no codeword reaches holds its fixed pattern.
+                cells.dark[r][c] = p < 0 ? (r - 1 == c - 1) : ((words[p / 8] >> (7 - p % 8)) & 1) != 0;
+            }
+        }
+    return cells;
+}
+
+// The cells turned by `radians` about the picture's centre, each pixel the cell it falls in.
+std::vector<uint8_t> TurnedNearest(const Cells& cells, double cell, double radians, int side) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side);
+    const double c = std::cos(radians), s = std::sin(radians), half = cells.Columns() * cell / 2;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double px = x + 0.5 - side / 2.0, py = y + 0.5 - side / 2.0;
+            const double u = c * px - s * py + half, v = s * px + c * py + half;
+            const int col = static_cast<int>(std::floor(u / cell)), row = static_cast<int>(std::floor(v / cell));
+            const bool dark =
+                row >= 0 && col >= 0 && row < cells.Rows() && col < cells.Columns() && cells.dark[row][col];
+            pixels[static_cast<size_t>(y) * side + x] = dark ? 25 : 230;
+        }
+    return pixels;
+}
+
+}  // namespace
+
+// A symbol turned without interpolation has steps along its edges. Its search is counted in work, so
+// it reads alike on a quiet and on a busy machine, also where the work allowed is cut short; and the
+// steps smoothed, it is read soon.
+TEST_F(DataMatrix, ATurnedSymbolReadsAlikeOnABusyMachineAndSoon) {
+    const Cells cells = Encode("Bin 9", 12, 5, 7);
+    struct Outcome {
+        bool found;
+        std::string text;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto read = [](const TavoImage* image, int32_t iterations) {
+        Options options;
+        options.search.maxIterations = iterations;
+        Report report;
+        EXPECT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
+                                                 &options.search, &report.record),
+                  1);
+        return Outcome{report.record.found != 0, report.Text()};
+    };
+    for (double turn : {0.5, 0.56, 0.68, 0.74, 0.78, 0.84, 0.94, 0.98}) {
+        SCOPED_TRACE("turned by " + std::to_string(turn));
+        const std::vector<uint8_t> pixels = TurnedNearest(cells, 8, turn, 200);
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), 200, 200), 1);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome quiet = read(image, 500);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(quiet.found);
+        EXPECT_EQ(quiet.text, "Bin 9");
+        EXPECT_LT(seconds, 0.1);
+        // Work cut short, as a slow machine would not cut it.
+        std::vector<Outcome> short_;
+        for (int32_t iterations : {1, 5, 20}) short_.push_back(read(image, iterations));
+        test::BusyMachine busy;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(read(image, 500), quiet);
+            size_t i = 0;
+            for (int32_t iterations : {1, 5, 20}) EXPECT_EQ(read(image, iterations), short_[i++]) << iterations;
+        }
+    }
+}
+
+namespace {
+
+// A symbol drawn `cell` pixels a cell, turned by `degrees`, centred at (cx, cy) of a picture of
+// `width` x `height` whose background `surface` gives; ink is 40 below the surface.
+std::vector<uint8_t> OnSurface(const Cells& cells, double cell, double degrees, int width, int height, double cx,
+                               double cy, const std::vector<double>& surface) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+    const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                const double px = x + 0.25 + 0.5 * (k % 2) - cx, py = y + 0.25 + 0.5 * (k / 2) - cy;
+                const double u = c * px - s * py + cells.Columns() * cell / 2,
+                             v = s * px + c * py + cells.Rows() * cell / 2;
+                const int col = static_cast<int>(std::floor(u / cell)), row = static_cast<int>(std::floor(v / cell));
+                const bool dark =
+                    row >= 0 && col >= 0 && row < cells.Rows() && col < cells.Columns() && cells.dark[row][col];
+                const double base = surface[static_cast<size_t>(y) * width + x];
+                sum += dark ? std::max(0.0, base * 0.35) : base;
+            }
+            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(std::clamp(sum / 4, 0.0, 255.0));
+        }
+    return pixels;
+}
+
+}  // namespace
+
+// Labels as parts carry them: a rectangle above a line of printed text on brushed metal with a
+// highlight across it, and a square turned on a rough surface, both under 210 pixels a side.
+TEST_F(DataMatrix, SymbolsOnMetalAndRoughSurfacesAreRead) {
+    unsigned seed = 5;
+    auto random = [&] { return seed = seed * 1103515245 + 12345, ((seed >> 16) & 0x7FFF) / 32767.0; };
+    {
+        const int width = 200, height = 120;
+        std::vector<double> metal(static_cast<size_t>(width) * height);
+        std::vector<double> streak(height);
+        for (double& v : streak) v = 25 * (random() - 0.5);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                metal[static_cast<size_t>(y) * width + x] =
+                    165 + streak[y] + 18 * (random() - 0.5) + 70 * std::exp(-std::pow((x - 0.8 * y - 60) / 25.0, 2));
+        // A line of text below the symbol: letters of five by seven dots, a cell below it.
+        for (int letter = 0; letter < 14; ++letter)
+            for (int r = 0; r < 7; ++r)
+                for (int q = 0; q < 5; ++q)
+                    if (random() < 0.55)
+                        for (int dy = 0; dy < 2; ++dy)
+                            for (int dx = 0; dx < 2; ++dx)
+                                metal[static_cast<size_t>(96 + 2 * r + dy) * width + 30 + letter * 11 + 2 * q + dx] *=
+                                    0.35;
+        const Cells cells = CellsOf(kRectangle);
+        const std::vector<uint8_t> pixels = OnSurface(cells, 5, 3, width, height, 100, 56, metal);
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
+        Options options;
+        options.description.rectangle = 1;
+        Report report;
+        ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
+                                                 &options.search, &report.record),
+                  1);
+        EXPECT_TRUE(report.record.found) << "the rectangle on metal";
+        EXPECT_EQ(report.Text(), kRectangle.text);
+    }
+    {
+        const int side = 200;
+        std::vector<double> rough(static_cast<size_t>(side) * side);
+        // Grain of a few pixels and blotches of some twenty, over light and shade.
+        std::vector<double> blotches(100);
+        for (double& b : blotches) b = 60 * (random() - 0.5);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                rough[static_cast<size_t>(y) * side + x] =
+                    170 + blotches[(y / 20) * 10 + x / 20] + 45 * (random() - 0.5) - 0.2 * (x + y);
+        const Cells cells = CellsOf(kLarge);
+        const std::vector<uint8_t> pixels = OnSurface(cells, 5.5, 27, side, side, 100, 100, rough);
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), side, side), 1);
+        Options options;
+        Report report;
+        ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
+                                                 &options.search, &report.record),
+                  1);
+        EXPECT_TRUE(report.record.found) << "the square on a rough surface";
+        EXPECT_EQ(report.Text(), kLarge.text);
     }
 }

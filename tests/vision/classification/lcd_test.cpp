@@ -15,7 +15,8 @@ class Displays : public VisionTest {
     static constexpr int kWidth = 200, kHeight = 60, kTop = 12, kDigit = 20, kTall = 36, kStep = 32;
 
     // `text` holds digits, '-' (before the first digit) and '.' (after a digit).
-    ComPtr<IDispatch> Display(const std::string& text, double segment = 40, double display = 200) {
+    // A point stands `pointGap` pixels right of its digit.
+    ComPtr<IDispatch> Display(const std::string& text, double segment = 40, double display = 200, int pointGap = 3) {
         std::vector<double> pixels(kWidth * kHeight, display);
         auto fill = [&](int x0, int y0, int w, int h) {
             for (int y = y0; y < y0 + h; ++y)
@@ -27,7 +28,7 @@ class Displays : public VisionTest {
             if (c == '-') {
                 fill(left - 22, kTop + kTall / 2 - 2, 12, 4);
             } else if (c == '.') {
-                fill(left - kStep + kDigit + 3, kTop + kTall - 4, 4, 4);
+                fill(left - kStep + kDigit + pointGap, kTop + kTall - 4, 4, 4);
             } else {
                 const int code = kCodes[c - '0'];
                 const int t = 4, half = kTall / 2;
@@ -199,4 +200,23 @@ TEST_F(SeparateSegments, AndDisplaysOfOnesReadAsDrawn) {
               0);
     EXPECT_EQ(Get(AsObject(Get(information.Get(), "LCDSegmentRegions")).Get(), "Count").Long(), 4);
     EXPECT_EQ(Read(marked.Get(), information.Get(), true, true), "-2.7.18");
+}
+
+// Points close to their digits, the display's digits found on the display itself.
+TEST_F(Displays, PointsNearTheirDigitsLeaveTheDigitsWhole) {
+    const struct {
+        const char* drawn;
+        bool sign;
+        const char* expected;
+    } cases[] = {{"3.141", false, "3.141"}, {"-12.5", true, "-12.5"}, {"8.8.8.8", false, "8.8.8.8"}};
+    ComPtr<IDispatch> information = Create("RkTavoLCDInformation");
+    for (const auto& c : cases)
+        for (int gap : {1, 2, 3, 6}) {
+            ComPtr<IDispatch> image = Display(c.drawn, 40, 200, gap);
+            ASSERT_EQ(Call(vision.Get(), "FindLCDSegments",
+                           {Variant(image.Get()), Variant(AroundDisplay().Get()), Variant(information.Get())})
+                          .Long(),
+                      0);
+            EXPECT_EQ(Read(image.Get(), information.Get(), c.sign, true), c.expected) << c.drawn << " gap " << gap;
+        }
 }

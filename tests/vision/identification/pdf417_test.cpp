@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/busy_machine.h"
 #include "tests/vision/core/vision_fixture.h"
 
 using namespace test;
@@ -332,4 +333,25 @@ TEST_F(Pdf417, DamagedAndHostilePicturesAreNotFound) {
     Placement cut{&symbol, 40, 60, 3};
     report = Read(Draw({cut}, 200, 120).Get());
     EXPECT_EQ(Get(report.Get(), "Count").Long(), 0);
+}
+
+// A search counts its work: the same pictures read alike with every core of the machine busy.
+TEST_F(Pdf417, PicturesReadAlikeOnABusyMachine) {
+    const Symbol& symbol = kSymbols[1];
+    const Placement placements[] = {
+        {&symbol, 0, 0, 3, 25},
+        {&symbol, 0, 0, 3, 0, 0.3},
+        {&symbol, 0, 0, 3, 0, 0, {}, {34, 6, 60, 21}},
+    };
+    auto read = [&](IDispatch* image) {
+        ComPtr<IDispatch> report = Read(image, Variant(true));
+        const long count = Get(report.Get(), "Count").Long();
+        return std::make_pair(count, count ? Get(AsObject(Call(report.Get(), "Item", {1L})).Get(), "Data").Text() : "");
+    };
+    for (const Placement& placement : placements) {
+        ComPtr<IDispatch> image = DrawOne(placement);
+        const auto quiet = read(image.Get());
+        test::BusyMachine busy;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(read(image.Get()), quiet);
+    }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/busy_machine.h"
 #include "tests/vision/core/vision_fixture.h"
 
 using namespace test;
@@ -396,4 +397,30 @@ TEST_F(QRCodes, TheOptionsNarrowTheSearchAndDamagedSymbolsAreNotFound) {
                            {Variant(image.Get()), 0L, Variant(report.Get()), Variant(report.Get()),
                             Variant(report.Get()), Variant(report.Get())});
     EXPECT_NE(wrong.description.find("RkTavoQRSearchOptions"), std::string::npos);
+}
+
+// A search counts its work: the same pictures read alike with every core of the machine busy, also
+// one whose specks make many finder-like marks to try.
+TEST_F(QRCodes, PicturesReadAlikeOnABusyMachine) {
+    const struct {
+        const Symbol& symbol;
+        Drawing how;
+    } cases[] = {
+        {kSymbols[1], {.cell = 6, .specks = true}},
+        {kSymbols[8], {.cell = 4, .bend = 1.5}},
+        {kSymbols[2], {.cell = 4, .angle = 120, .tilt = 0.6}},
+    };
+    ComPtr<IDispatch> report = Create("RkTavoQRCodeReport");
+    ComPtr<IDispatch> tokens = Create("RkTavoQRDataTokens");
+    auto read = [&](IDispatch* image) {
+        EXPECT_EQ(Read(image, report.Get(), tokens.Get()), 0);
+        return std::make_pair(Get(report.Get(), "Found").Bool(), Get(report.Get(), "Data").Text());
+    };
+    for (const auto& c : cases) {
+        ComPtr<IDispatch> image = Draw(c.symbol, c.how);
+        const auto quiet = read(image.Get());
+        EXPECT_TRUE(quiet.first);
+        test::BusyMachine busy;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(read(image.Get()), quiet) << c.symbol.text;
+    }
 }
