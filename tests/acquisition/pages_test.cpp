@@ -280,6 +280,31 @@ TEST_F(AcquisitionPages, EveryPageControlChangesItsPropertyAndNothingElse) {
     }
 }
 
+// Pages that edit nothing change nothing: the device page and the About pages of the acquisition and
+// the vision control, shown, hidden and shown again, and closed.
+TEST_F(AcquisitionPages, PagesThatEditNothingChangeNothing) {
+    const CLSID about = {0x08A7C3C2, 0xD860, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+    const CLSID simpleAbout = {0x08A7C3C3, 0xD860, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+    test::Container vision;
+    vision.Embed("RkTavoControlsLib.RkTavoVision.1");
+    struct Case {
+        CLSID page;
+        test::Container* control;
+    };
+    for (const Case& c :
+         {Case{kTavoDevicePageClsid, &container}, Case{about, &container}, Case{simpleAbout, &vision}}) {
+        const PropertyValues before = ReadProperties(c.control->Dispatch(), kMoving);
+        {
+            PageHost page(c.page, {c.control->Object()});
+            GoAwayAndBack(page, Away::kFrame);
+            EXPECT_FALSE(page.IsDirty());
+            EXPECT_EQ(page.Apply(), S_OK);
+        }
+        EXPECT_EQ(Changes(before, ReadProperties(c.control->Dispatch(), kMoving)), std::vector<std::string>{});
+    }
+    vision.Close();
+}
+
 // The signal page writes each edit at once: a value that a setter refuses is shown when it is typed,
 // and the pulse keeps the value in force.
 TEST_F(AcquisitionPages, SignalPageShowsARefusedValueWhenItIsTyped) {

@@ -196,6 +196,7 @@ TEST_F(ViewerPages, EveryPageControlChangesItsPropertyAndNothingElse) {
          },
          {"FrameWidth", "ZoomScale", "ShowScrollbars", "ImmediateUpdates", "ContextSensitiveTools", "ViewerFrameStyle",
           "CenterX", "CenterY"}},
+        {kMenuPage, "menu", [](PageHost& p) { p.Click(270); }, {"ShowToolbar", "CenterX", "CenterY"}},
         {kStatusPage,
          "status bar",
          [](PageHost& p) { p.Click(kToolInfo), p.Click(kImageInfo); },
