@@ -121,11 +121,14 @@ TEST_F(AcquisitionPages, PageFieldsRefuseWhatTheirPropertiesRefuse) {
         const char* text;
         const char* property;
     };
+    int tried = 0;
     for (const Case& c :
          {Case{kTavoSizePageClsid, kHeight, "0", "ROIHeight"}, Case{kTavoSizePageClsid, kWidth, "0", "ROIWidth"},
           Case{kTavoSizePageClsid, kTop, "-1", "ROITop"}, Case{kTavoGeneralPageClsid, kChannel, "-1", "Channel"},
           Case{kTavoAcquisitionPageClsid, kInterval, "0", "ImagesPerEvent"},
           Case{kTavoAcquisitionPageClsid, kTimeout, "0", "FrameTimeout"}}) {
+        // Whether the control raises its errors or returns them, a refusal is the user's to see.
+        Put(control(), "ExceptionOnError", ++tried % 2 == 0);
         const PropertyValues before = ReadProperties(control(), kMoving);
         {
             PageHost page(c.page, {container.Object()});
@@ -313,20 +316,25 @@ TEST_F(AcquisitionPages, SignalPageShowsARefusedValueWhenItIsTyped) {
     Call(pulses.Get(), "RemoveAll");
     Call(pulses.Get(), "Add");
     pulses.Reset();
-    const PropertyValues before = ReadProperties(control(), kMoving);
-    {
-        PageHost page(kTavoSignalIoPageClsid, {container.Object()});
-        SelectListLine(page, kPulseList, 0);
-        shown.Take();
-        for (const int field : {kPulseDelay, kPulseWidth}) {
-            page.SetText(field, "-1");
-            const std::vector<std::string> boxes = shown.Take();
-            ASSERT_EQ(boxes.size(), 1u) << field;
-            EXPECT_FALSE(boxes[0].empty());
+    // A setter's refusal is the user's to see whether the control raises its errors or returns them.
+    for (const bool raises : {true, false}) {
+        SCOPED_TRACE(raises ? "ExceptionOnError" : "errors returned");
+        Put(control(), "ExceptionOnError", raises);
+        const PropertyValues before = ReadProperties(control(), kMoving);
+        {
+            PageHost page(kTavoSignalIoPageClsid, {container.Object()});
+            SelectListLine(page, kPulseList, 0);
+            shown.Take();
+            for (const int field : {kPulseDelay, kPulseWidth}) {
+                page.SetText(field, "-1");
+                const std::vector<std::string> boxes = shown.Take();
+                ASSERT_EQ(boxes.size(), 1u) << field;
+                EXPECT_EQ(boxes[0], "Value must be non-negative.");
+            }
+            EXPECT_EQ(page.Apply(), S_OK);
         }
-        EXPECT_EQ(page.Apply(), S_OK);
+        EXPECT_EQ(Changes(before, ReadProperties(control(), kMoving)), std::vector<std::string>{});
     }
-    EXPECT_EQ(Changes(before, ReadProperties(control(), kMoving)), std::vector<std::string>{});
 }
 
 // A stream cut short does not load as a control with every value at its default: the load fails.
