@@ -355,9 +355,16 @@ TEST_F(AcquisitionPages, AStreamCutShortFailsTheLoad) {
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, cut.Put()), S_OK);
     cut->Write(bytes.data(), read, nullptr);
     cut->Seek(start, STREAM_SEEK_SET, nullptr);
+    // A control made for the load: it has no model to fire events with until the default one is in.
     test::Container other;
     other.Embed(kProgId, false);
-    EXPECT_NE(other.Query<IPersistStreamInit>(IID_IPersistStreamInit)->Load(cut.Get()), S_OK);
+    auto* events = new test::EventSink(kEventsIid);
+    events->Connect(other.Object());
+    EXPECT_EQ(other.Query<IPersistStreamInit>(IID_IPersistStreamInit)->Load(cut.Get()), STG_E_READFAULT);
+    EXPECT_EQ(events->Count(DISPID_ERROREVENT), 1u);
+    EXPECT_EQ(Get(other.Dispatch(), "ROIWidth").Long(), 640);
+    events->Disconnect();
+    events->Release();
     other.Close();
 }
 
