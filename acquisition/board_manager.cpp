@@ -28,10 +28,11 @@ class CMutexLock {
 };
 }  // namespace
 
-CRkBoardTable& CRkBoardTable::Instance() {
-    static CRkBoardTable table;
-    return table;
-}
+// Made during module start-up and let go at module exit: the process takes its part in the machine's
+// table as soon as it loads the module, not at its first Configure.
+CRkBoardTable CRkBoardTable::s_table;
+
+CRkBoardTable& CRkBoardTable::Instance() { return s_table; }
 
 CRkBoardTable::CRkBoardTable() {
     m_mutex = CreateMutexA(nullptr, FALSE, kMutexName);

@@ -21,7 +21,7 @@ class CRkBoardTable {
     static_assert(sizeof(Entry) == 24);
     static constexpr uint32_t kTableSize = 4 + kCapacity * sizeof(Entry);
 
-    // The process's table, mapped at first use.
+    // The process's table, mapped when the module starts.
     static CRkBoardTable& Instance();
 
     // Each takes the board-table mutex for its duration.
@@ -36,6 +36,7 @@ class CRkBoardTable {
     void RemoveAt(uint32_t index);
     bool IsStale(const Entry& entry) const;
 
+    static CRkBoardTable s_table;
     HANDLE m_mutex = nullptr;
     HANDLE m_mapping = nullptr;
     uint8_t* m_view = nullptr;

@@ -531,6 +531,11 @@ void CRkTavoTask::CopyFrom(CRkObject* source, CRkObject* reference, CCopyContext
     m_acquisitionWindowTop = from->m_acquisitionWindowTop;
     m_acquisitionWindowLeft = from->m_acquisitionWindowLeft;
     m_captureStopBuffers = from->m_captureStopBuffers;
+    // What the interface told of its board goes with the interface name: a copy applied back must not
+    // leave the name with a board that says it has no memory and no calibration.
+    m_onboardRAMSize = from->m_onboardRAMSize;
+    m_isCalibrated = from->m_isCalibrated;
+    m_calibrationDate = from->m_calibrationDate;
     CopyObjectRef(from->m_images, &m_images, like ? like->m_images : nullptr, context);
     CopyObjectRef(from->m_signals, &m_signals, like ? like->m_signals : nullptr, context);
     CopyObjectRef(from->m_color, &m_color, like ? like->m_color : nullptr, context);

@@ -440,7 +440,7 @@ BOOL CRkOleControl::ExchangeControlState(CPropExchange* exchange, CRkObject** mo
     }
     if (loading && compatible > kCurrentVersion) {
         reset = TRUE;
-        FireErrorById(kScodeLoadError, kStrNewerVersionNeeded, 0);
+        FailLoad(kStrNewerVersionNeeded);
     }
     if (!reset) {
         BOOL saved = TRUE;
@@ -455,7 +455,7 @@ BOOL CRkOleControl::ExchangeControlState(CPropExchange* exchange, CRkObject** mo
         }
         if (loading && !*model) {
             reset = TRUE;
-            FireErrorById(kScodeLoadError, kStrErrorsLoadingControl, 0);
+            FailLoad(kStrErrorsLoadingControl);
         }
         result = !reset;
         // A model that could not be saved whole fails the save.
@@ -479,9 +479,17 @@ BOOL CRkOleControl::ExchangeControlState(CPropExchange* exchange, CRkObject** mo
     return result;
 }
 
+void CRkOleControl::FailLoad(UINT stringId) {
+    // The container learns of it from the load's result; the Error event waits until the control has a
+    // model again, for a control without one fires no events.
+    SetExchangeFailed();
+    m_loadError = stringId;
+}
+
 void CRkOleControl::DoPropExchange(CPropExchange* exchange) {
     std::lock_guard<std::recursive_mutex> lock(g_exchangeLock.Get());
     const bool loading = exchange->IsLoading();
+    m_loadError = 0;
     CRkObject* model = nullptr;
     if (!loading) model = m_styleOnRuntimeCopy ? GetRuntimeRootObject(TRUE) : GetRootObject(TRUE);
     const BOOL ok = ExchangeControlState(exchange, &model);
@@ -508,6 +516,7 @@ void CRkOleControl::DoPropExchange(CPropExchange* exchange) {
         InternalSetReadyState(m_dataPaths.empty() ? READYSTATE_COMPLETE : READYSTATE_INTERACTIVE);
     }
     if (model) model->Release();
+    if (const UINT failed = std::exchange(m_loadError, 0)) FireErrorById(kScodeLoadError, failed, 0);
     if (loading && AmbientUserMode()) m_messageWindow.PostOnce(CRkMsgWindow::kConnectBindings, 0);
 }
 

@@ -64,6 +64,8 @@ class CRkOleControl : public CRkSimpleOleControl, public CRkModelHost {
     virtual DWORD GetControlPropsVersion() { return kControlPropsVersion; }
     virtual DWORD GetStockPropMask(DWORD version);
     virtual BOOL ExchangeControlState(CPropExchange* exchange, CRkObject** model);
+    // A load falls back to defaults: it fails, and the Error event tells why once it is over.
+    void FailLoad(UINT stringId);
     virtual void OnModelChanged(BOOL persistent, long value);
 
     // ---- The popup frame beside a property page ----
@@ -165,6 +167,7 @@ class CRkOleControl : public CRkSimpleOleControl, public CRkModelHost {
     BOOL m_finalReleaseDone = FALSE;
     BOOL m_styleOnRuntimeCopy = FALSE;
     BOOL m_styleInProgress = FALSE;
+    UINT m_loadError = 0;  // the text of a load that fell back to defaults, told once the load is over
     BOOL m_destroying = FALSE;
     std::unique_ptr<XPersistHistory> m_xPersistHistory;
     std::vector<CRkDataPath*> m_dataPaths;  // owned

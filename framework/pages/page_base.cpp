@@ -335,7 +335,14 @@ void CRkOlePropPage::PrepareControls() {
 
 void CRkOlePropPage::VisibilityCheck(uintptr_t, uintptr_t userValue) {
     auto* page = reinterpret_cast<CRkOlePropPage*>(userValue);
-    if (page->m_hWnd && !page->IsWindowVisible() && page->m_object) page->DetachControl();
+    if (page->m_hWnd && !page->IsWindowVisible() && page->m_object) page->OnHidden();
+}
+
+void CRkOlePropPage::OnHidden() {
+    ReleasePopupAnchor();
+    // What the user typed and has not applied stays, in the controls and in the control's copy, until
+    // Apply or Cancel: a page hidden while another one is shown must not lose it.
+    if (!IsModified()) DetachControl();
 }
 
 void CRkOlePropPage::AttachStyleButtons(BOOL attach) {
@@ -530,13 +537,12 @@ LRESULT CRkOlePropPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_SHOWWINDOW:
             if (!wParam) {
-                ReleasePopupAnchor();
-                DetachControl();
+                OnHidden();
             } else {
                 HWND owner = ::GetParent(m_hWnd);
                 if (owner && ::IsWindowVisible(owner)) {
-                    // Hiding let go of the control's copy: the page shows the one it takes now, as the
-                    // data exchange does, and not what was typed on the copy that went.
+                    // A page that let go of the control's copy when it was hidden had nothing unapplied:
+                    // it shows the copy it takes now. One that kept its edits shows them still.
                     const BOOL fresh = !m_object;
                     SyncToEditedControl();
                     if (fresh && m_object) LoadControls();

@@ -136,6 +136,8 @@ class CRkOlePropPage : public CRkPropPage, public CRkPageAnchor {
     void AttachStyleButtons(BOOL attach);
     void SyncWithControl();
     void ReleasePopupAnchor();
+    // The page is no longer shown: it leaves the preview, and lets go of the control unless it holds edits.
+    void OnHidden();
     void ApplyToSelectedControls();
     void ShowPopupHelp();
     void OnPaint();

@@ -867,10 +867,11 @@ HRESULT COleControl::Exchange(CPropExchange& exchange) {
     m_exchangeFailed = FALSE;
     DoPropExchange(&exchange);
     if (exchange.IsLoading()) {
+        // A load that fell back to defaults leaves a usable control, and says that it failed.
         m_initialized = TRUE;
         m_modified = FALSE;
         InvalidateControl();
-        return S_OK;
+        return m_exchangeFailed ? STG_E_READFAULT : S_OK;
     }
     return m_exchangeFailed ? STG_E_WRITEFAULT : S_OK;
 }

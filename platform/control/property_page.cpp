@@ -166,7 +166,7 @@ HRESULT COlePropertyPage::SetObjects(ULONG count, IUnknown** objects) {
 
 HRESULT COlePropertyPage::Apply() {
     if (!m_dirty) return S_OK;
-    if (m_hWnd && !UpdateData(TRUE)) return E_FAIL;
+    if (m_hWnd && !UpdateData(TRUE)) return FAILED(GetExchangeResult()) ? GetExchangeResult() : E_FAIL;
     SetModifiedFlag(FALSE);
     return S_OK;
 }

@@ -42,19 +42,39 @@ void CDialog::EndDialog(INT_PTR result) {
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     CDataExchange exchange(this, saveAndValidate);
+    m_exchangeResult = S_OK;
     try {
         DoDataExchange(&exchange);
-    } catch (const COleDispatchException& e) {
-        // A value that its property refuses: the user is told why, and the dialog stays as it is. The
-        // caller's thread keeps the error too, for a host that reports it its own way.
-        ResultOfCurrentException();
-        if (saveAndValidate && m_hWnd && !e.m_description.empty())
-            MessageBoxW(m_hWnd, WideFromUtf8(e.m_description).c_str(), L"Error", MB_OK | MB_ICONERROR);
-        return FALSE;
     } catch (...) {
+        // A value that its property refuses: the user is told why, and the dialog stays as it is.
+        m_exchangeResult = saveAndValidate ? ShowCurrentError() : ResultOfCurrentException();
         return FALSE;
     }
     return TRUE;
+}
+
+HRESULT CDialog::ShowCurrentError() noexcept {
+    // A refusal carries the text that tells the user why; other failures leave their error
+    // information on the thread, for a host that reports errors its own way. The information is left
+    // once the message box is closed, which runs other work of the thread meanwhile.
+    try {
+        try {
+            throw;
+        } catch (const COleDispatchException& e) {
+            if (m_hWnd && !e.m_description.empty())
+                MessageBoxW(m_hWnd, WideFromUtf8(e.m_description).c_str(), L"Error", MB_OK | MB_ICONERROR);
+        } catch (...) {
+            ErrorInfoOfCurrentException();
+        }
+    } catch (...) {
+        // Nothing could be shown: the result alone tells.
+    }
+    return ResultOfCurrentException();
+}
+
+LRESULT CDialog::OnWindowProcException(UINT) {
+    ShowCurrentError();
+    return 0;
 }
 
 void CDialog::OnOK() {

@@ -30,20 +30,31 @@ class CDialog : public CStdWnd {
 
     virtual BOOL OnInitDialog() { return TRUE; }
     virtual void DoDataExchange(CDataExchange*) {}
-    // Runs DoDataExchange; FALSE when it threw.
+    // Runs DoDataExchange; FALSE when it threw. A failure while saving is shown to the user.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // What the last UpdateData gave: S_OK, or the error of its failure.
+    HRESULT GetExchangeResult() const { return m_exchangeResult; }
     virtual void OnOK();
     virtual void OnCancel();
     // A WM_COMMAND that no item's wrapper took. TRUE: handled.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A handler of the dialog threw, as a setter does that refuses what the user typed: the user is
+    // told why, and the thread keeps the error information.
+    LRESULT OnWindowProcException(UINT message) override;
+
+  protected:
+    // Inside a catch block: tells the user of the error being handled, in a message box over the
+    // dialog, and leaves its error information on the thread; returns its result.
+    HRESULT ShowCurrentError() noexcept;
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     UINT m_templateId;
     HWND m_parent;
     BOOL m_modal = FALSE;
+    HRESULT m_exchangeResult = S_OK;
 };
 
 // The size in pixels of a dialog template as the system lays it out, or (0, 0) when it does not load.

@@ -383,11 +383,12 @@ TEST_F(Control, SavingKeepsTheUsersSettingsAndALoadBringsThemBack) {
     auto loadedSignal = test::AsObject(Call(test::AsObject(Get(control(), "Signals")).Get(), "Item", {1L}));
     EXPECT_DOUBLE_EQ(Get(test::AsObject(Get(loadedSignal.Get(), "Pulse")).Get(), "Delay").Double(), 0.25);
 
-    // A stored task without its encoder is damaged: the control starts afresh and says so.
+    // A stored task without its encoder is damaged: the control starts afresh, and says so to its
+    // container (the load fails) and to the program (the Error event).
     for (auto& [name, value] : bag->Values())
         if (name.rfind(L"Encoder_", 0) == 0) value = Variant(0L);
     sink->events.clear();
-    EXPECT_EQ(container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(bag, nullptr), S_OK);
+    EXPECT_EQ(container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(bag, nullptr), STG_E_READFAULT);
     EXPECT_EQ(Get(control(), "ROIWidth").Long(), 640);
     EXPECT_EQ(sink->Count(DISPID_ERROREVENT), 1u);
     bag->Release();
@@ -503,7 +504,7 @@ TEST_F(Control, AnOldStoredTriggerBecomesASignal) {
         damaged->Values() = values;
         damaged->Values()[L"TArraySize_" + number] = Variant(count);
         sink->events.clear();
-        EXPECT_EQ(persist->Load(damaged, nullptr), S_OK);
+        EXPECT_EQ(persist->Load(damaged, nullptr), STG_E_READFAULT);
         damaged->Release();
         EXPECT_EQ(Count(DISPID_ERROREVENT), 1u) << count;
     }

@@ -16,3 +16,14 @@ TEST(DeviceInformation, TheDefaultBoardIsDescribedAndAnUnknownInterfaceLeavesThe
     EXPECT_TRUE(none.name.empty());
     EXPECT_EQ(none.serialNumber, 0u);
 }
+
+// The board table is the process's from the start: its shared memory and mutex exist before any control
+// configures a board. (Another process of the module that runs meanwhile holds them as well.)
+TEST(BoardTable, ItsMemoryAndMutexExistFromStartUp) {
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "RkTavoBoardManagerLockData");
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "RkTavoBoardManagerMutex");
+    EXPECT_NE(mapping, nullptr);
+    EXPECT_NE(mutex, nullptr);
+    if (mapping) CloseHandle(mapping);
+    if (mutex) CloseHandle(mutex);
+}

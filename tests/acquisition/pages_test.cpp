@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <functional>
 
 #include <commctrl.h>
@@ -11,6 +12,7 @@
 
 #include "tests/acquisition/acquisition_fixture.h"
 #include "tests/support/pictures.h"
+#include "tests/support/properties.h"
 #include "tests/support/property_bag.h"
 
 using namespace test;
@@ -53,6 +55,10 @@ ComPtr<IDispatch> AddSignal(IDispatch* signals, long line, long number, long act
     Put(signal.Get(), "Action", action);
     return signal;
 }
+
+// Properties that move by themselves, or that a page never edits but reading them opens the board.
+const std::vector<std::string> kMoving = {
+    "FrameCount", "LostFrames", "LastValidFrame", "LastValidImage", "AcquisitionInProgress", "SessionID"};
 
 class AcquisitionPages : public AcquisitionTest {
   protected:
@@ -115,20 +121,25 @@ TEST_F(AcquisitionPages, PageFieldsRefuseWhatTheirPropertiesRefuse) {
         const char* text;
         const char* property;
     };
+    int tried = 0;
     for (const Case& c :
          {Case{kTavoSizePageClsid, kHeight, "0", "ROIHeight"}, Case{kTavoSizePageClsid, kWidth, "0", "ROIWidth"},
           Case{kTavoSizePageClsid, kTop, "-1", "ROITop"}, Case{kTavoGeneralPageClsid, kChannel, "-1", "Channel"},
-          Case{kTavoAcquisitionPageClsid, kInterval, "0", "ImagesPerEvent"}}) {
-        const long before = Get(control(), c.property).Long();
+          Case{kTavoAcquisitionPageClsid, kInterval, "0", "ImagesPerEvent"},
+          Case{kTavoAcquisitionPageClsid, kTimeout, "0", "FrameTimeout"}}) {
+        // Whether the control raises its errors or returns them, a refusal is the user's to see.
+        Put(control(), "ExceptionOnError", ++tried % 2 == 0);
+        const PropertyValues before = ReadProperties(control(), kMoving);
         {
             PageHost page(c.page, {container.Object()});
             page.SetText(c.field, c.text);
             const size_t boxes = shown.size();
             EXPECT_NE(page.Apply(), S_OK) << c.property;
+            EXPECT_FALSE(LastErrorDescription().empty()) << c.property;
             ASSERT_EQ(shown.size(), boxes + 1) << c.property;
             EXPECT_FALSE(shown.back().empty()) << c.property;
         }
-        EXPECT_EQ(Get(control(), c.property).Long(), before) << c.property;
+        EXPECT_EQ(Changes(before, ReadProperties(control(), kMoving)), std::vector<std::string>{}) << c.property;
     }
     KillTimer(nullptr, timer);
     ASSERT_EQ(hvtavouSimSetTiming(kBoard, kTavoTimingFreeRunning, 200), 0);
@@ -136,6 +147,225 @@ TEST_F(AcquisitionPages, PageFieldsRefuseWhatTheirPropertiesRefuse) {
     ComPtr<IDispatch> image = AsObject(Call(AsObject(Get(control(), "Images")).Get(), "Item", {1L}));
     EXPECT_EQ(Get(image.Get(), "Width").Long(), 640);
     EXPECT_EQ(Get(image.Get(), "Height").Long(), 480);
+}
+
+// Types a name into the interface combo box, which tells its page as typing does.
+void TypeInterface(PageHost& page, const char* name) {
+    page.SetText(kInterface, name);
+    SendMessageA(page.Window(), WM_COMMAND, MAKEWPARAM(kInterface, CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(page.Item(kInterface)));
+    PumpMessages();
+}
+
+// What the control read from its board stays when a page applies: an edit on the size page and a trip
+// of the interface to another board and back change only what the user chose.
+TEST_F(AcquisitionPages, ApplyKeepsWhatTheControlReadFromItsBoard) {
+    ASSERT_TRUE(Get(control(), "IsCalibrated").Bool());
+    ASSERT_EQ(Get(control(), "OnboardRAMSize").Long(), 16777216);
+    const PropertyValues before = ReadProperties(control(), kMoving);
+    {
+        PageHost page(kTavoSizePageClsid, {container.Object()});
+        page.SetText(kWidth, "320");
+        EXPECT_EQ(page.Apply(), S_OK);
+    }
+    EXPECT_EQ(Changes(before, ReadProperties(control(), kMoving)), std::vector<std::string>{"ROIWidth: 640 -> 320"});
+    Put(control(), "ROIWidth", 640L);
+    {
+        PageHost page(kTavoGeneralPageClsid, {container.Object()});
+        TypeInterface(page, "img4");
+        EXPECT_EQ(page.Apply(), S_OK);
+        EXPECT_EQ(Get(control(), "Interface").Text(), "img4");
+        TypeInterface(page, "img0");
+        EXPECT_EQ(page.Apply(), S_OK);
+    }
+    EXPECT_EQ(Changes(before, ReadProperties(control(), kMoving)), std::vector<std::string>{});
+}
+
+// How a page stops being shown for a while: the frame shows another page, or the window that holds the
+// page is hidden long enough for the page's visibility check to notice.
+enum class Away { kNone, kFrame, kContainer };
+
+void GoAwayAndBack(PageHost& page, Away away) {
+    if (away == Away::kFrame) {
+        page.Show(false);
+        page.Show(true);
+    } else if (away == Away::kContainer) {
+        HWND holder = GetParent(page.Window());
+        ShowWindow(holder, SW_HIDE);
+        const DWORD until = GetTickCount() + 450;
+        while (GetTickCount() < until) PumpMessages(), Sleep(20);
+        ShowWindow(holder, SW_SHOWNA);
+        PumpMessages();
+    }
+}
+
+// Each control of each page, typed, taken away and back, applied: the control's properties are what they
+// were but for what was typed; the same edit cancelled changes nothing.
+TEST_F(AcquisitionPages, EveryPageControlChangesItsPropertyAndNothingElse) {
+    Put(control(), "Interface", "img2");  // a board with snap colour: the attributes page is enabled
+    struct Case {
+        CLSID page;
+        const char* what;
+        std::function<void(PageHost&)> edit;
+        std::vector<const char*> changed;  // what the edit changes, as path beginnings
+    };
+    const std::vector<Case> cases = {
+        {kTavoGeneralPageClsid, "channel", [](PageHost& p) { p.SetText(kChannel, "1"); }, {"Channel"}},
+        {kTavoSizePageClsid, "top", [](PageHost& p) { p.SetText(kTop, "4"); }, {"ROITop"}},
+        {kTavoSizePageClsid, "left", [](PageHost& p) { p.SetText(kLeft, "6"); }, {"ROILeft"}},
+        {kTavoSizePageClsid, "height", [](PageHost& p) { p.SetText(kHeight, "100"); }, {"ROIHeight"}},
+        {kTavoSizePageClsid, "width", [](PageHost& p) { p.SetText(kWidth, "200"); }, {"ROIWidth"}},
+        {kTavoSizePageClsid,
+         "horizontal scale",
+         [](PageHost& p) { p.SelectByText(219, "Divide by 2"); },
+         {"HScaleMode"}},
+        {kTavoSizePageClsid, "vertical scale", [](PageHost& p) { p.SelectByText(220, "Divide by 4"); }, {"VScaleMode"}},
+        {kTavoSizePageClsid, "field mode", [](PageHost& p) { p.Click(kFieldMode); }, {"FrameFieldMode"}},
+        {kTavoAcquisitionPageClsid,
+         "acquisition type",
+         [](PageHost& p) { p.SelectByText(292, "Continuous"); },
+         {"AcquisitionType", "StopCondition"}},
+        {kTavoAcquisitionPageClsid, "event", [](PageHost& p) { p.Click(kEvent); }, {"AcquiredImageEnabled"}},
+        {kTavoAcquisitionPageClsid, "interval", [](PageHost& p) { p.SetText(kInterval, "3"); }, {"ImagesPerEvent"}},
+        {kTavoAcquisitionPageClsid,
+         "timeout",
+         [](PageHost& p) { p.SetText(kTimeout, "7"), p.SelectByText(kUnit, "sec"); },
+         {"FrameTimeout"}},
+        {kTavoAttributesPageClsid,
+         "snap colour",
+         [](PageHost& p) { p.Click(kSnapComposite); },
+         {"SnapColorMode", "ColorMode", "Color.SnapColorMode"}},
+        {kTavoAttributesPageClsid,
+         "average count",
+         [](PageHost& p) { p.SetText(kAverageCount, "3"); },
+         {"ColorAverageCount", "Color.AverageCount"}},
+        {kTavoAttributesPageClsid,
+         "image representation",
+         [](PageHost& p) { p.SelectByText(230, "Lum 8"); },
+         {"ImageRep", "ColorImageRep"}},
+    };
+    for (const Case& c : cases) {
+        // The first case of each page is hidden by its container as well.
+        const bool first = &c == &cases.front() || std::memcmp(&c.page, &(&c)[-1].page, sizeof c.page) != 0;
+        for (const Away away : {Away::kFrame, first ? Away::kContainer : Away::kNone}) {
+            if (away == Away::kNone) continue;
+            SCOPED_TRACE(std::string(c.what) +
+                         (away == Away::kFrame ? ", hidden by the frame" : ", hidden by the container"));
+            const PropertyValues before = ReadProperties(control(), kMoving);
+            PropertyValues typed;
+            {
+                PageHost page(c.page, {container.Object()});
+                c.edit(page);
+                GoAwayAndBack(page, away);
+                EXPECT_TRUE(page.IsDirty());
+                EXPECT_EQ(page.Apply(), S_OK);
+                typed = ReadProperties(control(), kMoving);
+            }
+            std::vector<std::string> unexpected;
+            bool changed = false;
+            for (const std::string& change : Changes(before, typed)) {
+                const bool wanted = std::any_of(c.changed.begin(), c.changed.end(),
+                                                [&](const char* name) { return change.rfind(name, 0) == 0; });
+                changed = changed || wanted;
+                if (!wanted) unexpected.push_back(change);
+            }
+            EXPECT_EQ(unexpected, std::vector<std::string>{});
+            EXPECT_TRUE(changed) << "the edit did not arrive";
+            {
+                PageHost page(c.page, {container.Object()});
+                c.edit(page);
+                GoAwayAndBack(page, away);
+            }
+            EXPECT_EQ(Changes(typed, ReadProperties(control(), kMoving)), std::vector<std::string>{});
+            Recreate();
+            Put(control(), "Interface", "img2");
+        }
+    }
+}
+
+// Pages that edit nothing change nothing: the device page and the About pages of the acquisition and
+// the vision control, shown, hidden and shown again, and closed.
+TEST_F(AcquisitionPages, PagesThatEditNothingChangeNothing) {
+    const CLSID about = {0x08A7C3C2, 0xD860, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+    const CLSID simpleAbout = {0x08A7C3C3, 0xD860, 0x11D0, {0xB5, 0x21, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
+    test::Container vision;
+    vision.Embed("RkTavoControlsLib.RkTavoVision.1");
+    struct Case {
+        CLSID page;
+        test::Container* control;
+    };
+    for (const Case& c :
+         {Case{kTavoDevicePageClsid, &container}, Case{about, &container}, Case{simpleAbout, &vision}}) {
+        const PropertyValues before = ReadProperties(c.control->Dispatch(), kMoving);
+        {
+            PageHost page(c.page, {c.control->Object()});
+            GoAwayAndBack(page, Away::kFrame);
+            EXPECT_FALSE(page.IsDirty());
+            EXPECT_EQ(page.Apply(), S_OK);
+        }
+        EXPECT_EQ(Changes(before, ReadProperties(c.control->Dispatch(), kMoving)), std::vector<std::string>{});
+    }
+    vision.Close();
+}
+
+// The signal page writes each edit at once: a value that a setter refuses is shown when it is typed,
+// and the pulse keeps the value in force.
+TEST_F(AcquisitionPages, SignalPageShowsARefusedValueWhenItIsTyped) {
+    ShownErrors shown;
+    ComPtr<IDispatch> pulses = AsObject(Get(control(), "Pulses"));
+    Call(pulses.Get(), "RemoveAll");
+    Call(pulses.Get(), "Add");
+    pulses.Reset();
+    // A setter's refusal is the user's to see whether the control raises its errors or returns them.
+    for (const bool raises : {true, false}) {
+        SCOPED_TRACE(raises ? "ExceptionOnError" : "errors returned");
+        Put(control(), "ExceptionOnError", raises);
+        const PropertyValues before = ReadProperties(control(), kMoving);
+        {
+            PageHost page(kTavoSignalIoPageClsid, {container.Object()});
+            SelectListLine(page, kPulseList, 0);
+            shown.Take();
+            for (const int field : {kPulseDelay, kPulseWidth}) {
+                page.SetText(field, "-1");
+                const std::vector<std::string> boxes = shown.Take();
+                ASSERT_EQ(boxes.size(), 1u) << field;
+                EXPECT_EQ(boxes[0], "Value must be non-negative.");
+            }
+            EXPECT_EQ(page.Apply(), S_OK);
+        }
+        EXPECT_EQ(Changes(before, ReadProperties(control(), kMoving)), std::vector<std::string>{});
+    }
+}
+
+// A stream cut short does not load as a control with every value at its default: the load fails.
+TEST_F(AcquisitionPages, AStreamCutShortFailsTheLoad) {
+    Put(control(), "ROIWidth", 320L);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
+    ASSERT_EQ(container.Query<IPersistStreamInit>(IID_IPersistStreamInit)->Save(stream.Get(), TRUE), S_OK);
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    const ULONG half = static_cast<ULONG>(stat.cbSize.QuadPart / 2);
+    std::vector<char> bytes(half);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    stream->Read(bytes.data(), half, &read);
+    ComPtr<IStream> cut;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, cut.Put()), S_OK);
+    cut->Write(bytes.data(), read, nullptr);
+    cut->Seek(start, STREAM_SEEK_SET, nullptr);
+    // A control made for the load: it has no model to fire events with until the default one is in.
+    test::Container other;
+    other.Embed(kProgId, false);
+    auto* events = new test::EventSink(kEventsIid);
+    events->Connect(other.Object());
+    EXPECT_EQ(other.Query<IPersistStreamInit>(IID_IPersistStreamInit)->Load(cut.Get()), STG_E_READFAULT);
+    EXPECT_EQ(events->Count(DISPID_ERROREVENT), 1u);
+    EXPECT_EQ(Get(other.Dispatch(), "ROIWidth").Long(), 640);
+    events->Disconnect();
+    events->Release();
+    other.Close();
 }
 
 TEST_F(AcquisitionPages, AcquisitionPageKeepsTheImagesWhenTheirCountStays) {

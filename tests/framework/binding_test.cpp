@@ -353,7 +353,9 @@ TEST_F(Bindings, BindObjectsPropertiesAndAccessModesAreChecked) {
 TEST_F(Bindings, DataOfAnotherVersionHasNoBindings) {
     PropertyBag* bag = OldBag({{"mem:a", "Color", 2}});
     Set(bag, L"_Version", static_cast<long>(0x30001));
-    Load(bag);
+    // Not a layout of that version: the load fails, and the control has the default model.
+    EXPECT_EQ(container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(bag, nullptr), STG_E_READFAULT);
+    bag->Release();
     PumpMessages();
     EXPECT_EQ(Get(control(), "RkBindings").Type(), VT_DISPATCH);
     EXPECT_FALSE(Get(control(), "RkBindings").Object());

@@ -415,7 +415,7 @@ TEST_F(Controls, DamagedOrTooNewDataFiresOneErrorAndGivesTheDefaultModel) {
         changed->Values()[c.property] = c.value;
         sink->events.clear();
         Put(control(), "Value", 17L);
-        EXPECT_EQ(S_OK, persist->Load(changed, nullptr));
+        EXPECT_EQ(STG_E_READFAULT, persist->Load(changed, nullptr)) << "the container can tell";
         changed->Release();
         ASSERT_EQ(Errors(*sink).size(), 1u);
         EXPECT_EQ(Errors(*sink)[0], std::make_pair(kLoadErrorScode, std::string(c.text)));
@@ -541,13 +541,15 @@ TEST_F(Controls, StyleFilesCarryTheStateAndRefuseWhatIsNotTheirs) {
         EXPECT_EQ(Get(other.Dispatch(), "Value").Long(), 5);
         DeleteFileA(damaged.c_str());
     }
-    // A damaged graph keeps the present model; the load error is an event.
+    // A damaged graph keeps the present model, and the import fails.
     {
         std::vector<char> bytes = file;
         bytes.resize(bytes.size() - 6);
         const std::string cut = TempPath("rktest_cut.rkx");
         WriteFileBytes(cut, bytes);
-        Call(other.Dispatch(), "ImportStyle", {cut.c_str()});
+        const CallResult result = Try(other.Dispatch(), "ImportStyle", {cut.c_str()});
+        EXPECT_EQ(result.scode, static_cast<SCODE>(0x800A0005));
+        EXPECT_EQ(result.description, "Unable to load control style!");
         EXPECT_EQ(Get(other.Dispatch(), "Value").Long(), 5);
         DeleteFileA(cut.c_str());
     }

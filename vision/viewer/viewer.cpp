@@ -142,7 +142,26 @@ void CChildDisplayWnd::Embed(BOOL embed) {
 
 void CChildDisplayWnd::SetImage(TavoImage* image) {
     m_image = image;
-    if (m_hWnd) tavoPrivSetDisplayImage(m_hWnd, image);
+    if (!m_hWnd) return;
+    tavoPrivSetDisplayImage(m_hWnd, image);
+    PushPendingView();
+}
+
+void CChildDisplayWnd::PushPendingView() {
+    // The library keeps an origin only where some of the image is on screen: without an image it would
+    // move any origin to the corner, so a view still to be sent waits for one.
+    if (!m_hWnd || !m_image) return;
+    if (m_originPending) {
+        int32_t pair[2] = {static_cast<int32_t>(m_origin[0]), static_cast<int32_t>(m_origin[1])};
+        tavoPrivSetOrigin(m_hWnd, pair);
+        m_origin[0] = pair[0], m_origin[1] = pair[1];
+        m_originPending = FALSE;
+    }
+    if (m_centerPending) {
+        int32_t pair[2] = {static_cast<int32_t>(m_center[0]), static_cast<int32_t>(m_center[1])};
+        tavoPrivSetDisplayCenter(m_hWnd, pair);
+        m_centerPending = FALSE;
+    }
 }
 
 void CChildDisplayWnd::SetTool(long bit) {
@@ -382,17 +401,7 @@ void CChildDisplayWnd::PushAllSettings() {
     if (CRkTavoDisplayMapping* mapping = m_viewer ? m_viewer->DisplayMapping() : nullptr)
         if (!tavoPrivApplyDisplayMapping(m_hWnd, &mapping->Data())) tavoClearError();
     ApplyBackground();
-    if (m_originPending) {
-        int32_t pair[2] = {static_cast<int32_t>(m_origin[0]), static_cast<int32_t>(m_origin[1])};
-        tavoPrivSetOrigin(m_hWnd, pair);
-        m_origin[0] = pair[0], m_origin[1] = pair[1];
-        m_originPending = FALSE;
-    }
-    if (m_centerPending) {
-        int32_t pair[2] = {static_cast<int32_t>(m_center[0]), static_cast<int32_t>(m_center[1])};
-        tavoPrivSetDisplayCenter(m_hWnd, pair);
-        m_centerPending = FALSE;
-    }
+    PushPendingView();
     SetZoomToFit(m_zoomToFit);
     SetShowToolbar(m_showToolbar);
 }
@@ -406,7 +415,9 @@ void CChildDisplayWnd::CopySettings(const CChildDisplayWnd& source) {
     m_frameColor = source.m_frameColor, m_statusTextColor = source.m_statusTextColor;
     m_imageAreaColor = source.m_imageAreaColor;
     m_zoomScale = source.m_zoomScale, m_tool = source.m_tool;
-    m_origin[0] = source.m_origin[0], m_origin[1] = source.m_origin[1], m_originPending = source.m_originPending;
+    // The view as the source shows it now: its origin, which it keeps up to date with every pan, is still
+    // to be sent to the copy's window; a centre is sent only when the source's window never had it.
+    m_origin[0] = source.m_origin[0], m_origin[1] = source.m_origin[1], m_originPending = TRUE;
     m_center[0] = source.m_center[0], m_center[1] = source.m_center[1], m_centerPending = source.m_centerPending;
     // A copy that replaces the model (a property page's apply) keeps what the user sees as well.
     m_zoomToFit = source.m_zoomToFit, m_nonTearing = source.m_nonTearing;

@@ -86,6 +86,8 @@ class CChildDisplayWnd : public CWnd {
     void UpdateNow();
     void RedrawNow();
     void PushAllSettings();
+    // Sends an origin or centre still to be sent, once the window shows an image.
+    void PushPendingView();
     // Draws the library window, and its toolbar and status line at `panelLogical`, into a drawing
     // surface: on screen it only moves and repaints; off screen (a picture, a print, a property page's
     // preview) the library renders them into the surface.

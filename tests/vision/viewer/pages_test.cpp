@@ -10,6 +10,7 @@
 
 #include "tests/support/container.h"
 #include "tests/support/pictures.h"
+#include "tests/support/properties.h"
 #include "tests/vision/core/vision_fixture.h"
 
 using namespace test;
@@ -85,13 +86,81 @@ TEST_F(ViewerPages, AnEditChangesTheRunTimeCopyUntilApply) {
     EXPECT_EQ(Get(View(), "ImmediateUpdates").Bool(), immediate);
 }
 
-// A frame that shows another page hides this one, which lets go of the control's copy: shown again,
-// the page shows the control's values (a program's change made meanwhile among them), not the edit that
-// went with the copy, and what it shows is what Apply gives.
-TEST_F(ViewerPages, APageShownAgainShowsTheControlAndAppliesWhatItShows) {
+// How a page stops being shown for a while: the frame shows another page, or the window that holds the
+// page is hidden long enough for the page's visibility check to notice.
+enum class Away { kNone, kFrame, kOtherPage, kContainer };
+
+void GoAwayAndBack(PageHost& page, Away away, IUnknown* object) {
+    switch (away) {
+        case Away::kNone:
+            break;
+        case Away::kFrame:
+            page.Show(false);
+            page.Show(true);
+            break;
+        case Away::kOtherPage: {
+            page.Show(false);
+            { PageHost other(kStatusPage, {object}); }
+            page.Show(true);
+            break;
+        }
+        case Away::kContainer: {
+            HWND holder = GetParent(page.Window());
+            ShowWindow(holder, SW_HIDE);
+            const DWORD until = GetTickCount() + 450;
+            while (GetTickCount() < until) PumpMessages(), Sleep(20);
+            ShowWindow(holder, SW_SHOWNA);
+            PumpMessages();
+            break;
+        }
+    }
+}
+
+const char* Named(Away away) {
+    return away == Away::kNone        ? "shown throughout"
+           : away == Away::kFrame     ? "hidden by the frame"
+           : away == Away::kOtherPage ? "another page shown meanwhile"
+                                      : "hidden by the container";
+}
+
+// What the user typed survives the page being hidden and shown again, and Apply gives exactly that;
+// Cancel after the same round trip leaves the control as it was.
+TEST_F(ViewerPages, EditsSurviveHidingUntilApplyOrCancel) {
+    Put(View(), "FrameWidth", 10L);
+    for (const Away away : {Away::kFrame, Away::kOtherPage, Away::kContainer}) {
+        for (const bool apply : {true, false}) {
+            if (!apply && away != Away::kOtherPage) continue;
+            SCOPED_TRACE(std::string(Named(away)) + (apply ? ", applied" : ", cancelled"));
+            const PropertyValues before = ReadProperties(View(), {"CenterX", "CenterY"});
+            {
+                PageHost page(kGeneralPage, {Object()});
+                page.SetText(kFrameWidth, "25");
+                page.Click(kFrame3D);
+                GoAwayAndBack(page, away, Object());
+                EXPECT_EQ(page.Text(kFrameWidth), "25");
+                EXPECT_FALSE(page.IsChecked(kFrame3D));
+                EXPECT_TRUE(page.IsDirty());
+                EXPECT_EQ(Get(View(), "FrameWidth").Long(), 10) << "nothing reaches the control before Apply";
+                if (apply) {
+                    EXPECT_EQ(page.Apply(), S_OK);
+                }
+            }
+            // The centre is where the middle of the image area falls: a wider frame moves it.
+            const std::vector<std::string> wanted =
+                apply ? std::vector<std::string>{"FrameWidth: 10 -> 25", "ViewerFrameStyle: 1 -> 0"}
+                      : std::vector<std::string>{};
+            EXPECT_EQ(Changes(before, ReadProperties(View(), {"CenterX", "CenterY"})), wanted);
+            Put(View(), "FrameWidth", 10L);
+            Put(View(), "ViewerFrameStyle", 1L);
+        }
+    }
+}
+
+// A page that holds no edit shows the control as it is now when it is shown again, a program's change
+// made meanwhile among them.
+TEST_F(ViewerPages, AnUneditedPageShownAgainShowsTheControl) {
     Put(View(), "FrameWidth", 10L);
     PageHost page(kGeneralPage, {Object()});
-    page.SetText(kFrameWidth, "40");
     page.Show(false);
     Put(View(), "FrameWidth", 9L);
     page.Show(true);
@@ -100,6 +169,80 @@ TEST_F(ViewerPages, APageShownAgainShowsTheControlAndAppliesWhatItShows) {
     page.SetText(kFrameWidth, "55");
     EXPECT_EQ(page.Apply(), S_OK);
     EXPECT_EQ(Get(View(), "FrameWidth").Long(), 55);
+}
+
+// The controls of each page, typed, taken away while another page is shown and back, applied: the
+// viewer's properties are what they were but for what the controls edit; the same edits cancelled
+// change nothing.
+TEST_F(ViewerPages, EveryPageControlChangesItsPropertyAndNothingElse) {
+    ComPtr<IDispatch> image = AttachImageWithADarkSquare();
+    Put(View(), "ZoomScale", 1L);
+    Put(View(), "OriginX", 5L);
+    struct Case {
+        CLSID page;
+        const char* what;
+        std::function<void(PageHost&)> edit;
+        std::vector<const char*> changed;  // what the edit changes, as path beginnings
+    };
+    // The centre is where the middle of the image area falls in the image: it moves with the zoom, the
+    // frame, the scroll bars and the status panel. A policy other than the down shift has no shifts.
+    const std::vector<Case> cases = {
+        {kGeneralPage,
+         "general",
+         [](PageHost& p) {
+             p.SetText(kFrameWidth, "3");
+             p.SetText(kZoomScale, "2"), p.LeaveEdit(kZoomScale);
+             for (const int box : {int{kScrollbars}, int{kImmediate}, 252, int{kFrame3D}}) p.Click(box);
+         },
+         {"FrameWidth", "ZoomScale", "ShowScrollbars", "ImmediateUpdates", "ContextSensitiveTools", "ViewerFrameStyle",
+          "CenterX", "CenterY"}},
+        {kMenuPage, "menu", [](PageHost& p) { p.Click(270); }, {"ShowToolbar", "CenterX", "CenterY"}},
+        {kStatusPage,
+         "status bar",
+         [](PageHost& p) { p.Click(kToolInfo), p.Click(kImageInfo); },
+         {"ShowToolInfo", "ShowImageInfo", "CenterX", "CenterY"}},
+        {kMappingPage,
+         "down shift",
+         [](PageHost& p) { p.SelectByText(kPolicy, "DownShift"), p.SelectByText(kShifts, "3"); },
+         {"DisplayMapping.Policy", "DisplayMapping.NumberOfShifts"}},
+        {kMappingPage,
+         "given range",
+         [](PageHost& p) {
+             p.SelectByText(kPolicy, "Map Given Range");
+             p.SetText(kMin, "10"), p.SetText(kMax, "300");
+         },
+         {"DisplayMapping.Policy", "DisplayMapping.Range", "DisplayMapping.NumberOfShifts"}},
+    };
+    ShownErrors shown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PropertyValues before = ReadProperties(View());
+        PropertyValues typed;
+        {
+            PageHost page(c.page, {Object()});
+            c.edit(page);
+            GoAwayAndBack(page, Away::kOtherPage, Object());
+            EXPECT_EQ(page.Apply(), S_OK);
+            typed = ReadProperties(View());
+        }
+        std::vector<std::string> unexpected;
+        for (const std::string& change : Changes(before, typed)) {
+            const auto wanted = std::find_if(c.changed.begin(), c.changed.end(),
+                                             [&](const char* name) { return change.rfind(name, 0) == 0; });
+            if (wanted == c.changed.end()) unexpected.push_back(change);
+        }
+        EXPECT_EQ(unexpected, std::vector<std::string>{});
+        for (const char* name : c.changed)
+            if (before.count(name) && std::string(name).rfind("Center", 0) != 0) {
+                EXPECT_NE(before.at(name), typed.at(name)) << name << " did not reach the viewer";
+            }
+        {
+            PageHost page(c.page, {Object()});
+            c.edit(page);
+        }
+        EXPECT_EQ(Changes(typed, ReadProperties(View())), std::vector<std::string>{}) << "cancelled";
+        EXPECT_EQ(shown.Take(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(ViewerPages, TextThatIsNoNumberCountsAsZeroAndZoomShowsWhatTheWindowKept) {
@@ -184,6 +327,46 @@ Spot FindColour(HWND window, COLORREF colour) {
                         std::max<LONG>(spot.box.right, x + 1), std::max<LONG>(spot.box.bottom, y + 1)};
         }
     return spot;
+}
+
+// The view stays where it was when a page applies: the origin and the centre a program set, at a zoom
+// of two, are kept in what the window shows.
+TEST_F(ViewerPages, ApplyKeepsTheViewWhereItWas) {
+    std::vector<double> values(300 * 100, 220);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 104; ++x) values[static_cast<size_t>(y * 300 + x)] = 20;
+    ComPtr<IDispatch> image = MakeImage(0, 300, 100, values);
+    Call(View(), "Attach", {Variant(image.Get())});
+    Put(View(), "FrameWidth", 0L);
+    Put(View(), "ZoomScale", 1L);
+    const COLORREF dark = RGB(20, 20, 20);
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+    };
+    for (const Case& c : {Case{"origin", [&] { Put(View(), "OriginX", 50L); }},
+                          Case{"centre", [&] {
+                                   Call(View(), "Center", {Variant(110L), Variant(50L)});
+                               }}}) {
+        SCOPED_TRACE(c.what);
+        c.place();
+        PumpMessages();
+        const Spot bar = FindColour(container.ControlWindow(), dark);
+        ASSERT_GT(bar.count, 0);
+        const long originX = Get(View(), "OriginX").Long(), centerX = Get(View(), "CenterX").Long();
+        {
+            PageHost page(kGeneralPage, {Object()});
+            page.SetText(kFrameWidth, "0");
+            EXPECT_EQ(page.Apply(), S_OK);
+        }
+        PumpMessages();
+        const Spot after = FindColour(container.ControlWindow(), dark);
+        EXPECT_EQ(after.box.left, bar.box.left);
+        EXPECT_EQ(after.count, bar.count);
+        EXPECT_EQ(Get(View(), "OriginX").Long(), originX);
+        EXPECT_EQ(Get(View(), "CenterX").Long(), centerX);
+        Put(View(), "OriginX", 0L);
+    }
 }
 
 // The preview draws the run-time copy as the viewer draws itself: the image at zoom 1 inside the frame,
@@ -392,6 +575,33 @@ TEST_F(ViewerPages, DisplayMappingRemembersEachRangeAndAppliesAtOnce) {
     EXPECT_EQ(page.Apply(), S_OK);
     EXPECT_EQ(Get(AsObject(Get(View(), "DisplayMapping")).Get(), "Policy").Long(), 2);
     EXPECT_EQ(Get(mapping.Get(), "Policy").Long(), 2) << "a face held before the page follows the apply";
+}
+
+// A range the mapping refuses: Apply fails, the user is told why (a message and the error information),
+// and the viewer keeps the mapping in force.
+TEST_F(ViewerPages, ARefusedRangeFailsTheApplyAndIsShown) {
+    ShownErrors shown;
+    const PropertyValues before = ReadProperties(View());
+    {
+        PageHost page(kMappingPage, {Object()});
+        page.SelectByText(kPolicy, "Map Given Range");
+        shown.Take();
+        const PropertyValues selected = ReadProperties(View());
+        page.SetText(kMin, "5000");
+        page.SetText(kMax, "10");
+        EXPECT_NE(page.Apply(), S_OK);
+        EXPECT_NE(LastErrorDescription().find("Invalid parameter"), std::string::npos) << LastErrorDescription();
+        const std::vector<std::string> boxes = shown.Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("Invalid parameter"), std::string::npos) << boxes[0];
+        EXPECT_EQ(Changes(selected, ReadProperties(View())), std::vector<std::string>{});
+        // Leaving the edit with the refused range tells the user as well and shows the range in force.
+        page.LeaveEdit(kMax);
+        EXPECT_EQ(shown.Take().size(), 1u);
+        EXPECT_EQ(page.Text(kMin), "0");
+        EXPECT_EQ(page.Text(kMax), "0");
+    }
+    EXPECT_EQ(Changes(before, ReadProperties(View())), std::vector<std::string>{});
 }
 
 // Steps run by a thread timer while a modal frame stands: each finds the frame and acts on it.

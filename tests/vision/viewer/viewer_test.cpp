@@ -786,7 +786,7 @@ TEST_F(Viewer, OlderLayoutsLoad) {
         auto changes = old;
         changes.push_back({L"TOOL_1", L"6"});  // two tools at once: the load fails, the viewer starts anew
         ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
-        LoadInto(copy.Get(), OlderLayout(container, 0x40000, changes));
+        EXPECT_NE(LoadInto(copy.Get(), OlderLayout(container, 0x40000, changes)), S_OK);
         EXPECT_EQ(Get(copy.Get(), "Tool").Long(), 2);
         EXPECT_EQ(Get(copy.Get(), "ZoomScale").Long(), 0);
     }

@@ -230,20 +230,24 @@ void CTavoViewerMenuPropPage::UpdateControls() {
 void CTavoViewerMenuPropPage::SaveToObject() {
     CRkTavoViewer* viewer = Viewer();
     if (!viewer || !viewer->Palette()) return;
-    Quietly([&] { viewer->Palette()->SetPaletteType(m_defaultPalette); });
+    viewer->Palette()->SetPaletteType(m_defaultPalette);
 }
 
 void CTavoViewerMenuPropPage::OnShowItem() {
     ShowItemButton(this).Walk();
-    if (CRkTavoViewer* viewer = Viewer()) Quietly([&] { viewer->SetMenuItems(m_menuMask); });
+    Steps steps;
+    if (CRkTavoViewer* viewer = Viewer()) steps([&] { viewer->SetMenuItems(m_menuMask); });
     SetModified(TRUE);
     RefreshControls();
+    steps.Finish();
 }
 
 void CTavoViewerMenuPropPage::OnSetDefault() {
     ButtonSet(this).Walk();
-    if (CRkTavoViewer* viewer = Viewer()) Quietly([&] { viewer->SetTool(m_defaultTool); });
+    Steps steps;
+    if (CRkTavoViewer* viewer = Viewer()) steps([&] { viewer->SetTool(m_defaultTool); });
     RefreshControls();
+    steps.Finish();
 }
 
 BOOL CTavoViewerMenuPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -256,8 +260,7 @@ BOOL CTavoViewerMenuPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
             OnSetDefault();
             return TRUE;
         case kShowToolbarId:
-            if (CRkTavoViewer* viewer = Viewer())
-                Quietly([&] { viewer->Window().SetShowToolbar(IsChecked(m_showToolbar)); });
+            if (CRkTavoViewer* viewer = Viewer()) viewer->Window().SetShowToolbar(IsChecked(m_showToolbar));
             return TRUE;
         default:
             return CTavoViewerPageBase::OnCommand(wParam, lParam);

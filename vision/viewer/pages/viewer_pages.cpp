@@ -118,57 +118,59 @@ void ApplyRegionColor(CRkTavoViewer* viewer, OLE_COLOR color) {
 void CTavoViewerPropPage::SaveToObject() {
     CRkTavoViewer* viewer = Viewer();
     if (!viewer) return;
-    Quietly([&] { viewer->SetColor(0, m_frameColor.GetColor()); });
-    Quietly([&] { viewer->SetColor(1, m_imageAreaColor.GetColor()); });
-    Quietly([&] { ApplyRegionColor(viewer, m_regionColor.GetColor()); });
-    Quietly([&] { viewer->SetFrameWidth(m_frameWidth.TextAsLong()); });
-    Quietly([&] { viewer->Window().SetZoomScale(m_zoomScale.TextAsLong()); });
-    Quietly([&] { viewer->SetOption(CRkTavoViewer::kOptionImmediateUpdates, IsChecked(m_immediate)); });
-    Quietly([&] { viewer->Window().SetShowScrollbars(IsChecked(m_scrollbars)); });
-    Quietly([&] { viewer->Window().SetContextSensitiveTools(IsChecked(m_contextTools)); });
-    Quietly([&] { viewer->SetViewerFrameStyle(IsChecked(m_frame3D) ? 1 : 0); });
+    Steps steps;
+    steps([&] { viewer->SetColor(0, m_frameColor.GetColor()); });
+    steps([&] { viewer->SetColor(1, m_imageAreaColor.GetColor()); });
+    steps([&] { ApplyRegionColor(viewer, m_regionColor.GetColor()); });
+    steps([&] { viewer->SetFrameWidth(m_frameWidth.TextAsLong()); });
+    steps([&] { viewer->Window().SetZoomScale(m_zoomScale.TextAsLong()); });
+    steps([&] { viewer->SetOption(CRkTavoViewer::kOptionImmediateUpdates, IsChecked(m_immediate)); });
+    steps([&] { viewer->Window().SetShowScrollbars(IsChecked(m_scrollbars)); });
+    steps([&] { viewer->Window().SetContextSensitiveTools(IsChecked(m_contextTools)); });
+    steps([&] { viewer->SetViewerFrameStyle(IsChecked(m_frame3D) ? 1 : 0); });
+    steps.Finish();
 }
 
 BOOL CTavoViewerPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     CRkTavoViewer* viewer = Viewer();
     if (!viewer || IsUpdating()) return FALSE;
     const UINT id = CommandId(wParam), code = CommandCode(wParam);
-    // Each control applies itself at once.
+    // Each control applies itself at once; a refusal reaches the user through the page framework.
     switch (id) {
         case kFrameColorId:
-            Quietly([&] { viewer->SetColor(0, m_frameColor.GetColor()); });
+            viewer->SetColor(0, m_frameColor.GetColor());
             return TRUE;
         case kImageAreaColorId:
-            Quietly([&] { viewer->SetColor(1, m_imageAreaColor.GetColor()); });
+            viewer->SetColor(1, m_imageAreaColor.GetColor());
             return TRUE;
         case kRegionColorId:
-            Quietly([&] { ApplyRegionColor(viewer, m_regionColor.GetColor()); });
+            ApplyRegionColor(viewer, m_regionColor.GetColor());
             return TRUE;
         case kFrameWidthId:
-            if (code == EN_CHANGE) Quietly([&] { viewer->SetFrameWidth(m_frameWidth.TextAsLong()); });
+            if (code == EN_CHANGE) viewer->SetFrameWidth(m_frameWidth.TextAsLong());
             return TRUE;
         case kZoomScaleId:
             if (code == EN_KILLFOCUS) {
-                Quietly([&] { viewer->Window().SetZoomScale(m_zoomScale.TextAsLong()); });
+                Steps steps;
+                steps([&] { viewer->Window().SetZoomScale(m_zoomScale.TextAsLong()); });
                 const BOOL updating = SetUpdating(TRUE);
                 m_zoomScale.ShowLong(viewer->Window().GetZoomScale());
                 SetUpdating(updating);
                 RefreshControls();
+                steps.Finish();
             }
             return TRUE;
         case kImmediateId:
-            if (code == BN_CLICKED)
-                Quietly([&] { viewer->SetOption(CRkTavoViewer::kOptionImmediateUpdates, IsChecked(m_immediate)); });
+            if (code == BN_CLICKED) viewer->SetOption(CRkTavoViewer::kOptionImmediateUpdates, IsChecked(m_immediate));
             return TRUE;
         case kScrollbarsId:
-            if (code == BN_CLICKED) Quietly([&] { viewer->Window().SetShowScrollbars(IsChecked(m_scrollbars)); });
+            if (code == BN_CLICKED) viewer->Window().SetShowScrollbars(IsChecked(m_scrollbars));
             return TRUE;
         case kContextToolsId:
-            if (code == BN_CLICKED)
-                Quietly([&] { viewer->Window().SetContextSensitiveTools(IsChecked(m_contextTools)); });
+            if (code == BN_CLICKED) viewer->Window().SetContextSensitiveTools(IsChecked(m_contextTools));
             return TRUE;
         case kFrame3DId:
-            if (code == BN_CLICKED) Quietly([&] { viewer->SetViewerFrameStyle(IsChecked(m_frame3D) ? 1 : 0); });
+            if (code == BN_CLICKED) viewer->SetViewerFrameStyle(IsChecked(m_frame3D) ? 1 : 0);
             return TRUE;
         default:
             return CTavoViewerPageBase::OnCommand(wParam, lParam);
@@ -197,9 +199,11 @@ void CTavoStatusBarPropPage::LoadFromObject() {
 void CTavoStatusBarPropPage::SaveToObject() {
     CRkTavoViewer* viewer = Viewer();
     if (!viewer) return;
-    Quietly([&] { viewer->Window().SetShowToolInfo(IsChecked(m_toolInfo)); });
-    Quietly([&] { viewer->Window().SetShowImageInfo(IsChecked(m_imageInfo)); });
-    Quietly([&] { viewer->Window().SetStatusBarTextColor(m_textColor.GetColor()); });
+    Steps steps;
+    steps([&] { viewer->Window().SetShowToolInfo(IsChecked(m_toolInfo)); });
+    steps([&] { viewer->Window().SetShowImageInfo(IsChecked(m_imageInfo)); });
+    steps([&] { viewer->Window().SetStatusBarTextColor(m_textColor.GetColor()); });
+    steps.Finish();
 }
 
 BOOL CTavoStatusBarPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -207,15 +211,13 @@ BOOL CTavoStatusBarPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (!viewer || IsUpdating()) return FALSE;
     switch (CommandId(wParam)) {
         case kToolInfoId:
-            if (CommandCode(wParam) == BN_CLICKED)
-                Quietly([&] { viewer->Window().SetShowToolInfo(IsChecked(m_toolInfo)); });
+            if (CommandCode(wParam) == BN_CLICKED) viewer->Window().SetShowToolInfo(IsChecked(m_toolInfo));
             return TRUE;
         case kImageInfoId:
-            if (CommandCode(wParam) == BN_CLICKED)
-                Quietly([&] { viewer->Window().SetShowImageInfo(IsChecked(m_imageInfo)); });
+            if (CommandCode(wParam) == BN_CLICKED) viewer->Window().SetShowImageInfo(IsChecked(m_imageInfo));
             return TRUE;
         case kTextColorId:
-            Quietly([&] { viewer->Window().SetStatusBarTextColor(m_textColor.GetColor()); });
+            viewer->Window().SetStatusBarTextColor(m_textColor.GetColor());
             return TRUE;
         default:
             return CTavoViewerPageBase::OnCommand(wParam, lParam);
@@ -283,25 +285,31 @@ void CTavoDisplayMappingPropPage::UpdateControls() {
 void CTavoDisplayMappingPropPage::Apply(long policy, long minimum, long maximum, long shift) {
     CRkTavoViewer* viewer = Viewer();
     if (!viewer || !viewer->DisplayMapping()) return;
-    Quietly([&] { viewer->DisplayMapping()->Apply(policy, minimum, maximum, shift); });
+    viewer->DisplayMapping()->Apply(policy, minimum, maximum, shift);
 }
 
-void CTavoDisplayMappingPropPage::SaveToObject() {
+void CTavoDisplayMappingPropPage::SaveToObject() { ApplySelection(TRUE); }
+
+void CTavoDisplayMappingPropPage::ApplySelection(BOOL raise) {
     const long policy = static_cast<long>(m_policy.GetSelectedData());
-    switch (policy) {
-        case kPolicyDownShift:
-            Apply(policy, 0, 0, static_cast<long>(m_shifts.GetSelectedData()));
-            break;
-        case kPolicyGiven:
-        case kPolicyPercent:
-            Apply(policy, m_min.TextAsLong(), m_max.TextAsLong(), 0);
-            break;
-        default:
-            Apply(policy, 0, 0, 0);
-            break;
-    }
+    Steps steps;
+    steps([&] {
+        switch (policy) {
+            case kPolicyDownShift:
+                Apply(policy, 0, 0, static_cast<long>(m_shifts.GetSelectedData()));
+                break;
+            case kPolicyGiven:
+            case kPolicyPercent:
+                Apply(policy, m_min.TextAsLong(), m_max.TextAsLong(), 0);
+                break;
+            default:
+                Apply(policy, 0, 0, 0);
+                break;
+        }
+    });
     SetModified(TRUE);
     RefreshControls();
+    if (raise) steps.Finish();
 }
 
 void CTavoDisplayMappingPropPage::OnPolicySelected() {
@@ -314,7 +322,9 @@ void CTavoDisplayMappingPropPage::OnPolicySelected() {
     }
     m_rangeGroup.SetWindowText(module::LoadResString(policy == kPolicyPercent ? kStrPercentRange : kStrRange));
     SetUpdating(updating);
-    SaveToObject();
+    // A policy that takes a range is chosen before its range is typed: a refusal of the range shown
+    // now is not told yet. The page is modified, so Apply tries the whole page again and tells it.
+    ApplySelection(FALSE);
 }
 
 void CTavoDisplayMappingPropPage::OnRangeEditLeft() {
@@ -325,18 +335,20 @@ void CTavoDisplayMappingPropPage::OnRangeEditLeft() {
     if (static_cast<float>(low) == data.minimum && static_cast<float>(high) == data.maximum) return;
     const long policy = static_cast<long>(m_policy.GetSelectedData());
     long* remembered = policy == kPolicyGiven ? m_givenRange : policy == kPolicyPercent ? m_percentRange : nullptr;
+    Steps steps;
     if (remembered) {
-        Apply(policy, low, high, 0);
+        steps([&] { Apply(policy, low, high, 0); });
         remembered[0] = static_cast<long>(data.minimum);
         remembered[1] = static_cast<long>(data.maximum);
     }
-    // A refused range shows the values still in force.
+    // A refused range shows the values still in force, and the user is told why.
     const BOOL updating = SetUpdating(TRUE);
     m_min.ShowLong(static_cast<long>(data.minimum));
     m_max.ShowLong(static_cast<long>(data.maximum));
     SetUpdating(updating);
     SetModified(TRUE);
     RefreshControls();
+    steps.Finish();
 }
 
 BOOL CTavoDisplayMappingPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -347,8 +359,10 @@ BOOL CTavoDisplayMappingPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (id == kShiftsId && code == CBN_SELCHANGE) {
-        Apply(kPolicyDownShift, 0, 0, static_cast<long>(m_shifts.GetSelectedData()));
+        Steps steps;
+        steps([&] { Apply(kPolicyDownShift, 0, 0, static_cast<long>(m_shifts.GetSelectedData())); });
         SetModified(TRUE);
+        steps.Finish();
         return TRUE;
     }
     if ((id == kMinId || id == kMaxId) && code == EN_KILLFOCUS) {

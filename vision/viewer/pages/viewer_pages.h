@@ -3,6 +3,9 @@
 // mapping; most controls apply themselves at once, and the page's apply repeats the whole page.
 #pragma once
 
+#include <exception>
+#include <utility>
+
 #include "framework/pages/color_picker.h"
 #include "framework/pages/page_base.h"
 #include "framework/pages/page_controls.h"
@@ -14,20 +17,31 @@ extern const CLSID kViewerMenuPageClsid;
 extern const CLSID kDisplayMappingPageClsid;
 extern const CLSID kStatusBarPageClsid;
 
-// What the viewer's pages share: the viewer they edit, and calls into it whose errors the page
-// swallows, so that the next call of an apply still runs.
+// What the viewer's pages share: the viewer they edit, and the calls of one apply, each made on its own.
 class CTavoViewerPageBase : public CRkOlePropPage {
   public:
     using CRkOlePropPage::CRkOlePropPage;
     CRkTavoViewer* Viewer() const;
-    template <class Body>
-    static void Quietly(Body&& body) {
-        try {
-            body();
-        } catch (...) {
-            // The model keeps its previous value; the next refresh shows it.
+    // Runs each call it is given on its own, so that a value the viewer refuses leaves the other calls
+    // running; Finish raises the first refusal, which the page framework shows to the user and which
+    // fails the apply.
+    class Steps {
+      public:
+        template <class Body>
+        void operator()(Body&& body) {
+            try {
+                body();
+            } catch (...) {
+                if (!m_first) m_first = std::current_exception();
+            }
         }
-    }
+        void Finish() {
+            if (m_first) std::rethrow_exception(std::exchange(m_first, nullptr));
+        }
+
+      private:
+        std::exception_ptr m_first;
+    };
     static void SetCheck(CButton& box, BOOL on) { box.SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
     static BOOL IsChecked(const CButton& box) { return box.GetCheck() == BST_CHECKED; }
 };
@@ -81,6 +95,8 @@ class CTavoDisplayMappingPropPage : public CTavoViewerPageBase {
 
   private:
     void Apply(long policy, long minimum, long maximum, long shift);
+    // Applies the selected policy with the page's values; a refusal is raised when `raise` is TRUE.
+    void ApplySelection(BOOL raise);
     void OnPolicySelected();
     void OnRangeEditLeft();
 };
