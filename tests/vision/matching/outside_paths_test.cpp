@@ -401,3 +401,40 @@ TEST_F(OutsidePaths, APatternSearchRepeatsExactlyAndARegionBoundsItLikeItsRectan
 }
 
 }  // namespace
+
+// An image argument given as a number is no image, but it is looked at only in its turn: the arguments
+// checked before it are refused first, as when the image is Nothing.
+TEST_F(OutsidePaths, AnImageGivenAsANumberIsCheckedInItsTurn) {
+    ComPtr<IDispatch> image = MakeImage(0, 60, 50, PatternScene(60, 50, {{30, 25}}));
+    ComPtr<IDispatch> patternReport = Create("RkTavoPatternMatchReport");
+    ComPtr<IDispatch> barcodeReport = Create("RkTavoBarcodeReport");
+    const Variant nothing(static_cast<IDispatch*>(nullptr));
+    const struct {
+        const char* method;
+        std::vector<Variant> arguments;  // the first argument is the image
+        const char* expected;            // a part of the text of the error due first
+    } cases[] = {
+        {"ReadBarcode", {Variant(0L), short{0}, Variant(barcodeReport.Get())}, "Value not in enumeration."},
+        {"MatchPattern",
+         {Variant(0L), Variant(image.Get()), Variant(patternReport.Get()), Variant(patternReport.Get())},
+         "RkTavoMatchPatternOptions"},
+        {"MatchPattern2",
+         {Variant(0L), Variant(image.Get()), Variant(image.Get()), Variant(patternReport.Get())},
+         "RkTavoMatchPatternOptions"},
+        {"RefineMatches",
+         {Variant(0L), Variant(image.Get()), Variant(patternReport.Get()), Variant(patternReport.Get()),
+          Variant(patternReport.Get())},
+         "RkTavoMatchPatternOptions"},
+    };
+    for (bool raise : {true, false}) {
+        Put(vision.Get(), "ExceptionOnError", raise);
+        for (const auto& c : cases)
+            for (const Variant& first : {nothing, Variant(5L), Variant(2.5), Variant("picture")}) {
+                std::vector<Variant> arguments = c.arguments;
+                arguments[0] = first;
+                const CallResult r = Try(vision.Get(), c.method, arguments);
+                EXPECT_NE(r.description.find(c.expected), std::string::npos)
+                    << c.method << " image of type " << first.Type() << " (" << raise << "): " << r.description;
+            }
+    }
+}
