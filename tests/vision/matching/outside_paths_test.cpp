@@ -164,10 +164,7 @@ TEST_F(Meters, ADarkNeedleReadsTheSameTwiceAndAFailedRecalibrationLeavesNoArc) {
     double percent = 0;
     ASSERT_EQ(Read(dial.Get(), arc.Get(), &percent).hr, S_OK);
     EXPECT_NEAR(percent, 50, 2.0);
-    // A null percentage is refused before the image, also with ExceptionOnError off.
-    Put(vision.Get(), "ExceptionOnError", false);
-    EXPECT_EQ(Try(vision.Get(), "ReadMeter", {Variant(5L), Variant(arc.Get()), Variant::Missing()}).description,
-              "Value is illegal.");
+    // Anything else in place of the image is refused.
     Variant out(0.0);
     EXPECT_EQ(
         Try(vision.Get(), "ReadMeter", {Variant(arc.Get()), Variant(arc.Get()), Variant::ByRef(&out)}).description,
@@ -263,11 +260,6 @@ TEST_F(Golden, ArgumentErrorsRaiseWhateverExceptionOnErrorAndLibraryFailuresFoll
     Put(edges.Get(), "EdgeThicknessToIgnore", 3L);
     for (bool raise : {true, false}) {
         Put(vision.Get(), "ExceptionOnError", raise);
-        // A wrong alignment is refused before the images, even when the inspection image is none.
-        const CallResult wrong = Try(vision.Get(), "CompareGoldenTemplate",
-                                     {Variant(7L), Variant(golden.Get()), Variant(Point(1, 1).Get())});
-        EXPECT_EQ(wrong.scode, kInvalidArgument) << raise;
-        EXPECT_NE(wrong.description.find("RkTavoInspectionAlignment"), std::string::npos) << wrong.description;
         EXPECT_EQ(Try(vision.Get(), "CompareGoldenTemplate",
                       {Variant(scene.Get()), Variant(golden.Get()), Variant(alignment.Get()), Variant(3L)})
                       .hr,
@@ -408,6 +400,8 @@ TEST_F(OutsidePaths, AnImageGivenAsANumberIsCheckedInItsTurn) {
     ComPtr<IDispatch> image = MakeImage(0, 60, 50, PatternScene(60, 50, {{30, 25}}));
     ComPtr<IDispatch> patternReport = Create("RkTavoPatternMatchReport");
     ComPtr<IDispatch> barcodeReport = Create("RkTavoBarcodeReport");
+    ComPtr<IDispatch> display = Create("RkTavoLCDInformation");
+    ComPtr<IDispatch> arc = Create("RkTavoMeterArc");
     const Variant nothing(static_cast<IDispatch*>(nullptr));
     const struct {
         const char* method;
@@ -415,6 +409,11 @@ TEST_F(OutsidePaths, AnImageGivenAsANumberIsCheckedInItsTurn) {
         const char* expected;            // a part of the text of the error due first
     } cases[] = {
         {"ReadBarcode", {Variant(0L), short{0}, Variant(barcodeReport.Get())}, "Value not in enumeration."},
+        {"ReadLCD", {Variant(0L), Variant(display.Get()), Variant::Missing()}, "Value is illegal."},
+        {"ReadMeter", {Variant(0L), Variant(arc.Get()), Variant::Missing()}, "Value is illegal."},
+        {"CompareGoldenTemplate",
+         {Variant(0L), Variant(image.Get()), Variant(image.Get())},
+         "RkTavoInspectionAlignment"},
         {"MatchPattern",
          {Variant(0L), Variant(image.Get()), Variant(patternReport.Get()), Variant(patternReport.Get())},
          "RkTavoMatchPatternOptions"},
