@@ -382,3 +382,58 @@ TEST_F(OutsidePaths, StyleFilesHeldByAnotherProgramAreRefusedThenImported) {
     DeleteFileA(first.c_str());
     DeleteFileA(second.c_str());
 }
+
+// Scripts pass arrays and texts through variables: a value by reference is followed to its target.
+TEST_F(OutsidePaths, ValuesByReferenceAreFollowedToTheirTargets) {
+    Variant numbers = ArrayOf<double>(VT_R8, {9.9, -0.5});
+    Variant direct;
+    direct.Get()->vt = VT_BYREF | VT_ARRAY | VT_R8;
+    direct.Get()->pparray = &numbers.Get()->parray;
+    Put(item.Get(), "Buffer", direct);
+    ExpectBufferEverywhere({9, 0});
+    Put(item.Get(), "Buffer", Variant::ByRef(&numbers));
+    ExpectBufferEverywhere({9, 0});
+
+    Call(items.Get(), "Fill", {2});
+    BSTR name = SysAllocString(L"Item2");
+    Variant byReference;
+    byReference.Get()->vt = VT_BYREF | VT_BSTR;
+    byReference.Get()->pbstrVal = &name;
+    EXPECT_EQ(Get(Call(items.Get(), "Item", {byReference}).Object(), "Value").Long(), 2);
+    Call(items.Get(), "Remove", {byReference});
+    EXPECT_EQ(Get(items.Get(), "Count").Long(), 1);
+    SysFreeString(name);
+}
+
+// Variants are changed as the platform changes types: halves to the even neighbour, true to -1,
+// nothing to 0; and a two-dimensional source keeps its shape.
+TEST_F(OutsidePaths, BufferChangesVariantsAsThePlatformDoes) {
+    Put(item.Get(), "Buffer", VariantArray({Variant(2.5), Variant(3.5), Variant(true), Variant(), Variant(-7.5)}));
+    ExpectBufferEverywhere({2, 4, -1, 0, -8});
+
+    SAFEARRAYBOUND bounds[2] = {{2, 0}, {3, 0}};
+    Variant grid;
+    grid.Get()->vt = VT_ARRAY | VT_R8;
+    grid.Get()->parray = SafeArrayCreate(VT_R8, 2, bounds);
+    for (LONG i = 0; i < 2; ++i)
+        for (LONG j = 0; j < 3; ++j) {
+            LONG at[2] = {i, j};
+            double value = 10.0 * i + j + 0.75;
+            SafeArrayPutElement(grid.Get()->parray, at, &value);
+        }
+    Put(item.Get(), "Buffer", grid);
+    const Variant read = Get(item.Get(), "Buffer");
+    ASSERT_EQ(read.Type(), VT_ARRAY | VT_I4);
+    ASSERT_EQ(SafeArrayGetDim(read.Get()->parray), 2u);
+    LONG upper0 = 0, upper1 = 0;
+    SafeArrayGetUBound(read.Get()->parray, 1, &upper0);
+    SafeArrayGetUBound(read.Get()->parray, 2, &upper1);
+    EXPECT_EQ(upper0, 1);
+    EXPECT_EQ(upper1, 2);
+    for (LONG i = 0; i < 2; ++i)
+        for (LONG j = 0; j < 3; ++j) {
+            LONG at[2] = {i, j}, value = -1;
+            SafeArrayGetElement(read.Get()->parray, at, &value);
+            EXPECT_EQ(value, 10 * i + j) << i << "," << j;
+        }
+}
