@@ -1,0 +1,388 @@
+// Regions, shapes and points collections used the way a program chains them: built one way, changed
+// another, refused on a bad value, and handed to the viewer or to a mask.
+#include <windows.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "tests/support/container.h"
+#include "tests/vision/core/vision_fixture.h"
+
+using namespace test;
+using namespace vision_test;
+
+namespace {
+
+constexpr SCODE kInvalidValue = SCODE(0x800A0005), kLegacy = SCODE(0x800A017C);
+const char* const kNonNegative = "Value must be non-negative.";
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+class Shapes : public VisionTest {
+  protected:
+    ComPtr<IDispatch> regions = Create("RkTavoRegions");
+    // The 0/1 mask of `regions` on a width x height picture.
+    std::vector<double> Mask(IDispatch* collection, long width, long height) {
+        ComPtr<IDispatch> model = MakeImage(0, width, height, std::vector<double>(size_t(width * height), 0));
+        ComPtr<IDispatch> mask = NewImage();
+        EXPECT_EQ(
+            Call(vision.Get(), "RegionsToMask", {Variant(mask.Get()), Variant(collection), Variant(model.Get()), 1})
+                .Long(),
+            0);
+        return Elements(Call(mask.Get(), "ImageToArray"));
+    }
+};
+
+std::vector<double> Box(long width, long height, long x0, long y0, long x1, long y1) {
+    std::vector<double> values(size_t(width * height), 0);
+    for (long y = y0; y <= y1; ++y)
+        for (long x = x0; x <= x1; ++x) values[size_t(y * width + x)] = 1;
+    return values;
+}
+
+std::vector<double> Fields(IDispatch* object, std::initializer_list<const char*> names) {
+    std::vector<double> values;
+    for (const char* name : names) values.push_back(Get(object, name).Double());
+    return values;
+}
+
+}  // namespace
+
+// A size or radius below zero, or not a number, is refused with nothing changed; angles take anything.
+TEST_F(Shapes, NegativeSizesAreRefusedAndLeaveTheShapeAsItWas) {
+    ComPtr<IDispatch> rectangle = Create("RkTavoRectangle"), oval = Create("RkTavoOval");
+    ComPtr<IDispatch> rotated = Create("RkTavoRotatedRectangle"), annulus = Create("RkTavoAnnulus");
+    ComPtr<IDispatch> arc = Create("RkTavoArc");
+    ComPtr<IDispatch> arcOval = AsObject(Get(arc.Get(), "Oval"));
+    const struct {
+        IDispatch* shape;
+        const char* name;
+    } sizes[] = {{rectangle.Get(), "Width"},     {rectangle.Get(), "Height"},    {oval.Get(), "Width"},
+                 {oval.Get(), "Height"},         {rotated.Get(), "Width"},       {rotated.Get(), "Height"},
+                 {annulus.Get(), "InnerRadius"}, {annulus.Get(), "OuterRadius"}, {arcOval.Get(), "Width"},
+                 {arcOval.Get(), "Height"}};
+    for (const auto& c : sizes) {
+        EXPECT_EQ(Get(c.shape, c.name).Double(), 0) << c.name;  // a new shape is all zeros
+        Put(c.shape, c.name, 6.5);
+        for (double bad : {-1.0, -0.25, kNaN}) {
+            CallResult refused = TryPut(c.shape, c.name, bad);
+            EXPECT_EQ(refused.scode, kInvalidValue) << c.name << " " << bad;
+            EXPECT_EQ(refused.description, kNonNegative) << c.name << " " << bad;
+            EXPECT_EQ(Get(c.shape, c.name).Double(), 6.5) << c.name << " " << bad;
+        }
+        Put(c.shape, c.name, 0.0);  // zero is a size
+        EXPECT_EQ(Get(c.shape, c.name).Double(), 0) << c.name;
+    }
+    for (double angle : {-725.5, 0.0, 1e6}) {
+        Put(rotated.Get(), "Angle", angle);
+        EXPECT_EQ(Get(rotated.Get(), "Angle").Double(), angle);
+    }
+    // Initialize of a box checks all four first; the arc's own Initialize takes a negative width.
+    for (IDispatch* box : {rectangle.Get(), oval.Get()}) {
+        Call(box, "Initialize", {5.0, 6.0, 7.0, 8.0});
+        CallResult refused = Try(box, "Initialize", {1.0, 2.0, -1.0, 4.0});
+        EXPECT_EQ(refused.description, kNonNegative);
+        EXPECT_EQ(Fields(box, {"Left", "Top", "Width", "Height"}), (std::vector<double>{5, 6, 7, 8}));
+    }
+    Call(arc.Get(), "Initialize", {1.0, 2.0, -3.0, 4.0, 10.0, 20.0});
+    EXPECT_EQ(Fields(arcOval.Get(), {"Left", "Top", "Width", "Height"}), (std::vector<double>{1, 2, -3, 4}));
+    EXPECT_EQ(Fields(arc.Get(), {"StartAngle", "EndAngle"}), (std::vector<double>{10, 20}));
+}
+
+// Sub-objects show their parent's data: the same face each time, written through to the parent,
+// and copied by value.
+TEST_F(Shapes, SubObjectsWriteThroughAndCopiesStandAlone) {
+    ComPtr<IDispatch> line = Create("RkTavoLine");
+    Call(line.Get(), "Initialize", {1.0, 2.0, 3.0, 4.0});
+    ComPtr<IDispatch> start = AsObject(Get(line.Get(), "Start"));
+    EXPECT_EQ(start.Get(), AsObject(Get(line.Get(), "Start")).Get());
+    Put(start.Get(), "X", 9.0);
+    EXPECT_EQ(Fields(AsObject(Get(line.Get(), "Start")).Get(), {"X", "Y"}), (std::vector<double>{9, 2}));
+    ComPtr<IDispatch> copy = Create("RkTavoLine");
+    Call(line.Get(), "CopyTo", {Variant(copy.Get())});
+    ComPtr<IDispatch> copyStart = AsObject(Get(copy.Get(), "Start"));
+    EXPECT_NE(copyStart.Get(), start.Get());
+    EXPECT_EQ(Fields(copyStart.Get(), {"X", "Y"}), (std::vector<double>{9, 2}));
+    Put(start.Get(), "Y", -7.0);
+    EXPECT_EQ(Get(copyStart.Get(), "Y").Double(), 2);
+    // A line is no point: the copy names the kind it wanted.
+    EXPECT_EQ(Try(line.Get(), "CopyTo", {Variant(start.Get())}).description,
+              "You supplied the wrong type of object to the function. Pass a RkTavoLine object instead.");
+
+    // A rectangle turned into a rotated one, whose centre is a sub-object of its own.
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {0.0, 0.0, 10.0, 4.0}));
+    ComPtr<IDispatch> rotated = AsObject(Call(rectangle.Get(), "MakeRotatedRectangle"));
+    ComPtr<IDispatch> center = AsObject(Get(rotated.Get(), "Center"));
+    EXPECT_EQ(Fields(center.Get(), {"X", "Y"}), (std::vector<double>{5, 2}));
+    EXPECT_EQ(Fields(rotated.Get(), {"Width", "Height", "Angle"}), (std::vector<double>{10, 4, 0}));
+    Put(rectangle.Get(), "Left", 100.0);  // the rotated rectangle is a copy
+    EXPECT_EQ(Get(center.Get(), "X").Double(), 5);
+    ComPtr<IDispatch> annulus = Create("RkTavoAnnulus");
+    Call(annulus.Get(), "Initialize", {3.0, 4.0, 1.0, 2.0, 0.0, 360.0});
+    ComPtr<IDispatch> annulusCenter = AsObject(Get(annulus.Get(), "Center"));
+    Put(annulusCenter.Get(), "Y", 40.0);
+    EXPECT_EQ(Fields(AsObject(Get(annulus.Get(), "Center")).Get(), {"X", "Y"}), (std::vector<double>{3, 40}));
+    // Initialize with a negative radius leaves the annulus as it was.
+    EXPECT_EQ(Try(annulus.Get(), "Initialize", {0.0, 0.0, -1.0, 2.0, 0.0, 90.0}).description, kNonNegative);
+    EXPECT_EQ(Fields(annulus.Get(), {"InnerRadius", "OuterRadius", "StartAngle", "EndAngle"}),
+              (std::vector<double>{1, 2, 0, 360}));
+}
+
+// A points collection grown, thinned and filled from arrays; its item objects keep their values.
+TEST_F(Shapes, PointsCollectionGrowsShrinksAndReportsItsCoordinates) {
+    ComPtr<IDispatch> points = Create("RkTavoPoints");
+    EXPECT_EQ(Get(points.Get(), "Count").Long(), 0);
+    Variant x, y;
+    Call(points.Get(), "GetCoords", {Variant::ByRef(&x), Variant::ByRef(&y)});
+    EXPECT_EQ(x.Type(), VT_ARRAY | VT_R4);
+    EXPECT_EQ(y.Type(), VT_ARRAY | VT_R4);
+    EXPECT_TRUE(Elements(x).empty());
+    EXPECT_TRUE(Elements(y).empty());
+
+    ComPtr<IDispatch> first = AsObject(Call(points.Get(), "Add", {3L}));
+    EXPECT_EQ(Get(points.Get(), "Count").Long(), 3);
+    EXPECT_EQ(Fields(first.Get(), {"X", "Y"}), (std::vector<double>{0, 0}));
+    Put(first.Get(), "X", 1.0);
+    EXPECT_EQ(Get(AsObject(Call(points.Get(), "Item", {1L})).Get(), "X").Double(), 1);  // Add gave the first new item
+    for (long count : {0L, -2L}) {
+        CallResult refused = Try(points.Get(), "Add", {count});
+        EXPECT_EQ(refused.scode, kInvalidValue) << count;
+        EXPECT_EQ(refused.description, "Value must be positive.") << count;
+    }
+    EXPECT_EQ(Get(points.Get(), "Count").Long(), 3);
+    ComPtr<IDispatch> second = AsObject(Call(points.Get(), "Item", {2L}));
+    ComPtr<IDispatch> third = AsObject(Call(points.Get(), "Item", {3L}));
+    Call(second.Get(), "Initialize", {2.0, 20.0});
+    Call(third.Get(), "Initialize", {3.0, 30.0});
+    Call(points.Get(), "Remove", {1L});
+    EXPECT_EQ(PointCoordinates(points.Get()), (std::vector<std::pair<double, double>>{{2, 20}, {3, 30}}));
+    EXPECT_EQ(Fields(second.Get(), {"X", "Y"}), (std::vector<double>{2, 20}));
+    EXPECT_EQ(Fields(third.Get(), {"X", "Y"}), (std::vector<double>{3, 30}));
+
+    // Arrays of unequal length give as many points as the shorter holds.
+    Call(points.Get(), "Initialize", {Array1D(VT_R4, {1, 2, 3, 4, 5}), Array1D(VT_R4, {-1.5, 0.5, 7})});
+    EXPECT_EQ(PointCoordinates(points.Get()), (std::vector<std::pair<double, double>>{{1, -1.5}, {2, 0.5}, {3, 7}}));
+    Call(points.Get(), "GetCoords", {Variant::ByRef(&x), Variant::ByRef(&y)});
+    EXPECT_EQ(x.Type(), VT_ARRAY | VT_R4);
+    EXPECT_EQ(Elements(x), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Elements(y), (std::vector<double>{-1.5, 0.5, 7}));
+    // Copied into another collection and into a polygon's vertex list; a lines collection is refused.
+    ComPtr<IDispatch> polygon = Create("RkTavoPolygon");
+    ComPtr<IDispatch> vertices = AsObject(Get(polygon.Get(), "Points"));
+    Call(points.Get(), "CopyTo", {Variant(vertices.Get())});
+    EXPECT_EQ(PointCoordinates(vertices.Get()), PointCoordinates(points.Get()));
+    ComPtr<IDispatch> lines = Create("RkTavoLines");
+    EXPECT_EQ(Try(points.Get(), "CopyTo", {Variant(lines.Get())}).description,
+              "You supplied the wrong type of object to the function. Pass a RkTavoPoints object instead.");
+    Call(points.Get(), "RemoveAll");
+    EXPECT_EQ(Get(points.Get(), "Count").Long(), 0);
+    EXPECT_EQ(Get(vertices.Get(), "Count").Long(), 3);
+}
+
+// Coordinates go to the library rounded half away from zero.
+TEST_F(Shapes, FractionalShapesReachTheMaskRoundedHalfAwayFromZero) {
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {1.5, 2.5, 10.4, 20.6}));
+    ComPtr<IDispatch> region = AsObject(Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())}));
+    EXPECT_EQ(Mask(regions.Get(), 14, 26), Box(14, 26, 2, 3, 11, 23));  // left 2, top 3, width 10, height 21
+    Variant left, top, width, height;
+    Call(region.Get(), "GetBoundingRect",
+         {Variant::ByRef(&left), Variant::ByRef(&top), Variant::ByRef(&width), Variant::ByRef(&height)});
+    EXPECT_EQ(std::vector<long>({left.Long(), top.Long(), width.Long(), height.Long()}),
+              std::vector<long>({2, 3, 10, 21}));
+
+    // Points at half-pixels: (-0.5, 0.49) lies at (-1, 0), outside; (2.5, 1.5) at (3, 2).
+    ComPtr<IDispatch> points = Create("RkTavoRegions");
+    ComPtr<IDispatch> outside = AsObject(Call(vision.Get(), "MakePoint", {-0.5, 0.49}));
+    ComPtr<IDispatch> inside = AsObject(Call(vision.Get(), "MakePoint", {2.5, 1.5}));
+    Call(points.Get(), "AddPoint", {Variant(outside.Get())});
+    Call(points.Get(), "AddPoint", {Variant(inside.Get())});
+    EXPECT_EQ(Mask(points.Get(), 5, 4), Box(5, 4, 3, 2, 3, 2));
+}
+
+// A region copied into a collection carries its colour and flags; the shape is a copy.
+TEST_F(Shapes, AddRegionCopiesColourFlagsAndShape) {
+    Put(regions.Get(), "DefaultRegionColor", 0x123456L);
+    ComPtr<IDispatch> plain = AsObject(Call(regions.Get(), "Add"));
+    EXPECT_EQ(Get(plain.Get(), "Shape").Long(), 1);
+    EXPECT_TRUE(Get(plain.Get(), "Active").Bool());
+    EXPECT_TRUE(Get(plain.Get(), "Visible").Bool());
+    EXPECT_TRUE(Get(plain.Get(), "External").Bool());
+    EXPECT_EQ(Get(plain.Get(), "PenColor").Long(), 0x123456);
+
+    ComPtr<IDispatch> oval = AsObject(Call(vision.Get(), "MakeOval", {1.0, 1.0, 3.0, 3.0}));
+    ComPtr<IDispatch> source = AsObject(Call(regions.Get(), "AddOval", {Variant(oval.Get())}));
+    Put(source.Get(), "PenColor", 0x00ABCDL);
+    Put(source.Get(), "Active", false);
+    Put(source.Get(), "External", false);
+    Put(source.Get(), "Visible", false);
+    ComPtr<IDispatch> other = Create("RkTavoRegions");
+    ComPtr<IDispatch> copy = AsObject(Call(other.Get(), "AddRegion", {Variant(source.Get())}));
+    EXPECT_EQ(Get(copy.Get(), "Shape").Long(), 64);
+    EXPECT_EQ(Get(copy.Get(), "PenColor").Long(), 0x00ABCD);
+    EXPECT_FALSE(Get(copy.Get(), "Active").Bool());
+    EXPECT_FALSE(Get(copy.Get(), "External").Bool());
+    EXPECT_FALSE(Get(copy.Get(), "Visible").Bool());
+    // The source's shape moves on its own.
+    Call(source.Get(), "Move", {5L, 5L});
+    Put(copy.Get(), "Active", true);
+    Variant left, top, width, height;
+    Call(copy.Get(), "GetBoundingRect",
+         {Variant::ByRef(&left), Variant::ByRef(&top), Variant::ByRef(&width), Variant::ByRef(&height)});
+    EXPECT_EQ(left.Long(), 1);
+    EXPECT_EQ(top.Long(), 1);
+
+    // Pen colours: the special 0x1000000 is kept; a system colour is read back as its colour now.
+    Put(copy.Get(), "PenColor", 0x1000000L);
+    EXPECT_EQ(Get(copy.Get(), "PenColor").Long(), 0x1000000);
+    Put(copy.Get(), "PenColor", long(0x80000005));
+    EXPECT_EQ(Get(copy.Get(), "PenColor").Long(), long(GetSysColor(COLOR_WINDOW)));
+    // A collection copied into itself keeps its regions.
+    Call(regions.Get(), "CopyTo", {Variant(regions.Get())});
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 2);
+    EXPECT_EQ(Get(AsObject(Call(regions.Get(), "Item", {2L})).Get(), "Shape").Long(), 64);
+    ComPtr<IDispatch> rectangle = Create("RkTavoRectangle");
+    EXPECT_EQ(Try(regions.Get(), "CopyTo", {Variant(rectangle.Get())}).description,
+              "You supplied the wrong type of object to the function. Pass a RkTavoRegions object instead.");
+}
+
+// The three operations that need a viewer refuse a creatable collection; the vision control's own
+// methods take the same collection.
+TEST_F(Shapes, ViewerOperationsRefuseACreatableCollection) {
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {1.0, 1.0, 2.0, 2.0}));
+    Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+    ComPtr<IDispatch> image = MakeImage(0, 6, 5, std::vector<double>(30, 0));
+    ComPtr<IDispatch> report = Create("RkTavoProfileReport");
+    Variant exceeded, profile, xs, ys;
+    const char* const kNotViewer = "Invalid function called on a Regions object that was not associated with a viewer.";
+    for (bool raise : {true, false}) {
+        Put(vision.Get(), "ExceptionOnError", raise);
+        for (CallResult refused :
+             {Try(regions.Get(), "RegionsToMask", {Variant(image.Get())}),
+              Try(regions.Get(), "MaskToRegions", {Variant(image.Get()), Variant::ByRef(&exceeded)}),
+              Try(regions.Get(), "RegionsProfile",
+                  {Variant::ByRef(&profile), Variant(report.Get()), Variant::ByRef(&xs), Variant::ByRef(&ys)})}) {
+            EXPECT_EQ(refused.scode, kInvalidValue) << raise;
+            EXPECT_EQ(refused.description, kNotViewer) << raise;
+        }
+    }
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 1);
+    EXPECT_EQ(Mask(regions.Get(), 6, 5), Box(6, 5, 1, 1, 2, 2));
+    // A rectangle is no image.
+    Put(vision.Get(), "ExceptionOnError", true);
+    CallResult wrong =
+        Try(vision.Get(), "RegionsToMask", {Variant(rectangle.Get()), Variant(regions.Get()), Variant(image.Get()), 1});
+    EXPECT_EQ(wrong.scode, kInvalidValue);
+    EXPECT_EQ(wrong.description, "Invalid Image object.");
+}
+
+// The obsolete coordinate interface: arrays stored on a region without a shape, a shape built from
+// them, and the legacy refusals.
+TEST_F(Shapes, LegacyCoordinatesBuildAndRefuseShapes) {
+    ComPtr<IDispatch> region = AsObject(Call(regions.Get(), "Add"));
+    Put(region.Get(), "XData", Array1D(VT_I4, {1, 4, 4}));
+    Put(region.Get(), "YData", Array1D(VT_I4, {1, 1}));
+    EXPECT_EQ(Elements(Get(region.Get(), "XData")), (std::vector<double>{1, 4, 4}));
+    EXPECT_EQ(Get(region.Get(), "Shape").Long(), 1);
+    Put(region.Get(), "Shape", 256L);  // a polygon of min(3, 2) points
+    EXPECT_EQ(Get(region.Get(), "Shape").Long(), 256);
+    EXPECT_EQ(Elements(Get(region.Get(), "XData")), (std::vector<double>{1, 4}));
+    EXPECT_EQ(Elements(Get(region.Get(), "YData")), (std::vector<double>{1, 1}));
+
+    // A line from three x values and two y values; then its y values replaced, x kept.
+    ComPtr<IDispatch> line = AsObject(Call(regions.Get(), "Add"));
+    Call(line.Get(), "SetRegion", {16L, Array1D(VT_I4, {1, 5, 9}), Array1D(VT_I4, {2, 8})});
+    EXPECT_EQ(Get(line.Get(), "Shape").Long(), 16);
+    Put(line.Get(), "YData", Array1D(VT_I4, {3, 0}));
+    EXPECT_EQ(Elements(Get(line.Get(), "XData")), (std::vector<double>{1, 5}));
+    EXPECT_EQ(Elements(Get(line.Get(), "YData")), (std::vector<double>{3, 0}));
+
+    const char* const kTooFew = "The minimum number of points have not been specified for the desired region.";
+    const char* const kObsolete =
+        "The XData property, YData property, Shape property, and the SetRegion method are obsolete and do not "
+        "support the annulus or rotated rectangle shapes.";
+    const struct {
+        long shape;
+        const char* text;
+    } refused[] = {{0x40000, kObsolete}, {0x80000, kObsolete}, {3, "Invalid region type"}, {0, "Invalid region type"}};
+    for (const auto& c : refused) {
+        CallResult r = TryPut(line.Get(), "Shape", c.shape);
+        EXPECT_EQ(r.scode, kLegacy) << c.shape;
+        EXPECT_EQ(r.description, c.text) << c.shape;
+    }
+    EXPECT_EQ(Get(line.Get(), "Shape").Long(), 16);
+    // A rectangle needs two points; the refused SetRegion has stored External already.
+    CallResult tooFew = Try(line.Get(), "SetRegion", {32L, Array1D(VT_I4, {1}), Array1D(VT_I4, {1}), false});
+    EXPECT_EQ(tooFew.scode, kLegacy);
+    EXPECT_EQ(tooFew.description, kTooFew);
+    EXPECT_FALSE(Get(line.Get(), "External").Bool());
+    EXPECT_EQ(Get(line.Get(), "Shape").Long(), 16);
+    // An annulus region reads its shape but not its coordinates.
+    ComPtr<IDispatch> annulus = AsObject(Call(vision.Get(), "MakeAnnulus", {5.0, 5.0, 1.0, 3.0, 0.0, 360.0}));
+    ComPtr<IDispatch> ring = AsObject(Call(regions.Get(), "AddAnnulus", {Variant(annulus.Get())}));
+    EXPECT_EQ(Get(ring.Get(), "Shape").Long(), 0x40000);
+    CallResult r = Try(ring.Get(), "XData");
+    EXPECT_EQ(r.scode, kLegacy);
+    EXPECT_EQ(r.description, kObsolete);
+}
+
+namespace {
+class ViewerRegions : public VisionTest {
+  protected:
+    ViewerRegions() {
+        container.position = {0, 0, 220, 180};
+        container.Embed("RkTavoControlsLib.RkTavoViewer.1");
+        container.Activate();
+        PumpMessages();
+    }
+    ~ViewerRegions() override { container.Close(); }
+    IDispatch* View() const { return container.Dispatch(); }
+    Container container;
+};
+}  // namespace
+
+// The viewer's collection stops at MaxContours, by every way of adding; -1 lifts the limit.
+TEST_F(ViewerRegions, MaxContoursStopsEveryWayOfAdding) {
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {1.0, 1.0, 2.0, 2.0}));
+    Put(View(), "MaxContours", 2L);
+    Call(regions.Get(), "Add");
+    ComPtr<IDispatch> second = AsObject(Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())}));
+    ASSERT_TRUE(second);
+    for (Variant refused : {Call(regions.Get(), "Add"), Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())}),
+                            Call(regions.Get(), "AddRegion", {Variant(second.Get())})}) {
+        EXPECT_EQ(refused.Type(), VT_DISPATCH);
+        EXPECT_EQ(refused.Object(), nullptr);
+    }
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 2);
+    Put(View(), "MaxContours", 1L);  // below the count: still nothing added
+    EXPECT_EQ(Call(regions.Get(), "Add").Object(), nullptr);
+    Put(View(), "MaxContours", -1L);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Call(regions.Get(), "Add").Object());
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 5);
+}
+
+// Without its optional arguments the viewer collection's mask is filled with 255 on the viewer's image.
+TEST_F(ViewerRegions, TheViewerCollectionMasksOnItsOwnImage) {
+    ComPtr<IDispatch> image = MakeImage(0, 8, 5, std::vector<double>(40, 7));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {2.0, 1.0, 3.0, 2.0}));
+    Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())});
+    ComPtr<IDispatch> mask = NewImage();
+    Call(regions.Get(), "RegionsToMask", {Variant(mask.Get())});
+    std::vector<double> expected = Box(8, 5, 2, 1, 4, 2);
+    for (double& v : expected) v *= 255;
+    long columns = 0, rows = 0;
+    EXPECT_EQ(Elements(Call(mask.Get(), "ImageToArray"), &columns, &rows), expected);
+    EXPECT_EQ(columns, 8);
+    EXPECT_EQ(rows, 5);
+    // Back from the mask: one outline, external edges only.
+    Call(regions.Get(), "RemoveAll");
+    Variant exceeded;
+    Call(regions.Get(), "MaskToRegions", {Variant(mask.Get()), Variant::ByRef(&exceeded)});
+    EXPECT_FALSE(exceeded.Bool());
+    ASSERT_EQ(Get(regions.Get(), "Count").Long(), 1);
+    ComPtr<IDispatch> back = NewImage();
+    Call(regions.Get(), "RegionsToMask", {Variant(back.Get()), true, 1L});
+    EXPECT_EQ(Elements(Call(back.Get(), "ImageToArray")), Box(8, 5, 2, 1, 4, 2));
+}
