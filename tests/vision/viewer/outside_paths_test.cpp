@@ -386,3 +386,63 @@ TEST_F(ViewerRegions, TheViewerCollectionMasksOnItsOwnImage) {
     Call(regions.Get(), "RegionsToMask", {Variant(back.Get()), true, 1L});
     EXPECT_EQ(Elements(Call(back.Get(), "ImageToArray")), Box(8, 5, 2, 1, 4, 2));
 }
+
+// Regions moved, switched off and left without points still make a sound mask.
+TEST_F(Shapes, MovedInactiveAndEmptyRegionsMakeTheMaskTheyDescribe) {
+    ComPtr<IDispatch> line = AsObject(Call(regions.Get(), "Add"));
+    Call(line.Get(), "SetRegion", {16L, Array1D(VT_I4, {1, 5}), Array1D(VT_I4, {2, 8})});
+    Call(line.Get(), "Move", {1L, -2L});
+    EXPECT_EQ(Elements(Get(line.Get(), "XData")), (std::vector<double>{2, 6}));
+    EXPECT_EQ(Elements(Get(line.Get(), "YData")), (std::vector<double>{0, 6}));
+    // A polygon without vertices adds a region of that shape that covers nothing.
+    ComPtr<IDispatch> polygon = Create("RkTavoPolygon");
+    ComPtr<IDispatch> empty = AsObject(Call(regions.Get(), "AddPolygon", {Variant(polygon.Get())}));
+    EXPECT_EQ(Get(empty.Get(), "Shape").Long(), 256);
+    Put(line.Get(), "Active", false);
+    Put(line.Get(), "Active", false);
+    EXPECT_EQ(Mask(regions.Get(), 8, 8), std::vector<double>(64, 0));
+    // The region's rectangle is refused as a bounding box by a rotated rectangle only when it is not one.
+    ComPtr<IDispatch> rotated = AsObject(Call(vision.Get(), "MakeRotatedRectangle", {4.0, 4.0, 2.0, 2.0, 0.0}));
+    ComPtr<IDispatch> oval = Create("RkTavoOval");
+    EXPECT_EQ(Try(rotated.Get(), "GetBoundingRectangle", {Variant(oval.Get())}).description,
+              "You supplied the wrong type of object to the function. Pass a RkTavoRectangle object instead.");
+    // Switched on again, the moved line is in the mask once; asking twice gives the same.
+    Put(line.Get(), "Active", true);
+    const std::vector<double> first = Mask(regions.Get(), 8, 8);
+    EXPECT_EQ(first, Mask(regions.Get(), 8, 8));
+    EXPECT_EQ(first[size_t(0 * 8 + 2)], 1);  // start (2, 0)
+    EXPECT_EQ(first[size_t(6 * 8 + 6)], 1);  // end (6, 6)
+    EXPECT_EQ(first[size_t(2 * 8 + 1)], 0);  // where the line was before the move
+}
+
+// The viewer's refusals leave its settings as they were; an image read from an empty viewer is a new one.
+TEST_F(ViewerRegions, RefusedSettingsChangeNothingAndDetachHandsOutNewImages) {
+    Put(View(), "Tool", 64L);
+    Put(View(), "ViewerFrameStyle", 1L);
+    Put(View(), "ZoomScale", -1L);
+    const struct {
+        const char* name;
+        Variant value;
+    } refused[] = {{"Tool", 0L}, {"Tool", 96L}, {"Tool", -1L}, {"ViewerFrameStyle", 2L}, {"ViewerFrameStyle", -1L}};
+    for (const auto& c : refused) EXPECT_NE(TryPut(View(), c.name, c.value).hr, S_OK) << c.name;
+    EXPECT_NE(TryPut(View(), "ZoomScale", "not a number").hr, S_OK);
+    EXPECT_EQ(Get(View(), "Tool").Long(), 64);
+    EXPECT_EQ(Get(View(), "ViewerFrameStyle").Long(), 1);
+    EXPECT_EQ(Get(View(), "ZoomScale").Long(), -1);
+    EXPECT_EQ(Get(View(), "ZoomScale").Type(), VT_I4);
+    // Image on an empty viewer attaches a new image; Detach hands it out and leaves the viewer empty.
+    ComPtr<IDispatch> shown = AsObject(Get(View(), "Image"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(AsObject(Get(View(), "Image")).Get(), shown.Get());
+    ComPtr<IDispatch> detached = AsObject(Call(View(), "Detach"));
+    EXPECT_EQ(detached.Get(), shown.Get());
+    ComPtr<IDispatch> again = AsObject(Call(View(), "Detach"));
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.Get(), shown.Get());
+    // An object that is no image detaches the old one and attaches nothing, without an error.
+    ComPtr<IDispatch> image = MakeImage(0, 4, 3, std::vector<double>(12, 9));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> rectangle = Create("RkTavoRectangle");
+    EXPECT_EQ(Try(View(), "Attach", {Variant(rectangle.Get())}).hr, S_OK);
+    EXPECT_NE(AsObject(Get(View(), "Image")).Get(), image.Get());
+}
