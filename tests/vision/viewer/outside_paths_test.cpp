@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/container.h"
+#include "tests/support/property_bag.h"
 #include "tests/vision/core/vision_fixture.h"
 
 using namespace test;
@@ -445,4 +446,54 @@ TEST_F(ViewerRegions, RefusedSettingsChangeNothingAndDetachHandsOutNewImages) {
     ComPtr<IDispatch> rectangle = Create("RkTavoRectangle");
     EXPECT_EQ(Try(View(), "Attach", {Variant(rectangle.Get())}).hr, S_OK);
     EXPECT_NE(AsObject(Get(View(), "Image")).Get(), image.Get());
+}
+
+// Every stored setting of the viewer, set away from its default, comes back from a stream, a typed
+// bag and a bag of text alike.
+TEST_F(ViewerRegions, EveryStoredSettingComesBackFromEveryKindOfStore) {
+    const struct {
+        const char* name;
+        Variant value;
+    } settings[] = {{"FrameWidth", 3L},           {"MenuItems", 0x30L},
+                    {"Tool", 0x20L},              {"ZoomScale", -2L},
+                    {"ViewerFrameStyle", 0L},     {"MaxContours", 7L},
+                    {"ShowToolInfo", true},       {"ShowImageInfo", true},
+                    {"ShowScrollbars", true},     {"ContextSensitiveTools", false},
+                    {"ShowToolbar", true},        {"StatusBarTextColor", 0x102030L},
+                    {"FrameColor", 0x0000FFL},    {"ImageAreaColor", 0x203040L}};
+    for (const auto& s : settings) Put(View(), s.name, s.value);
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    Put(regions.Get(), "DefaultRegionColor", 0x445566L);
+    auto expectSettings = [&](IDispatch* copy, const char* store) {
+        for (const auto& s : settings) {
+            if (s.value.Type() == VT_BOOL)
+                EXPECT_EQ(Get(copy, s.name).Bool(), s.value.Bool()) << store << " " << s.name;
+            else
+                EXPECT_EQ(Get(copy, s.name).Long(), s.value.Long()) << store << " " << s.name;
+        }
+        EXPECT_EQ(Get(AsObject(Get(copy, "Regions")).Get(), "DefaultRegionColor").Long(), 0x445566) << store;
+    };
+
+    ComPtr<IPersistStreamInit> persist = container.Query<IPersistStreamInit>(IID_IPersistStreamInit);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
+    ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+    ComPtr<IDispatch> fromStream = Create("RkTavoControlsLib.RkTavoViewer.1");
+    ComPtr<IPersistStreamInit> streamLoader;
+    fromStream->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(streamLoader.Put()));
+    ASSERT_EQ(streamLoader->Load(stream.Get()), S_OK);
+    expectSettings(fromStream.Get(), "stream");
+
+    for (bool text : {false, true}) {
+        ComPtr<IPersistPropertyBag> saver = container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag);
+        auto* bag = new PropertyBag(text);
+        ASSERT_EQ(saver->Save(bag, TRUE, TRUE), S_OK);
+        ComPtr<IDispatch> copy = Create("RkTavoControlsLib.RkTavoViewer.1");
+        ComPtr<IPersistPropertyBag> loader;
+        copy->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(loader.Put()));
+        ASSERT_EQ(loader->Load(bag, nullptr), S_OK);
+        bag->Release();
+        expectSettings(copy.Get(), text ? "text bag" : "bag");
+    }
 }
