@@ -454,13 +454,13 @@ TEST_F(ViewerRegions, EveryStoredSettingComesBackFromEveryKindOfStore) {
     const struct {
         const char* name;
         Variant value;
-    } settings[] = {{"FrameWidth", 3L},           {"MenuItems", 0x30L},
-                    {"Tool", 0x20L},              {"ZoomScale", -2L},
-                    {"ViewerFrameStyle", 0L},     {"MaxContours", 7L},
-                    {"ShowToolInfo", true},       {"ShowImageInfo", true},
-                    {"ShowScrollbars", true},     {"ContextSensitiveTools", false},
-                    {"ShowToolbar", true},        {"StatusBarTextColor", 0x102030L},
-                    {"FrameColor", 0x0000FFL},    {"ImageAreaColor", 0x203040L}};
+    } settings[] = {{"FrameWidth", 3L},        {"MenuItems", 0x30L},
+                    {"Tool", 0x20L},           {"ZoomScale", -2L},
+                    {"ViewerFrameStyle", 0L},  {"MaxContours", 7L},
+                    {"ShowToolInfo", true},    {"ShowImageInfo", true},
+                    {"ShowScrollbars", true},  {"ContextSensitiveTools", false},
+                    {"ShowToolbar", true},     {"StatusBarTextColor", 0x102030L},
+                    {"FrameColor", 0x0000FFL}, {"ImageAreaColor", 0x203040L}};
     for (const auto& s : settings) Put(View(), s.name, s.value);
     ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
     Put(regions.Get(), "DefaultRegionColor", 0x445566L);
@@ -495,5 +495,45 @@ TEST_F(ViewerRegions, EveryStoredSettingComesBackFromEveryKindOfStore) {
         ASSERT_EQ(loader->Load(bag, nullptr), S_OK);
         bag->Release();
         expectSettings(copy.Get(), text ? "text bag" : "bag");
+    }
+}
+
+// The three shape collections behave alike: zero-filled growth, refused counts, copies by value.
+TEST_F(Shapes, LinesAndArcsCollectionsWorkAsPointsDo) {
+    const struct {
+        const char* progId;
+        std::vector<Variant> item;  // Initialize arguments of an item
+        const char* sub;            // a sub-object of an item, and one of its fields
+        const char* field;
+        double value;
+    } kinds[] = {{"RkTavoPoints", {4.0, 5.0}, nullptr, "X", 4},
+                 {"RkTavoLines", {4.0, 5.0, 6.0, 7.0}, "End", "Y", 7},
+                 {"RkTavoArcs", {4.0, 5.0, 6.0, 7.0, 10.0, 80.0}, "Oval", "Height", 7}};
+    auto field = [](IDispatch* item, const char* sub, const char* name) {
+        return sub ? Get(AsObject(Get(item, sub)).Get(), name).Double() : Get(item, name).Double();
+    };
+    for (const auto& k : kinds) {
+        ComPtr<IDispatch> collection = Create(k.progId);
+        ComPtr<IDispatch> first = AsObject(Call(collection.Get(), "Add", {2L}));
+        EXPECT_EQ(Get(collection.Get(), "Count").Long(), 2) << k.progId;
+        EXPECT_EQ(field(first.Get(), k.sub, k.field), 0) << k.progId;
+        EXPECT_EQ(Try(collection.Get(), "Add", {0L}).description, "Value must be positive.") << k.progId;
+        Call(AsObject(Call(collection.Get(), "Item", {2L})).Get(), "Initialize", k.item);
+        ComPtr<IDispatch> copy = Create(k.progId);
+        Call(copy.Get(), "Add", {5L});
+        Call(collection.Get(), "CopyTo", {Variant(copy.Get())});
+        ASSERT_EQ(Get(copy.Get(), "Count").Long(), 2) << k.progId;
+        ComPtr<IDispatch> copied = AsObject(Call(copy.Get(), "Item", {2L}));
+        EXPECT_EQ(field(copied.Get(), k.sub, k.field), k.value) << k.progId;
+        Call(collection.Get(), "Remove", {1L});
+        ComPtr<IDispatch> kept = AsObject(Call(collection.Get(), "Item", {1L}));
+        EXPECT_EQ(field(kept.Get(), k.sub, k.field), k.value) << k.progId;
+        Call(collection.Get(), "RemoveAll");
+        EXPECT_EQ(Get(collection.Get(), "Count").Long(), 0) << k.progId;
+        EXPECT_EQ(field(copied.Get(), k.sub, k.field), k.value) << k.progId;  // the copy is its own
+        ComPtr<IDispatch> other = Create(std::string(k.progId) == "RkTavoArcs" ? "RkTavoLines" : "RkTavoArcs");
+        EXPECT_EQ(Try(collection.Get(), "CopyTo", {Variant(other.Get())}).description,
+                  std::string("You supplied the wrong type of object to the function. Pass a ") + k.progId +
+                      " object instead.");
     }
 }
