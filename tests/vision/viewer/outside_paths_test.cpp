@@ -537,3 +537,54 @@ TEST_F(Shapes, LinesAndArcsCollectionsWorkAsPointsDo) {
                       " object instead.");
     }
 }
+
+// While the user holds a region, the program's changes to it and to the collection are refused and
+// change nothing; External alone is stored without a check.
+TEST_F(ViewerRegions, AHeldRegionRefusesEveryChangeButItsExternalFlag) {
+    ComPtr<IDispatch> image = MakeImage(0, 120, 120, std::vector<double>(14400, 0));
+    Call(View(), "Attach", {Variant(image.Get())});
+    ComPtr<IDispatch> regions = AsObject(Get(View(), "Regions"));
+    ComPtr<IDispatch> rectangle = AsObject(Call(vision.Get(), "MakeRectangle", {10.0, 10.0, 30.0, 30.0}));
+    ComPtr<IDispatch> region = AsObject(Call(regions.Get(), "AddRectangle", {Variant(rectangle.Get())}));
+    ASSERT_TRUE(region);
+    Put(View(), "Tool", 0x20000L);
+    PumpMessages();
+    HWND display = FindWindowExA(container.ControlWindow(), nullptr, "RkTavoDisplayWindow", nullptr);
+    SendMessageA(display, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    constexpr SCODE kCollectionHeld = SCODE(0x800A7610), kRegionHeld = SCODE(0x800A7611);
+    ComPtr<IDispatch> other = Create("RkTavoRegions");
+    ComPtr<IDispatch> mask = MakeImage(0, 120, 120, std::vector<double>(14400, 0));
+    Variant exceeded;
+    const struct {
+        CallResult result;
+        SCODE due;
+        const char* what;
+    } refused[] = {{TryPut(region.Get(), "Visible", false), kRegionHeld, "Visible"},
+                   {TryPut(region.Get(), "XData", Array1D(VT_I4, {0, 5})), kRegionHeld, "XData"},
+                   {Try(region.Get(), "SetRegion", {16L, Array1D(VT_I4, {0, 5}), Array1D(VT_I4, {0, 5})}), kRegionHeld,
+                    "SetRegion"},
+                   {TryPut(region.Get(), "Shape", 64L), kRegionHeld, "Shape"},
+                   {Try(rectangle.Get(), "CopyTo", {Variant(region.Get())}), kRegionHeld, "CopyTo region"},
+                   {Try(regions.Get(), "RemoveAll"), kCollectionHeld, "RemoveAll"},
+                   {Try(other.Get(), "CopyTo", {Variant(regions.Get())}), kCollectionHeld, "CopyTo collection"},
+                   {Try(regions.Get(), "MaskToRegions", {Variant(mask.Get()), Variant::ByRef(&exceeded)}),
+                    kCollectionHeld, "MaskToRegions"}};
+    for (const auto& c : refused) EXPECT_EQ(c.result.scode, c.due) << c.what;
+    // The message is a blank line, then the error's text.
+    EXPECT_EQ(refused[0].result.description,
+              "\n\nThe region is currently being updated interactively and cannot be modified programmatically.");
+    EXPECT_EQ(refused[5].result.description,
+              "\n\nThe regions collection is currently being updated interactively and cannot be modified "
+              "programmatically.");
+    Put(region.Get(), "External", false);
+    EXPECT_FALSE(Get(region.Get(), "External").Bool());
+    SendMessageA(display, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    EXPECT_EQ(Get(regions.Get(), "Count").Long(), 1);
+    EXPECT_EQ(Get(region.Get(), "Shape").Long(), 32);
+    EXPECT_TRUE(Get(region.Get(), "Visible").Bool());
+    Variant left, top, width, height;
+    Call(region.Get(), "GetBoundingRect",
+         {Variant::ByRef(&left), Variant::ByRef(&top), Variant::ByRef(&width), Variant::ByRef(&height)});
+    EXPECT_EQ(std::vector<long>({left.Long(), top.Long(), width.Long(), height.Long()}),
+              std::vector<long>({10, 10, 30, 30}));
+}
