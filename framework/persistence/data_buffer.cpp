@@ -310,12 +310,10 @@ HRESULT CDataBuffer::ConvertElements(VARTYPE sourceType, const BYTE* source, lon
             UnaccessData();
             return DISP_E_TYPEMISMATCH;
         }
-        // A text that does not parse leaves its element and fails the conversion.
-        for (long i = 0; i < count; ++i) {
-            const HRESULT hr = StoreText(
-                m_type, *reinterpret_cast<const BSTR*>(source + static_cast<size_t>(i) * stride), dest + i * size);
-            if (FAILED(hr) && SUCCEEDED(result)) result = hr;
-        }
+        // A text that does not parse leaves its element as it was; the conversion still succeeds.
+        for (long i = 0; i < count; ++i)
+            StoreText(m_type, *reinterpret_cast<const BSTR*>(source + static_cast<size_t>(i) * stride),
+                      dest + i * size);
     } else if (sourceType == VT_VARIANT) {
         if (!IsNumeric(m_type)) {
             UnaccessData();

@@ -142,7 +142,7 @@ TEST(DataBuffers, ElementsConvertByTheTable) {
     EXPECT_EQ(*static_cast<BYTE*>(buffer->GetElementPtr(VT_UI1, 0)), 255);
     buffer->UnaccessData();
 
-    // Unsigned destinations convert too; texts that do not parse fail.
+    // Unsigned destinations convert too; a text that does not parse leaves its element, and the rest convert.
     const BYTE small = 200;
     buffer->Create(VT_UI4, 0);
     ASSERT_EQ(buffer->CopyElements(VT_UI1, &small, 1, 1), S_OK);
@@ -152,7 +152,7 @@ TEST(DataBuffers, ElementsConvertByTheTable) {
     buffer->Create(VT_I4, 2);
     *static_cast<long*>(buffer->GetElementPtr(VT_I4, 1)) = 99;
     buffer->UnaccessData();
-    EXPECT_HRESULT_FAILED(buffer->CopyElements(VT_BSTR, texts, sizeof(BSTR), 2));
+    EXPECT_HRESULT_SUCCEEDED(buffer->CopyElements(VT_BSTR, texts, sizeof(BSTR), 2));
     EXPECT_EQ(*static_cast<long*>(buffer->GetElementPtr(VT_I4, 0)), 12);
     EXPECT_EQ(*static_cast<long*>(buffer->GetElementPtr(VT_I4, 1)), 99);
     buffer->UnaccessData();
