@@ -12,6 +12,10 @@
 
 namespace acquisition_test {
 
+// What the automation layer raises for a refused argument and for a value outside its enumeration.
+constexpr SCODE kScodeInvalidArgument = static_cast<SCODE>(0x800A0005);
+constexpr SCODE kScodeNotInEnumeration = static_cast<SCODE>(0x800A017C);
+
 inline constexpr const char* kProgId = "RkTavoControlsLib.RkTavo.1";
 inline constexpr const char* kBoard = "img0";
 // {8655EE92-D864-11D0-B521-00A024D63828}

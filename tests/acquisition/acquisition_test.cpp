@@ -19,9 +19,6 @@ using test::Put;
 using test::Try;
 using test::Variant;
 
-constexpr SCODE kScodeInvalidArgument = static_cast<SCODE>(0x800A0005);
-constexpr SCODE kScodeNotInEnumeration = static_cast<SCODE>(0x800A017C);
-
 // The camera's grey levels of the scene: belt still, so every frame is the same picture.
 struct Scene {
     std::vector<uint8_t> bgrx = std::vector<uint8_t>(640 * 480 * 4);

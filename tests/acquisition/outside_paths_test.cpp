@@ -24,9 +24,6 @@ using test::Put;
 using test::Try;
 using test::Variant;
 
-constexpr SCODE kScodeInvalidArgument = static_cast<SCODE>(0x800A0005);
-constexpr SCODE kScodeNotInEnumeration = static_cast<SCODE>(0x800A017C);
-
 ComPtr<IDispatch> Member(IDispatch* object, const char* name) { return test::AsObject(Get(object, name)); }
 ComPtr<IDispatch> Item(IDispatch* collection, long index) { return test::AsObject(Call(collection, "Item", {index})); }
 

@@ -203,12 +203,7 @@ void GoAwayAndBack(PageHost& page, Away away) {
 // were but for what was typed; the same edit cancelled changes nothing.
 TEST_F(AcquisitionPages, EveryPageControlChangesItsPropertyAndNothingElse) {
     Put(control(), "Interface", "img2");  // a board with snap colour: the attributes page is enabled
-    struct Case {
-        CLSID page;
-        const char* what;
-        std::function<void(PageHost&)> edit;
-        std::vector<const char*> changed;  // what the edit changes, as path beginnings
-    };
+    using Case = test::PageEdit;
     const std::vector<Case> cases = {
         {kTavoGeneralPageClsid, "channel", [](PageHost& p) { p.SetText(kChannel, "1"); }, {"Channel"}},
         {kTavoSizePageClsid, "top", [](PageHost& p) { p.SetText(kTop, "4"); }, {"ROITop"}},

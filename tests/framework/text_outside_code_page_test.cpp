@@ -593,8 +593,9 @@ TEST_F(TextOutsideCodePage, TheStyleVerbsWriteReadAndRememberTheirFolder) {
         RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"PathStyle");
 }
 
-// A style file as the module wrote it while it kept names in the system's code page (1252): one pulse
-// named "Gr\u00f6\u00dfe", stored as the bytes 47 72 F6 DF 65, with a delay of 0.25. It loads as it did.
+// A style file as the module wrote it while it kept names in the system's code page: one pulse whose
+// name is stored as the bytes 47 72 F6 DF 65 ("Gr\u00f6\u00dfe" in code page 1252), with a delay of 0.25.
+// It loads as it did: the name is those bytes read in the system's code page, whichever it is.
 constexpr const char* kStyleOfCodePageNames =
     "526176656E6B6974205361766564205374796C650D0A546869732066696C652063616E206265206C6F616465642066726F6D207468652070"
     "726F70657274792070616765206F66206120526176656E6B697420636F6E74726F6C2E0D0A68747470733A2F2F7777772E6578616D706C65"
@@ -614,7 +615,6 @@ constexpr const char* kStyleOfCodePageNames =
     "00000100000001000000010000000100000001000000";
 
 TEST_F(TextOutsideCodePage, AStyleFileWithNamesInTheCodePageLoadsAsBefore) {
-    if (GetACP() != 1252) GTEST_SKIP() << "the stored name is in code page 1252";
     const std::string hex = kStyleOfCodePageNames;
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
@@ -629,7 +629,14 @@ TEST_F(TextOutsideCodePage, AStyleFileWithNamesInTheCodePageLoadsAsBefore) {
     ComPtr<IDispatch> pulses = Collection("Pulses");
     ASSERT_EQ(Get(pulses.Get(), "Count").Long(), 1);
     ComPtr<IDispatch> pulse = AsObject(Call(pulses.Get(), "Item", {1L}));
-    EXPECT_EQ(Units(Wide(Get(pulse.Get(), "Name"))), Units(L"Gr\u00f6\u00dfe"));
+    const char stored[] = "\x47\x72\xF6\xDF\x65";
+    wchar_t inCodePage[16] = {};
+    const int length = MultiByteToWideChar(CP_ACP, 0, stored, 5, inCodePage, 16);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(Units(Wide(Get(pulse.Get(), "Name"))), Units(std::wstring(inCodePage, static_cast<size_t>(length))));
+    if (GetACP() == 1252) {
+        EXPECT_EQ(Units(Wide(Get(pulse.Get(), "Name"))), Units(L"Gr\u00f6\u00dfe"));
+    }
     EXPECT_DOUBLE_EQ(Get(pulse.Get(), "Delay").Double(), 0.25);
 }
 

@@ -2,11 +2,13 @@
 // takes no argument, as text, and the same for the objects it holds, a few levels down.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/support/com.h"
+#include "tests/support/container.h"
 
 namespace test {
 
@@ -18,6 +20,14 @@ PropertyValues ReadProperties(IDispatch* object, const std::vector<std::string>&
 
 // The paths whose values differ, each as "path: before -> after", in path order.
 std::vector<std::string> Changes(const PropertyValues& before, const PropertyValues& after);
+
+// One edit on a property page, and the properties it is to change, as path beginnings.
+struct PageEdit {
+    CLSID page;
+    const char* what;
+    std::function<void(PageHost&)> edit;
+    std::vector<const char*> changed;
+};
 
 // Collects the text of every error message box that this thread shows while it stands, and closes each.
 class ShownErrors {

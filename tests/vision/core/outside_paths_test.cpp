@@ -28,17 +28,6 @@ constexpr long kWidth = 5, kHeight = 3;
 
 SCODE ScodeOf(long own) { return static_cast<SCODE>(0x800A0000u | static_cast<unsigned long>(-own)); }
 
-long ElementCount(SAFEARRAY* sa) {
-    long count = 1;
-    for (UINT d = 1; d <= SafeArrayGetDim(sa); ++d) {
-        LONG lower, upper;
-        SafeArrayGetLBound(sa, d, &lower);
-        SafeArrayGetUBound(sa, d, &upper);
-        count *= upper - lower + 1;
-    }
-    return count;
-}
-
 // Every number of an array result in memory order, arrays of VARIANTs followed into their arrays.
 std::vector<double> Flat(const Variant& value) {
     if (!(value.Type() & VT_ARRAY)) {

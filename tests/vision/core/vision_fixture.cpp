@@ -110,6 +110,17 @@ std::vector<std::pair<double, double>> PointCoordinates(IDispatch* points) {
     return result;
 }
 
+long ElementCount(SAFEARRAY* sa) {
+    long count = 1;
+    for (UINT d = 1; d <= SafeArrayGetDim(sa); ++d) {
+        LONG lower, upper;
+        SafeArrayGetLBound(sa, d, &lower);
+        SafeArrayGetUBound(sa, d, &upper);
+        count *= upper - lower + 1;
+    }
+    return count;
+}
+
 std::vector<double> Elements(const Variant& array, long* columns, long* rows) {
     std::vector<double> values;
     if (!(array.Type() & VT_ARRAY)) {
@@ -117,12 +128,11 @@ std::vector<double> Elements(const Variant& array, long* columns, long* rows) {
         return values;
     }
     SAFEARRAY* sa = array.Get()->parray;
-    long count = 1;
+    const long count = ElementCount(sa);
     for (UINT d = 1; d <= SafeArrayGetDim(sa); ++d) {
         LONG lower, upper;
         SafeArrayGetLBound(sa, d, &lower);
         SafeArrayGetUBound(sa, d, &upper);
-        count *= upper - lower + 1;
         if (d == 1 && columns) *columns = upper - lower + 1;
         if (d == 2 && rows) *rows = upper - lower + 1;
     }

@@ -15,6 +15,8 @@ test::Variant Array1D(VARTYPE type, const std::vector<double>& values);
 // The elements of an array result in memory order, as doubles; `columns` and `rows` receive its shape.
 std::vector<double> Elements(const test::Variant& array, long* columns = nullptr, long* rows = nullptr);
 VARTYPE ElementType(const test::Variant& array);
+// How many elements an array holds, over all its dimensions.
+long ElementCount(SAFEARRAY* array);
 // The points of an RkTavoPoints collection, in order, as (x, y).
 std::vector<std::pair<double, double>> PointCoordinates(IDispatch* points);
 // The two planes of a complex image as ArrayToImage takes them: an array of two arrays.

@@ -178,12 +178,7 @@ TEST_F(ViewerPages, EveryPageControlChangesItsPropertyAndNothingElse) {
     ComPtr<IDispatch> image = AttachImageWithADarkSquare();
     Put(View(), "ZoomScale", 1L);
     Put(View(), "OriginX", 5L);
-    struct Case {
-        CLSID page;
-        const char* what;
-        std::function<void(PageHost&)> edit;
-        std::vector<const char*> changed;  // what the edit changes, as path beginnings
-    };
+    using Case = test::PageEdit;
     // The centre is where the middle of the image area falls in the image: it moves with the zoom, the
     // frame, the scroll bars and the status panel. A policy other than the down shift has no shifts.
     const std::vector<Case> cases = {

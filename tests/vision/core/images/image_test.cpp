@@ -11,13 +11,7 @@ class Images : public VisionTest {};
 std::vector<Variant> Items(const Variant& array) {
     std::vector<Variant> items;
     SAFEARRAY* sa = array.Get()->parray;
-    long count = 1;
-    for (UINT d = 1; d <= SafeArrayGetDim(sa); ++d) {
-        LONG lower, upper;
-        SafeArrayGetLBound(sa, d, &lower);
-        SafeArrayGetUBound(sa, d, &upper);
-        count *= upper - lower + 1;
-    }
+    const long count = ElementCount(sa);
     VARIANT* data = nullptr;
     SafeArrayAccessData(sa, reinterpret_cast<void**>(&data));
     for (long i = 0; i < count; ++i) items.emplace_back(data[i]);
