@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "libraries/include/text/utf8_text.h"
 #include "platform/automation/exceptions.h"
 
 namespace {
@@ -35,14 +36,10 @@ bool IsAscii(std::string_view text) {
 std::wstring WideFromUtf8(std::string_view text) {
     if (text.empty()) return {};
     if (IsAscii(text)) return std::wstring(text.begin(), text.end());
-    std::wstring wide = WideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, text);
-    return wide.empty() ? WideFrom(CP_ACP, 0, text) : wide;
+    return library_text::Wide(text);  // the libraries' reading: UTF-8, else the code page
 }
 
-std::string Utf8FromWide(std::wstring_view text) {
-    if (text.empty()) return {};
-    return BytesFrom(CP_UTF8, text, nullptr);
-}
+std::string Utf8FromWide(std::wstring_view text) { return library_text::Utf8(text); }
 
 std::string AnsiFromUtf8(std::string_view text, bool* exact) {
     if (exact) *exact = true;

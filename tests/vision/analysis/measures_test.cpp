@@ -192,7 +192,7 @@ TEST_F(Measures, MagicWandSeedsAtTheRoundedPoint) {
 
 TEST_F(Measures, ColourHistogramsAndSignatures) {
     ComPtr<IDispatch> colour = NewImage(4);
-    // Red on the left half, blue on the right.
+    // Blue on the left half, red on the right (an array pixel is 0x00BBGGRR).
     std::vector<double> pixels;
     for (int i = 0; i < 16; ++i) pixels.push_back(i % 4 < 2 ? 0xFF0000 : 0x0000FF);
     Call(colour.Get(), "ArrayToImage", {Array2D(VT_I4, 4, 4, pixels)});
