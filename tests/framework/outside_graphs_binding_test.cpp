@@ -438,8 +438,9 @@ TEST_F(OutsideStyles, AStyleOfANewerVersionKeepsThePresentModel) {
     DeleteFileA(path.c_str());
 }
 
-// The run-time copy of a graph with shared parts, edited and applied, leaves the design graph shared
-// and the faces that a client holds on the design objects.
+// The run-time copy of a graph with shared parts, edited and applied, leaves the design graph shared,
+// and a face that a client holds on a design object moves to that object's successor. The faces show
+// the design model throughout: what the client changes there meanwhile gives way to the applied copy.
 TEST_F(OutsideStyles, ARunTimeCopyOfASharedGraphAppliesBackShared) {
     ComPtr<IDispatch> model = AsObject(Get(control(), "Model"));
     ComPtr<IDispatch> shared = Create("RkTest.Item");
@@ -448,16 +449,18 @@ TEST_F(OutsideStyles, ARunTimeCopyOfASharedGraphAppliesBackShared) {
     ComPtr<IDispatch> child = AsObject(Get(model.Get(), "Child"));
     PutRef(model.Get(), "Second", Variant(child.Get()));
     Call(control(), "EditRuntimeCopy", {6L});
-    Put(child.Get(), "Value", 8L);  // through the face, which now shows the copy
-    EXPECT_EQ(Get(AsObject(Get(model.Get(), "Second")).Get(), "Value").Long(), 8);
+    Put(child.Get(), "Value", 8L);
+    EXPECT_EQ(Get(AsObject(Get(model.Get(), "Second")).Get(), "Value").Long(), 8) << "the design child";
     Call(control(), "ApplyRuntimeCopy");
     Call(control(), "DropRuntime");
     EXPECT_EQ(Get(control(), "Value").Long(), 6);
     ComPtr<IDispatch> child2 = AsObject(Get(model.Get(), "Child")), second2 = AsObject(Get(model.Get(), "Second"));
     EXPECT_EQ(child2.Get(), second2.Get());
-    EXPECT_EQ(Get(child2.Get(), "Value").Long(), 8);
+    EXPECT_EQ(child2.Get(), child.Get()) << "the held face wraps the new design child";
+    EXPECT_EQ(Get(child2.Get(), "Value").Long(), 4) << "as the run-time copy had it";
     Put(child.Get(), "Value", 9L);
-    EXPECT_EQ(Get(second2.Get(), "Value").Long(), 9) << "the held face wraps the design child again";
+    EXPECT_EQ(Get(second2.Get(), "Value").Long(), 9);
+    EXPECT_EQ(Get(shared.Get(), "Value").Long(), 8) << "the object that left the model is the client's";
 }
 
 // Numbers shown as text take the user's decimal separator, read once on each thread.
@@ -694,4 +697,29 @@ TEST_F(OutsideArrayPages, AListEditedOnAPageIsKeptInEveryForm) {
     }
     bag->Release();
     DeleteFileA(style.c_str());
+}
+
+// Stored data names the editor of each list by its class: an editor made for another kind of list is
+// refused like any class that does not fit, and the control starts from its defaults.
+TEST_F(OutsideArrayPages, AStoredEditorOfAnotherListIsRefused) {
+    Put(control(), "Interface", acquisition_test::kBoard);
+    ComPtr<IDispatch> pulses = AsObject(Get(control(), "Pulses"));
+    Call(pulses.Get(), "RemoveAll");
+    Put(AsObject(Call(pulses.Get(), "Add")).Get(), "Name", "A");
+    auto* bag = new PropertyBag();
+    ASSERT_EQ(S_OK, container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Save(bag, TRUE, TRUE));
+    std::wstring editor;
+    for (auto& [name, value] : bag->Values())
+        if (name.rfind(L"ClassName_", 0) == 0 && value.Text() == "CRkTavoPulseArrayEditor") editor = name;
+    ASSERT_FALSE(editor.empty());
+    bag->Values()[editor] = Variant("CRkTavoSignalArrayEditor");
+    Recreate();
+    EXPECT_EQ(STG_E_READFAULT, container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(bag, nullptr));
+    pulses = AsObject(Get(control(), "Pulses"));
+    EXPECT_EQ(Get(pulses.Get(), "Count").Long(), 0) << "the default model";
+    ComPtr<IDispatch> added = AsObject(Call(pulses.Get(), "Add"));
+    Put(added.Get(), "Name", "B");
+    EXPECT_EQ(Get(added.Get(), "Name").Text(), "B");
+    EXPECT_EQ(Get(AsObject(Get(control(), "Signals")).Get(), "Count").Long(), 0);
+    bag->Release();
 }
