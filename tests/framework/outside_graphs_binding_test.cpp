@@ -420,6 +420,87 @@ TEST_F(OutsideStyles, AStyleCarriesSharedPartsAndListsToAnotherControl) {
     DeleteFileA(path.c_str());
 }
 
+// Bags of the versions that named properties with a colon (Value:1) load in that form, as does a bag
+// of the present version that a writer stored in the other form.
+TEST_F(OutsideStyles, BagsInTheColonFormLoad) {
+    struct Case {
+        const char* what;
+        long version;
+        long color;
+    } cases[] = {
+        {"the first with the control's own properties", 0x10000, static_cast<long>(0x80000005)},
+        {"the present one, in the other form", 0x80060, 0x00FF00},
+    };
+    ComPtr<IPersistPropertyBag> persist = container.Query<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* bag = new PropertyBag();
+        auto& v = bag->Values();
+        v[L"_Version"] = c.version;
+        v[L"Reset:0"] = false;
+        v[L"CompatibleVers:0"] = c.version;
+        if (c.version >= 0x10001) v[L"Opts:0"] = 0L;
+        v[L"TestControl:0"] = 1L;
+        v[L"ClassName:1"] = "CRkTestItem";
+        v[L"opts:1"] = 1L;
+        v[L"Name:1"] = "colon";
+        v[L"Value:1"] = 41L;
+        v[L"Text:1"] = "old";
+        v[L"Color:1"] = 0x00FF00L;
+        for (const wchar_t* none : {L"Child:1", L"Second:1", L"Buffer:1", L"Items:1"}) v[none] = 0L;
+        Put(control(), "Value", 5L);
+        sink->events.clear();
+        EXPECT_EQ(S_OK, persist->Load(bag, nullptr));
+        bag->Release();
+        EXPECT_TRUE(Errors(*sink).empty());
+        EXPECT_EQ(Get(control(), "Value").Long(), 41);
+        EXPECT_EQ(Get(control(), "Text").Text(), "old");
+        EXPECT_EQ(Get(control(), "Color").Long(), c.color);
+        EXPECT_EQ(Get(AsObject(Get(control(), "Model")).Get(), "Name").Text(), "colon");
+    }
+}
+
+// The history form a browser keeps for the page carries the whole graph; the cookie is not offered.
+struct IHistoryOfPersistence : IPersist {
+    virtual HRESULT STDMETHODCALLTYPE LoadHistory(IStream* stream, IBindCtx* context) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SaveHistory(IStream* stream) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetPositionCookie(DWORD cookie) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetPositionCookie(DWORD* cookie) = 0;
+};
+TEST_F(OutsideStyles, TheHistoryFormCarriesTheGraph) {
+    const IID kHistory = {0x91A565C1, 0xE38F, 0x11D0, {0x94, 0xBF, 0x00, 0xA0, 0xC9, 0x05, 0x5C, 0xBF}};
+    const CLSID kHistoryClass = {0x5F3B0060, 0x5542, 0x11D1, {0xB2, 0xD8, 0x00, 0x60, 0x97, 0xB7, 0x7F, 0xF4}};
+    ComPtr<IDispatch> model = AsObject(Get(control(), "Model"));
+    ComPtr<IDispatch> list = AsObject(Get(model.Get(), "Items"));
+    Put(Call(list.Get(), "Add").Object(), "Value", 77);
+    PutRef(model.Get(), "Child", Variant(AsObject(Call(list.Get(), "Item", {1L})).Get()));
+    Put(control(), "Text", "kept");
+    ComPtr<IHistoryOfPersistence> history = container.Query<IHistoryOfPersistence>(kHistory);
+    ASSERT_TRUE(history);
+    CLSID id{};
+    EXPECT_EQ(S_OK, history->GetClassID(&id));
+    EXPECT_TRUE(IsEqualCLSID(id, kHistoryClass));
+    DWORD cookie = 0;
+    EXPECT_EQ(E_NOTIMPL, history->SetPositionCookie(1));
+    EXPECT_EQ(E_NOTIMPL, history->GetPositionCookie(&cookie));
+    ComPtr<IStream> stream;
+    CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
+    ASSERT_EQ(S_OK, history->SaveHistory(stream.Get()));
+
+    Container other;
+    other.Embed(kControl);
+    const LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(S_OK, other.Query<IHistoryOfPersistence>(kHistory)->LoadHistory(stream.Get(), nullptr));
+    EXPECT_EQ(Get(other.Dispatch(), "Text").Text(), "kept");
+    ComPtr<IDispatch> loaded = AsObject(Get(other.Dispatch(), "Model"));
+    ComPtr<IDispatch> items = AsObject(Get(loaded.Get(), "Items"));
+    ASSERT_EQ(Get(items.Get(), "Count").Long(), 1);
+    EXPECT_EQ(AsObject(Get(loaded.Get(), "Child")).Get(), AsObject(Call(items.Get(), "Item", {1L})).Get());
+    EXPECT_EQ(Get(AsObject(Get(loaded.Get(), "Child")).Get(), "Value").Long(), 77);
+    other.Close();
+}
+
 // A style that a newer version wrote keeps the present model; the control says why.
 TEST_F(OutsideStyles, AStyleOfANewerVersionKeepsThePresentModel) {
     const std::string path = TempPath("rktest_outside_newer.rkx");
@@ -633,6 +714,35 @@ TEST_F(OutsideBindings, BindingsAreDesignStateAndARunTimeCopyLeavesThemConnected
     EXPECT_EQ(Get(Binding(1).Get(), "TimerInterval").Long(), 0);
     Put(Binding(1).Get(), "TimerInterval", 2147483647L);
     EXPECT_EQ(Get(Binding(1).Get(), "TimerInterval").Long(), 2147483647);
+}
+
+// A style imported over a model whose bindings are connected replaces them: the locations are let go
+// and data arriving there changes nothing.
+TEST_F(OutsideBindings, AStyleImportedOverConnectedBindingsLetsThemGo) {
+    const std::string path = TempPath("rktest_outside_bindings.rkx");
+    {
+        Container plain;
+        plain.Embed("RkTest.GuiControl", false);
+        PropertyBag* picture = OldBag({});  // a picture, no bindings
+        ASSERT_EQ(S_OK, plain.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(picture, nullptr));
+        picture->Release();
+        Put(plain.Dispatch(), "PictureColor", 0x000055L);
+        ASSERT_EQ(Get(plain.Dispatch(), "PictureColor").Long(), 0x000055);
+        Call(plain.Dispatch(), "ExportStyle", {path.c_str()});
+        plain.Close();
+    }
+    Load(OldBag({{"mem:gone", "Color", 6}}));
+    ASSERT_EQ(Connections("mem:gone"), 1);
+    Call(control(), "ImportStyle", {path.c_str()});
+    PumpMessages();
+    EXPECT_EQ(Get(control(), "PictureColor").Long(), 0x000055);
+    EXPECT_FALSE(Get(control(), "RkBindings").Object()) << "the style has no bindings";
+    EXPECT_EQ(Connections("mem:gone"), 0);
+    Store("mem:gone", 0x000077L);
+    EXPECT_EQ(Get(control(), "PictureColor").Long(), 0x000055);
+    Put(control(), "PictureColor", 0x000099L);
+    EXPECT_EQ(Stored("mem:gone").Long(), 0x000077);
+    DeleteFileA(path.c_str());
 }
 
 namespace {
