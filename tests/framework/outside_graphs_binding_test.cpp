@@ -716,6 +716,24 @@ TEST_F(OutsideBindings, BindingsAreDesignStateAndARunTimeCopyLeavesThemConnected
     EXPECT_EQ(Get(Binding(1).Get(), "TimerInterval").Long(), 2147483647);
 }
 
+// A run-time copy edited as a page does and applied: the design model's bindings are copies of the
+// copy's, and they carry values as the ones they replace did.
+TEST_F(OutsideBindings, BindingsKeepCarryingValuesAfterARunTimeCopyIsApplied) {
+    Load(OldBag({{"mem:kept", "Color", 6}}));
+    ASSERT_EQ(Connections("mem:kept"), 1);
+    Call(control(), "EditRuntimeFill", {0x00FF00L});
+    Call(control(), "ApplyRuntimeFill");
+    Call(control(), "DropRuntimeFill");
+    PumpMessages();
+    EXPECT_EQ(Get(control(), "FillColor").Long(), 0x00FF00);
+    EXPECT_EQ(Get(Bindings().Get(), "Count").Long(), 1);
+    EXPECT_EQ(Connections("mem:kept"), 1);
+    Store("mem:kept", 0x000033L);
+    EXPECT_EQ(Get(control(), "PictureColor").Long(), 0x000033);
+    Put(control(), "PictureColor", 0x000044L);
+    EXPECT_EQ(Stored("mem:kept").Long(), 0x000044);
+}
+
 // A style imported over a model whose bindings are connected replaces them: the locations are let go
 // and data arriving there changes nothing.
 TEST_F(OutsideBindings, AStyleImportedOverConnectedBindingsLetsThemGo) {
@@ -832,4 +850,32 @@ TEST_F(OutsideArrayPages, AStoredEditorOfAnotherListIsRefused) {
     EXPECT_EQ(Get(added.Get(), "Name").Text(), "B");
     EXPECT_EQ(Get(AsObject(Get(control(), "Signals")).Get(), "Count").Long(), 0);
     bag->Release();
+}
+
+// A page that edits two controls applies the edited list to both; each control's list is then its
+// own, and adding to it goes through that control's editor into that control.
+TEST_F(OutsideArrayPages, APageAppliedToTwoControlsGivesEachItsOwnList) {
+    Put(control(), "Interface", acquisition_test::kBoard);
+    Call(AsObject(Get(control(), "Pulses")).Get(), "RemoveAll");
+    Container second;
+    second.Embed(acquisition_test::kProgId);
+    Put(second.Dispatch(), "Interface", acquisition_test::kBoard);
+    Call(AsObject(Get(second.Dispatch(), "Pulses")).Get(), "RemoveAll");
+    {
+        PageHost page(kSignalPage, {container.Object(), second.Object()});
+        page.Click(kPulseAdd);
+        page.Click(kPulseAdd);
+        ASSERT_EQ(page.Apply(), S_OK);
+    }
+    const std::vector<std::string> names = ItemNames(AsObject(Get(control(), "Pulses")).Get());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(ItemNames(AsObject(Get(second.Dispatch(), "Pulses")).Get()), names);
+    ComPtr<IDispatch> added = AsObject(Call(AsObject(Get(second.Dispatch(), "Pulses")).Get(), "Add"));
+    Put(added.Get(), "Name", "Only here");
+    EXPECT_EQ(Get(AsObject(Get(second.Dispatch(), "Pulses")).Get(), "Count").Long(), 3);
+    EXPECT_EQ(ItemNames(AsObject(Get(control(), "Pulses")).Get()), names);
+    Put(AsObject(Call(AsObject(Get(control(), "Pulses")).Get(), "Item", {1L})).Get(), "Name", "First here");
+    EXPECT_EQ(ItemNames(AsObject(Get(second.Dispatch(), "Pulses")).Get())[0], names[0]);
+    added.Reset();
+    second.Close();
 }
