@@ -209,6 +209,13 @@ TEST_F(OutsideGraphs, AChainThreeLevelsDeepKeepsItsSharedEnd) {
         EXPECT_FALSE(Child(c2.Get()));
         EXPECT_NE(c2.Get(), c.Get());
     }
+    // A name set back to nothing is no longer stored.
+    Put(c.Get(), "Name", "");
+    PropertyBag* unnamed = new PropertyBag();
+    const Variant unnamedArgument = BagArgument(unnamed);
+    ASSERT_TRUE(Call(root.Get(), "SaveBag", {unnamedArgument}).Bool());
+    EXPECT_FALSE(unnamed->Has(L"Name_4"));
+    EXPECT_EQ(unnamed->Values()[L"opts_4"].Long(), 0);
 }
 
 // Objects that hold each other are stored, loaded and copied without end; the cycle is broken after.

@@ -444,5 +444,11 @@ TEST_F(OutsidePaths, AnImageGivenAsANumberIsCheckedInItsTurn) {
             Invoke(vision.Get(), "ReadBarcode", DISPATCH_METHOD, {Variant(5L), 70000L, Variant(barcodeReport.Get())});
         EXPECT_EQ(overflow.hr, DISP_E_OVERFLOW);
         EXPECT_EQ(overflow.argumentError, 1u);
+        // A report given as a number: an object parameter of a class that its bodies do not check in
+        // their turn is refused by the conversion, also before the type.
+        const CallResult report =
+            Invoke(vision.Get(), "ReadBarcode", DISPATCH_METHOD, {Variant(image.Get()), short{0}, Variant(5L)});
+        EXPECT_EQ(report.hr, DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(report.argumentError, 0u);
     }
 }
