@@ -741,6 +741,28 @@ TEST_F(OutsideBindings, BindingsKeepCarryingValuesAfterARunTimeCopyIsApplied) {
     EXPECT_EQ(Stored("mem:kept").Long(), 0x000044);
 }
 
+// Each access mode by its bits: 2 receives, 4 sends (once on connecting when it does not receive);
+// modes 4 and 5 ignore what arrives.
+TEST_F(OutsideBindings, EachAccessModeCarriesValuesTheWaysItsBitsSay) {
+    struct Case {
+        long mode;
+        bool receives, sends, sendsOnConnect;
+    } cases[] = {{2, true, false, false}, {3, true, false, false}, {4, false, true, true},
+                 {5, false, true, true},  {6, true, true, false},  {7, true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string url = "mem:mode" + std::to_string(c.mode);
+        Load(OldBag({{url.c_str(), "Color", c.mode}}));
+        const long initial = Get(control(), "PictureColor").Long();
+        const Variant sent = Stored(url.c_str());
+        EXPECT_EQ(sent.Type() != VT_EMPTY && sent.Long() == initial, c.sendsOnConnect) << "on connecting";
+        Store(url.c_str(), 0x111111L);
+        EXPECT_EQ(Get(control(), "PictureColor").Long(), c.receives ? 0x111111 : initial);
+        Put(control(), "PictureColor", 0x222222L);
+        EXPECT_EQ(Stored(url.c_str()).Long() == 0x222222, c.sends);
+    }
+}
+
 // A style imported over a model whose bindings are connected replaces them: the locations are let go
 // and data arriving there changes nothing.
 TEST_F(OutsideBindings, AStyleImportedOverConnectedBindingsLetsThemGo) {
