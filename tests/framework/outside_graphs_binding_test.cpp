@@ -763,6 +763,15 @@ TEST_F(OutsideBindings, EachAccessModeCarriesValuesTheWaysItsBitsSay) {
     }
 }
 
+// A binding stored with the control's own model as its object binds the model and holds it no more
+// than a binding made by the client does: the control and all its objects go when it is closed.
+TEST_F(OutsideBindings, ABindingStoredWithTheModelAsItsObjectCarriesValuesAndLetsTheModelGo) {
+    Load(OldBag({{"mem:frame", "FrameColor", 2, 0, true, binding_bags::kFrame, 0}}));
+    ASSERT_EQ(Connections("mem:frame"), 1);
+    Store("mem:frame", 0x0A0B0CL);
+    EXPECT_EQ(Get(control(), "FrameColor").Long(), 0x0A0B0C);
+}
+
 // A style imported over a model whose bindings are connected replaces them: the locations are let go
 // and data arriving there changes nothing.
 TEST_F(OutsideBindings, AStyleImportedOverConnectedBindingsLetsThemGo) {
