@@ -101,8 +101,17 @@ class NonObject : public IDispatch {
 
 CheckedInItsTurn::CheckedInItsTurn(const char* typeName) { ClassesCheckedInTheirTurn().insert(typeName); }
 
-VARIANT* NonObjectStandIn(const ParamSpec& param) {
+namespace {
+NonObject& TheNonObject() {
     static NonObject standIn;
+    return standIn;
+}
+}  // namespace
+
+bool IsNonObjectStandIn(const IUnknown* object) { return object && object == &TheNonObject(); }
+
+VARIANT* NonObjectStandIn(const ParamSpec& param) {
+    static NonObject& standIn = TheNonObject();
     static VARIANT value = [] {
         VARIANT v;
         VariantInit(&v);

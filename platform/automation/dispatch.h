@@ -148,6 +148,9 @@ struct CheckedInItsTurn {
 // The stand-in for a value that holds no object, when the parameter's class is checked in its turn;
 // null otherwise.
 VARIANT* NonObjectStandIn(const ParamSpec& param);
+// Whether `object` is that stand-in: a body that takes an object of another class without complaint
+// refuses a value that is no object at all by asking.
+bool IsNonObjectStandIn(const IUnknown* object);
 
 template <class A>
 StorageOf<A> MakeStorage(const Invoker& invoker, VARIANT** arguments, size_t index) {

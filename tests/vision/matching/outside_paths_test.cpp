@@ -451,4 +451,13 @@ TEST_F(OutsidePaths, AnImageGivenAsANumberIsCheckedInItsTurn) {
         EXPECT_EQ(report.hr, DISP_E_TYPEMISMATCH);
         EXPECT_EQ(report.argumentError, 0u);
     }
+    // The viewer takes an object that is no image without complaint (it shows nothing then), but not a
+    // number or a text.
+    ComPtr<IDispatch> viewer = Create("RkTavoControlsLib.RkTavoViewer.1");
+    EXPECT_EQ(Try(viewer.Get(), "Attach", {Variant(patternReport.Get())}).hr, S_OK);
+    for (const Variant& value : {Variant(5L), Variant("picture")}) {
+        const CallResult r = Try(viewer.Get(), "Attach", {value});
+        EXPECT_EQ(r.scode, static_cast<SCODE>(0x800A0005));
+        EXPECT_EQ(r.description, "Invalid Image object.");
+    }
 }
