@@ -52,6 +52,7 @@ class CRkTavoPulseArrayEditor : public CRkArrayEditor {
     RK_DECLARE_CLASS(CRkTavoPulseArrayEditor)
   public:
     CRkObject* Add(CRkObjectArray* array, long index) override;
+    const CRuntimeClass* GetArrayClass() const override { return RuntimeClassOf<CRkTavoPulses>(); }
 };
 
 class COleRkTavoPulse : public COleDisp {

@@ -134,6 +134,7 @@ class CRkTavoSignalArrayEditor : public CRkArrayEditor {
   public:
     CRkObject* Add(CRkObjectArray* array, long index) override;
     BOOL Remove(CRkObjectArray* array, long index) override;
+    const CRuntimeClass* GetArrayClass() const override { return RuntimeClassOf<CRkTavoSignals>(); }
 };
 
 // The trigger table of controls saved before signals existed: (line, action, polarity) records.

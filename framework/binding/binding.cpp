@@ -102,6 +102,12 @@ void CRkBindingHolder::Exchange(CPropExchange* exchange, CPersistContext* contex
     context->PX_Long("TimerInterval", m_timerInterval, 0);
     context->PX_Bool("FireDataUpdated", m_fireDataUpdated, FALSE);
     context->PX_Long("Personality", m_selector, 0);
+    if (context->IsLoading() && m_boundObject && m_boundObject == context->GetTableObject(1)) {
+        // The graph's root is the model the control takes: bound as SetBoundObject binds the model,
+        // without the reference through which the model would hold itself alive by its own bindings.
+        m_boundToControlModel = TRUE;
+        SetObjectRef(&m_boundObject, static_cast<CRkControlObject*>(nullptr));
+    }
 }
 
 void CRkBindingHolder::SetTimerInterval(long interval) {

@@ -137,6 +137,7 @@ class CRkBindingHolderArrayEditor : public CRkArrayEditor {
     RK_DECLARE_CLASS(CRkBindingHolderArrayEditor)
   public:
     CRkObject* Add(CRkObjectArray* array, long index) override;
+    const CRuntimeClass* GetArrayClass() const override { return RuntimeClassOf<CRkBindingHolderArray>(); }
 };
 
 // The binding's side of its connection: it makes the component's objects, receives the connection's

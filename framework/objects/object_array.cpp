@@ -175,6 +175,7 @@ void CRkObjectArray::Exchange(CPropExchange* exchange, CPersistContext* context)
     context->PX_Long(m_elementName.c_str(), count, 0);
     if (count < 0 || count > (1L << 24)) ThrowArchiveException(CArchiveException::generic);
     context->ExchangeObject("Editor", &m_editor, RuntimeClassOf<CRkArrayEditor>());
+    if (m_editor && !IsKindOf(m_editor->GetArrayClass())) ThrowArchiveException(CArchiveException::badClass);
     if (context->IsLoading()) SetCount(count);
     for (long i = 0; i < count; ++i)
         context->ExchangeObject(context->FormatElementName(m_elementName.c_str(), i), &m_items[i], m_itemClass);

@@ -90,6 +90,9 @@ class CRkArrayEditor : public IRkInterface {
     virtual BOOL Remove(CRkObjectArray* array, long index);
     virtual BOOL IsValidIndex(CRkObjectArray* array, long index) { return index >= 0 && index < array->GetCount(); }
     virtual void Move(CRkObjectArray* array, long i, long j) { array->Swap(i, j); }
+    // The kind of array this editor is made for: stored data that gives an array an editor of another
+    // kind is refused, as the editor's operations take the array to be of that kind.
+    virtual const CRuntimeClass* GetArrayClass() const { return RuntimeClassOf<CRkObjectArray>(); }
 };
 
 // An array of one item type, typed access for its owners.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/automation/class_factory.h"
 #include "platform/automation/cmd_target.h"
@@ -69,18 +70,57 @@ std::string WithValueParam(const char* indexParams) {
 }
 
 namespace {
-std::unordered_map<std::string, void (*)()>& NonObjectRefusals() {
-    static std::unordered_map<std::string, void (*)()> refusals;
-    return refusals;
+std::unordered_set<std::string>& ClassesCheckedInTheirTurn() {
+    static std::unordered_set<std::string> classes;
+    return classes;
+}
+
+// An object of no class: it answers IUnknown and IDispatch only, has no members and is never freed.
+class NonObject : public IDispatch {
+  public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        *object = iid == IID_IUnknown || iid == IID_IDispatch ? this : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+}  // namespace
+
+CheckedInItsTurn::CheckedInItsTurn(const char* typeName) { ClassesCheckedInTheirTurn().insert(typeName); }
+
+namespace {
+NonObject& TheNonObject() {
+    static NonObject standIn;
+    return standIn;
 }
 }  // namespace
 
-NonObjectRefusal::NonObjectRefusal(const char* typeName, void (*refuse)()) { NonObjectRefusals()[typeName] = refuse; }
+bool IsNonObjectStandIn(const IUnknown* object) { return object && object == &TheNonObject(); }
 
-void RefuseNonObject(const ParamSpec& param) {
-    if (param.typeName.empty()) return;
-    const auto found = NonObjectRefusals().find(param.typeName);
-    if (found != NonObjectRefusals().end()) found->second();
+VARIANT* NonObjectStandIn(const ParamSpec& param) {
+    static NonObject& standIn = TheNonObject();
+    static VARIANT value = [] {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_DISPATCH;
+        v.pdispVal = &standIn;
+        return v;
+    }();
+    if (param.typeName.empty() || !ClassesCheckedInTheirTurn().count(param.typeName)) return nullptr;
+    return &value;
 }
 
 void RaiseSetNotSupported() { ThrowOleException(CTL_E_SETNOTSUPPORTED); }

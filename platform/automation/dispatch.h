@@ -139,19 +139,27 @@ struct PositionedArgumentError {
 };
 
 // An object argument that holds no object at all (a number, a text) is refused with the conversion's
-// code, unless its class names an error of its own: `refuse` raises it.
-struct NonObjectRefusal {
-    NonObjectRefusal(const char* typeName, void (*refuse)());
+// code, unless its class is checked by the bodies in their own turn (`CheckedInItsTurn`): the body then
+// receives an object that answers no interface of any class, which its check of the argument refuses
+// where it refuses an object of another class, after the checks that come before it.
+struct CheckedInItsTurn {
+    explicit CheckedInItsTurn(const char* typeName);
 };
-// Raises the refusal of the parameter's class, when it has one.
-void RefuseNonObject(const ParamSpec& param);
+// The stand-in for a value that holds no object, when the parameter's class is checked in its turn;
+// null otherwise.
+VARIANT* NonObjectStandIn(const ParamSpec& param);
+// Whether `object` is that stand-in: a body that takes an object of another class without complaint
+// refuses a value that is no object at all by asking.
+bool IsNonObjectStandIn(const IUnknown* object);
 
 template <class A>
 StorageOf<A> MakeStorage(const Invoker& invoker, VARIANT** arguments, size_t index) {
     try {
         return StorageOf<A>(arguments[index]);
     } catch (const ArgumentError& error) {
-        if constexpr (ArgTraits<A>::vt == VT_DISPATCH) RefuseNonObject(invoker.params[index]);
+        if constexpr (ArgTraits<A>::vt == VT_DISPATCH) {
+            if (VARIANT* standIn = NonObjectStandIn(invoker.params[index])) return StorageOf<A>(standIn);
+        }
         throw PositionedArgumentError{error.hr, static_cast<UINT>(index)};
     }
 }

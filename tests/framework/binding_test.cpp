@@ -10,96 +10,20 @@
 #include "framework/binding/data_component.h"
 #include "framework/binding/binding_interfaces.h"
 #include "rksrc/rkuicore/image_disp_interface.h"
+#include "tests/framework/binding_bags.h"
 #include "tests/support/container.h"
-#include "tests/support/property_bag.h"
 
 using namespace test;
+using namespace binding_bags;
 
 namespace {
 
 constexpr const char* kProgId = "RkTest.GuiControl";
 constexpr DISPID kDataUpdated = 278, kStatusUpdated = 280;
-constexpr long kPicture = 5;  // the draw object's number in the stored graph
-constexpr long kFrame = 1;
 // The binding face's vtable interfaces and the picture face's custom interface.
 const IID kBindingInterface = {0xEDCE369B, 0x8402, 0x47F4, {0xA1, 0xDF, 0x4B, 0x07, 0x9D, 0xDC, 0x26, 0x63}};
 const IID kSelectTextInterface = {0xCA4B7B9D, 0x9655, 0x4D5B, {0x8A, 0xE3, 0x88, 0xDA, 0x5D, 0x23, 0x8B, 0x9D}};
 const IID kImageInterface = {0x36E7F165, 0x992A, 0x4711, {0x8E, 0x23, 0x4F, 0xCC, 0x40, 0x03, 0x8A, 0xC5}};
-
-struct StoredBinding {
-    const char* url;
-    const char* property;
-    long accessMode;
-    long timerInterval = 0;
-    bool fireDataUpdated = true;
-    long boundObject = kPicture;
-    long selector = -1;
-};
-
-void Set(PropertyBag* bag, const std::wstring& name, Variant value) { bag->Values()[name] = value; }
-std::wstring Name(const wchar_t* base, long number) { return base + std::wstring(L"_") + std::to_wstring(number); }
-
-// A bag as the control wrote it in version 0x30000: a frame whose picture object shows the picture
-// linked at `pictureUrl`, and the frame's bindings.
-PropertyBag* OldBag(const std::vector<StoredBinding>& bindings, const std::string& pictureUrl = "") {
-    auto* bag = new PropertyBag();
-    Set(bag, L"_Version", static_cast<long>(0x30000));
-    Set(bag, L"Reset_0", false);
-    Set(bag, L"CompatibleVers_0", static_cast<long>(0x30000));
-    Set(bag, L"Frame_0", kFrame);
-    Set(bag, Name(L"ClassName", 1), "CRkTestFrame");
-    Set(bag, Name(L"Bindings", 1), 2L);
-    Set(bag, Name(L"ClassName", 2), "CRkBindingHolderArray");
-    Set(bag, Name(L"Array", 2), static_cast<long>(bindings.size()));
-    Set(bag, Name(L"Editor", 2), 3L);
-    Set(bag, Name(L"ClassName", 3), "CRkBindingHolderArrayEditor");
-    Set(bag, Name(L"Owner", 3), 1L);
-    long next = 4;
-    bool pictureWritten = false;
-    const auto writePicture = [&](long number) {
-        // Every control-owned object of this version names its bindings list, here none.
-        for (long object : {number, number + 1}) Set(bag, Name(L"Bindings", object), 0L);
-        Set(bag, Name(L"ClassName", number), "CRkDrawObj");
-        Set(bag, Name(L"opts", number), 2L);  // visible
-        Set(bag, Name(L"Image", number), number + 1);
-        Set(bag, Name(L"Animator", number), 0L);
-        Set(bag, Name(L"Blinker", number), 0L);
-        Set(bag, Name(L"ClassName", number + 1), "CRkPictImage");
-        Set(bag, Name(L"opts", number + 1), pictureUrl.empty() ? 0x100L : 0x300L);  // stretched, linked
-        Set(bag, Name(L"URL", number + 1), pictureUrl.c_str());
-        Set(bag, Name(L"Pict", number + 1), Variant());
-        pictureWritten = true;
-    };
-    for (size_t i = 0; i < bindings.size(); ++i) {
-        const StoredBinding& stored = bindings[i];
-        const long number = next++;
-        Set(bag, L"Array[" + std::to_wstring(i) + L"]_2", number);
-        Set(bag, Name(L"ClassName", number), "CRkBindingHolder");
-        Set(bag, Name(L"Bindings", number), 0L);
-        Set(bag, Name(L"opts", number), 1L);
-        Set(bag, Name(L"Name", number), ("Binding-" + std::to_string(i + 1)).c_str());
-        Set(bag, Name(L"URL", number), stored.url);
-        Set(bag, Name(L"Property", number), stored.property);
-        Set(bag, Name(L"AccessMode", number), stored.accessMode);
-        Set(bag, Name(L"TimerInterval", number), stored.timerInterval);
-        Set(bag, Name(L"FireDataUpdated", number), stored.fireDataUpdated);
-        Set(bag, Name(L"Personality", number), stored.selector);
-        if (stored.boundObject == kPicture && !pictureWritten) {
-            Set(bag, Name(L"BoundObject", number), kPicture);
-            writePicture(kPicture);
-            next = kPicture + 2;
-        } else {
-            Set(bag, Name(L"BoundObject", number), stored.boundObject);
-        }
-    }
-    if (!pictureWritten) {
-        writePicture(next);
-        Set(bag, Name(L"Picture", 1), next);
-    } else {
-        Set(bag, Name(L"Picture", 1), kPicture);
-    }
-    return bag;
-}
 
 // A 24-bit bitmap file of `width` x `height` pixels of one colour, beside the test program.
 std::wstring WriteBitmap(const wchar_t* name, int width, int height, COLORREF color) {

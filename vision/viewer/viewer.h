@@ -8,6 +8,7 @@
 #include "framework/objects/gui_object.h"
 #include "platform/window/wnd.h"
 #include "rksrc/rkuicore/draw_object.h"
+#include "vision/core/images/image_face.h"
 #include "vision/core/images/image_interfaces.h"
 #include "vision/core/overlays/overlays.h"
 #include "vision/core/palette/palette.h"
@@ -356,7 +357,11 @@ class CTavoViewerCtrl : public CRkGuiOleControl {
     IDispatch* GetRegions();
     IDispatch* GetDisplayMapping();
     IDispatch* GetBackgroundOptions();
-    void Attach(IDispatch* image) { Viewer().AttachImage(image); }
+    // An object that is no image detaches the image shown; a number or a text is refused.
+    void Attach(IDispatch* image) {
+        if (automation::IsNonObjectStandIn(image)) RaiseInvalidImage();
+        Viewer().AttachImage(image);
+    }
     void Center(long x, long y) { Viewer().Window().SetCenter(x, y); }
     IDispatch* Detach();
     IDispatch* ControlImage() { return GetControlPicture(); }

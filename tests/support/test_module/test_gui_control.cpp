@@ -217,5 +217,6 @@ const automation::AutomationClass kTestGuiControlClass = automation::Creatable<C
         ReadOnly(17, "PictureFace", &CRkTestGuiControl::GetPictureFace),
         automation::Method(18, "EditRuntimeFill", &CRkTestGuiControl::EditRuntimeFill, "Color"),
         automation::Method(19, "DropRuntimeFill", &CRkTestGuiControl::DropRuntimeFill),
+        automation::Method(20, "ApplyRuntimeFill", &CRkTestGuiControl::ApplyRuntimeFill),
     },
     &kGuiControlClass);

@@ -73,4 +73,5 @@ class CRkTestGuiControl : public CRkGuiOleControl {
     void DropRuntimeFill() {
         if (GetRuntimeRootObject(FALSE)) DropRuntimeCopy();
     }
+    void ApplyRuntimeFill() { ApplyRuntimeToDesign(nullptr); }
 };

@@ -393,3 +393,71 @@ TEST_F(OutsidePaths, APatternSearchRepeatsExactlyAndARegionBoundsItLikeItsRectan
 }
 
 }  // namespace
+
+// An image argument given as a number or a text is no image, but it is looked at only in its turn: the
+// arguments checked before it are refused first, as when the image is Nothing. A value that cannot be
+// converted to its parameter's type at all is refused before the method runs, with its position.
+TEST_F(OutsidePaths, AnImageGivenAsANumberIsCheckedInItsTurn) {
+    ComPtr<IDispatch> image = MakeImage(0, 60, 50, PatternScene(60, 50, {{30, 25}}));
+    ComPtr<IDispatch> patternReport = Create("RkTavoPatternMatchReport");
+    ComPtr<IDispatch> barcodeReport = Create("RkTavoBarcodeReport");
+    ComPtr<IDispatch> display = Create("RkTavoLCDInformation");
+    ComPtr<IDispatch> arc = Create("RkTavoMeterArc");
+    const Variant nothing(static_cast<IDispatch*>(nullptr));
+    const struct {
+        const char* method;
+        std::vector<Variant> arguments;  // the first argument is the image
+        const char* expected;            // a part of the text of the error due first
+    } cases[] = {
+        {"ReadBarcode", {Variant(0L), short{0}, Variant(barcodeReport.Get())}, "Value not in enumeration."},
+        {"ReadBarcode", {Variant(0L), short{1}, Variant(barcodeReport.Get())}, "Invalid Image object."},
+        {"ReadLCD", {Variant(0L), Variant(display.Get()), Variant::Missing()}, "Value is illegal."},
+        {"ReadMeter", {Variant(0L), Variant(arc.Get()), Variant::Missing()}, "Value is illegal."},
+        {"CompareGoldenTemplate",
+         {Variant(0L), Variant(image.Get()), Variant(image.Get())},
+         "RkTavoInspectionAlignment"},
+        {"MatchPattern",
+         {Variant(0L), Variant(image.Get()), Variant(patternReport.Get()), Variant(patternReport.Get())},
+         "RkTavoMatchPatternOptions"},
+        {"MatchPattern2",
+         {Variant(0L), Variant(image.Get()), Variant(image.Get()), Variant(patternReport.Get())},
+         "RkTavoMatchPatternOptions"},
+        {"RefineMatches",
+         {Variant(0L), Variant(image.Get()), Variant(patternReport.Get()), Variant(patternReport.Get()),
+          Variant(patternReport.Get())},
+         "RkTavoMatchPatternOptions"},
+    };
+    for (bool raise : {true, false}) {
+        Put(vision.Get(), "ExceptionOnError", raise);
+        for (const auto& c : cases)
+            for (const Variant& first : {nothing, Variant(5L), Variant(2.5), Variant("picture")}) {
+                std::vector<Variant> arguments = c.arguments;
+                arguments[0] = first;
+                const CallResult r = Try(vision.Get(), c.method, arguments);
+                EXPECT_EQ(r.hr, DISP_E_EXCEPTION) << c.method;
+                EXPECT_NE(r.description.find(c.expected), std::string::npos)
+                    << c.method << " image of type " << first.Type() << " (" << raise << "): " << r.description;
+            }
+        // A type beyond the 16 bits of its parameter: refused by the conversion, at its position (the
+        // arguments lie in reverse order), before the image is looked at.
+        const CallResult overflow =
+            Invoke(vision.Get(), "ReadBarcode", DISPATCH_METHOD, {Variant(5L), 70000L, Variant(barcodeReport.Get())});
+        EXPECT_EQ(overflow.hr, DISP_E_OVERFLOW);
+        EXPECT_EQ(overflow.argumentError, 1u);
+        // A report given as a number: an object parameter of a class that its bodies do not check in
+        // their turn is refused by the conversion, also before the type.
+        const CallResult report =
+            Invoke(vision.Get(), "ReadBarcode", DISPATCH_METHOD, {Variant(image.Get()), short{0}, Variant(5L)});
+        EXPECT_EQ(report.hr, DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(report.argumentError, 0u);
+    }
+    // The viewer takes an object that is no image without complaint (it shows nothing then), but not a
+    // number or a text.
+    ComPtr<IDispatch> viewer = Create("RkTavoControlsLib.RkTavoViewer.1");
+    EXPECT_EQ(Try(viewer.Get(), "Attach", {Variant(patternReport.Get())}).hr, S_OK);
+    for (const Variant& value : {Variant(5L), Variant("picture")}) {
+        const CallResult r = Try(viewer.Get(), "Attach", {value});
+        EXPECT_EQ(r.scode, static_cast<SCODE>(0x800A0005));
+        EXPECT_EQ(r.description, "Invalid Image object.");
+    }
+}

@@ -188,8 +188,8 @@ void RaiseInvalidImage() {
     throw COleException(E_UNEXPECTED);  // not reached: RaiseError raises for a failure code
 }
 
-// A number or a text passed as an image is no image either.
-const automation::NonObjectRefusal kImageArgumentRefusal("RkTavoImage", &RaiseInvalidImage);
+// A number or a text passed as an image is no image either, refused where the image is opened.
+const automation::CheckedInItsTurn kImageArgumentsCheckedInTheirTurn("RkTavoImage");
 
 // ---- Description ----
 

@@ -67,6 +67,8 @@ class CRkTavoBufferArray : public CRkTypedArray<CRkTavoBufferHolder> {
 
 class CRkTavoBufferArrayEditor : public CRkArrayEditor {
     RK_DECLARE_CLASS(CRkTavoBufferArrayEditor)
+  public:
+    const CRuntimeClass* GetArrayClass() const override { return RuntimeClassOf<CRkTavoBufferArray>(); }
 };
 
 // RkTavoImages: Count, Item, For Each, Remove, RemoveAll over the holders' images, and Add.

@@ -23,6 +23,7 @@ class CRkTavoObjectsEditor : public CRkArrayEditor {
   public:
     void RemoveAll(CRkObjectArray* array) override;
     BOOL Remove(CRkObjectArray* array, long index) override;
+    const CRuntimeClass* GetArrayClass() const override { return RuntimeClassOf<CRkTavoObjectArray>(); }
 };
 
 // The body of every record collection, over the layout of its records.

@@ -115,6 +115,7 @@ class CRkTavoRegionsEditor : public CRkArrayEditor {
     RK_DECLARE_CLASS(CRkTavoRegionsEditor)
   public:
     CRkObject* Add(CRkObjectArray* array, long index) override;
+    const CRuntimeClass* GetArrayClass() const override { return RuntimeClassOf<CRkTavoRegions>(); }
 };
 
 class COleRkTavoRegion : public COleDisp {
