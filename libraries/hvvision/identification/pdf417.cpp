@@ -317,7 +317,7 @@ struct Symbol {
 };
 
 // Bilinear grey value, or -1 outside the picture.
-float Sample(const cv::Mat& image, float x, float y) {
+inline float Sample(const cv::Mat& image, float x, float y) {
     if (x < 0 || y < 0 || x > static_cast<float>(image.cols - 1) || y > static_cast<float>(image.rows - 1)) return -1;
     const int xi = static_cast<int>(x), yi = static_cast<int>(y);
     if (xi + 1 < image.cols && yi + 1 < image.rows) {  // inside, away from the last row and column
@@ -864,10 +864,22 @@ class DarkMask {
     void Row(int y, std::vector<uint8_t>& limits, BitRow& out) const {
         const int meanRow = std::min(y / mean_.reduction, mean_.mean.rows - 1);
         if (y == 0 || meanRow != std::min((y - 1) / mean_.reduction, mean_.mean.rows - 1)) {
-            limits.resize(static_cast<size_t>(grey_.cols));
+            const int width = grey_.cols, blocks = mean_.mean.cols, reduction = mean_.reduction;
+            limits.resize(static_cast<size_t>(width));
             const uint8_t* m = mean_.mean.ptr<uint8_t>(meanRow);
-            for (int x = 0; x < grey_.cols; ++x)
-                limits[static_cast<size_t>(x)] = Limit(m[blockOf_[static_cast<size_t>(x)]]);
+            uint8_t* limit = limits.data();
+            // Block by block: the last reaches to the border. Blocks of four are written a word at a time.
+            for (int b = 0; b < blocks; ++b) {
+                const uint8_t value = Limit(m[b]);
+                const int end = b + 1 < blocks ? (b + 1) * reduction : width;
+                int x = b * reduction;
+                if (reduction == 4 && end - x == 4) {
+                    const uint32_t four = value * 0x01010101u;
+                    std::memcpy(limit + x, &four, 4);
+                    continue;
+                }
+                for (; x < end; ++x) limit[x] = value;
+            }
         }
         const uint8_t* g = grey_.ptr<uint8_t>(y);
         const uint8_t* limit = limits.data();
@@ -995,6 +1007,9 @@ std::vector<Edge> PatternEdges(const DarkMask& mask, int lineStep) {
         int line, at;
     };
     std::array<std::vector<Change>, 4> changes;
+    // Room for a change every 32 pixels along each line: a block that grows pays for the pages of
+    // every copy.
+    for (int axis = 1; axis < 4; ++axis) changes[axis].reserve(static_cast<size_t>(width) * height / 32);
     std::array<std::vector<uint8_t>, 4> firstDark;
     for (int axis = 1; axis < 4; ++axis) firstDark[axis].assign(lines[axis].size(), 0);
     auto firstPixel = [&](int axis, int at, bool dark) {
@@ -1086,6 +1101,42 @@ std::vector<Edge> PatternEdges(const DarkMask& mask, int lineStep) {
     return edges;
 }
 
+// The picture `kFactor` times smaller, each pixel the mean of a block of kFactor x kFactor pixels
+// (rounded half to even), as OpenCV's area resampling gives it. A side that is not a whole number
+// of blocks is left to that resampling, whose blocks then overlap.
+template <int kFactor>
+cv::Mat Reduced(const cv::Mat& grey) {
+    const cv::Size size(grey.cols / kFactor, grey.rows / kFactor);
+    cv::Mat out;
+    if (size.width * kFactor != grey.cols || size.height * kFactor != grey.rows) {
+        cv::resize(grey, out, size, 0, 0, cv::INTER_AREA);
+        return out;
+    }
+    out.create(size, CV_8U);
+    // The columns of a row of blocks summed down its rows first.
+    static_assert(kFactor * kFactor * 255 <= UINT16_MAX);
+    constexpr int kArea = kFactor * kFactor;
+    std::vector<uint16_t> columns(static_cast<size_t>(grey.cols));
+    for (int y = 0; y < size.height; ++y) {
+        uint16_t* __restrict c = columns.data();
+        std::fill(columns.begin(), columns.end(), 0);
+        for (int k = 0; k < kFactor; ++k) {
+            const uint8_t* __restrict g = grey.ptr<uint8_t>(y * kFactor + k);
+            for (int x = 0; x < grey.cols; ++x) c[x] = static_cast<uint16_t>(c[x] + g[x]);
+        }
+        uint8_t* o = out.ptr<uint8_t>(y);
+        for (int x = 0; x < size.width; ++x) {
+            int sum = 0;
+            for (int j = 0; j < kFactor; ++j) sum += c[x * kFactor + j];
+            // Up past the half, and at the half to an even mean; without a branch, which texture
+            // would send either way at random.
+            const int whole = sum / kArea, rest = sum % kArea;
+            o[x] = static_cast<uint8_t>(whole + (2 * rest + (whole & 1) > kArea));
+        }
+    }
+    return out;
+}
+
 // The most pairs of start and stop edges that one search reads as a symbol's frame: the longest come
 // first, and a picture full of bar-like marks is given up after so many, alike on any machine.
 constexpr size_t kMostFrames = 48;
@@ -1099,7 +1150,7 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
     constexpr int kReduction = 4;
     if (grey.cols * grey.rows > 600 * 600 && block >= 8 * kReduction) {
         mean.reduction = kReduction;
-        cv::resize(grey, mean.mean, {grey.cols / kReduction, grey.rows / kReduction}, 0, 0, cv::INTER_AREA);
+        mean.mean = Reduced<kReduction>(grey);
         const int reduced = (block / kReduction) | 1;
         cv::blur(mean.mean, mean.mean, {reduced, reduced}, {-1, -1}, cv::BORDER_REPLICATE);
     } else {
