@@ -1214,7 +1214,8 @@ class Binariser {
                 spreadAlong(r.first + (r.share > 0), 1);
                 const float* above = spread[0].data();
                 const float* below = spread[1].data();
-                const __m128 share = _mm_set1_ps(r.share);
+                // Rounded half up by truncation, whatever rounding the caller left the processor in.
+                const __m128 share = _mm_set1_ps(r.share), half = _mm_set1_ps(0.5f);
                 const __m128i contrast = _mm_set1_epi8(kLeastContrast), one = _mm_set1_epi8(1);
                 int x = 0;
                 // Sixteen pixels at a time: the mean rounded, the contrast taken off (or added) short
@@ -1223,7 +1224,8 @@ class Binariser {
                     __m128i mean[4];
                     for (int k = 0; k < 4; ++k) {
                         const __m128 a = _mm_loadu_ps(above + x + 4 * k), b = _mm_loadu_ps(below + x + 4 * k);
-                        mean[k] = _mm_cvtps_epi32(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), share)));
+                        mean[k] =
+                            _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), share)), half));
                     }
                     const __m128i means =
                         _mm_packus_epi16(_mm_packs_epi32(mean[0], mean[1]), _mm_packs_epi32(mean[2], mean[3]));
@@ -1237,7 +1239,7 @@ class Binariser {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_andnot_si128(same, one));
                 }
                 for (; x < picture.cols; ++x) {
-                    const int mean = static_cast<int>(std::lrint(above[x] + (below[x] - above[x]) * r.share));
+                    const int mean = static_cast<int>(above[x] + (below[x] - above[x]) * r.share + 0.5f);
                     d[x] = inverted ? p[x] > std::min(255, mean + kLeastContrast)
                                     : p[x] < std::max(0, mean - kLeastContrast);
                 }
