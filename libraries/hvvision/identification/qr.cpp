@@ -195,12 +195,13 @@ std::vector<Finder> FindFinders(const cv::Mat& dark, double leastModule, double 
     std::vector<Finder> finders;
     const int maxRun = static_cast<int>(std::ceil(mostModule * 1.6)) + 2;
     const int rowStep = std::max(1, static_cast<int>(leastModule / 2));
+    std::vector<std::pair<int, int>> lengths;  // of a row: (start, length), alternating colours
     for (int y = 0; y < dark.rows; y += rowStep) {
         const uint8_t* row = dark.ptr<uint8_t>(y);
         int runs[5] = {0, 0, 0, 0, 0};
         int x = 0;
         // Runs from the first dark pixel of the row; a window of five ends on each dark run.
-        std::vector<std::pair<int, int>> lengths;  // (start, length), alternating colours
+        lengths.clear();
         while (x < dark.cols) {
             const int start = x;
             const uint8_t colour = row[x];
