@@ -195,9 +195,10 @@ void ScanRuns(const std::vector<Run>& runs, int line, const cv::Point2f& origin,
               std::vector<Hit>* starts, std::vector<Hit>* stops) {
     const float length = static_cast<float>(cv::norm(step));
     const cv::Point2f unit = step * (1.0f / length);
-    for (size_t i = 0; i + 8 <= runs.size(); ++i) {
-        // Both patterns begin with a wide bar (8 or 7 modules) and a space of one module.
-        if (!runs[i].dark || runs[i].length < 3 * runs[i + 1].length) continue;
+    // Both patterns begin with a wide bar (8 or 7 modules) and a space of one module; the runs of a
+    // line alternate, so every second one is a bar.
+    for (size_t i = runs.empty() || runs[0].dark ? 0 : 1; i + 8 <= runs.size(); i += 2) {
+        if (runs[i].length < 3 * runs[i + 1].length) continue;
         const bool quiet = i == 0 || runs[i - 1].length >= 2 * runs[i].length / 8 + 1;
         if (quiet)
             if (const auto module = Matches(&runs[i], kStartWidths, 8, kStartModules)) {
@@ -317,7 +318,7 @@ struct Symbol {
 };
 
 // Bilinear grey value, or -1 outside the picture.
-float Sample(const cv::Mat& image, float x, float y) {
+inline float Sample(const cv::Mat& image, float x, float y) {
     if (x < 0 || y < 0 || x > static_cast<float>(image.cols - 1) || y > static_cast<float>(image.rows - 1)) return -1;
     const int xi = static_cast<int>(x), yi = static_cast<int>(y);
     if (xi + 1 < image.cols && yi + 1 < image.rows) {  // inside, away from the last row and column
@@ -401,14 +402,17 @@ struct Profile {
 // The profile along the line v of the frame, sampled `step` modules apart from u = -2 to the end of
 // the symbol, or only over the stretches (in modules) that `only` names, where it has exactly the
 // edges that the whole line has there.
-Profile ProfileOf(const cv::Mat& grey, const LocalMean& mean, const Frame& frame, double v, int modules, double step,
-                  std::span<const std::pair<double, double>> only = {}) {
-    Profile profile;
+// The profile is written into `profile`, whose blocks the lines of a symbol share.
+void ProfileOf(const cv::Mat& grey, const LocalMean& mean, const Frame& frame, double v, int modules, double step,
+               Profile& profile, std::span<const std::pair<double, double>> only = {}) {
+    profile.edges.clear();
+    profile.risingToDark.clear();
     const int count = static_cast<int>(std::ceil((modules + 4) / step));
     // The mean changes slowly: it is taken every few samples and drawn straight between them.
     constexpr int kMeanEvery = 16;
     // The line through the frame in homogeneous coordinates: a start and a step for each sample.
     const cv::Vec3d first = frame.toPicture * cv::Vec3d(-2, v, 1), along = frame.toPicture * cv::Vec3d(step, 0, 0);
+    const __m128d firstXY = _mm_set_pd(first[1], first[0]), alongXY = _mm_set_pd(along[1], along[0]);
     // Samples `from` up to `to` (included); a stretch begins where the mean is taken.
     auto sample = [&](int from, int to) {
         float previous = 0;
@@ -420,8 +424,11 @@ Profile ProfileOf(const cv::Mat& grey, const LocalMean& mean, const Frame& frame
         }
         for (int i = from; i <= to; ++i) {
             const double u = -2 + i * step;
-            const cv::Vec3d h = first + along * static_cast<double>(i);
-            const cv::Point2f p(static_cast<float>(h[0] / h[2]), static_cast<float>(h[1] / h[2]));
+            // x and y side by side, divided at once.
+            const __m128d index = _mm_set1_pd(static_cast<double>(i));
+            const __m128d h = _mm_add_pd(firstXY, _mm_mul_pd(alongXY, index));
+            const __m128 q = _mm_cvtpd_ps(_mm_div_pd(h, _mm_set1_pd(first[2] + along[2] * static_cast<double>(i))));
+            const cv::Point2f p(_mm_cvtss_f32(q), _mm_cvtss_f32(_mm_shuffle_ps(q, q, 1)));
             if (i % kMeanEvery == 0) {
                 meanBefore = i == 0 ? mean.At(p.x, p.y) : meanAfter;
                 const cv::Point2f ahead = frame.At(u + kMeanEvery * step, v);
@@ -445,29 +452,28 @@ Profile ProfileOf(const cv::Mat& grey, const LocalMean& mean, const Frame& frame
     };
     if (only.empty()) {
         sample(0, count);
-        return profile;
+        return;
     }
     // Each stretch from a sample where the mean is taken, one sample before it at least; stretches
     // that meet are sampled as one.
-    std::vector<std::pair<int, int>> ranges;
+    int pendingBegin = 0, pendingEnd = -1;  // none while the end lies before the beginning
     for (const auto& [from, to] : only) {
         const int begin = std::max(0, (static_cast<int>(std::floor((from + 2) / step)) - 1) / kMeanEvery * kMeanEvery);
         const int end = std::min(count, static_cast<int>(std::ceil((to + 2) / step)));
         if (begin > end) continue;
-        if (!ranges.empty() && begin <= ranges.back().second + 1)
-            ranges.back().second = std::max(ranges.back().second, end);
-        else
-            ranges.push_back({begin, end});
+        if (pendingEnd >= pendingBegin && begin <= pendingEnd + 1) {
+            pendingEnd = std::max(pendingEnd, end);
+            continue;
+        }
+        if (pendingEnd >= pendingBegin) sample(pendingBegin, pendingEnd);
+        pendingBegin = begin, pendingEnd = end;
     }
-    for (const auto& [begin, end] : ranges) sample(begin, end);
-    return profile;
+    if (pendingEnd >= pendingBegin) sample(pendingBegin, pendingEnd);
 }
 
 // The characters of the codewords `first` to `last` of a line, from the left row indicator (0) to the
-// right one (columns + 1); the others are left unread.
-LineRead ReadLine(const Profile& profile, int columns, int firstWord = 0, int lastWord = INT_MAX) {
-    LineRead line;
-    line.characters.resize(static_cast<size_t>(columns + 2));
+// right one (columns + 1), into `line`; its other characters are left as they are.
+void ReadLine(const Profile& profile, int columns, int firstWord, int lastWord, LineRead& line) {
     const std::vector<float>& e = profile.edges;
     for (int j = std::max(firstWord, 0); j < columns + 2 && j <= lastWord; ++j) {
         const float expected = static_cast<float>(kStartModules + kCodewordModules * j);
@@ -487,7 +493,6 @@ LineRead ReadLine(const Profile& profile, int columns, int firstWord = 0, int la
         if (std::abs(total - kCodewordModules) > 3) continue;
         line.characters[static_cast<size_t>(j)] = Classify(widths);
     }
-    return line;
 }
 
 // What the row indicators tell, put to the vote over all lines.
@@ -707,26 +712,34 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, con
                                  int columnsGuess, const std::array<cv::Point2f, 4>& first, bool compact = false) {
     const double moduleLeast = std::min(start.module, stop.module);
     const double step = std::min(0.25, 0.5 / std::max(0.5, moduleLeast));  // modules, some half a pixel
-    auto readLine = [&](const Frame& frame, int columns, double v) {
-        LineRead line = ReadLine(ProfileOf(grey, mean, frame, v, SymbolModules(columns, compact), step), columns);
-        line.v = v;
-        return line;
+    // The line last read and its profile: their blocks serve every line.
+    Profile profile;
+    LineRead current;
+    auto unread = [&](int columns, double v) {
+        current.characters.assign(static_cast<size_t>(columns + 2), Character{});
+        current.v = v;
+    };
+    auto readLine = [&](const Frame& frame, int columns, double v) -> const LineRead& {
+        ProfileOf(grey, mean, frame, v, SymbolModules(columns, compact), step, profile);
+        unread(columns, v);
+        ReadLine(profile, columns, 0, INT_MAX, current);
+        return current;
     };
     // A line's row indicators alone: its profile is taken only where they lie, with whatever a
     // codeword of them can span.
-    auto readIndicators = [&](const Frame& frame, int columns, double v) {
+    auto readIndicators = [&](const Frame& frame, int columns, double v) -> const LineRead& {
         const int last = compact ? 0 : columns + 1;
         auto around = [](int word) {
             const double begin = kStartModules + kCodewordModules * word;
             return std::make_pair(begin - 3.0, begin + kCodewordModules + 7.0);
         };
         const std::pair<double, double> stretches[2] = {around(0), around(last)};
-        const Profile profile = ProfileOf(grey, mean, frame, v, SymbolModules(columns, compact), step,
-                                          std::span(stretches, compact ? 1 : 2));
-        LineRead line = ReadLine(profile, columns, 0, 0);
-        line.characters.back() = ReadLine(profile, columns, last, last).characters.back();
-        line.v = v;
-        return line;
+        ProfileOf(grey, mean, frame, v, SymbolModules(columns, compact), step, profile,
+                  std::span(stretches, compact ? 1 : 2));
+        unread(columns, v);
+        ReadLine(profile, columns, 0, 0, current);
+        if (!compact) ReadLine(profile, columns, last, last, current);
+        return current;
     };
     // Lines about half a pixel apart through a frame, from v = from to v = to: what the row indicators
     // tell, and where each row lies at either side.
@@ -739,7 +752,7 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, con
         const Frame frame = FrameOf(corners, SymbolModules(columns, compact));
         indicators = {}, left = {}, right = {};
         for (int i = 0; i < count; ++i) {
-            const LineRead line = readIndicators(frame, columns, from + (to - from) * (i + 0.5) / count);
+            const LineRead& line = readIndicators(frame, columns, from + (to - from) * (i + 0.5) / count);
             const Character& l = line.characters.front();
             const Character& r = line.characters.back();
             indicators.Take(l, true);
@@ -797,7 +810,7 @@ std::optional<Symbol> ReadSymbol(const cv::Mat& grey, const LocalMean& mean, con
     for (int row = 0; row < rows; ++row)
         for (int k = 0; k < kLinesPerRow; ++k) {
             const double v = (row + 0.2 + 0.6 * k / (kLinesPerRow - 1)) / rows;
-            const LineRead line = readLine(frame, columns, v);
+            const LineRead& line = readLine(frame, columns, v);
             for (int j = 0; j < columns; ++j) {
                 const Character& c = line.characters[static_cast<size_t>(j + 1)];
                 if (c.value >= 0 && c.cluster == row % 3) ++votes[static_cast<size_t>(row * columns + j)][c.value];
@@ -864,10 +877,29 @@ class DarkMask {
     void Row(int y, std::vector<uint8_t>& limits, BitRow& out) const {
         const int meanRow = std::min(y / mean_.reduction, mean_.mean.rows - 1);
         if (y == 0 || meanRow != std::min((y - 1) / mean_.reduction, mean_.mean.rows - 1)) {
-            limits.resize(static_cast<size_t>(grey_.cols));
+            const int width = grey_.cols, blocks = mean_.mean.cols, reduction = mean_.reduction;
+            limits.resize(static_cast<size_t>(width));
             const uint8_t* m = mean_.mean.ptr<uint8_t>(meanRow);
-            for (int x = 0; x < grey_.cols; ++x)
-                limits[static_cast<size_t>(x)] = Limit(m[blockOf_[static_cast<size_t>(x)]]);
+            uint8_t* limit = limits.data();
+            // Block by block: the last reaches to the border. Blocks of four pixels are spread sixteen
+            // at a time, each byte of the reduced row made four.
+            int b = 0;
+            if (reduction == 4)
+                for (; b + 16 < blocks; b += 16) {
+                    const __m128i least = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + b)),
+                                                        _mm_set1_epi8(kLeastContrast));
+                    const __m128i twice[2] = {_mm_unpacklo_epi8(least, least), _mm_unpackhi_epi8(least, least)};
+                    for (int k = 0; k < 2; ++k) {
+                        __m128i* to = reinterpret_cast<__m128i*>(limit + 4 * b + 32 * k);
+                        _mm_storeu_si128(to, _mm_unpacklo_epi16(twice[k], twice[k]));
+                        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(twice[k], twice[k]));
+                    }
+                }
+            for (; b < blocks; ++b) {
+                const uint8_t value = Limit(m[b]);
+                const int end = b + 1 < blocks ? (b + 1) * reduction : width;
+                for (int x = b * reduction; x < end; ++x) limit[x] = value;
+            }
         }
         const uint8_t* g = grey_.ptr<uint8_t>(y);
         const uint8_t* limit = limits.data();
@@ -995,6 +1027,9 @@ std::vector<Edge> PatternEdges(const DarkMask& mask, int lineStep) {
         int line, at;
     };
     std::array<std::vector<Change>, 4> changes;
+    // Room for a change every 32 pixels along each line: a block that grows pays for the pages of
+    // every copy.
+    for (int axis = 1; axis < 4; ++axis) changes[axis].reserve(static_cast<size_t>(width) * height / 32);
     std::array<std::vector<uint8_t>, 4> firstDark;
     for (int axis = 1; axis < 4; ++axis) firstDark[axis].assign(lines[axis].size(), 0);
     auto firstPixel = [&](int axis, int at, bool dark) {
@@ -1086,6 +1121,49 @@ std::vector<Edge> PatternEdges(const DarkMask& mask, int lineStep) {
     return edges;
 }
 
+// The picture `kFactor` times smaller, each pixel the mean of a block of kFactor x kFactor pixels
+// (rounded half to even), as OpenCV's area resampling gives it. A side that is not a whole number
+// of blocks is left to that resampling, whose blocks then overlap.
+template <int kFactor>
+cv::Mat Reduced(const cv::Mat& grey) {
+    const cv::Size size(grey.cols / kFactor, grey.rows / kFactor);
+    cv::Mat out;
+    if (size.width * kFactor != grey.cols || size.height * kFactor != grey.rows) {
+        cv::resize(grey, out, size, 0, 0, cv::INTER_AREA);
+        return out;
+    }
+    out.create(size, CV_8U);
+    // The columns of a row of blocks summed down its rows first.
+    static_assert(kFactor * kFactor * 255 <= UINT16_MAX);
+    constexpr int kArea = kFactor * kFactor;
+    std::vector<uint16_t> columns(static_cast<size_t>(grey.cols));
+    for (int y = 0; y < size.height; ++y) {
+        uint16_t* __restrict c = columns.data();
+        std::fill(columns.begin(), columns.end(), 0);
+        for (int k = 0; k < kFactor; ++k) {
+            const uint8_t* __restrict g = grey.ptr<uint8_t>(y * kFactor + k);
+            for (int x = 0; x < grey.cols; ++x) c[x] = static_cast<uint16_t>(c[x] + g[x]);
+        }
+        uint8_t* o = out.ptr<uint8_t>(y);
+        for (int x = 0; x < size.width; ++x) {
+            int sum = 0;
+            if constexpr (kFactor == 4) {
+                // The four sums of a block in one word: the product's top lane is their total.
+                uint64_t four;
+                std::memcpy(&four, c + 4 * x, sizeof four);
+                sum = static_cast<int>((four * 0x0001000100010001u) >> 48);
+            } else {
+                for (int j = 0; j < kFactor; ++j) sum += c[x * kFactor + j];
+            }
+            // Up past the half, and at the half to an even mean; without a branch, which texture
+            // would send either way at random.
+            const int whole = sum / kArea, rest = sum % kArea;
+            o[x] = static_cast<uint8_t>(whole + (2 * rest + (whole & 1) > kArea));
+        }
+    }
+    return out;
+}
+
 // The most pairs of start and stop edges that one search reads as a symbol's frame: the longest come
 // first, and a picture full of bar-like marks is given up after so many, alike on any machine.
 constexpr size_t kMostFrames = 48;
@@ -1099,7 +1177,7 @@ std::vector<Symbol> Find(const cv::Mat& grey, size_t most) {
     constexpr int kReduction = 4;
     if (grey.cols * grey.rows > 600 * 600 && block >= 8 * kReduction) {
         mean.reduction = kReduction;
-        cv::resize(grey, mean.mean, {grey.cols / kReduction, grey.rows / kReduction}, 0, 0, cv::INTER_AREA);
+        mean.mean = Reduced<kReduction>(grey);
         const int reduced = (block / kReduction) | 1;
         cv::blur(mean.mean, mean.mean, {reduced, reduced}, {-1, -1}, cv::BORDER_REPLICATE);
     } else {

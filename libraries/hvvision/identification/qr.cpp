@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include <opencv2/imgproc.hpp>
 
 #include "hvvision/codes.h"
@@ -193,12 +195,13 @@ std::vector<Finder> FindFinders(const cv::Mat& dark, double leastModule, double 
     std::vector<Finder> finders;
     const int maxRun = static_cast<int>(std::ceil(mostModule * 1.6)) + 2;
     const int rowStep = std::max(1, static_cast<int>(leastModule / 2));
+    std::vector<std::pair<int, int>> lengths;  // of a row: (start, length), alternating colours
     for (int y = 0; y < dark.rows; y += rowStep) {
         const uint8_t* row = dark.ptr<uint8_t>(y);
         int runs[5] = {0, 0, 0, 0, 0};
         int x = 0;
         // Runs from the first dark pixel of the row; a window of five ends on each dark run.
-        std::vector<std::pair<int, int>> lengths;  // (start, length), alternating colours
+        lengths.clear();
         while (x < dark.cols) {
             const int start = x;
             const uint8_t colour = row[x];
@@ -1163,36 +1166,84 @@ class Binariser {
   public:
     explicit Binariser(const cv::Mat& grey) : grey_(grey) {
         // The mean of a neighbourhood a quarter of the picture wide changes slowly: it is taken on a
-        // picture an eighth the size and spread back.
+        // picture an eighth the size and spread back linearly, a row at a time as the rows are made.
         constexpr int kReduction = 8;
         const int block = std::max(15, std::min(grey.cols, grey.rows) / 4);
         if (grey.cols >= 16 * kReduction && grey.rows >= 16 * kReduction) {
-            cv::Mat small;
-            cv::resize(grey, small, {grey.cols / kReduction, grey.rows / kReduction}, 0, 0, cv::INTER_AREA);
+            cv::resize(grey, mean_, {grey.cols / kReduction, grey.rows / kReduction}, 0, 0, cv::INTER_AREA);
             const int reduced = std::max(3, block / kReduction) | 1;
-            cv::blur(small, small, {reduced, reduced}, {-1, -1}, cv::BORDER_REPLICATE);
-            cv::resize(small, mean_, grey.size(), 0, 0, cv::INTER_LINEAR);
+            cv::blur(mean_, mean_, {reduced, reduced}, {-1, -1}, cv::BORDER_REPLICATE);
         } else {
             cv::blur(grey, mean_, {block | 1, block | 1}, {-1, -1}, cv::BORDER_REPLICATE);
         }
+        // Where each column falls between the columns of the mean, pixel centre on pixel centre.
+        Spread(grey.cols, mean_.cols, &columns_);
+        Spread(grey.rows, mean_.rows, &rows_);
     }
     // Smoothed, the picture is first averaged over 5 x 5 pixels, which closes texture inside cells.
-    cv::Mat Dark(bool inverted, bool local, bool smoothed = false) const {
+    // The passes of one search write over the same block.
+    void Dark(bool inverted, bool local, bool smoothed, cv::Mat& dark) const {
         constexpr int kLeastContrast = 5;  // grey levels a cell must differ from its neighbourhood
-        cv::Mat dark(grey_.size(), CV_8U);
+        dark.create(grey_.size(), CV_8U);
         if (smoothed && smooth_.empty()) cv::blur(grey_, smooth_, {5, 5}, {-1, -1}, cv::BORDER_REPLICATE);
         const cv::Mat& picture = smoothed ? smooth_ : grey_;
         if (!local && threshold_ < 0)
             threshold_ = cv::threshold(grey_, dark, 0, 1, cv::THRESH_BINARY | cv::THRESH_OTSU);
+        // The mean spread along the two rows of the reduced mean about the row, kept while the rows
+        // lie between the same two.
+        std::vector<float> spread[2];
+        int spreadRow[2] = {-1, -1};
+        auto spreadAlong = [&](int row, int slot) {
+            if (spreadRow[slot] == row) return;
+            spreadRow[slot] = row;
+            spread[slot].resize(static_cast<size_t>(picture.cols));
+            const uint8_t* m = mean_.ptr<uint8_t>(row);
+            for (int x = 0; x < picture.cols; ++x) {
+                const Between& c = columns_[static_cast<size_t>(x)];
+                spread[slot][static_cast<size_t>(x)] = m[c.first] + (m[c.first + (c.share > 0)] - m[c.first]) * c.share;
+            }
+        };
         // One walk over the pixels, a 1 where the pixel is dark (light when inverted).
         for (int y = 0; y < picture.rows; ++y) {
             const uint8_t* __restrict p = picture.ptr<uint8_t>(y);
-            const uint8_t* __restrict m = mean_.ptr<uint8_t>(y);
             uint8_t* __restrict d = dark.ptr<uint8_t>(y);
-            if (local && inverted) {
-                for (int x = 0; x < picture.cols; ++x) d[x] = p[x] > std::min(255, m[x] + kLeastContrast);
-            } else if (local) {
-                for (int x = 0; x < picture.cols; ++x) d[x] = p[x] < std::max(0, m[x] - kLeastContrast);
+            if (local) {
+                // The row's mean, less the contrast (or more, for light cells).
+                const Between& r = rows_[static_cast<size_t>(y)];
+                if (spreadRow[1] == r.first) std::swap(spread[0], spread[1]), std::swap(spreadRow[0], spreadRow[1]);
+                spreadAlong(r.first, 0);
+                spreadAlong(r.first + (r.share > 0), 1);
+                const float* above = spread[0].data();
+                const float* below = spread[1].data();
+                // Rounded half up by truncation, whatever rounding the caller left the processor in.
+                const __m128 share = _mm_set1_ps(r.share), half = _mm_set1_ps(0.5f);
+                const __m128i contrast = _mm_set1_epi8(kLeastContrast), one = _mm_set1_epi8(1);
+                int x = 0;
+                // Sixteen pixels at a time: the mean rounded, the contrast taken off (or added) short
+                // of 0 (or 255), and the pixel compared with it.
+                for (; x + 16 <= picture.cols; x += 16) {
+                    __m128i mean[4];
+                    for (int k = 0; k < 4; ++k) {
+                        const __m128 a = _mm_loadu_ps(above + x + 4 * k), b = _mm_loadu_ps(below + x + 4 * k);
+                        mean[k] =
+                            _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), share)), half));
+                    }
+                    const __m128i means =
+                        _mm_packus_epi16(_mm_packs_epi32(mean[0], mean[1]), _mm_packs_epi32(mean[2], mean[3]));
+                    const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+                    __m128i same;  // where the pixel is not beyond its limit
+                    if (inverted) {
+                        same = _mm_cmpeq_epi8(_mm_min_epu8(pixel, _mm_adds_epu8(means, contrast)), pixel);
+                    } else {
+                        same = _mm_cmpeq_epi8(_mm_max_epu8(pixel, _mm_subs_epu8(means, contrast)), pixel);
+                    }
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_andnot_si128(same, one));
+                }
+                for (; x < picture.cols; ++x) {
+                    const int mean = static_cast<int>(above[x] + (below[x] - above[x]) * r.share + 0.5f);
+                    d[x] = inverted ? p[x] > std::min(255, mean + kLeastContrast)
+                                    : p[x] < std::max(0, mean - kLeastContrast);
+                }
             } else {
                 const int t = static_cast<int>(threshold_);
                 if (inverted)
@@ -1201,13 +1252,30 @@ class Binariser {
                     for (int x = 0; x < picture.cols; ++x) d[x] = p[x] <= t;
             }
         }
-        return dark;
     }
 
   private:
+    // A pixel of the picture between two of the mean: the first of them and the share of the next.
+    struct Between {
+        int first = 0;
+        float share = 0;
+    };
+    static void Spread(int size, int reduced, std::vector<Between>* out) {
+        out->resize(static_cast<size_t>(size));
+        const double scale = static_cast<double>(reduced) / size;
+        for (int i = 0; i < size; ++i) {
+            const double at = (i + 0.5) * scale - 0.5;
+            Between& b = (*out)[static_cast<size_t>(i)];
+            b.first = static_cast<int>(std::floor(at));
+            b.share = static_cast<float>(at - b.first);
+            if (b.first < 0) b = {0, 0};
+            if (b.first >= reduced - 1) b = {reduced - 1, 0};
+        }
+    }
     const cv::Mat& grey_;
-    cv::Mat mean_;
-    mutable double threshold_ = -1;  // the global threshold, found when first asked for
+    cv::Mat mean_;                         // at a reduced size, or the picture's own
+    std::vector<Between> columns_, rows_;  // of the picture in the mean
+    mutable double threshold_ = -1;        // the global threshold, found when first asked for
     mutable cv::Mat smooth_;
 };
 
@@ -1222,11 +1290,12 @@ std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double lea
     // The global threshold, and local contrast in the smoothed picture, are further tries for a
     // picture in which local contrast found finders but no symbol.
     bool anyFinder = false;
+    cv::Mat dark;
     for (int pass = 0; pass < 3; ++pass)
         for (bool inverted : wanted.inversions) {
             const bool local = pass != 1;
             if (pass > 0 && !anyFinder) return std::nullopt;
-            const cv::Mat dark = binariser.Dark(inverted, local, pass == 2);
+            binariser.Dark(inverted, local, pass == 2, dark);
             const std::vector<Finder> finders = FindFinders(dark, leastModule, mostModule);
             anyFinder = anyFinder || !finders.empty();
 
@@ -1238,15 +1307,23 @@ std::optional<Read> Search(const cv::Mat& grey, const Wanted& wanted, double lea
                 read->inverted = inverted;
                 read->demodulation = local ? kTavoQRDemodulationLocalContrast : kTavoQRDemodulationHistogram;
                 // Edge strength: the grey contrast between the picture's dark and light pixels.
-                double sums[2] = {0, 0};
-                int64_t counts[2] = {0, 0};
+                int64_t all = 0, darkSum = 0, darkCount = 0;
                 for (int y = 0; y < grey.rows; ++y) {
-                    const uint8_t* g = grey.ptr<uint8_t>(y);
-                    const uint8_t* d = dark.ptr<uint8_t>(y);
-                    for (int x = 0; x < grey.cols; ++x) sums[d[x]] += g[x], ++counts[d[x]];
+                    const uint8_t* __restrict g = grey.ptr<uint8_t>(y);
+                    const uint8_t* __restrict d = dark.ptr<uint8_t>(y);
+                    // Sums of a row fit 32 bits: the loop runs on whole vectors.
+                    uint32_t rowAll = 0, rowDark = 0, rowCount = 0;
+                    for (int x = 0; x < grey.cols; ++x) {
+                        rowAll += g[x];
+                        rowDark += g[x] * d[x];
+                        rowCount += d[x];
+                    }
+                    all += rowAll, darkSum += rowDark, darkCount += rowCount;
                 }
-                const double darkMean = counts[1] ? sums[1] / counts[1] : 0,
-                             lightMean = counts[0] ? sums[0] / counts[0] : 0;
+                const int64_t lightCount = static_cast<int64_t>(grey.rows) * grey.cols - darkCount;
+                const double darkMean = darkCount ? static_cast<double>(darkSum) / static_cast<double>(darkCount) : 0,
+                             lightMean =
+                                 lightCount ? static_cast<double>(all - darkSum) / static_cast<double>(lightCount) : 0;
                 read->edgeStrength = static_cast<int>(std::lround(std::abs(lightMean - darkMean)));
                 return read;
             }

@@ -266,15 +266,17 @@ TEST_F(Pdf417, InALargePictureEveryDirectionIsRead) {
                                          {&kSymbols[1], 190, 330, 2.5, 45},
                                          {&kSymbols[3], 660, 360, 2.5, 90},
                                          {&kSymbols[0], 440, 470, 2.5, 135}};
-    for (int frame : {0, 3}) {
-        ComPtr<IDispatch> report = Read(Draw(four, 720, 640, false, frame).Get(), Variant(true));
-        ASSERT_EQ(Get(report.Get(), "Count").Long(), 4) << frame;
+    // Also in a picture whose sides are not a whole number of the blocks its local mean is reduced by.
+    for (const auto& [frame, width, height] :
+         {std::array{0, 720, 640}, std::array{3, 720, 640}, std::array{0, 723, 641}}) {
+        ComPtr<IDispatch> report = Read(Draw(four, width, height, false, frame).Get(), Variant(true));
+        ASSERT_EQ(Get(report.Get(), "Count").Long(), 4) << frame << " " << width;
         std::vector<std::string> texts;
         for (long k = 1; k <= 4; ++k) texts.push_back(Get(Item(report.Get(), k).Get(), "Data").Bytes());
         std::sort(texts.begin(), texts.end());
         std::vector<std::string> expected = {kSymbols[0].text, kSymbols[0].text, kSymbols[1].text, kSymbols[3].text};
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(texts, expected) << frame;
+        EXPECT_EQ(texts, expected) << frame << " " << width;
     }
 }
 

@@ -1,5 +1,6 @@
 // QR and Micro QR codes: the option, report and token objects, and reading symbols encoded elsewhere
 // (one row of hexadecimal a row of cells), drawn turned, blurred, inverted, mirrored or damaged.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -301,6 +302,9 @@ TEST_F(QRCodes, TheReportTellsCornersCorrectionsAppendAndApplicationData) {
               0);
     EXPECT_EQ(Get(report.Get(), "Data").Bytes(), numeric.text);
     EXPECT_GE(Get(report.Get(), "NumErrorsCorrected").Long(), 2);
+    // Ink of 30 on 230: the dark pixels' mean lies 200 below the light ones', less what the grey pixels
+    // on the cells' edges take from it on either side.
+    EXPECT_NEAR(Get(report.Get(), "MinEdgeStrength").Long(), 175, 10);
     // Upright at 4 pixels a cell in a picture of 41 x 1.42 cells: the corners are 21 cells apart.
     std::vector<std::pair<double, double>> corners =
         PointCoordinates(AsObject(Get(report.Get(), "BoundingPoints")).Get());
@@ -397,6 +401,71 @@ TEST_F(QRCodes, TheOptionsNarrowTheSearchAndDamagedSymbolsAreNotFound) {
                            {Variant(image.Get()), 0L, Variant(report.Get()), Variant(report.Get()),
                             Variant(report.Get()), Variant(report.Get())});
     EXPECT_NE(wrong.description.find("RkTavoQRSearchOptions"), std::string::npos);
+}
+
+// A symbol in a large picture of texture, against which its cells are told by the local mean: faint,
+// with cells of two or three pixels, turned, noisy or light on dark.
+TEST_F(QRCodes, FaintSmallAndTurnedSymbolsInALargeTexturedPictureRead) {
+    constexpr int kWidth = 640, kHeight = 480;
+    const struct {
+        const char* what;
+        const Symbol& symbol;
+        double cell, angle;
+        int ink, paper, noise;
+    } cases[] = {
+        {"faint, cells of two pixels", kSymbols[1], 2, 20, 100, 150, 0},
+        {"cells of three pixels, noisy", kSymbols[2], 3, 45, 25, 230, 12},
+        {"faint and turned", kSymbols[0], 3, 200, 110, 150, 6},
+        {"light on dark", kSymbols[1], 3, 33, 220, 60, 6},
+        {"micro", kSymbols[9], 3, 120, 25, 230, 8},
+    };
+    for (const auto& c : cases) {
+        // Texture: uniform noise from 90 to 170, smoothed by three passes of a 5 x 5 box.
+        std::vector<double> pixels(static_cast<size_t>(kWidth * kHeight));
+        unsigned chance = 987654321u;
+        auto next = [&] { return (chance = chance * 1103515245u + 12345u) >> 16 & 0x7FFF; };
+        for (double& v : pixels) v = 90 + next() % 81;
+        for (int pass = 0; pass < 3; ++pass)
+            for (const int stride : {1, kWidth}) {
+                std::vector<double> out = pixels;
+                for (int y = 2; y + 2 < kHeight; ++y)
+                    for (int x = 2; x + 2 < kWidth; ++x) {
+                        double sum = 0;
+                        for (int k = -2; k <= 2; ++k) sum += pixels[static_cast<size_t>(y * kWidth + x + k * stride)];
+                        out[static_cast<size_t>(y * kWidth + x)] = sum / 5;
+                    }
+                pixels = out;
+            }
+        // The symbol and its quiet zone of four cells over the texture, each pixel the mean of 3 x 3 samples.
+        const int side = static_cast<int>(c.symbol.rows.size());
+        const double half = (side + 8) * c.cell / 2, cx = 400, cy = 230;
+        const double cosine = std::cos(c.angle * 3.14159265358979 / 180),
+                     sine = std::sin(c.angle * 3.14159265358979 / 180);
+        for (int y = static_cast<int>(cy - 1.5 * half); y < cy + 1.5 * half; ++y)
+            for (int x = static_cast<int>(cx - 1.5 * half); x < cx + 1.5 * half; ++x) {
+                int inside = 0, on = 0;
+                for (int sy = 0; sy < 3; ++sy)
+                    for (int sx = 0; sx < 3; ++sx) {
+                        const double dx = x + (sx + 0.5) / 3 - cx, dy = y + (sy + 0.5) / 3 - cy;
+                        const double u = (dx * cosine + dy * sine + half) / c.cell - 4,
+                                     v = (-dx * sine + dy * cosine + half) / c.cell - 4;
+                        if (u < -4 || v < -4 || u >= side + 4 || v >= side + 4) continue;
+                        ++inside;
+                        if (u >= 0 && v >= 0 && u < side && v < side)
+                            on += CellOf(c.symbol, static_cast<int>(u), static_cast<int>(v));
+                    }
+                double& p = pixels[static_cast<size_t>(y * kWidth + x)];
+                p = (p * (9 - inside) + c.paper * (inside - on) + c.ink * on) / 9;
+            }
+        for (double& v : pixels)
+            v = std::clamp(std::round(v) + static_cast<int>(next() % (2 * c.noise + 1)) - c.noise, 0.0, 255.0);
+        ComPtr<IDispatch> report = Create("RkTavoQRCodeReport");
+        ComPtr<IDispatch> tokens = Create("RkTavoQRDataTokens");
+        ASSERT_EQ(Read(MakeImage(0, kWidth, kHeight, pixels).Get(), report.Get(), tokens.Get()), 0) << c.what;
+        EXPECT_TRUE(Get(report.Get(), "Found").Bool()) << c.what;
+        EXPECT_EQ(Get(report.Get(), "Data").Bytes(), c.symbol.text) << c.what;
+        EXPECT_EQ(Get(report.Get(), "Polarity").Long(), c.ink > c.paper ? 1 : 0) << c.what;
+    }
 }
 
 // A search counts its work: the same pictures read alike with every core of the machine busy, also
