@@ -764,10 +764,12 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         // The passes over the place, each at a size and mirrored or not; one pass finds either
         // polarity. Cells of two or three pixels are too fine to follow their edges: such a place is
         // looked at two and three times as large first, then as it is, and mirrored only after all
-        // three. Any other small place is looked at as it is and smoothed, each also mirrored, and
-        // then twice as large; a place of two grey levels smoothed first. Smoothed over three
+        // three. Any other small place is looked at as it is, smoothed and twice as large, and then
+        // all three mirrored; a place of two grey levels smoothed first. Smoothed over three
         // pixels, the steps along the edges of a symbol turned at a slant without interpolation,
-        // which libdmtx's edge following loses, become straight edges again.
+        // which libdmtx's edge following loses, become straight edges again. Mirrored symbols are
+        // rare: every look at the place as it is comes before them, so that a pass which finds
+        // nothing and spends its share does not leave the other looks without work.
         struct Pass {
             int scale;
             bool mirrored, smoothed;
@@ -783,9 +785,10 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
                 for (int scale : {2, 3, 1}) passes.push_back({scale, mirrored, false});
         } else {
             const bool stepped = TwoLevels(part);
-            for (bool smoothed : {stepped, !stepped})
-                for (bool mirrored : search.mirrorings) passes.push_back({1, mirrored, smoothed});
-            for (bool mirrored : search.mirrorings) passes.push_back({2, mirrored, false});
+            for (bool mirrored : search.mirrorings) {
+                for (bool smoothed : {stepped, !stepped}) passes.push_back({1, mirrored, smoothed});
+                passes.push_back({2, mirrored, false});
+            }
         }
         // A pass that finds nothing in its share of the work leaves the rest to the others; a place
         // where a symbol was decoded has been seen well enough, whether the symbol was wanted or not.
@@ -797,7 +800,8 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
             if (seen || searchLeft <= 0) break;
             cv::Mat look = part, cells = part;
             if (pass.scale > 1) cv::resize(part, look, {}, pass.scale, pass.scale, cv::INTER_CUBIC), cells = look;
-            if (pass.smoothed) cv::blur(part, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
+            // Smoothed into a picture of its own: the place stays as it is for the passes after.
+            if (pass.smoothed) look = cv::Mat(), cv::blur(part, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
             int64_t passLeft = std::min(searchLeft, search.work * 2 / 3);
             const int64_t given = passLeft;
             seen = Scan(look, cells, search, pass.mirrored, pass.scale, origin, &passLeft, allRead, &found);
