@@ -24,6 +24,7 @@
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/identification/code_common.h"
 #include "libraries/hvvision/identification/pdf417.h"
+#include "libraries/hvvision/identification/reed_solomon.h"
 #include "libraries/hvvision/image/image.h"
 
 namespace hv {
@@ -187,6 +188,28 @@ bool FoundBefore(const Found& code, const std::vector<Found>& found) {
 
 // The least share, in percent, of the finder and timing cells that a trusted read finds as they must be.
 constexpr float kLeastBorderIntegrity = 90;
+
+// Whether the codewords that libdmtx gives as corrected are those that the codewords as sampled
+// correct to, block by block (the blocks interleaved codeword by codeword), by the decoder that the
+// other codes share. libdmtx has been seen to give a text from cells that correct to no codeword.
+bool CorrectionConfirmed(const std::vector<uint8_t>& raw, const unsigned char* corrected, int sizeIdx) {
+    static const GaloisField256 field(0x12D);
+    const int blocks = dmtxGetSymbolAttribute(DmtxSymAttribInterleavedBlocks, sizeIdx);
+    const int dataWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolDataWords, sizeIdx);
+    const int checkWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolErrorWords, sizeIdx);
+    if (blocks <= 0 || static_cast<int>(raw.size()) < dataWords + checkWords) return false;
+    for (int b = 0; b < blocks; ++b) {
+        std::vector<uint8_t> block;
+        std::vector<int> at;
+        for (int i = b; i < dataWords; i += blocks) at.push_back(i);
+        for (int i = dataWords + b; i < dataWords + checkWords; i += blocks) at.push_back(i);
+        for (int i : at) block.push_back(raw[static_cast<size_t>(i)]);
+        if (CorrectReedSolomon(field, 1, block, checkWords / blocks) < 0) return false;
+        for (size_t k = 0; k < at.size(); ++k)
+            if (block[k] != corrected[at[k]]) return false;
+    }
+    return true;
+}
 
 // GS1 data: FNC1 between its fields reads as the group separator.
 constexpr int kFnc1Codeword = 232;
@@ -439,6 +462,12 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
             const int mapColumns = dmtxGetSymbolAttribute(DmtxSymAttribMappingMatrixCols, size);
             const std::vector<uint8_t> raw = RawCodewords(message->array, mapRows, mapColumns, message->codeSize);
             for (size_t i = 0; i < message->codeSize; ++i) code.errors += raw[i] != message->code[i];
+            if (!CorrectionConfirmed(raw, message->code, size)) {
+                decoded = decodedBefore;
+                dmtxMessageDestroy(&message);
+                dmtxRegionDestroy(&region);
+                continue;
+            }
             // The cells, sampled at their centres in the picture as given.
             CodeGrading& g = code.grading;
             g.rows = code.rows, g.columns = code.columns;
@@ -755,7 +784,7 @@ std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
     const bool smallEnough = picture.cols * picture.rows <= 480 * 480;
     if (smallEnough && !several) return {Place{whole}};
     const int step = 2;
-    cv::Mat small = Halved(picture);
+    const cv::Mat small = Halved(picture);
     // The morphological gradient over 3 x 3 pixels: the greatest less the least.
     cv::Mat gradient(small.size(), CV_8U);
     {

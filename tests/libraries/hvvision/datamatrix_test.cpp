@@ -858,3 +858,24 @@ TEST_F(DataMatrix, LabelsOnPartsAreReadInEveryLook) {
         EXPECT_EQ(text, l.symbol->text);
     }
 }
+
+// A small symbol, light on a rough surface with a highlight, where libdmtx fits a mirrored grid whose
+// cells it gives as corrected to another text: codewords that the cells as sampled do not correct to
+// are not read, so the label gives its own text or none.
+TEST_F(DataMatrix, ALabelIsNotReadAsATextThatItsCellsDoNotCorrectTo) {
+    const Symbol symbol = {{"AAA", "B0B", "968", "905", "D6C", "807", "88C", "DCF", "AC4", "865", "E6A", "FFF"},
+                           "KH3LB"};
+    const Label label = DrawLabel(253, CellsOf(symbol));
+    ASSERT_EQ(label.text, symbol.text);
+    ScopedImage image(kTavoImageU8);
+    ASSERT_EQ(tavoArrayToImage(image, label.pixels.data(), label.width, label.height), 1);
+    Options options;
+    options.search.skewDegreesAllowed = 40;
+    Report report;
+    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
+                                             &report.record),
+              1);
+    if (report.record.found) {
+        EXPECT_EQ(report.Text(), symbol.text);
+    }
+}
