@@ -571,9 +571,9 @@ cv::Mat Halved(const cv::Mat& picture) {
 }
 
 // The pixels of a gradient that are strong for their surroundings: above a least step and above a
-// share of the strongest nearby, in the blocks of 16 pixels around theirs. A faint code beside a
-// strong mark is still a place to look.
-cv::Mat StrongForTheirSurroundings(const cv::Mat& gradient) {
+// share of the strongest nearby, in the blocks of 16 pixels around theirs, written into `strong`, a
+// picture of the gradient's size. A faint code beside a strong mark is still a place to look.
+void StrongForTheirSurroundings(const cv::Mat& gradient, cv::Mat& strong) {
     constexpr int kBlock = 16, kLeastEdge = 24;
     constexpr float kShare = 0.35f;
     const int columns = (gradient.cols + kBlock - 1) / kBlock;
@@ -593,7 +593,6 @@ cv::Mat StrongForTheirSurroundings(const cv::Mat& gradient) {
     }
     cv::dilate(blocks, blocks, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
     // Each pixel against the larger of the least step and its share of the blocks nearby.
-    cv::Mat strong(gradient.size(), CV_8U);
     std::vector<uint8_t> floor(static_cast<size_t>(gradient.cols));
     for (int y = 0; y < gradient.rows; ++y) {
         if (y % kBlock == 0) {
@@ -608,7 +607,6 @@ cv::Mat StrongForTheirSurroundings(const cv::Mat& gradient) {
         uint8_t* __restrict out = strong.ptr<uint8_t>(y);
         for (int x = 0; x < gradient.cols; ++x) out[x] = g[x] > least[x] ? 255 : 0;
     }
-    return strong;
 }
 
 // The greatest and the least pixel of the square `radius` pixels each way around each pixel, of
@@ -671,7 +669,8 @@ class SquareExtremes {
 // A mask of 0 and 255 closed over a square `2 * radius + 1` pixels a side, as OpenCV's closing with
 // its default border gives it: dilated, then eroded, each over the pixels of the picture only. The
 // rows are packed 64 pixels a word, so that a word is shifted and combined where a pixel would be.
-cv::Mat ClosedMask(const cv::Mat& mask, int radius) {
+// The result is written into `closed`, a picture of the mask's size.
+void ClosedMask(const cv::Mat& mask, int radius, cv::Mat& closed) {
     const int width = mask.cols, height = mask.rows, words = (width + 63) / 64;
     const uint64_t lastWord = width % 64 ? (uint64_t{1} << (width % 64)) - 1 : ~uint64_t{0};
     std::vector<uint64_t> packed(static_cast<size_t>(height) * words), across(packed.size());
@@ -732,7 +731,6 @@ cv::Mat ClosedMask(const cv::Mat& mask, int radius) {
                 if (v >> b & 1) bytes[static_cast<size_t>(v)] |= uint64_t{0xFF} << (8 * b);
         return bytes;
     }();
-    cv::Mat closed(height, width, CV_8U);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = reinterpret_cast<const uint8_t*>(packed.data() + static_cast<size_t>(y) * words);
         uint8_t* out = closed.ptr<uint8_t>(y);
@@ -740,7 +738,6 @@ cv::Mat ClosedMask(const cv::Mat& mask, int radius) {
         for (; x + 8 <= width; x += 8) std::memcpy(out + x, &kBytes[row[x / 8]], 8);
         for (; x < width; ++x) out[x] = (row[x / 8] >> (x % 8)) & 1 ? 255 : 0;
     }
-    return closed;
 }
 
 // A place worth decoding, in the pixels of the picture searched, and the patch of strong edges that
@@ -784,7 +781,7 @@ std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
     const bool smallEnough = picture.cols * picture.rows <= 480 * 480;
     if (smallEnough && !several) return {Place{whole}};
     const int step = 2;
-    const cv::Mat small = Halved(picture);
+    cv::Mat small = Halved(picture);
     // The morphological gradient over 3 x 3 pixels: the greatest less the least.
     cv::Mat gradient(small.size(), CV_8U);
     {
@@ -796,8 +793,13 @@ std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
             for (int x = 0; x < small.cols; ++x) g[x] = static_cast<uint8_t>(g[x] - least[x]);
         }
     }
-    const cv::Mat edges = StrongForTheirSurroundings(gradient);
-    const cv::Mat strong = ClosedMask(edges, 4);
+    // The strong edges where the halved picture was, and their closing where the gradient was:
+    // neither is needed after, and under Wine a fresh block of this size costs a fifth of a
+    // millisecond in page faults.
+    cv::Mat& edges = small;
+    StrongForTheirSurroundings(gradient, edges);
+    cv::Mat& strong = gradient;
+    ClosedMask(edges, 4, strong);
     const Patches patches = FindPatches(strong);
     if (smallEnough) {
         Place place{whole, cv::Mat::zeros(strong.size(), CV_8U), step};
