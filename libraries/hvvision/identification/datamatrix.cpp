@@ -24,6 +24,7 @@
 #include "libraries/hvvision/handle/handles.h"
 #include "libraries/hvvision/identification/code_common.h"
 #include "libraries/hvvision/identification/pdf417.h"
+#include "libraries/hvvision/identification/reed_solomon.h"
 #include "libraries/hvvision/image/image.h"
 
 namespace hv {
@@ -41,7 +42,7 @@ struct CodeGrading final : VisionInfoItem {
 };
 
 // The work of one search for each iteration that the search options allow (500 by default), of
-// which one pass over a place may take half (see EdgeWork). libdmtx ends a pass only when its grid
+// which one pass over a place may take a third (see EdgeWork). libdmtx ends a pass only when its grid
 // is spent: a picture without a code is given up after about as much work as a hard code takes to
 // read, some 0.6 s on a machine of these days.
 constexpr int64_t kWorkPerIteration = 1200;
@@ -187,6 +188,28 @@ bool FoundBefore(const Found& code, const std::vector<Found>& found) {
 
 // The least share, in percent, of the finder and timing cells that a trusted read finds as they must be.
 constexpr float kLeastBorderIntegrity = 90;
+
+// Whether the codewords that libdmtx gives as corrected are those that the codewords as sampled
+// correct to, block by block (the blocks interleaved codeword by codeword), by the decoder that the
+// other codes share. libdmtx has been seen to give a text from cells that correct to no codeword.
+bool CorrectionConfirmed(const std::vector<uint8_t>& raw, const unsigned char* corrected, int sizeIdx) {
+    static const GaloisField256 field(0x12D);
+    const int blocks = dmtxGetSymbolAttribute(DmtxSymAttribInterleavedBlocks, sizeIdx);
+    const int dataWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolDataWords, sizeIdx);
+    const int checkWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolErrorWords, sizeIdx);
+    if (blocks <= 0 || static_cast<int>(raw.size()) < dataWords + checkWords) return false;
+    for (int b = 0; b < blocks; ++b) {
+        std::vector<uint8_t> block;
+        std::vector<int> at;
+        for (int i = b; i < dataWords; i += blocks) at.push_back(i);
+        for (int i = dataWords + b; i < dataWords + checkWords; i += blocks) at.push_back(i);
+        for (int i : at) block.push_back(raw[static_cast<size_t>(i)]);
+        if (CorrectReedSolomon(field, 1, block, checkWords / blocks) < 0) return false;
+        for (size_t k = 0; k < at.size(); ++k)
+            if (block[k] != corrected[at[k]]) return false;
+    }
+    return true;
+}
 
 // GS1 data: FNC1 between its fields reads as the group separator.
 constexpr int kFnc1Codeword = 232;
@@ -439,6 +462,12 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
             const int mapColumns = dmtxGetSymbolAttribute(DmtxSymAttribMappingMatrixCols, size);
             const std::vector<uint8_t> raw = RawCodewords(message->array, mapRows, mapColumns, message->codeSize);
             for (size_t i = 0; i < message->codeSize; ++i) code.errors += raw[i] != message->code[i];
+            if (!CorrectionConfirmed(raw, message->code, size)) {
+                decoded = decodedBefore;
+                dmtxMessageDestroy(&message);
+                dmtxRegionDestroy(&region);
+                continue;
+            }
             // The cells, sampled at their centres in the picture as given.
             CodeGrading& g = code.grading;
             g.rows = code.rows, g.columns = code.columns;
@@ -542,9 +571,9 @@ cv::Mat Halved(const cv::Mat& picture) {
 }
 
 // The pixels of a gradient that are strong for their surroundings: above a least step and above a
-// share of the strongest nearby, in the blocks of 16 pixels around theirs. A faint code beside a
-// strong mark is still a place to look.
-cv::Mat StrongForTheirSurroundings(const cv::Mat& gradient) {
+// share of the strongest nearby, in the blocks of 16 pixels around theirs, written into `strong`, a
+// picture of the gradient's size. A faint code beside a strong mark is still a place to look.
+void StrongForTheirSurroundings(const cv::Mat& gradient, cv::Mat& strong) {
     constexpr int kBlock = 16, kLeastEdge = 24;
     constexpr float kShare = 0.35f;
     const int columns = (gradient.cols + kBlock - 1) / kBlock;
@@ -564,7 +593,6 @@ cv::Mat StrongForTheirSurroundings(const cv::Mat& gradient) {
     }
     cv::dilate(blocks, blocks, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
     // Each pixel against the larger of the least step and its share of the blocks nearby.
-    cv::Mat strong(gradient.size(), CV_8U);
     std::vector<uint8_t> floor(static_cast<size_t>(gradient.cols));
     for (int y = 0; y < gradient.rows; ++y) {
         if (y % kBlock == 0) {
@@ -579,7 +607,137 @@ cv::Mat StrongForTheirSurroundings(const cv::Mat& gradient) {
         uint8_t* __restrict out = strong.ptr<uint8_t>(y);
         for (int x = 0; x < gradient.cols; ++x) out[x] = g[x] > least[x] ? 255 : 0;
     }
-    return strong;
+}
+
+// The greatest and the least pixel of the square `radius` pixels each way around each pixel, of
+// those that lie in the picture, as OpenCV's dilation and erosion by a square with their default
+// border give them: along the columns into a row, then along that row, sixteen pixels at a time,
+// each row written as it is made.
+class SquareExtremes {
+  public:
+    SquareExtremes(int width, int radius)
+        : width_(width),
+          radius_(radius),
+          greatest_(static_cast<size_t>(width + 2 * radius), 0),
+          least_(static_cast<size_t>(width + 2 * radius), 255) {}
+
+    // The greatest and the least around the pixels of row `y` of `picture`, in `greatest` and `least`.
+    void Row(const cv::Mat& picture, int y, uint8_t* greatest, uint8_t* least) {
+        const int top = std::max(0, y - radius_), bottom = std::min(picture.rows - 1, y + radius_);
+        uint8_t* most = greatest_.data() + radius_;
+        uint8_t* fewest = least_.data() + radius_;
+        int x = 0;
+        for (; x + 16 <= width_; x += 16) {
+            __m128i high = Load(picture.ptr<uint8_t>(top) + x), low = high;
+            for (int k = top + 1; k <= bottom; ++k) {
+                const __m128i v = Load(picture.ptr<uint8_t>(k) + x);
+                high = _mm_max_epu8(high, v), low = _mm_min_epu8(low, v);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(most + x), high);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(fewest + x), low);
+        }
+        for (; x < width_; ++x) {
+            uint8_t high = picture.ptr<uint8_t>(top)[x], low = high;
+            for (int k = top + 1; k <= bottom; ++k)
+                high = std::max(high, picture.ptr<uint8_t>(k)[x]), low = std::min(low, picture.ptr<uint8_t>(k)[x]);
+            most[x] = high, fewest[x] = low;
+        }
+        // The padding at either end never wins.
+        const uint8_t* g = greatest_.data();
+        const uint8_t* l = least_.data();
+        x = 0;
+        for (; x + 16 <= width_; x += 16) {
+            __m128i high = Load(g + x), low = Load(l + x);
+            for (int k = 1; k <= 2 * radius_; ++k)
+                high = _mm_max_epu8(high, Load(g + x + k)), low = _mm_min_epu8(low, Load(l + x + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(greatest + x), high);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(least + x), low);
+        }
+        for (; x < width_; ++x) {
+            uint8_t high = g[x], low = l[x];
+            for (int k = 1; k <= 2 * radius_; ++k) high = std::max(high, g[x + k]), low = std::min(low, l[x + k]);
+            greatest[x] = high, least[x] = low;
+        }
+    }
+
+  private:
+    static __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    int width_, radius_;
+    std::vector<uint8_t> greatest_, least_;  // a row along the columns, padded at either end
+};
+
+// A mask of 0 and 255 closed over a square `2 * radius + 1` pixels a side, as OpenCV's closing with
+// its default border gives it: dilated, then eroded, each over the pixels of the picture only. The
+// rows are packed 64 pixels a word, so that a word is shifted and combined where a pixel would be.
+// The result is written into `closed`, a picture of the mask's size.
+void ClosedMask(const cv::Mat& mask, int radius, cv::Mat& closed) {
+    const int width = mask.cols, height = mask.rows, words = (width + 63) / 64;
+    const uint64_t lastWord = width % 64 ? (uint64_t{1} << (width % 64)) - 1 : ~uint64_t{0};
+    std::vector<uint64_t> packed(static_cast<size_t>(height) * words), across(packed.size());
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = mask.ptr<uint8_t>(y);
+        uint64_t* out = packed.data() + static_cast<size_t>(y) * words;
+        int x = 0;
+        for (; x + 16 <= width; x += 16)
+            out[x / 64] |= static_cast<uint64_t>(static_cast<uint16_t>(
+                               _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)))))
+                           << (x % 64);
+        for (; x < width; ++x)
+            if (row[x]) out[x / 64] |= uint64_t{1} << (x % 64);
+    }
+    // Along the rows, then along the columns: outside the picture a pixel neither grows nor wears
+    // the mask (0 to dilate, 1 to erode).
+    auto along = [&](const std::vector<uint64_t>& in, std::vector<uint64_t>& out, bool grow) {
+        const uint64_t outside = grow ? 0 : ~uint64_t{0};
+        for (int y = 0; y < height; ++y) {
+            const uint64_t* row = in.data() + static_cast<size_t>(y) * words;
+            uint64_t* result = out.data() + static_cast<size_t>(y) * words;
+            for (int i = 0; i < words; ++i) {
+                const uint64_t here = i + 1 < words ? row[i] : grow ? row[i] : row[i] | ~lastWord;
+                const uint64_t before = i > 0 ? row[i - 1] : outside;
+                const uint64_t after = i + 2 < words   ? row[i + 1]
+                                       : i + 1 < words ? (grow ? row[i + 1] : row[i + 1] | ~lastWord)
+                                                       : outside;
+                uint64_t v = here;
+                for (int s = 1; s <= radius; ++s) {
+                    const uint64_t left = (here << s) | (before >> (64 - s)), right = (here >> s) | (after << (64 - s));
+                    v = grow ? v | left | right : v & left & right;
+                }
+                result[i] = v;
+            }
+        }
+    };
+    auto down = [&](const std::vector<uint64_t>& in, std::vector<uint64_t>& out, bool grow) {
+        for (int y = 0; y < height; ++y) {
+            const int top = std::max(0, y - radius), bottom = std::min(height - 1, y + radius);
+            uint64_t* result = out.data() + static_cast<size_t>(y) * words;
+            for (int i = 0; i < words; ++i) {
+                uint64_t v = in[static_cast<size_t>(top) * words + i];
+                for (int k = top + 1; k <= bottom; ++k)
+                    v = grow ? v | in[static_cast<size_t>(k) * words + i] : v & in[static_cast<size_t>(k) * words + i];
+                result[i] = v;
+            }
+        }
+    };
+    along(packed, across, true);
+    down(across, packed, true);
+    along(packed, across, false);
+    down(across, packed, false);
+    // Unpacked eight pixels at a time: the bytes of each pattern of eight bits.
+    static const std::array<uint64_t, 256> kBytes = [] {
+        std::array<uint64_t, 256> bytes{};
+        for (int v = 0; v < 256; ++v)
+            for (int b = 0; b < 8; ++b)
+                if (v >> b & 1) bytes[static_cast<size_t>(v)] |= uint64_t{0xFF} << (8 * b);
+        return bytes;
+    }();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = reinterpret_cast<const uint8_t*>(packed.data() + static_cast<size_t>(y) * words);
+        uint8_t* out = closed.ptr<uint8_t>(y);
+        int x = 0;
+        for (; x + 8 <= width; x += 8) std::memcpy(out + x, &kBytes[row[x / 8]], 8);
+        for (; x < width; ++x) out[x] = (row[x / 8] >> (x % 8)) & 1 ? 255 : 0;
+    }
 }
 
 // A place worth decoding, in the pixels of the picture searched, and the patch of strong edges that
@@ -623,12 +781,25 @@ std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
     const bool smallEnough = picture.cols * picture.rows <= 480 * 480;
     if (smallEnough && !several) return {Place{whole}};
     const int step = 2;
-    const cv::Mat small = Halved(picture);
-    cv::Mat gradient;
-    cv::morphologyEx(small, gradient, cv::MORPH_GRADIENT, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-    const cv::Mat edges = StrongForTheirSurroundings(gradient);
-    cv::Mat strong;
-    cv::morphologyEx(edges, strong, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {9, 9}));
+    cv::Mat small = Halved(picture);
+    // The morphological gradient over 3 x 3 pixels: the greatest less the least.
+    cv::Mat gradient(small.size(), CV_8U);
+    {
+        SquareExtremes around(small.cols, 1);
+        std::vector<uint8_t> least(static_cast<size_t>(small.cols));
+        for (int y = 0; y < small.rows; ++y) {
+            uint8_t* g = gradient.ptr<uint8_t>(y);
+            around.Row(small, y, g, least.data());
+            for (int x = 0; x < small.cols; ++x) g[x] = static_cast<uint8_t>(g[x] - least[x]);
+        }
+    }
+    // The strong edges where the halved picture was, and their closing where the gradient was:
+    // neither is needed after, and under Wine a fresh block of this size costs a fifth of a
+    // millisecond in page faults.
+    cv::Mat& edges = small;
+    StrongForTheirSurroundings(gradient, edges);
+    cv::Mat& strong = gradient;
+    ClosedMask(edges, 4, strong);
     const Patches patches = FindPatches(strong);
     if (smallEnough) {
         Place place{whole, cv::Mat::zeros(strong.size(), CV_8U), step};
@@ -684,13 +855,28 @@ std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
 // The largest place, in pixels, that is also looked at enlarged.
 constexpr int kEnlargedArea = 480 * 480;
 
-// Otsu's threshold of a picture: the grey value up to which the darker of two classes reaches, that
-// which sets the classes' means farthest apart for their shares.
-int OtsuThreshold(const cv::Mat& picture) {
-    std::array<int, 256> histogram{};
-    for (int y = 0; y < picture.rows; ++y)
-        for (const uint8_t v : std::span(picture.ptr<uint8_t>(y), static_cast<size_t>(picture.cols))) ++histogram[v];
-    const double scale = 1.0 / (static_cast<double>(picture.cols) * picture.rows);
+using Histogram = std::array<int, 256>;
+
+// The pixels of a picture at each grey level, counted in four histograms in turn, so that pixels of
+// one level in a row do not wait on one another.
+Histogram HistogramOf(const cv::Mat& picture) {
+    std::array<Histogram, 4> counts{};
+    for (int y = 0; y < picture.rows; ++y) {
+        const uint8_t* row = picture.ptr<uint8_t>(y);
+        int x = 0;
+        for (; x + 4 <= picture.cols; x += 4)
+            ++counts[0][row[x]], ++counts[1][row[x + 1]], ++counts[2][row[x + 2]], ++counts[3][row[x + 3]];
+        for (; x < picture.cols; ++x) ++counts[0][row[x]];
+    }
+    Histogram histogram{};
+    for (int v = 0; v < 256; ++v) histogram[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+    return histogram;
+}
+
+// Otsu's threshold of a picture of `pixels` pixels by its histogram: the grey value up to which the
+// darker of two classes reaches, that which sets the classes' means farthest apart for their shares.
+int OtsuThreshold(const Histogram& histogram, int pixels) {
+    const double scale = 1.0 / pixels;
     double mean = 0;
     for (int i = 0; i < 256; ++i) mean += i * static_cast<double>(histogram[static_cast<size_t>(i)]);
     mean *= scale;
@@ -714,8 +900,8 @@ int OtsuThreshold(const cv::Mat& picture) {
 // The commonest width of the dark runs along the rows of a place, split from the light by Otsu's
 // threshold, leaving out runs of one pixel: about a cell of a code that fills much of it; 0 when no
 // run is shorter than 32 pixels.
-int TypicalRun(const cv::Mat& part) {
-    const int threshold = OtsuThreshold(part);
+int TypicalRun(const cv::Mat& part, const Histogram& histogram) {
+    const int threshold = OtsuThreshold(histogram, part.cols * part.rows);
     std::array<int, 32> count{};
     for (int y = 0; y < part.rows; y += 2) {
         const uint8_t* row = part.ptr<uint8_t>(y);
@@ -734,10 +920,7 @@ int TypicalRun(const cv::Mat& part) {
 
 // Whether a place holds little but two grey levels, as a symbol drawn and turned without
 // interpolation does: nine pixels in ten are at its two commonest levels, give or take two.
-bool TwoLevels(const cv::Mat& part) {
-    std::array<int, 256> histogram{};
-    for (int y = 0; y < part.rows; ++y)
-        for (const uint8_t v : std::span(part.ptr<uint8_t>(y), static_cast<size_t>(part.cols))) ++histogram[v];
+bool TwoLevels(const cv::Mat& part, const Histogram& histogram) {
     std::array<int, 256> near{};  // the pixels within two levels of each level
     for (int v = 0; v < 256; ++v)
         for (int d = std::max(0, v - 2); d <= std::min(255, v + 2); ++d) near[v] += histogram[d];
@@ -764,28 +947,37 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         // The passes over the place, each at a size and mirrored or not; one pass finds either
         // polarity. Cells of two or three pixels are too fine to follow their edges: such a place is
         // looked at two and three times as large first, then as it is, and mirrored only after all
-        // three. Any other small place is looked at as it is and smoothed, each also mirrored, and
-        // then twice as large; a place of two grey levels smoothed first. Smoothed over three
-        // pixels, the steps along the edges of a symbol turned at a slant without interpolation,
-        // which libdmtx's edge following loses, become straight edges again.
+        // three. Any other small place is looked at as it is and smoothed (a place of two grey levels
+        // smoothed first), then mirrored in the first of those looks, then twice as large, and then
+        // in the other looks mirrored. Smoothed over three pixels, the steps along the edges of a
+        // symbol turned at a slant without interpolation, which libdmtx's edge following loses,
+        // become straight edges again. A pass takes at most a third of the work, so that a look
+        // which finds nothing leaves two more their share. Cells of eight pixels or more are
+        // followed as well in the place halved, at a quarter of the work: such a place is looked at
+        // halved first, with a sixteenth of the work.
         struct Pass {
-            int scale;
+            double scale;
             bool mirrored, smoothed;
         };
         std::vector<Pass> passes;
         const bool small = part.cols * part.rows <= kEnlargedArea;
-        constexpr int kFineCell = 4;
-        const int cell = small ? TypicalRun(part) : 0;
+        constexpr int kFineCell = 4, kCoarseCell = 8;
+        const Histogram histogram = small ? HistogramOf(part) : Histogram{};
+        const int cell = small ? TypicalRun(part, histogram) : 0;
         if (!small) {
             for (bool mirrored : search.mirrorings) passes.push_back({1, mirrored, false});
         } else if (cell > 0 && cell <= kFineCell) {
             for (bool mirrored : search.mirrorings)
-                for (int scale : {2, 3, 1}) passes.push_back({scale, mirrored, false});
+                for (double scale : {2, 3, 1}) passes.push_back({scale, mirrored, false});
         } else {
-            const bool stepped = TwoLevels(part);
-            for (bool smoothed : {stepped, !stepped})
-                for (bool mirrored : search.mirrorings) passes.push_back({1, mirrored, smoothed});
-            for (bool mirrored : search.mirrorings) passes.push_back({2, mirrored, false});
+            const bool stepped = TwoLevels(part, histogram);
+            if (cell >= kCoarseCell) passes.push_back({0.5, search.mirrorings.front(), false});
+            const bool mirrored = search.mirrorings.front(), other = search.mirrorings.back();
+            passes.push_back({1, mirrored, stepped});
+            passes.push_back({1, mirrored, !stepped});
+            if (other != mirrored) passes.push_back({1, other, stepped});
+            passes.push_back({2, mirrored, false});
+            if (other != mirrored) passes.push_back({1, other, !stepped}), passes.push_back({2, other, false});
         }
         // A pass that finds nothing in its share of the work leaves the rest to the others; a place
         // where a symbol was decoded has been seen well enough, whether the symbol was wanted or not.
@@ -796,9 +988,11 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         for (const Pass& pass : passes) {
             if (seen || searchLeft <= 0) break;
             cv::Mat look = part, cells = part;
+            if (pass.scale < 1) look = cells = Halved(part);
             if (pass.scale > 1) cv::resize(part, look, {}, pass.scale, pass.scale, cv::INTER_CUBIC), cells = look;
-            if (pass.smoothed) cv::blur(part, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
-            int64_t passLeft = std::min(searchLeft, search.work * 2 / 3);
+            // Smoothed into a picture of its own: the place stays as it is for the passes after.
+            if (pass.smoothed) look = cv::Mat(), cv::blur(part, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
+            int64_t passLeft = std::min(searchLeft, pass.scale < 1 ? search.work / 16 : search.work / 3);
             const int64_t given = passLeft;
             seen = Scan(look, cells, search, pass.mirrored, pass.scale, origin, &passLeft, allRead, &found);
             searchLeft -= given - passLeft;

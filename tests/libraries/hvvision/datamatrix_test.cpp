@@ -1,7 +1,9 @@
 // DataMatrix ECC 200 from cell patterns that an independent encoder produced for known texts, drawn
 // turned, blurred, inverted and mirrored, and graded.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -596,5 +598,284 @@ TEST_F(DataMatrix, SymbolsOnMetalAndRoughSurfacesAreRead) {
                   1);
         EXPECT_TRUE(report.record.found) << "the square on a rough surface";
         EXPECT_EQ(report.Text(), kLarge.text);
+    }
+}
+
+namespace {
+
+// Labels on parts, drawn from a seed as a family of such pictures is: the symbol's size and cells,
+// its text, the cell size (3 to 6 pixels, the picture under 210 pixels a side), the turn (5 to 40
+// degrees, by nearest or linear interpolation), dots or squares, a line of printed text one to three
+// cells below, and the surface: brushed, rough (blotches, grain and pits) or plain, in low or
+// normal contrast, with a highlight across it, blur and noise. The random draws are made in the
+// family's order, so that a seed gives its picture; `cells` are those of the text that the seed draws.
+struct Label {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    std::string text;
+};
+
+Label DrawLabel(unsigned seed, const Cells& cells) {
+    std::mt19937 r(seed * 7919 + 13);
+    auto U = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(r); };
+    auto I = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(r); };
+    const bool rect = seed % 2 == 0;
+    const int squareCapacity[] = {3, 6, 10, 16, 25};
+    int capacity = 0;
+    if (rect) {
+        const int size = I(0, 2);
+        capacity = size == 0 ? 6 : size == 1 ? 22 : 46;
+    } else {
+        capacity = squareCapacity[I(0, 4)];
+    }
+    Label label;
+    static const char* const kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ0123456789";
+    const int length = std::max(1, I(capacity * 2 / 3, capacity));
+    for (int i = 0; i < length; ++i) label.text += kAlphabet[I(0, 33)];
+    const int rows = cells.Rows(), columns = cells.Columns();
+    double m = U(3, 6);
+    const double longSide = std::max(rows, columns) + 2.0;
+    if (longSide * m > 196) m = 196 / longSide;
+    const double angle =
+        rect ? (I(0, 2) == 0 ? U(-6, 6) : (I(0, 1) ? 1 : -1) * U(5, 40)) : (I(0, 1) ? 1 : -1) * U(5, 40);
+    const bool nearest = I(0, 1), inverted = I(0, 5) == 0, dots = I(0, 3) == 0;
+    const int textGap = rect ? I(1, 3) : (I(0, 2) == 0 ? I(1, 3) : -1);  // cells; -1 no text
+    const double textHeight = U(2, 3.5);
+    // The label upright, in cells: the symbol at [0, columns] x [0, rows], the text below it.
+    const double quiet = U(1.0, 4.0);
+    double u0 = -quiet, v0 = -quiet, u1 = columns + quiet, v1 = rows + quiet;
+    if (textGap >= 0) v1 = rows + textGap + textHeight + quiet * 0.7;
+    struct Box {
+        double left, top, right, bottom;
+    };
+    std::vector<Box> strokes;
+    if (textGap >= 0) {
+        double x = U(-1, 1);
+        const double top = rows + textGap, glyph = textHeight * 0.6, stroke = std::max(0.35, textHeight * 0.15);
+        const double end = columns + U(-1, 4);
+        while (x + glyph < end) {
+            if (I(0, 6) != 6) {  // a crude letter of strokes and bars
+                if (I(0, 1)) strokes.push_back({x, top, x + stroke, top + textHeight});
+                if (I(0, 1)) strokes.push_back({x + glyph - stroke, top, x + glyph, top + textHeight});
+                if (I(0, 1)) strokes.push_back({x, top, x + glyph, top + stroke});
+                if (I(0, 1))
+                    strokes.push_back(
+                        {x, top + textHeight / 2 - stroke / 2, x + glyph, top + textHeight / 2 + stroke / 2});
+                if (I(0, 1)) strokes.push_back({x, top + textHeight - stroke, x + glyph, top + textHeight});
+                strokes.push_back({x + glyph / 2 - stroke / 2, top + U(0, textHeight / 2), x + glyph / 2 + stroke / 2,
+                                   top + textHeight});
+            }
+            x += glyph + U(0.3, 0.8) * glyph;
+        }
+        u1 = std::max(u1, end + quiet * 0.5);
+    }
+    auto ink = [&](double u, double v) -> double {
+        const int col = static_cast<int>(std::floor(u)), row = static_cast<int>(std::floor(v));
+        if (row >= 0 && col >= 0 && row < rows && col < columns && cells.dark[row][col]) {
+            if (!dots) return 1;
+            const double du = u - col - 0.5, dv = v - row - 0.5;
+            return du * du + dv * dv < 0.2 ? 1 : 0;
+        }
+        for (const Box& b : strokes)
+            if (u >= b.left && u < b.right && v >= b.top && v < b.bottom) return 1;
+        return 0;
+    };
+    // Upright at m pixels a cell, sampled sixteen times a pixel, then turned.
+    const int uw = static_cast<int>(std::ceil((u1 - u0) * m)), uh = static_cast<int>(std::ceil((v1 - v0) * m));
+    std::vector<double> upright(static_cast<size_t>(uw) * uh);
+    for (int y = 0; y < uh; ++y)
+        for (int x = 0; x < uw; ++x) {
+            double sum = 0;
+            for (int k = 0; k < 16; ++k) sum += ink(u0 + (x + (k % 4 + 0.5) / 4) / m, v0 + (y + (k / 4 + 0.5) / 4) / m);
+            upright[static_cast<size_t>(y) * uw + x] = sum / 16;
+        }
+    const double a = angle * 3.14159265358979323846 / 180, ca = std::cos(a), sa = std::sin(a);
+    const int W = std::min(209, static_cast<int>(std::ceil(std::fabs(uw * ca) + std::fabs(uh * sa))));
+    const int H = std::min(209, static_cast<int>(std::ceil(std::fabs(uw * sa) + std::fabs(uh * ca))));
+    auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < uw && y < uh ? upright[static_cast<size_t>(y) * uw + x] : 0.0;
+    };
+    std::vector<double> picture(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const double px = x + 0.5 - W / 2.0, py = y + 0.5 - H / 2.0;
+            const double ux = ca * px + sa * py + uw / 2.0 - 0.5, uy = -sa * px + ca * py + uh / 2.0 - 0.5;
+            double value;
+            if (nearest) {
+                value = at(static_cast<int>(std::lround(ux)), static_cast<int>(std::lround(uy)));
+            } else {
+                const int ix = static_cast<int>(std::floor(ux)), iy = static_cast<int>(std::floor(uy));
+                const double tx = ux - ix, ty = uy - iy;
+                const double top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
+                const double bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
+                value = top + (bottom - top) * ty;
+            }
+            picture[static_cast<size_t>(y) * W + x] = value;
+        }
+    // The surface: smooth noise on grids of 12 and 3 pixels, streaks across a direction.
+    const int surface = I(0, 2);  // 0 brushed, 1 rough, 2 plain
+    const bool lowContrast = I(0, 1);
+    const double base = U(110, 200), contrast = lowContrast ? U(25, 55) : U(70, 130);
+    const double highlight = I(0, 1) ? U(20, 70) : 0, towards = U(0, 2 * 3.14159265358979323846);
+    const double blur = I(0, 2) == 0 ? 0 : U(0.5, 1.6);
+    const double brushed = U(0, 3.14159265358979323846);
+    struct Noise {
+        int gw, gh;
+        double cell;
+        std::vector<double> g;
+        Noise(std::mt19937& r, int w, int h, double cell_) : cell(cell_) {
+            gw = static_cast<int>(w / cell) + 3, gh = static_cast<int>(h / cell) + 3;
+            std::normal_distribution<double> n(0, 1);
+            g.resize(static_cast<size_t>(gw) * gh);
+            for (double& v : g) v = n(r);
+        }
+        double At(double x, double y) const {
+            const double fx = x / cell, fy = y / cell;
+            const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+            double tx = fx - ix, ty = fy - iy;
+            tx = tx * tx * (3 - 2 * tx), ty = ty * ty * (3 - 2 * ty);
+            auto G = [&](int a, int b) {
+                return g[static_cast<size_t>(std::clamp(b, 0, gh - 1)) * gw + std::clamp(a, 0, gw - 1)];
+            };
+            const double top = G(ix, iy) + (G(ix + 1, iy) - G(ix, iy)) * tx;
+            const double bottom = G(ix, iy + 1) + (G(ix + 1, iy + 1) - G(ix, iy + 1)) * tx;
+            return top + (bottom - top) * ty;
+        }
+    };
+    const Noise coarse(r, W + 40, H + 40, 12), fine(r, W + 40, H + 40, 3);
+    std::normal_distribution<double> gauss(0, 1);
+    std::vector<double> streaks(600);
+    for (double& v : streaks) v = gauss(r);
+    const double noise = U(3, 9), texture = surface == 2 ? U(2, 6) : U(8, 22);
+    std::vector<double> grain(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double t;
+            if (surface == 0) {
+                const double across = -std::sin(brushed) * x + std::cos(brushed) * y + 300;
+                const int k = std::clamp(static_cast<int>(across), 0, 598);
+                const double f = across - k;
+                t = texture *
+                    ((streaks[k] + (streaks[k + 1] - streaks[k]) * f) * 0.7 + 0.3 * coarse.At(x + 20, y + 20));
+            } else if (surface == 1) {
+                t = texture * (0.6 * coarse.At(x + 20, y + 20) + 0.8 * fine.At(x + 20, y + 20));
+            } else {
+                t = texture * coarse.At(x + 20, y + 20);
+            }
+            grain[static_cast<size_t>(y) * W + x] = t;
+        }
+    if (surface == 1)
+        for (int k = 0; k < W * H / 150; ++k) {
+            const int x = I(0, W - 1), y = I(0, H - 1);
+            grain[static_cast<size_t>(y) * W + x] -= U(20, 50);
+        }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double& g = picture[static_cast<size_t>(y) * W + x];
+            const double dark = inverted ? 1 - g : g;
+            g = base - contrast * dark + grain[static_cast<size_t>(y) * W + x];
+            if (highlight > 0)
+                g += highlight * (0.5 + 0.5 * ((x - W / 2.0) * std::cos(towards) + (y - H / 2.0) * std::sin(towards)) /
+                                            (0.5 * std::hypot(W, H)));
+        }
+    if (blur > 0) {
+        const int radius = static_cast<int>(std::ceil(blur * 3));
+        std::vector<double> kernel(2 * radius + 1);
+        double sum = 0;
+        for (int i = -radius; i <= radius; ++i) sum += kernel[i + radius] = std::exp(-i * i / (2 * blur * blur));
+        for (double& k : kernel) k /= sum;
+        std::vector<double> across(picture.size());
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                double s = 0;
+                for (int i = -radius; i <= radius; ++i)
+                    s += kernel[i + radius] * picture[static_cast<size_t>(y) * W + std::clamp(x + i, 0, W - 1)];
+                across[static_cast<size_t>(y) * W + x] = s;
+            }
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                double s = 0;
+                for (int i = -radius; i <= radius; ++i)
+                    s += kernel[i + radius] * across[static_cast<size_t>(std::clamp(y + i, 0, H - 1)) * W + x];
+                picture[static_cast<size_t>(y) * W + x] = s;
+            }
+    }
+    label.width = W, label.height = H;
+    label.pixels.resize(picture.size());
+    for (size_t i = 0; i < picture.size(); ++i)
+        label.pixels[i] = static_cast<uint8_t>(std::clamp(std::lround(picture[i] + noise * gauss(r)), 0L, 255L));
+    return label;
+}
+
+}  // namespace
+
+// Labels whose looks at the place were left without work: a pass over the place as it is that
+// found nothing spent its share before the place was looked at smoothed, and a place smoothed in
+// its own pixels was smoothed again for every pass after. Each is read as the square it is, or
+// as the rectangle.
+TEST_F(DataMatrix, LabelsOnPartsAreReadInEveryLook) {
+    const Symbol kBrushed = {
+        {"AAAAAAAAA", "97BCE61A5", "F426B8F4C", "90E6FF08B", "CAD6B6C50", "B0DA76741", "EF42B6B74", "C84DE58CD",
+         "E9A2A5634", "B0336A7D7", "B31D32826", "8C9D66DF3", "94B1BFBBA", "C3EBE8EF1", "92183E90E", "FFFFFFFFF"},
+        "G8T7D4RPWS7ZUFLZWTE1AUVHCTX6UF4Z"};
+    const Symbol kRough = {{"AAAAAA8", "AC6473C", "971CF48", "82D0CF4", "98D1438", "821704C", "E8FFB30", "C7BD144",
+                            "BAA8000", "A7B6B0C", "85183B8", "FFFFFFC"},
+                           "48GBEKDP0FW75H"};
+    const Symbol kTurned = {{"AAAA8", "B424C", "99AA8", "C2A0C", "D4A28", "C1024", "D6280", "AA714", "ED8D8", "816D4",
+                             "E8148", "BFCEC", "93D48", "B1F14", "A6708", "EB274", "A9DD8", "FFFFC"},
+                            "XKTB08ANS2W1SQ8L"};
+    const struct {
+        unsigned seed;
+        const Symbol* symbol;
+        const char* what;
+    } labels[] = {
+        {30, &kBrushed, "a 16 x 36 rectangle above printed text on brushed metal"},
+        {26, &kRough, "a 12 x 26 rectangle, light on a rough dark surface, turned without interpolation"},
+        {869, &kTurned, "an 18 x 18 square turned by 21 degrees without interpolation on a rough surface"},
+    };
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.what);
+        const Cells cells = CellsOf(*l.symbol);
+        const Label label = DrawLabel(l.seed, cells);
+        // The text drawn, shortened until it fits the symbol.
+        ASSERT_EQ(label.text.rfind(l.symbol->text, 0), 0u) << label.text;
+        ScopedImage image(kTavoImageU8);
+        ASSERT_EQ(tavoArrayToImage(image, label.pixels.data(), label.width, label.height), 1);
+        std::string text;
+        for (int32_t rectangle : {0, 1}) {
+            Options options;
+            options.description.rectangle = rectangle;
+            options.search.skewDegreesAllowed = 40;
+            Report report;
+            ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
+                                                     &options.search, &report.record),
+                      1);
+            if (report.record.found) {
+                text = report.Text();
+                break;
+            }
+        }
+        EXPECT_EQ(text, l.symbol->text);
+    }
+}
+
+// A small symbol, light on a rough surface with a highlight, where libdmtx fits a mirrored grid whose
+// cells it gives as corrected to another text: codewords that the cells as sampled do not correct to
+// are not read, so the label gives its own text or none.
+TEST_F(DataMatrix, ALabelIsNotReadAsATextThatItsCellsDoNotCorrectTo) {
+    const Symbol symbol = {{"AAA", "B0B", "968", "905", "D6C", "807", "88C", "DCF", "AC4", "865", "E6A", "FFF"},
+                           "KH3LB"};
+    const Label label = DrawLabel(253, CellsOf(symbol));
+    ASSERT_EQ(label.text, symbol.text);
+    ScopedImage image(kTavoImageU8);
+    ASSERT_EQ(tavoArrayToImage(image, label.pixels.data(), label.width, label.height), 1);
+    Options options;
+    options.search.skewDegreesAllowed = 40;
+    Report report;
+    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
+                                             &report.record),
+              1);
+    if (report.record.found) {
+        EXPECT_EQ(report.Text(), symbol.text);
     }
 }
