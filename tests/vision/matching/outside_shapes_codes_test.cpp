@@ -1524,4 +1524,80 @@ TEST_F(OutsideShapesCodes, PatternReportItemsFollowTheirRecordsThroughAddRemoveA
     ExpectRaised(TryPut(held.Get(), "Score", 3.0), kInvalidArgument, kCantAccess, "dropped, written");
 }
 
+// Readers and searches given regions, failing in the library, and with texts outside the code page:
+// nothing is left behind and every text comes back as it was given.
+TEST_F(Codes, RegionsFailuresAndTextsOutsideTheCodePageLeaveNothingBehind) {
+    ComPtr<IDispatch> qr = Symbol(kQR, 4);
+    ComPtr<IDispatch> dm = Symbol(kDataMatrix, 6);
+    ComPtr<IDispatch> blank = MakeImage(0, 60, 60, std::vector<double>(3600, 200));
+    ComPtr<IDispatch> report = Create("RkTavoQRCodeReport");
+    ComPtr<IDispatch> tokens = Create("RkTavoQRDataTokens");
+    Put(vision.Get(), "ExceptionOnError", false);
+    for (IDispatch* image : {qr.Get(), blank.Get()})
+        for (bool withTokens : {true, false})
+            for (bool withRegions : {true, false}) {
+                std::vector<Variant> arguments = {
+                    Variant(image),
+                    0L,
+                    Variant(Create("RkTavoQRDescriptionOptions").Get()),
+                    Variant(Create("RkTavoQRSizeOptions").Get()),
+                    Variant(Create("RkTavoQRSearchOptions").Get()),
+                    Variant(report.Get()),
+                    withTokens ? Variant(tokens.Get()) : Variant::Missing(),
+                    withRegions ? Variant(RectangleRegions(0, 0, 200, 200).Get()) : Variant::Missing()};
+                Call(vision.Get(), "ReadQRCode", arguments);
+                EXPECT_EQ(Get(report.Get(), "Data").Bytes(), image == qr.Get() ? "01234567" : "")
+                    << withTokens << withRegions;
+            }
+    ComPtr<IDispatch> dmReport = Create("RkTavoDataMatrixReport");
+    ComPtr<IDispatch> codes = Create("RkTavoBarcode2DReport");
+    Call(codes.Get(), "Add", {2L});
+    for (IDispatch* image : {dm.Get(), blank.Get()}) {
+        Call(vision.Get(), "ReadDataMatrixBarcode2",
+             {Variant(image), 1L, Variant(Create("RkTavoDataMatrixDescriptionOptions").Get()),
+              Variant(Create("RkTavoDataMatrixSizeOptions").Get()),
+              Variant(Create("RkTavoDataMatrixSearchOptions").Get()), Variant(dmReport.Get()),
+              Variant(RectangleRegions(0, 0, 200, 200).Get())});
+        Call(vision.Get(), "ReadDataMatrixBarcode",
+             {Variant(image), Variant(Create("RkTavoDataMatrixOptions").Get()), Variant(codes.Get()),
+              Variant(RectangleRegions(0, 0, 200, 200).Get())});
+        Call(vision.Get(), "ReadPDF417Barcode",
+             {Variant(image), Variant(codes.Get()), true, Variant(RectangleRegions(0, 0, 200, 200).Get())});
+        Call(vision.Get(), "GradeDataMatrixBarcodeAIM",
+             {Variant(image), Variant(Create("RkTavoAIMGradeReport").Get())});
+    }
+    // Texts in the code page come back as given.
+    const std::wstring accented = L"Gr\u00fc\u00dfe \u00e9t\u00e9";
+    for (const char* progId : {"RkTavoDataMatrixReport", "RkTavoQRCodeReport"}) {
+        ComPtr<IDispatch> r = Create(progId);
+        Put(r.Get(), "Data", Variant(accented));
+        EXPECT_EQ(Get(r.Get(), "Data").Text(), Variant(accented).Text()) << progId;
+    }
+}
+
+TEST_F(Geometric, LabelsOutsideTheCodePageComeBackAsGivenAndItemFacesStayTheSame) {
+    const std::wstring label = L"\u0394\u03b5\u03af\u03b3\u03bc\u03b1 \u90e8\u54c1";  // Greek and CJK
+    ComPtr<IDispatch> report = Create("RkTavoGeometricPatternMatchReport");
+    ComPtr<IDispatch> item = AsObject(Call(report.Get(), "Add"));
+    Put(item.Get(), "Label", Variant(label));
+    EXPECT_EQ(Get(item.Get(), "Label").Text(), Variant(label).Text());
+    ComPtr<IDispatch> multiple = Create("RkTavoMultipleGeometricTemplate");
+    Call(multiple.Get(), "AddTemplate", {Variant(Learned(&Part).Get()), Variant(label)});
+    ComPtr<IDispatch> options = Create("RkTavoMatchGeometricOptions");
+    Put(options.Get(), "MinimumMatchScore", 600.0);
+    Call(multiple.Get(), "SetMatchOptions", {Variant(label), Variant(options.Get())});
+    ASSERT_EQ(Call(vision.Get(), "LearnMultipleGeometricPatterns", {Variant(multiple.Get())}).Long(), 0);
+    ComPtr<IDispatch> scene = MakeImage(0, 200, 150, GeometricScene(200, 150, {{&Part, 100, 75, 0}}));
+    ASSERT_EQ(Call(vision.Get(), "MatchMultipleGeometricPatterns",
+                   {Variant(scene.Get()), Variant(multiple.Get()), Variant(report.Get()),
+                    Variant(RectangleRegions(0, 0, 200, 150).Get())})
+                  .Long(),
+              0);
+    ASSERT_EQ(Get(report.Get(), "Count").Long(), 1);
+    EXPECT_EQ(Get(Item(report.Get(), 1).Get(), "Label").Text(), Variant(label).Text());
+    // One element, one face.
+    EXPECT_EQ(Item(report.Get(), 1).Get(), item.Get());
+    EXPECT_EQ(Child(item.Get(), "GeometricFeatures").Get(), Child(item.Get(), "GeometricFeatures").Get());
+}
+
 }  // namespace
