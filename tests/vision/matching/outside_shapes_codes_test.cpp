@@ -1767,4 +1767,63 @@ TEST_F(Geometric, ASymmetricPlateIsReportedAlikeEveryTimeOnAnIdleAndABusyMachine
     }
 }
 
+// Every report collection of these objects: Add returns the first new item, indexes outside 1 to Count
+// are refused and leave the items as they were, the enumeration gives every item once, and a face of an
+// item removed views nothing.
+TEST_F(OutsideShapesCodes, EveryReportCollectionAddsRemovesAndEnumeratesItsItemsAlike) {
+    const std::pair<const char*, const char*> reports[] = {
+        {"RkTavoPatternMatchReport", "Angle"},       {"RkTavoGeometricPatternMatchReport", "Angle"},
+        {"CRkTavoGeometricFeatureReport", "Type"},   {"RkTavoCircleMatchReport", "Radius"},
+        {"RkTavoEllipseMatchReport", "MajorRadius"}, {"RkTavoLineMatchReport", "Length"},
+        {"RkTavoRectangleMatchReport", "Width"},     {"RkTavoShapeReport", "ShapeSize"},
+        {"RkTavoBarcode2DReport", "Rows"},           {"RkTavoQRDataTokens", "ModeData"}};
+    for (const auto& [progId, property] : reports) {
+        const std::string what = progId;
+        ComPtr<IDispatch> report = Create(progId);
+        ComPtr<IDispatch> first = AsObject(Call(report.Get(), "Add", {3L}));
+        ASSERT_EQ(Get(report.Get(), "Count").Long(), 3) << what;
+        EXPECT_EQ(first.Get(), Item(report.Get(), 1).Get()) << what;
+        ComPtr<IDispatch> fourth = AsObject(Call(report.Get(), "Add"));
+        EXPECT_EQ(fourth.Get(), Item(report.Get(), 4).Get()) << what;
+        for (long i = 1; i <= 4; ++i) Put(Item(report.Get(), i).Get(), property, i * 10L);
+        for (long bad : {0L, 5L, -1L}) {
+            ExpectRaised(Try(report.Get(), "Item", {bad}), kInvalidArgument, "Invalid index", what + " Item");
+            ExpectRaised(Try(report.Get(), "Remove", {bad}), kInvalidArgument, "Invalid index", what + " Remove");
+        }
+        ExpectRaised(Try(report.Get(), "Add", {-2L}), kInvalidArgument, "Value must be positive.", what + " Add");
+        EXPECT_EQ(Get(report.Get(), "Count").Long(), 4) << what;
+        // The enumeration, in order.
+        Variant enumerator = Invoke(report.Get(), "_NewEnum", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}).value;
+        ComPtr<IEnumVARIANT> items;
+        ASSERT_TRUE(enumerator.Get()->vt == VT_UNKNOWN || enumerator.Get()->vt == VT_DISPATCH) << what;
+        ASSERT_EQ(enumerator.Get()->punkVal->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(items.Put())),
+                  S_OK);
+        std::vector<long> seen;
+        VARIANT v;
+        VariantInit(&v);
+        while (items->Next(1, &v, nullptr) == S_OK) {
+            seen.push_back(Get(v.pdispVal, property).Long());
+            VariantClear(&v);
+        }
+        EXPECT_EQ(seen, (std::vector<long>{10, 20, 30, 40})) << what;
+        // Removing the second moves the third and fourth down with their faces; the second's face views
+        // nothing.
+        ComPtr<IDispatch> second = Item(report.Get(), 2);
+        Call(report.Get(), "Remove", {2L});
+        ASSERT_EQ(Get(report.Get(), "Count").Long(), 3) << what;
+        EXPECT_EQ(Get(Item(report.Get(), 2).Get(), property).Long(), 30) << what;
+        EXPECT_EQ(Get(Item(report.Get(), 3).Get(), property).Long(), 40) << what;
+        EXPECT_EQ(Item(report.Get(), 3).Get(), fourth.Get()) << what;
+        ExpectRaised(Invoke(second.Get(), property, DISPATCH_PROPERTYGET, {}), kInvalidArgument, kCantAccess,
+                     what + " second after Remove");
+        Call(report.Get(), "RemoveAll");
+        EXPECT_EQ(Get(report.Get(), "Count").Long(), 0) << what;
+        ExpectRaised(Invoke(first.Get(), property, DISPATCH_PROPERTYGET, {}), kInvalidArgument, kCantAccess,
+                     what + " first after RemoveAll");
+        // And it fills again.
+        Call(report.Get(), "Add", {2L});
+        EXPECT_EQ(Get(Item(report.Get(), 2).Get(), property).Long(), 0) << what;
+    }
+}
+
 }  // namespace
