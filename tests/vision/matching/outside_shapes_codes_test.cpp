@@ -1826,4 +1826,118 @@ TEST_F(OutsideShapesCodes, EveryReportCollectionAddsRemovesAndEnumeratesItsItems
     }
 }
 
+// Two 20 x 20 squares touching at a corner, (10, 10) and (30, 30), and one apart at (70, 10): joined by
+// eight-connectivity they are one object of another shape, apart with four-connectivity two squares.
+TEST_F(OutsideShapesCodes, ShapeMatchSeesTouchingSquaresAsOneObjectOnlyWithEightConnectivity) {
+    ComPtr<IDispatch> pattern = MakeImage(0, 40, 40, Boxes(40, 40, {{10, 10, 20, 20}}));
+    ComPtr<IDispatch> source =
+        MakeImage(0, 120, 60, Boxes(120, 60, {{10, 10, 20, 20}, {30, 30, 20, 20}, {70, 10, 20, 20}}));
+    ComPtr<IDispatch> destination = NewImage();
+    ComPtr<IDispatch> report = Create("RkTavoShapeReport");
+    auto lefts = [&](bool eight) {
+        EXPECT_EQ(Call(vision.Get(), "ShapeMatch",
+                       {Variant(source.Get()), Variant(pattern.Get()), Variant(destination.Get()),
+                        Variant(report.Get()), true, 0.03, eight})
+                      .Long(),
+                  0);
+        std::vector<long> found;
+        for (long i = 1; i <= Get(report.Get(), "Count").Long(); ++i)
+            found.push_back(Get(report.Get(), "RectLeft", {i}).Long());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(lefts(true), (std::vector<long>{70}));
+    EXPECT_EQ(lefts(false), (std::vector<long>{10, 30, 70}));
+    double kept = 0;
+    for (double v : Elements(Call(destination.Get(), "ImageToArray"))) kept += v;
+    EXPECT_EQ(kept, 3 * 400);
+    EXPECT_EQ(lefts(true), (std::vector<long>{70}));
+}
+
+// The sides of a 60 x 30 rectangle turned 20 degrees about (220, 70): lines of 50 to 70 pixels are its two
+// long sides, each from one drawn corner to the next.
+TEST_F(Detection, TheLongSidesOfARectangleAreItsLinesTwiceAndOnABusyMachine) {
+    const double c = std::cos(20 * kPi / 180), s = std::sin(20 * kPi / 180);
+    auto corner = [&](double p, double q) { return std::make_pair(220 + p * c + q * s, 70 - p * s + q * c); };
+    std::vector<double> pixels;
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < 300; ++x) {
+            int n = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i) {
+                    const double u = x - 0.375 + i * 0.25 - 220, v = y - 0.375 + j * 0.25 - 70;
+                    n += std::fabs(u * c - v * s) < 30 && std::fabs(u * s + v * c) < 15;
+                }
+            pixels.push_back(40 + 160 * n / 16.0);
+        }
+    ComPtr<IDispatch> image = MakeImage(0, 300, 140, pixels);
+    ComPtr<IDispatch> descriptor = Create("RkTavoLineDescriptor");
+    Put(descriptor.Get(), "MinLength", 50.0);
+    Put(descriptor.Get(), "MaxLength", 70.0);
+    auto lines = [&] {
+        ComPtr<IDispatch> report = Create("RkTavoLineMatchReport");
+        EXPECT_EQ(Call(vision.Get(), "DetectLines",
+                       {Variant(image.Get()), Variant(descriptor.Get()), Variant(options.Get()), Variant(report.Get())})
+                      .Long(),
+                  0);
+        std::vector<std::vector<double>> found;
+        for (long i = 1; i <= Get(report.Get(), "Count").Long(); ++i) {
+            ComPtr<IDispatch> item = Item(report.Get(), i);
+            const auto [sx, sy] = At(item.Get(), "StartPoint");
+            const auto [ex, ey] = At(item.Get(), "EndPoint");
+            found.push_back({sx, sy, ex, ey, Get(item.Get(), "Length").Double(), Get(item.Get(), "Score").Double()});
+        }
+        return found;
+    };
+    const auto found = lines();
+    ASSERT_EQ(found.size(), 2u);
+    const std::pair<double, double> ends[2][2] = {{corner(-30, -15), corner(30, -15)},
+                                                  {corner(-30, 15), corner(30, 15)}};
+    for (const auto& f : found) {
+        EXPECT_NEAR(f[4], std::hypot(f[2] - f[0], f[3] - f[1]), 0.5);
+        EXPECT_NEAR(f[4], 60, 2.0);
+        // its two ends lie near the two ends of one long side, in either order
+        double best = 1e9;
+        for (const auto& side : ends)
+            best = std::min({best,
+                             std::max(std::hypot(f[0] - side[0].first, f[1] - side[0].second),
+                                      std::hypot(f[2] - side[1].first, f[3] - side[1].second)),
+                             std::max(std::hypot(f[0] - side[1].first, f[1] - side[1].second),
+                                      std::hypot(f[2] - side[0].first, f[3] - side[0].second))});
+        EXPECT_LT(best, 2.0) << f[0] << ", " << f[1] << " to " << f[2] << ", " << f[3];
+    }
+    EXPECT_EQ(lines(), found);
+    BusyMachine busy;
+    EXPECT_EQ(lines(), found);
+}
+
+// Two symbols read at once, then one: the collection drops the surplus item, whose face views nothing.
+TEST_F(Codes, AReportOfTwoCodesDropsTheSecondWhenOneIsRead) {
+    const int cell = 6, side = (10 + 8) * cell;
+    std::vector<double> pixels(static_cast<size_t>(2 * side * side), 230);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < 2 * side; ++x) {
+            const int cx = (x % side) / cell - 4, cy = y / cell - 4;
+            if (cx >= 0 && cy >= 0 && cx < 10 && cy < 10 && Cell(kDataMatrix, cx, cy)) pixels[y * 2 * side + x] = 20;
+        }
+    ComPtr<IDispatch> two = MakeImage(0, 2 * side, side, pixels);
+    ComPtr<IDispatch> one = Symbol(kDataMatrix, cell);
+    ComPtr<IDispatch> options = Create("RkTavoDataMatrixOptions");
+    Put(options.Get(), "SearchMode", 0L);
+    ComPtr<IDispatch> codes = Create("RkTavoBarcode2DReport");
+    auto read = [&](IDispatch* image) {
+        return Call(vision.Get(), "ReadDataMatrixBarcode",
+                    {Variant(image), Variant(options.Get()), Variant(codes.Get())})
+            .Long();
+    };
+    ASSERT_EQ(read(two.Get()), 0);
+    ASSERT_EQ(Get(codes.Get(), "Count").Long(), 2);
+    ComPtr<IDispatch> second = Item(codes.Get(), 2);
+    EXPECT_EQ(Get(second.Get(), "Data").Bytes(), "1234");
+    ASSERT_EQ(read(one.Get()), 0);
+    ASSERT_EQ(Get(codes.Get(), "Count").Long(), 1);
+    EXPECT_EQ(Get(Item(codes.Get(), 1).Get(), "Data").Bytes(), "1234");
+    ExpectRaised(Invoke(second.Get(), "Data", DISPATCH_PROPERTYGET, {}), kInvalidArgument, kCantAccess, "dropped");
+}
+
 }  // namespace
