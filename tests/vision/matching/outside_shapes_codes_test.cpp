@@ -1940,4 +1940,55 @@ TEST_F(Codes, AReportOfTwoCodesDropsTheSecondWhenOneIsRead) {
     ExpectRaised(Invoke(second.Get(), "Data", DISPATCH_PROPERTYGET, {}), kInvalidArgument, kCantAccess, "dropped");
 }
 
+// One description value varied at a time on a 10 x 10 ECC 200 symbol of dark cells on light, drawn as it
+// is and inverted, and on a version 1 QR code (21 cells, model 2): what the description names is found,
+// what it excludes is not.
+TEST_F(Codes, EachDescriptionValueFindsWhatItNamesAndNothingElse) {
+    ComPtr<IDispatch> dark = Symbol(kDataMatrix, 6);
+    std::vector<double> inverted = Elements(Call(dark.Get(), "ImageToArray"));
+    for (double& v : inverted) v = 250 - v;
+    long columns = 0, rows = 0;
+    Elements(Call(dark.Get(), "ImageToArray"), &columns, &rows);
+    ComPtr<IDispatch> light = MakeImage(0, columns, rows, inverted);
+    const struct {
+        const char* property;
+        long value;
+        bool darkFound, lightFound;
+    } dataMatrix[] = {{"ECC", -2, true, true},      {"ECC", 200, true, true},     {"Polarity", 0, true, false},
+                      {"Polarity", 1, false, true}, {"Rows", 10, true, true},     {"Rows", 12, false, false},
+                      {"Columns", 10, true, true},  {"MirrorMode", 0, true, true}};
+    for (const auto& d : dataMatrix)
+        for (bool isDark : {true, false}) {
+            ComPtr<IDispatch> description = Create("RkTavoDataMatrixDescriptionOptions");
+            Put(description.Get(), d.property, d.value);
+            ComPtr<IDispatch> report = Create("RkTavoDataMatrixReport");
+            ASSERT_EQ(Call(vision.Get(), "ReadDataMatrixBarcode2",
+                           {Variant(isDark ? dark.Get() : light.Get()), 0L, Variant(description.Get()),
+                            Variant(Create("RkTavoDataMatrixSizeOptions").Get()),
+                            Variant(Create("RkTavoDataMatrixSearchOptions").Get()), Variant(report.Get())})
+                          .Long(),
+                      0);
+            const bool due = isDark ? d.darkFound : d.lightFound;
+            EXPECT_EQ(Get(report.Get(), "Found").Bool(), due)
+                << d.property << " " << d.value << (isDark ? " dark" : " light");
+            EXPECT_EQ(Get(report.Get(), "Data").Bytes(), due ? "1234" : "") << d.property << " " << d.value;
+        }
+    ComPtr<IDispatch> qr = Symbol(kQR, 4);
+    const std::pair<std::pair<const char*, long>, bool> qrCases[] = {
+        {{"Dimensions", 0}, true}, {{"Dimensions", 21}, true}, {{"Dimensions", 25}, false}, {{"ModelType", 0}, true},
+        {{"ModelType", 3}, true},  {{"ModelType", 1}, false},  {{"Polarity", 0}, true},     {{"Polarity", 1}, false}};
+    for (const auto& [setting, due] : qrCases) {
+        ComPtr<IDispatch> description = Create("RkTavoQRDescriptionOptions");
+        Put(description.Get(), setting.first, setting.second);
+        ComPtr<IDispatch> report = Create("RkTavoQRCodeReport");
+        ASSERT_EQ(Call(vision.Get(), "ReadQRCode",
+                       {Variant(qr.Get()), 0L, Variant(description.Get()), Variant(Create("RkTavoQRSizeOptions").Get()),
+                        Variant(Create("RkTavoQRSearchOptions").Get()), Variant(report.Get())})
+                      .Long(),
+                  0);
+        EXPECT_EQ(Get(report.Get(), "Found").Bool(), due) << setting.first << " " << setting.second;
+        EXPECT_EQ(Get(report.Get(), "Data").Bytes(), due ? "01234567" : "") << setting.first << " " << setting.second;
+    }
+}
+
 }  // namespace
