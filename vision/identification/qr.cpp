@@ -135,7 +135,7 @@ long ReadQRCode(CTavoVisionCtrl& vision, IDispatch* sourceImage, long reserved, 
                                                                             RuntimeClassOf<COleRkTavoQRDataTokens>(),
                                                                             "RkTavoQRDataTokens", TRUE))
                       ->Tokens();
-    LocalLibraryArray discarded;  // the tokens when the caller wants none
+    LocalLibraryArray discarded(&LayoutOf<Priv_QRDataToken>());  // the tokens when the caller wants none
     CallRegions roi(regions);
     long status = 0;
     {

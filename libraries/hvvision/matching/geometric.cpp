@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -332,7 +333,11 @@ class GeometricSearch {
             const std::lock_guard<std::mutex> lock(guard);
             found.insert(found.end(), mine.begin(), mine.end());
         });
-        std::sort(found.begin(), found.end(), [](const Pose& a, const Pose& b) { return a.score > b.score; });
+        // The threads hand their candidates over in any order: equal scores are ordered by the pose, so
+        // that the same image gives the same candidates however the threads ran.
+        std::sort(found.begin(), found.end(), [](const Pose& a, const Pose& b) {
+            return std::tie(b.score, a.angle, a.scale, a.y, a.x) < std::tie(a.score, b.angle, b.scale, b.y, b.x);
+        });
         // one candidate a place: the best angle and scale there
         std::vector<Pose> kept;
         const size_t most = settings_.advanced.initialMatchListLength > 0

@@ -285,6 +285,7 @@ class PatternSearch {
         if (image.cols < w || image.rows < h) return {};
         const cv::Size mapSize(image.cols - w + 1, image.rows - h + 1);
         cv::Mat best(mapSize, CV_32F, cv::Scalar(-2)), bestAngle(mapSize, CV_32F, cv::Scalar(0));
+        cv::Mat bestIndex(mapSize, CV_32S, cv::Scalar(static_cast<int>(angles.size())));
         std::mutex merge;
         cv::parallel_for_(cv::Range(0, static_cast<int>(angles.size())), [&](const cv::Range& range) {
             for (int i = range.start; i < range.end; ++i) {
@@ -301,9 +302,11 @@ class PatternSearch {
                 cv::Mat scores;
                 cv::matchTemplate(image, turned, scores, cv::TM_CCOEFF_NORMED);
                 std::lock_guard<std::mutex> lock(merge);
-                const cv::Mat better = scores > best;
+                // An equal score goes to the first of the angles, whichever thread merges first.
+                const cv::Mat better = (scores > best) | ((scores == best) & (bestIndex > i));
                 scores.copyTo(best, better);
                 bestAngle.setTo(cv::Scalar(angles[i]), better);
+                bestIndex.setTo(cv::Scalar(i), better);
             }
         });
         // local maxima, best first, one for each stretch of the template's half size

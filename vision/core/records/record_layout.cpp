@@ -164,8 +164,13 @@ void RecordLayout::Delete(void* record) const {
     ::operator delete(record);
 }
 
-LocalLibraryArray::LocalLibraryArray() { tavoPrivHandleInit(&m_handle); }
-LocalLibraryArray::~LocalLibraryArray() { tavoPrivHandleRelease(&m_handle); }
+LocalLibraryArray::LocalLibraryArray(const RecordLayout* element) : m_element(element) {
+    tavoPrivHandleInit(&m_handle);
+}
+LocalLibraryArray::~LocalLibraryArray() {
+    if (m_element) DisposeElements(m_handle, NestedArray{0, static_cast<int32_t>(m_element->size), m_element});
+    tavoPrivHandleRelease(&m_handle);
+}
 
 int32_t LocalLibraryArray::Count() const {
     int32_t count = 0;

@@ -57,10 +57,11 @@ const RecordLayout& PlainLayout() {
 TavoHandle* NewLibraryArray();
 void FreeLibraryArray(TavoHandle* handle, const RecordLayout* element);
 
-// A library array in place for one call, ended on every way out.
+// A library array in place for one call, ended on every way out. Given the layout of its elements, it
+// frees the arrays that the library left in them too.
 class LocalLibraryArray {
   public:
-    LocalLibraryArray();
+    explicit LocalLibraryArray(const RecordLayout* element = nullptr);
     ~LocalLibraryArray();
     LocalLibraryArray(const LocalLibraryArray&) = delete;
     LocalLibraryArray& operator=(const LocalLibraryArray&) = delete;
@@ -74,6 +75,7 @@ class LocalLibraryArray {
   private:
     const void* Elements() const;
     TavoHandle m_handle;
+    const RecordLayout* m_element;
 };
 
 // A caller's elements lent to a library array for one call, with their element size, and taken back
