@@ -188,6 +188,9 @@ bool FoundBefore(const Found& code, const std::vector<Found>& found) {
 
 // The least share, in percent, of the finder and timing cells that a trusted read finds as they must be.
 constexpr float kLeastBorderIntegrity = 90;
+// Cells of at most this many pixels are too fine to follow their edges at their size; cells of at least
+// kCoarseCell pixels are followed as well in a picture halved.
+constexpr int kFineCell = 4, kCoarseCell = 8;
 
 // Whether the codewords that libdmtx gives as corrected are those that the codewords as sampled
 // correct to, block by block (the blocks interleaved codeword by codeword), by the decoder that the
@@ -389,13 +392,15 @@ DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int64_t* left) 
 }
 
 // One pass over `look`, mirrored when the pass asks, `scale` times the size of the picture searched,
-// its cells sampled in `picture` (the look unsmoothed), as much work as `workLeft` holds taken from
+// its cells sampled in `picture` (the look unsmoothed, or the place itself when the look is smaller:
+// `cellScale` times the size of the picture searched), as much work as `workLeft` holds taken from
 // it: sizes are measured in the pixels of the picture searched, and the corners of what is found are
-// given in its pixels, `origin` added. A symbol whose centre lies in one found before is that symbol
-// again. The pass ends when `allRead` says that the picture holds no symbol beyond those found.
-// Whether any symbol was decoded, also one that the search does not want.
+// given in its pixels, `origin` added. Pixel centres lie on whole coordinates at every size. A symbol whose centre lies
+// in one found before is that symbol again. The pass ends when `allRead` says that the picture holds no symbol beyond
+// those found. Whether any symbol was decoded, also one that the search does not want.
 bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, bool mirrored, double scale,
-          cv::Point2f origin, int64_t* workLeft, const std::function<bool()>& allRead, std::vector<Found>* found) {
+          double cellScale, cv::Point2f origin, int64_t* workLeft, const std::function<bool()>& allRead,
+          std::vector<Found>* found) {
     cv::Mat work = look.clone();
     if (mirrored) cv::flip(work, work, 1);
     std::unique_ptr<DmtxImage, DmtxImageDeleter> image(dmtxImageCreate(work.data, work.cols, work.rows, DmtxPack8bppK));
@@ -441,6 +446,11 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
                 if (mirrored) x = work.cols - 1 - x;
                 return cv::Point2d(x, y);
             };
+            // A point of the look in the pixels of `picture`.
+            const double toCells = cellScale / scale;
+            auto inCells = [&](const cv::Point2d& p) {
+                return (p + cv::Point2d(0.5, 0.5)) * toCells - cv::Point2d(0.5, 0.5);
+            };
             const cv::Point2d corners[4] = {toPicture(0, 1), toPicture(1, 1), toPicture(1, 0), toPicture(0, 0)};
             for (int k = 0; k < 4; ++k)
                 code.corners[k] = {static_cast<float>(corners[k].x), static_cast<float>(corners[k].y)};
@@ -474,7 +484,7 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
             g.cells.resize(static_cast<size_t>(code.rows * code.columns));
             for (int r = 0; r < code.rows; ++r)
                 for (int c = 0; c < code.columns; ++c) {
-                    const cv::Point2d p = toPicture((c + 0.5) / code.columns, 1.0 - (r + 0.5) / code.rows);
+                    const cv::Point2d p = inCells(toPicture((c + 0.5) / code.columns, 1.0 - (r + 0.5) / code.rows));
                     g.cells[static_cast<size_t>(r * code.columns + c)] = Mean(picture, p.x, p.y);
                 }
             const auto [low, high] = std::minmax_element(g.cells.begin(), g.cells.end());
@@ -500,16 +510,28 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
             }
             g.pitchX = static_cast<float>(width / scale / code.columns);
             g.pitchY = static_cast<float>(height / scale / code.rows);
+            // A halved look fits the grid of finer cells too loosely to sample them: such a symbol,
+            // found there because a blur made its runs look long, is left to the looks at full size.
+            if (scale < 1 && std::min(g.pitchX, g.pitchY) < kCoarseCell) {
+                decoded = decodedBefore;
+                dmtxMessageDestroy(&message);
+                dmtxRegionDestroy(&region);
+                continue;
+            }
             // Dark pixels inside the symbol over the area that its dark cells take.
             std::vector<cv::Point> outline;
-            for (const cv::Point2d& p : corners) outline.emplace_back(cvRound(p.x), cvRound(p.y));
+            for (const cv::Point2d& corner : corners) {
+                const cv::Point2d p = inCells(corner);
+                outline.emplace_back(cvRound(p.x), cvRound(p.y));
+            }
             cv::Mat mask = cv::Mat::zeros(picture.size(), CV_8U);
             cv::fillConvexPoly(mask, outline, 255);
             const cv::Mat darkPixels = code.inverted ? (picture > threshold) : (picture < threshold);
             const double darkArea = cv::countNonZero(darkPixels & mask);
             const double darkCells = std::count(g.dark.begin(), g.dark.end(), 1);
-            g.darkShare =
-                darkCells > 0 ? static_cast<float>(darkArea / (darkCells * g.pitchX * g.pitchY * scale * scale)) : 0;
+            g.darkShare = darkCells > 0
+                              ? static_cast<float>(darkArea / (darkCells * g.pitchX * g.pitchY * cellScale * cellScale))
+                              : 0;
             // The weakest edge: the least difference between neighbouring cells of opposite colours.
             double weakest = 255;
             for (int r = 0; r < code.rows; ++r)
@@ -525,8 +547,10 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
             code.edgeStrength = static_cast<int>(std::lround(weakest));
             g.errors = code.errors;
             g.eccWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolErrorWords, size);
-            for (TavoPoint& p : code.corners)
-                p.x = p.x / static_cast<float>(scale) + origin.x, p.y = p.y / static_cast<float>(scale) + origin.y;
+            for (TavoPoint& p : code.corners) {
+                p.x = static_cast<float>((p.x + 0.5) / scale - 0.5) + origin.x;
+                p.y = static_cast<float>((p.y + 0.5) / scale - 0.5) + origin.y;
+            }
             if (wanted && !FoundBefore(code, *found)) found->push_back(std::move(code));
             dmtxMessageDestroy(&message);
             dmtxRegionDestroy(&region);
@@ -961,7 +985,6 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         };
         std::vector<Pass> passes;
         const bool small = part.cols * part.rows <= kEnlargedArea;
-        constexpr int kFineCell = 4, kCoarseCell = 8;
         const Histogram histogram = small ? HistogramOf(part) : Histogram{};
         const int cell = small ? TypicalRun(part, histogram) : 0;
         if (!small) {
@@ -987,14 +1010,16 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         bool seen = false;
         for (const Pass& pass : passes) {
             if (seen || searchLeft <= 0) break;
+            // A halved look's cells are sampled in the place as it is, where they are twice as large.
             cv::Mat look = part, cells = part;
-            if (pass.scale < 1) look = cells = Halved(part);
+            if (pass.scale < 1) look = Halved(part);
             if (pass.scale > 1) cv::resize(part, look, {}, pass.scale, pass.scale, cv::INTER_CUBIC), cells = look;
             // Smoothed into a picture of its own: the place stays as it is for the passes after.
             if (pass.smoothed) look = cv::Mat(), cv::blur(part, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
             int64_t passLeft = std::min(searchLeft, pass.scale < 1 ? search.work / 16 : search.work / 3);
             const int64_t given = passLeft;
-            seen = Scan(look, cells, search, pass.mirrored, pass.scale, origin, &passLeft, allRead, &found);
+            seen = Scan(look, cells, search, pass.mirrored, pass.scale, std::max(pass.scale, 1.0), origin, &passLeft,
+                        allRead, &found);
             searchLeft -= given - passLeft;
         }
     }
