@@ -200,16 +200,14 @@ TEST(OutsidePrimitives, RectanglesCoverExactlyTheirMappedPixels) {
             EXPECT_EQ(z.NotOfColor(mapped, kInk, &first), 0) << "fill at " << zoom << ", first at " << Where(first);
             EXPECT_EQ(z.PaintedOutside(mapped, &first), 0) << "fill at " << zoom << ", first at " << Where(first);
         }
-        // A frame of width 1 is trunc(zoom) device pixels thick, inside the mapped rectangle.
+        // A frame of width 1 covers the device pixels of its ring of logical pixels: zoomed, it is as
+        // thick as the fill of its edge's logical pixels, so that frames and fills side by side meet.
         {
             ZoomedCanvas z(40, zoom);
             z.drawable->SetPenColor(kInk, kInk);
             const RECT box{3, 5, 29, 31};
             z.drawable->FrameRect(box);
-            const RECT mapped = z.Mapped(box);
-            const int t = zoom == 1.0 ? 1 : static_cast<int>(zoom);
-            RECT hole = mapped;
-            InflateRect(&hole, -t, -t);
+            const RECT mapped = z.Mapped(box), hole = z.Mapped({4, 6, 28, 30});
             POINT first{-1, -1};
             int wrong = 0;
             for (int y = 0; y < z.side; ++y)
@@ -246,7 +244,7 @@ TEST(OutsidePrimitives, LinesIncludeTheirLastLogicalPixelAtEveryZoom) {
             CDPen pen = CDPenWithColor(kInk, kInk);
             pen.width = 0;  // one device pixel at any zoom
             z.drawable->SelectPen(pen);
-            // A vertical line over logical rows 2 to 10: the end is pushed one row on, then mapped.
+            // A vertical line over logical rows 2 to 10.
             if (down) {
                 z.drawable->MoveTo(5, 2);
                 z.drawable->LineTo(5, 10);
@@ -255,13 +253,47 @@ TEST(OutsidePrimitives, LinesIncludeTheirLastLogicalPixelAtEveryZoom) {
                 z.drawable->LineTo(5, 2);
             }
             const int x = static_cast<int>(5 * zoom);
-            const RECT line = down ? RECT{x, static_cast<int>(2 * zoom), x + 1, static_cast<int>(11 * zoom)}
-                                   : RECT{x, static_cast<int>(1 * zoom) + 1, x + 1, static_cast<int>(10 * zoom) + 1};
+            // Either way it covers the device pixels of logical rows 2 to 10.
+            const RECT line{x, static_cast<int>(2 * zoom), x + 1, static_cast<int>(11 * zoom)};
             POINT first{-1, -1};
             EXPECT_EQ(z.NotOfColor(line, kInk, &first), 0)
                 << (down ? "down" : "up") << " at " << zoom << ", first at " << Where(first);
             EXPECT_EQ(z.PaintedOutside(line, &first), 0)
                 << (down ? "down" : "up") << " at " << zoom << ", first at " << Where(first);
+        }
+        // With a pen of width 1 the lines, a pixel and a polygon's outline cover the device pixels of
+        // their logical pixels and nothing around them.
+        const POINT triangle[] = {{20, 4}, {34, 30}, {8, 24}};
+        for (int shape = 0; shape < 4; ++shape) {
+            ZoomedCanvas z(40, zoom);
+            z.drawable->SetPenColor(kInk, kInk);
+            RECT cells{};
+            switch (shape) {
+                case 0:
+                    z.drawable->MoveTo(5, 2);
+                    z.drawable->LineTo(5, 10);
+                    cells = {5, 2, 6, 11};
+                    break;
+                case 1:
+                    z.drawable->MoveTo(30, 7);
+                    z.drawable->LineTo(12, 7);
+                    cells = {12, 7, 31, 8};
+                    break;
+                case 2:
+                    z.drawable->DrawPixel(9, 9);
+                    cells = {9, 9, 10, 10};
+                    break;
+                case 3:
+                    z.drawable->Polygon(triangle, 2);
+                    cells = {8, 4, 35, 31};
+                    break;
+            }
+            const RECT mapped = z.Mapped(cells);
+            POINT first{-1, -1};
+            EXPECT_EQ(z.PaintedOutside(mapped, &first), 0) << shape << " at " << zoom << ", first at " << Where(first);
+            if (shape < 3) {
+                EXPECT_EQ(z.NotOfColor(mapped, kInk, &first), 0) << shape << " at " << zoom << ", first at " << Where(first);
+            }
         }
     }
 }
@@ -269,14 +301,20 @@ TEST(OutsidePrimitives, LinesIncludeTheirLastLogicalPixelAtEveryZoom) {
 // ---- Built-in images ----
 
 TEST(OutsideBuiltinImages, NothingIsPaintedOutsideTheImagesRectangle) {
+    // The diamonds and the half ovals are laid out to reach past their rectangle: a diamond's corners
+    // lie on its right and bottom edges, a half oval's whole oval grows by two up or down and its
+    // outline lies one further out. For them the rectangle one or two larger on every side.
     const OLE_COLOR color = 0x0000FF, fill = 0x00FF00;
     const RECT box{4, 5, 40, 38};
     for (int id = 0; id < kFirst3DImage; ++id) {
+        RECT bounds = box;
+        if (id >= 189 && id <= 212) InflateRect(&bounds, 2, 2);
+        if (id == 261 || id == 262) InflateRect(&bounds, 1, 1);
         for (const double zoom : kZooms) {
             ZoomedCanvas z(48, zoom);
             DrawBuiltinImage(id, z.drawable.get(), &box, &color, &fill, 0, 0);
             POINT first{-1, -1};
-            EXPECT_EQ(z.PaintedOutside(z.Mapped(box), &first), 0)
+            EXPECT_EQ(z.PaintedOutside(z.Mapped(bounds), &first), 0)
                 << "image " << id << " at " << zoom << ", first at " << Where(first);
         }
     }
