@@ -124,8 +124,8 @@ class ZoomClipScope {
     bool m_active = false;
 };
 
-// The logical pixels that the points name, as a rectangle.
-RECT CellsOf(const POINT* points, int count) {
+// The logical pixels that a pen `width` logical pixels wide covers through the points, as a rectangle.
+RECT CellsOf(const POINT* points, int count, int width) {
     RECT r{points[0].x, points[0].y, points[0].x + 1, points[0].y + 1};
     for (int i = 1; i < count; ++i) {
         r.left = std::min(r.left, points[i].x);
@@ -133,6 +133,10 @@ RECT CellsOf(const POINT* points, int count) {
         r.right = std::max(r.right, points[i].x + 1);
         r.bottom = std::max(r.bottom, points[i].y + 1);
     }
+    r.left -= width / 2;
+    r.top -= width / 2;
+    r.right += (width - 1) / 2;
+    r.bottom += (width - 1) / 2;
     return r;
 }
 
@@ -194,8 +198,8 @@ void CDCDrawable::InsetForZoomedPen(RECT* device) const {
 }
 
 BOOL CDCDrawable::LineAsCells(POINT from, POINT to) {
-    const bool plainRaster = m_pen.rasterMode == kRasterCopy || m_pen.rasterMode == kRasterMerge ||
-                             m_pen.rasterMode == kRasterXor;
+    const bool plainRaster =
+        m_pen.rasterMode == kRasterCopy || m_pen.rasterMode == kRasterMerge || m_pen.rasterMode == kRasterXor;
     if (!m_zoomed || !m_directDevice || !m_pen.solid || m_pen.penStyle != PS_SOLID || !plainRaster) return FALSE;
     if (from.x != to.x && from.y != to.y) return FALSE;
     RECT cells{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1, std::max(from.y, to.y) + 1};
@@ -267,7 +271,7 @@ void CDCDrawable::LineTo(int x, int y) {
         MoveToEx(dc, device.x, device.y, nullptr);
     } else if (m_directDevice) {
         const POINT ends[] = {from, to};
-        const ZoomClipScope clip(*this, dc, CellsOf(ends, 2));
+        const ZoomClipScope clip(*this, dc, CellsOf(ends, 2, LogicalWidth()));
         extend(from, &to);
         MapVertex(&from);
         MapVertex(&to);
@@ -305,7 +309,7 @@ void CDCDrawable::Polyline(const POINT* points, int last) {
         }
         HDC dc = GetHdc();
         {
-            const ZoomClipScope clip(*this, dc, CellsOf(points, last + 1));
+            const ZoomClipScope clip(*this, dc, CellsOf(points, last + 1, LogicalWidth()));
             ::Polyline(dc, m_points.data(), last + 1);
             MoveToEx(dc, m_points[last].x, m_points[last].y, nullptr);
             ::LineTo(dc, m_points[last].x + 1, m_points[last].y);
@@ -330,7 +334,7 @@ void CDCDrawable::PolylineClosed(const POINT* points, int last) {
         }
         m_points[last + 1] = m_points[0];
         HDC dc = GetHdc();
-        const ZoomClipScope clip(*this, dc, CellsOf(points, last + 1));
+        const ZoomClipScope clip(*this, dc, CellsOf(points, last + 1, LogicalWidth()));
         ::Polyline(dc, m_points.data(), last + 2);
         MoveToEx(dc, m_points[0].x, m_points[0].y, nullptr);
         ::LineTo(dc, m_points[0].x + 1, m_points[0].y);
@@ -519,7 +523,7 @@ void CDCDrawable::Polygon(const POINT* points, int last) {
             m_points[i] = points[i];
             MapVertex(&m_points[i]);
         }
-        const ZoomClipScope clip(*this, GetHdc(), CellsOf(points, last + 1));
+        const ZoomClipScope clip(*this, GetHdc(), CellsOf(points, last + 1, LogicalWidth()));
         ::Polygon(GetHdc(), m_points.data(), last + 1);
         return;
     }

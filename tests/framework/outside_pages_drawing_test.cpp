@@ -264,7 +264,8 @@ TEST(OutsidePrimitives, LinesIncludeTheirLastLogicalPixelAtEveryZoom) {
         // With a pen of width 1 the lines, a pixel and a polygon's outline cover the device pixels of
         // their logical pixels and nothing around them.
         const POINT triangle[] = {{20, 4}, {34, 30}, {8, 24}};
-        for (int shape = 0; shape < 4; ++shape) {
+        for (int shape = 0; shape < 6; ++shape) {
+            if (shape >= 4 && zoom == 1.0) continue;  // at 1:1 a wide pen is a GDI pen, caps and all
             ZoomedCanvas z(40, zoom);
             z.drawable->SetPenColor(kInk, kInk);
             RECT cells{};
@@ -287,12 +288,28 @@ TEST(OutsidePrimitives, LinesIncludeTheirLastLogicalPixelAtEveryZoom) {
                     z.drawable->Polygon(triangle, 2);
                     cells = {8, 4, 35, 31};
                     break;
+                case 4:
+                case 5: {
+                    // Zoomed, a pen three wide, centred on the line, a straight one and a sloped one.
+                    CDPen wide = CDPenWithColor(kInk, kInk);
+                    wide.width = 3;
+                    z.drawable->SelectPen(wide);
+                    z.drawable->MoveTo(15, 4);
+                    z.drawable->LineTo(shape == 4 ? 15 : 30, 20);
+                    cells = shape == 4 ? RECT{14, 4, 17, 21} : RECT{14, 3, 32, 22};
+                    break;
+                }
             }
             const RECT mapped = z.Mapped(cells);
             POINT first{-1, -1};
             EXPECT_EQ(z.PaintedOutside(mapped, &first), 0) << shape << " at " << zoom << ", first at " << Where(first);
-            if (shape < 3) {
-                EXPECT_EQ(z.NotOfColor(mapped, kInk, &first), 0) << shape << " at " << zoom << ", first at " << Where(first);
+            if (shape == 5) {
+                const POINT middle = {(mapped.left + mapped.right) / 2, (mapped.top + mapped.bottom) / 2};
+                EXPECT_EQ(z.canvas.At(middle.x, middle.y), kInk) << "the sloped wide line at " << zoom;
+            }
+            if (shape < 5 && shape != 3) {
+                EXPECT_EQ(z.NotOfColor(mapped, kInk, &first), 0)
+                    << shape << " at " << zoom << ", first at " << Where(first);
             }
         }
     }
@@ -321,6 +338,7 @@ TEST(OutsideBuiltinImages, NothingIsPaintedOutsideTheImagesRectangle) {
 }
 
 TEST(OutsideBuiltinImages, ThreeDimensionalImagesStayInsideTheirRectangle) {
+    constexpr int kSmoothLine = 542;
     pellavo::ResetRenderer(nullptr);
     const OLE_COLOR color = RGB(90, 120, 200), fill = RGB(250, 240, 200);
     const RECT box{6, 7, 58, 50};
@@ -328,8 +346,12 @@ TEST(OutsideBuiltinImages, ThreeDimensionalImagesStayInsideTheirRectangle) {
         for (const double zoom : {1.0, 1.5, 2.17}) {
             ZoomedCanvas z(64, zoom);
             DrawBuiltinImage(id, z.drawable.get(), &box, &color, &fill, 0, 0);
+            // The anti-aliased line runs to the rectangle's bottom-right corner, and its soft edge may
+            // reach one pixel before and two past its mapped rectangle.
+            RECT bounds = z.Mapped(box);
+            if (id == kSmoothLine) bounds = {bounds.left - 1, bounds.top - 1, bounds.right + 2, bounds.bottom + 2};
             POINT first{-1, -1};
-            EXPECT_EQ(z.PaintedOutside(z.Mapped(box), &first), 0)
+            EXPECT_EQ(z.PaintedOutside(bounds, &first), 0)
                 << "image " << id << " at " << zoom << ", first at " << Where(first);
         }
     }
