@@ -218,7 +218,21 @@ int HalfOvalImageProc(CDrawable* d, int op, RECT* rect, OLE_COLOR c, OLE_COLOR f
             whole.top = 2 * whole.top - whole.bottom;
             break;
     }
-    if (op == kBuiltinDraw) DrawHalfOval(d, &whole, c, f, style & kLookMask, OrientationOf(style));
+    if (op == kBuiltinDraw) {
+        // At 1:1 the half reaches two pixels past its rectangle at most (its whole oval grows by two
+        // up or down, and its outline lies one further out). Zoomed, the pen of the straight side and
+        // of the outline, centred on the middle of its pixels and wider than some of them, would reach
+        // further: the drawing is limited to that.
+        RECT kept{};
+        if (d->IsZoomed()) {
+            d->GetBounds(&kept);
+            RECT reach = *rect;
+            InflateRect(&reach, 2, 2);
+            d->IntersectBounds(reach);
+        }
+        DrawHalfOval(d, &whole, c, f, style & kLookMask, OrientationOf(style));
+        if (d->IsZoomed()) d->SetBounds(kept);
+    }
     return op == kBuiltinHitTest && Inside(rect, x, y) && PtInOval(x, y, whole);
 }
 

@@ -106,6 +106,12 @@ class CDCDrawable : public CDrawable {
     int LogicalWidth() const;            // the current pen's width in logical units, at least 1
     // The rectangle mapped for a fill, moved in by `inset` logical units on every side.
     RECT MapInset(const RECT& rect, int inset) const;
+    // Zoomed, moves a mapped figure's edges in so that a pen of one logical unit, as wide as the
+    // widest device span of it, lies inside the figure.
+    void InsetForZoomedPen(RECT* device) const;
+    // Zoomed, draws an axis-parallel line of a plain solid pen as the device pixels of its logical
+    // ones; FALSE when the line is to be drawn as a GDI line.
+    BOOL LineAsCells(POINT from, POINT to);
     // Paints the device pixels of the logical pixels [left, right) x [top, bottom) with the brush.
     void PaintCells(LONG left, LONG top, LONG right, LONG bottom, DWORD rop);
     void DrawPolygonClipped(const POINT* points, int count);

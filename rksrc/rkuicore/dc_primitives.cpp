@@ -95,6 +95,51 @@ class NullBrushScope {
     HGDIOBJ m_previous;
 };
 
+// Zoomed, a pen is as wide as the widest device span of its width and is centred on vertices in the
+// middle of their pixels: its caps and the half of it outside a figure's edge would reach into the
+// logical pixels around the figure. While this scope lives, drawing is limited to the device pixels of
+// the logical rectangle `cells` as well; at 1:1 and on metafiles it does nothing.
+class ZoomClipScope {
+  public:
+    ZoomClipScope(const CDCDrawable& drawable, HDC dc, RECT cells) : m_dc(dc) {
+        if (!drawable.IsZoomed() || !drawable.IsDirectDevice()) return;
+        drawable.LPtoDP(&cells);
+        m_previous = CreateRectRgn(0, 0, 0, 0);
+        m_hadRegion = GetClipRgn(dc, m_previous) == 1;
+        IntersectClipRect(dc, cells.left, cells.top, cells.right, cells.bottom);
+        m_active = true;
+    }
+    ~ZoomClipScope() {
+        if (!m_active) return;
+        SelectClipRgn(m_dc, m_hadRegion ? m_previous : nullptr);
+        DeleteObject(m_previous);
+    }
+    ZoomClipScope(const ZoomClipScope&) = delete;
+    ZoomClipScope& operator=(const ZoomClipScope&) = delete;
+
+  private:
+    HDC m_dc;
+    HRGN m_previous = nullptr;
+    bool m_hadRegion = false;
+    bool m_active = false;
+};
+
+// The logical pixels that a pen `width` logical pixels wide covers through the points, as a rectangle.
+RECT CellsOf(const POINT* points, int count, int width) {
+    RECT r{points[0].x, points[0].y, points[0].x + 1, points[0].y + 1};
+    for (int i = 1; i < count; ++i) {
+        r.left = std::min(r.left, points[i].x);
+        r.top = std::min(r.top, points[i].y);
+        r.right = std::max(r.right, points[i].x + 1);
+        r.bottom = std::max(r.bottom, points[i].y + 1);
+    }
+    r.left -= width / 2;
+    r.top -= width / 2;
+    r.right += (width - 1) / 2;
+    r.bottom += (width - 1) / 2;
+    return r;
+}
+
 }  // namespace
 
 DWORD CDCDrawable::PatRop() const {
@@ -113,7 +158,9 @@ void CDCDrawable::MapForFill(RECT* rect) const {
 }
 
 void CDCDrawable::MapVertex(POINT* point) const {
-    if (!m_zoomed) {
+    // A pen of width 0 is one device pixel at any zoom: its vertices map as plain points, so that a
+    // line runs from the first device pixel of its first logical pixel to the last of its last.
+    if (!m_zoomed || m_pen.width == 0) {
         LPtoDP(point);
         return;
     }
@@ -139,6 +186,44 @@ RECT CDCDrawable::MapInset(const RECT& rect, int inset) const {
         if (inset > 0) InflateRect(&r, -inset, -inset);
     }
     return r;
+}
+
+void CDCDrawable::InsetForZoomedPen(RECT* device) const {
+    if (!m_zoomed || !m_directDevice || m_pen.width > 1) return;
+    const int t = DeviceWidth();
+    device->left += t / 2;
+    device->top += t / 2;
+    device->right -= (t - 1) / 2;
+    device->bottom -= (t - 1) / 2;
+}
+
+BOOL CDCDrawable::LineAsCells(POINT from, POINT to) {
+    const bool plainRaster =
+        m_pen.rasterMode == kRasterCopy || m_pen.rasterMode == kRasterMerge || m_pen.rasterMode == kRasterXor;
+    if (!m_zoomed || !m_directDevice || !m_pen.solid || m_pen.penStyle != PS_SOLID || !plainRaster) return FALSE;
+    if (from.x != to.x && from.y != to.y) return FALSE;
+    RECT cells{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1, std::max(from.y, to.y) + 1};
+    if (m_pen.width == 0) {
+        // One device pixel across, the device pixels of its logical ones along, whichever way it runs.
+        LPtoDP(&cells);
+        if (from.x == to.x)
+            cells.right = cells.left + 1;
+        else
+            cells.bottom = cells.top + 1;
+        PatBlt(GetHdc(), cells.left, cells.top, cells.right - cells.left, cells.bottom - cells.top, PatRop());
+        return TRUE;
+    }
+    // As thick as the pen, centred on the line as a GDI pen is.
+    const LONG t = LogicalWidth();
+    if (from.x == to.x) {
+        cells.left -= t / 2;
+        cells.right = cells.left + t;
+    } else {
+        cells.top -= t / 2;
+        cells.bottom = cells.top + t;
+    }
+    PaintCells(cells.left, cells.top, cells.right, cells.bottom, PatRop());
+    return TRUE;
 }
 
 void CDCDrawable::PaintCells(LONG left, LONG top, LONG right, LONG bottom, DWORD rop) {
@@ -180,7 +265,13 @@ void CDCDrawable::LineTo(int x, int y) {
             b->x += b->x < a.x ? -1 : 1;
     };
     const bool sloped = from.x != to.x && from.y != to.y;
-    if (m_directDevice) {
+    if (m_directDevice && LineAsCells(from, to)) {
+        POINT device = to;
+        MapVertex(&device);
+        MoveToEx(dc, device.x, device.y, nullptr);
+    } else if (m_directDevice) {
+        const POINT ends[] = {from, to};
+        const ZoomClipScope clip(*this, dc, CellsOf(ends, 2, LogicalWidth()));
         extend(from, &to);
         MapVertex(&from);
         MapVertex(&to);
@@ -217,9 +308,12 @@ void CDCDrawable::Polyline(const POINT* points, int last) {
             MapVertex(&m_points[i]);
         }
         HDC dc = GetHdc();
-        ::Polyline(dc, m_points.data(), last + 1);
-        MoveToEx(dc, m_points[last].x, m_points[last].y, nullptr);
-        ::LineTo(dc, m_points[last].x + 1, m_points[last].y);
+        {
+            const ZoomClipScope clip(*this, dc, CellsOf(points, last + 1, LogicalWidth()));
+            ::Polyline(dc, m_points.data(), last + 1);
+            MoveToEx(dc, m_points[last].x, m_points[last].y, nullptr);
+            ::LineTo(dc, m_points[last].x + 1, m_points[last].y);
+        }
         m_position = points[last];
     } else {
         MoveTo(points[0].x, points[0].y);
@@ -240,6 +334,7 @@ void CDCDrawable::PolylineClosed(const POINT* points, int last) {
         }
         m_points[last + 1] = m_points[0];
         HDC dc = GetHdc();
+        const ZoomClipScope clip(*this, dc, CellsOf(points, last + 1, LogicalWidth()));
         ::Polyline(dc, m_points.data(), last + 2);
         MoveToEx(dc, m_points[0].x, m_points[0].y, nullptr);
         ::LineTo(dc, m_points[0].x + 1, m_points[0].y);
@@ -340,7 +435,9 @@ void CDCDrawable::StepLineBy(int dx, int dy, BOOL verticalFirst) {
 
 void CDCDrawable::RoundRect(const RECT& rect, int ellipseWidth, int ellipseHeight) {
     if (m_noColor) return;
-    const RECT r = MapInset(rect, m_pen.width / 2);
+    RECT r = MapInset(rect, m_pen.width / 2);
+    InsetForZoomedPen(&r);
+    const ZoomClipScope clip(*this, GetHdc(), rect);
     ::RoundRect(GetHdc(), r.left, r.top, r.right, r.bottom, ellipseWidth, ellipseHeight);
 }
 
@@ -355,8 +452,10 @@ void CDCDrawable::OutlineRoundRect(const RECT& rect, int ellipseWidth, int ellip
         ellipseWidth = static_cast<int>(static_cast<float>(ellipseWidth) * m_xScale);
         ellipseHeight = static_cast<int>(static_cast<float>(ellipseHeight) * m_yScale);
     }
+    InsetForZoomedPen(&r);
     HDC dc = GetHdc();
     NullBrushScope brush(dc);
+    const ZoomClipScope clip(*this, dc, rect);
     ::RoundRect(dc, r.left, r.top, r.right, r.bottom, ellipseWidth, ellipseHeight);
 }
 
@@ -367,6 +466,8 @@ void CDCDrawable::Ellipse(const RECT& rect) {
         ++r.right;
         ++r.bottom;
     }
+    InsetForZoomedPen(&r);
+    const ZoomClipScope clip(*this, GetHdc(), rect);
     ::Ellipse(GetHdc(), r.left, r.top, r.right, r.bottom);
 }
 
@@ -379,6 +480,8 @@ void CDCDrawable::OutlineEllipse(const RECT& rect) {
         ++r.right;
         ++r.bottom;
     }
+    InsetForZoomedPen(&r);
+    const ZoomClipScope clip(*this, dc, rect);
     ::Ellipse(dc, r.left, r.top, r.right, r.bottom);
 }
 
@@ -393,8 +496,10 @@ void CDCDrawable::Pie(const RECT& rect, float start, float sweep) {
         SelectPen(thin);
         InflateRect(&r, -1, -1);
     }
+    InsetForZoomedPen(&r);
     POINT a = ArcPoint(r, static_cast<int>(start)), b = ArcPoint(r, static_cast<int>(start + sweep));
     if (sweep > 0) std::swap(a, b);
+    const ZoomClipScope clip(*this, GetHdc(), rect);
     ::Pie(GetHdc(), r.left, r.top, r.right, r.bottom, a.x, a.y, b.x, b.y);
     if (kept.width > 1) SelectPen(kept);
 }
@@ -404,8 +509,10 @@ void CDCDrawable::Arc(const RECT& rect, float start, float sweep) {
     RECT r = rect;
     LPtoDP(&r);
     if (m_pen.width > 1) InflateRect(&r, -m_pen.width / 2, -m_pen.width / 2);
+    InsetForZoomedPen(&r);
     POINT a = ArcPoint(r, static_cast<int>(start)), b = ArcPoint(r, static_cast<int>(start + sweep));
     if (sweep > 0) std::swap(a, b);
+    const ZoomClipScope clip(*this, GetHdc(), rect);
     ::Arc(GetHdc(), r.left, r.top, r.right, r.bottom, a.x, a.y, b.x, b.y);
 }
 
@@ -416,6 +523,7 @@ void CDCDrawable::Polygon(const POINT* points, int last) {
             m_points[i] = points[i];
             MapVertex(&m_points[i]);
         }
+        const ZoomClipScope clip(*this, GetHdc(), CellsOf(points, last + 1, LogicalWidth()));
         ::Polygon(GetHdc(), m_points.data(), last + 1);
         return;
     }
