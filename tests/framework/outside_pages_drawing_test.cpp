@@ -554,20 +554,18 @@ class PickerTest : public ::testing::Test {
         EXPECT_TRUE(s_done) << "the picker never showed";
         return m_button.GetColor();
     }
+    static BOOL CALLBACK TakeVisibleDialog(HWND window, LPARAM out) {
+        char name[16] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) == "#32770" && IsWindowVisible(window)) {
+            *reinterpret_cast<HWND*>(out) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
     static HWND PickerWindow() {
         HWND found = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM out) -> BOOL {
-                char name[16] = {};
-                GetClassNameA(window, name, sizeof name);
-                if (std::string(name) == "#32770" && IsWindowVisible(window)) {
-                    *reinterpret_cast<HWND*>(out) = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
+        EnumThreadWindows(GetCurrentThreadId(), &TakeVisibleDialog, reinterpret_cast<LPARAM>(&found));
         return found;
     }
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
