@@ -388,6 +388,12 @@ DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int64_t* left) 
     return nullptr;
 }
 
+// A point of a look at the picture scaled by `scale`, in the picture's pixels; the centres of the
+// pixels of both lie at whole coordinates.
+cv::Point2f FromScaled(cv::Point2f p, double scale) {
+    return {static_cast<float>((p.x + 0.5) / scale - 0.5), static_cast<float>((p.y + 0.5) / scale - 0.5)};
+}
+
 // One pass over `look`, mirrored when the pass asks, `scale` times the size of the picture searched,
 // its cells sampled in `picture` (the look unsmoothed), as much work as `workLeft` holds taken from
 // it: sizes are measured in the pixels of the picture searched, and the corners of what is found are
@@ -525,8 +531,12 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
             code.edgeStrength = static_cast<int>(std::lround(weakest));
             g.errors = code.errors;
             g.eccWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolErrorWords, size);
-            for (TavoPoint& p : code.corners)
-                p.x = p.x / static_cast<float>(scale) + origin.x, p.y = p.y / static_cast<float>(scale) + origin.y;
+            // Pixel centres lie at whole coordinates: a point p of the look lies at (p + 0.5) / scale - 0.5
+            // of the picture searched.
+            for (TavoPoint& p : code.corners) {
+                const cv::Point2f at = FromScaled({p.x, p.y}, scale);
+                p = {at.x + origin.x, at.y + origin.y};
+            }
             if (wanted && !FoundBefore(code, *found)) found->push_back(std::move(code));
             dmtxMessageDestroy(&message);
             dmtxRegionDestroy(&region);
