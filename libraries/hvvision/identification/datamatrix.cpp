@@ -673,7 +673,21 @@ void StrongForTheirSurroundings(const cv::Mat& gradient, cv::Mat& strong) {
         for (int x = 0; x < gradient.cols; x += kBlock)
             block[x / kBlock] = *std::max_element(most + x, most + std::min(x + kBlock, gradient.cols));
     }
-    cv::dilate(blocks, blocks, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    // The strongest of each block and the eight around it (those inside the picture), by hand: on
+    // so few blocks OpenCV's dilation costs more in setting up than in its work.
+    cv::Mat nearest(blocks.size(), CV_8U);
+    for (int y = 0; y < blocks.rows; ++y) {
+        const uint8_t* rows[3] = {blocks.ptr<uint8_t>(std::max(0, y - 1)), blocks.ptr<uint8_t>(y),
+                                  blocks.ptr<uint8_t>(std::min(blocks.rows - 1, y + 1))};
+        uint8_t* out = nearest.ptr<uint8_t>(y);
+        for (int x = 0; x < blocks.cols; ++x) {
+            const int left = std::max(0, x - 1), right = std::min(blocks.cols - 1, x + 1);
+            uint8_t most = 0;
+            for (const uint8_t* r : rows) most = std::max({most, r[left], r[x], r[right]});
+            out[x] = most;
+        }
+    }
+    blocks = nearest;
     // Each pixel against the larger of the least step and its share of the blocks nearby.
     std::vector<uint8_t> floor(static_cast<size_t>(gradient.cols));
     for (int y = 0; y < gradient.rows; ++y) {
