@@ -701,7 +701,16 @@ void StrongForTheirSurroundings(const cv::Mat& gradient, cv::Mat& strong) {
         const uint8_t* __restrict g = gradient.ptr<uint8_t>(y);
         const uint8_t* __restrict least = floor.data();
         uint8_t* __restrict out = strong.ptr<uint8_t>(y);
-        for (int x = 0; x < gradient.cols; ++x) out[x] = g[x] > least[x] ? 255 : 0;
+        int x = 0;
+        // Sixteen at a time: a pixel is above its floor where the larger of the two is not the floor.
+        const __m128i all = _mm_set1_epi8(-1);
+        for (; x + 16 <= gradient.cols; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(least + x));
+            const __m128i notAbove = _mm_cmpeq_epi8(_mm_max_epu8(v, l), l);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(notAbove, all));
+        }
+        for (; x < gradient.cols; ++x) out[x] = g[x] > least[x] ? 255 : 0;
     }
 }
 
