@@ -406,7 +406,37 @@ class EdgeWork {
             const uint8_t* below = work.ptr<uint8_t>(y + 1);
             uint8_t* out = strong.ptr<uint8_t>(y);
             int32_t* size = sizes_ + static_cast<size_t>(y) * columns_;
-            for (int x = 1; x + 1 < work.cols; ++x) {
+            int x = 1;
+            // Eight at a time, as below.
+            const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi8(-1);
+            const __m128i weak = _mm_set1_epi16(static_cast<int16_t>(threshold - 1)),
+                          sharp = _mm_set1_epi16(static_cast<int16_t>(kStrongEdge * threshold - 1));
+            auto at = [&](const uint8_t* p) {
+                return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+            };
+            auto twice = [](__m128i v) { return _mm_add_epi16(v, v); };
+            auto size16 = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+            for (; x + 9 <= work.cols; x += 8) {
+                const __m128i a = at(above + x - 1), b = at(above + x), c = at(above + x + 1), d = at(row + x - 1),
+                              f = at(row + x + 1), g = at(below + x - 1), h = at(below + x), i = at(below + x + 1);
+                const __m128i across = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(c, twice(f)), i),
+                                                     _mm_add_epi16(_mm_add_epi16(a, twice(d)), g));
+                const __m128i along = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(g, twice(h)), i),
+                                                    _mm_add_epi16(_mm_add_epi16(a, twice(b)), c));
+                const __m128i rising = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(b, twice(c)), f),
+                                                     _mm_add_epi16(_mm_add_epi16(d, twice(g)), h));
+                const __m128i falling = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(f, twice(i)), h),
+                                                      _mm_add_epi16(_mm_add_epi16(b, twice(a)), d));
+                const __m128i most = _mm_max_epi16(_mm_max_epi16(size16(across), size16(along)),
+                                                   _mm_max_epi16(size16(rising), size16(falling)));
+                // -1 where no edge starts, 0 where one does, widened to 32 bits.
+                const __m128i none = _mm_xor_si128(_mm_cmpgt_epi16(most, weak), all);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(size + x), _mm_unpacklo_epi16(none, none));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(size + x + 4), _mm_unpackhi_epi16(none, none));
+                const __m128i strongHere = _mm_cmpgt_epi16(most, sharp);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi16(strongHere, strongHere));
+            }
+            for (; x + 1 < work.cols; ++x) {
                 // The Sobel responses across and along the rows and along both diagonals.
                 const int a = above[x - 1], b = above[x], c = above[x + 1], d = row[x - 1], f = row[x + 1],
                           g = below[x - 1], h = below[x], i = below[x + 1];
