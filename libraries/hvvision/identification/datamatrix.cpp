@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +30,60 @@
 
 namespace hv {
 namespace {
+
+// Blocks of pixels kept from one read for the next. Under Wine each fresh block of a few hundred
+// kilobytes costs some 0.2 ms in page faults, as much as the work done in it: a read takes its
+// blocks from here and gives them back when done. A few blocks of up to 4 MB are kept, so that a
+// very large picture keeps nothing after its read.
+class KeptBlocks {
+  public:
+    // A block taken for as long as it lives.
+    class Block {
+      public:
+        Block(KeptBlocks& from, size_t bytes) : from_(from), bytes_(from.Take(bytes)) {}
+        ~Block() { from_.Give(std::move(bytes_)); }
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        // The block as a picture of `rows` x `columns` bytes, its rows one after another.
+        cv::Mat Picture(int rows, int columns) { return cv::Mat(rows, columns, CV_8U, bytes_.data()); }
+
+      private:
+        KeptBlocks& from_;
+        std::vector<uint8_t> bytes_;
+    };
+    Block Take(int rows, int columns) { return Block(*this, static_cast<size_t>(rows) * columns); }
+
+  private:
+    static constexpr size_t kKept = 6, kLargest = size_t{4} << 20;
+    std::vector<uint8_t> Take(size_t bytes) {
+        std::vector<uint8_t> block;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            // The smallest that holds it, else the largest, which grows.
+            auto best = free_.end();
+            for (auto it = free_.begin(); it != free_.end(); ++it)
+                if (best == free_.end() || (it->size() >= bytes) != (best->size() >= bytes)
+                        ? it->size() >= bytes
+                        : (it->size() >= bytes ? it->size() < best->size() : it->size() > best->size()))
+                    best = it;
+            if (best != free_.end()) block = std::move(*best), free_.erase(best);
+        }
+        if (block.size() < bytes) block.resize(bytes);
+        return block;
+    }
+    void Give(std::vector<uint8_t> block) {
+        if (block.empty() || block.size() > kLargest) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (free_.size() < kKept) free_.push_back(std::move(block));
+    }
+    std::mutex mutex_;
+    std::vector<std::vector<uint8_t>> free_;
+};
+
+KeptBlocks& Kept() {
+    static KeptBlocks kept;
+    return kept;
+}
 
 // What grading needs of the last code read with grading, kept with the image.
 struct CodeGrading final : VisionInfoItem {
@@ -339,16 +394,52 @@ class EdgeWork {
 
     // The edges of `work` (rows from the top) that libdmtx follows at `edgeThreshold` percent.
     EdgeWork(const cv::Mat& work, int edgeThreshold)
-        : sizes_(static_cast<size_t>(work.rows) * work.cols, -1), columns_(work.cols), rows_(work.rows) {
+        : block_(Kept().Take(work.rows, 4 * work.cols)),
+          sizes_(reinterpret_cast<int32_t*>(block_.Picture(work.rows, 4 * work.cols).data)),
+          strongBlock_(Kept().Take(work.rows, work.cols)),
+          columns_(work.cols),
+          rows_(work.rows) {
         const int threshold = static_cast<int>(edgeThreshold * 7.65 + 0.5);
-        cv::Mat strong(work.size(), CV_8U, cv::Scalar(0));
+        std::fill_n(sizes_, static_cast<size_t>(work.rows) * work.cols, -1);
+        cv::Mat strong = strongBlock_.Picture(work.rows, work.cols);
+        strong.setTo(0);
         for (int y = 1; y + 1 < work.rows; ++y) {
             const uint8_t* above = work.ptr<uint8_t>(y - 1);
             const uint8_t* row = work.ptr<uint8_t>(y);
             const uint8_t* below = work.ptr<uint8_t>(y + 1);
             uint8_t* out = strong.ptr<uint8_t>(y);
-            int32_t* size = sizes_.data() + static_cast<size_t>(y) * columns_;
-            for (int x = 1; x + 1 < work.cols; ++x) {
+            int32_t* size = sizes_ + static_cast<size_t>(y) * columns_;
+            int x = 1;
+            // Eight at a time, as below.
+            const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi8(-1);
+            const __m128i weak = _mm_set1_epi16(static_cast<int16_t>(threshold - 1)),
+                          sharp = _mm_set1_epi16(static_cast<int16_t>(kStrongEdge * threshold - 1));
+            auto at = [&](const uint8_t* p) {
+                return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+            };
+            auto twice = [](__m128i v) { return _mm_add_epi16(v, v); };
+            auto size16 = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+            for (; x + 9 <= work.cols; x += 8) {
+                const __m128i a = at(above + x - 1), b = at(above + x), c = at(above + x + 1), d = at(row + x - 1),
+                              f = at(row + x + 1), g = at(below + x - 1), h = at(below + x), i = at(below + x + 1);
+                const __m128i across = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(c, twice(f)), i),
+                                                     _mm_add_epi16(_mm_add_epi16(a, twice(d)), g));
+                const __m128i along = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(g, twice(h)), i),
+                                                    _mm_add_epi16(_mm_add_epi16(a, twice(b)), c));
+                const __m128i rising = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(b, twice(c)), f),
+                                                     _mm_add_epi16(_mm_add_epi16(d, twice(g)), h));
+                const __m128i falling = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(f, twice(i)), h),
+                                                      _mm_add_epi16(_mm_add_epi16(b, twice(a)), d));
+                const __m128i most = _mm_max_epi16(_mm_max_epi16(size16(across), size16(along)),
+                                                   _mm_max_epi16(size16(rising), size16(falling)));
+                // -1 where no edge starts, 0 where one does, widened to 32 bits.
+                const __m128i none = _mm_xor_si128(_mm_cmpgt_epi16(most, weak), all);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(size + x), _mm_unpacklo_epi16(none, none));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(size + x + 4), _mm_unpackhi_epi16(none, none));
+                const __m128i strongHere = _mm_cmpgt_epi16(most, sharp);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi16(strongHere, strongHere));
+            }
+            for (; x + 1 < work.cols; ++x) {
                 // The Sobel responses across and along the rows and along both diagonals.
                 const int a = above[x - 1], b = above[x], c = above[x + 1], d = row[x - 1], f = row[x + 1],
                           g = below[x - 1], h = below[x], i = below[x + 1];
@@ -363,7 +454,7 @@ class EdgeWork {
         for (size_t k = 0; k < edges.runs.size(); ++k) {
             const Run& r = edges.runs[k];
             const int32_t size = std::min(kLongestEdge, edges.patches[static_cast<size_t>(edges.patchOf[k])].area);
-            std::fill_n(sizes_.begin() + static_cast<std::ptrdiff_t>(r.y) * columns_ + r.from, r.to - r.from, size);
+            std::fill_n(sizes_ + static_cast<std::ptrdiff_t>(r.y) * columns_ + r.from, r.to - r.from, size);
         }
     }
     // The work at (x, y) of libdmtx's grid, whose rows count from the bottom.
@@ -375,7 +466,9 @@ class EdgeWork {
     }
 
   private:
-    std::vector<int32_t> sizes_;  // for each pixel: -1 where no edge starts, else the strong edge's pixels
+    KeptBlocks::Block block_;
+    int32_t* sizes_;  // for each pixel: -1 where no edge starts, else the strong edge's pixels
+    KeptBlocks::Block strongBlock_;
     int columns_, rows_;
 };
 
@@ -391,18 +484,29 @@ DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int64_t* left) 
     return nullptr;
 }
 
+// A point of a look at the picture scaled by `scale`, in the picture's pixels; the centres of the
+// pixels of both lie at whole coordinates.
+cv::Point2f FromScaled(cv::Point2f p, double scale) {
+    return {static_cast<float>((p.x + 0.5) / scale - 0.5), static_cast<float>((p.y + 0.5) / scale - 0.5)};
+}
+
 // One pass over `look`, mirrored when the pass asks, `scale` times the size of the picture searched,
 // its cells sampled in `picture` (the look unsmoothed, or the place itself when the look is smaller:
 // `cellScale` times the size of the picture searched), as much work as `workLeft` holds taken from
 // it: sizes are measured in the pixels of the picture searched, and the corners of what is found are
-// given in its pixels, `origin` added. Pixel centres lie on whole coordinates at every size. A symbol whose centre lies
-// in one found before is that symbol again. The pass ends when `allRead` says that the picture holds no symbol beyond
-// those found. Whether any symbol was decoded, also one that the search does not want.
+// given in its pixels, `origin` added. Pixel centres lie on whole coordinates at every size. A symbol
+// whose centre lies in one found before is that symbol again. The pass ends when `allRead` says that
+// the picture holds no symbol beyond those found. Whether any symbol was decoded, also one that the
+// search does not want.
 bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, bool mirrored, double scale,
           double cellScale, cv::Point2f origin, int64_t* workLeft, const std::function<bool()>& allRead,
           std::vector<Found>* found) {
-    cv::Mat work = look.clone();
-    if (mirrored) cv::flip(work, work, 1);
+    KeptBlocks::Block block = Kept().Take(look.rows, look.cols);
+    cv::Mat work = block.Picture(look.rows, look.cols);
+    if (mirrored)
+        cv::flip(look, work, 1);
+    else
+        look.copyTo(work);
     std::unique_ptr<DmtxImage, DmtxImageDeleter> image(dmtxImageCreate(work.data, work.cols, work.rows, DmtxPack8bppK));
     if (!image) return false;
     dmtxImageSetProp(image.get(), DmtxPropRowPadBytes, static_cast<int>(work.step[0]) - work.cols);
@@ -547,9 +651,11 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
             code.edgeStrength = static_cast<int>(std::lround(weakest));
             g.errors = code.errors;
             g.eccWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolErrorWords, size);
+            // Pixel centres lie at whole coordinates: a point p of the look lies at (p + 0.5) / scale - 0.5
+            // of the picture searched.
             for (TavoPoint& p : code.corners) {
-                p.x = static_cast<float>((p.x + 0.5) / scale - 0.5) + origin.x;
-                p.y = static_cast<float>((p.y + 0.5) / scale - 0.5) + origin.y;
+                const cv::Point2f at = FromScaled({p.x, p.y}, scale);
+                p = {at.x + origin.x, at.y + origin.y};
             }
             if (wanted && !FoundBefore(code, *found)) found->push_back(std::move(code));
             dmtxMessageDestroy(&message);
@@ -567,10 +673,9 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
 // for a millisecond or two after each job, beside the search that follows, which then took up to
 // twice as long from one read to the next.
 
-// The picture halved: each pixel the rounded mean of a block of 2 x 2 (an odd last row or column is
-// left out).
-cv::Mat Halved(const cv::Mat& picture) {
-    cv::Mat small(picture.rows / 2, picture.cols / 2, CV_8U);
+// The picture halved into `small`, a picture of half its size: each pixel the rounded mean of a
+// block of 2 x 2 (an odd last row or column is left out).
+void HalvedInto(const cv::Mat& picture, cv::Mat& small) {
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1), two = _mm_set1_epi32(2);
     for (int y = 0; y < small.rows; ++y) {
         const uint8_t* above = picture.ptr<uint8_t>(2 * y);
@@ -591,6 +696,12 @@ cv::Mat Halved(const cv::Mat& picture) {
         for (; x < small.cols; ++x)
             out[x] = static_cast<uint8_t>((above[2 * x] + above[2 * x + 1] + below[2 * x] + below[2 * x + 1] + 2) >> 2);
     }
+}
+
+// The picture halved, in a block of its own.
+cv::Mat Halved(const cv::Mat& picture) {
+    cv::Mat small(picture.rows / 2, picture.cols / 2, CV_8U);
+    HalvedInto(picture, small);
     return small;
 }
 
@@ -615,7 +726,21 @@ void StrongForTheirSurroundings(const cv::Mat& gradient, cv::Mat& strong) {
         for (int x = 0; x < gradient.cols; x += kBlock)
             block[x / kBlock] = *std::max_element(most + x, most + std::min(x + kBlock, gradient.cols));
     }
-    cv::dilate(blocks, blocks, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    // The strongest of each block and the eight around it (those inside the picture), by hand: on
+    // so few blocks OpenCV's dilation costs more in setting up than in its work.
+    cv::Mat nearest(blocks.size(), CV_8U);
+    for (int y = 0; y < blocks.rows; ++y) {
+        const uint8_t* rows[3] = {blocks.ptr<uint8_t>(std::max(0, y - 1)), blocks.ptr<uint8_t>(y),
+                                  blocks.ptr<uint8_t>(std::min(blocks.rows - 1, y + 1))};
+        uint8_t* out = nearest.ptr<uint8_t>(y);
+        for (int x = 0; x < blocks.cols; ++x) {
+            const int left = std::max(0, x - 1), right = std::min(blocks.cols - 1, x + 1);
+            uint8_t most = 0;
+            for (const uint8_t* r : rows) most = std::max({most, r[left], r[x], r[right]});
+            out[x] = most;
+        }
+    }
+    blocks = nearest;
     // Each pixel against the larger of the least step and its share of the blocks nearby.
     std::vector<uint8_t> floor(static_cast<size_t>(gradient.cols));
     for (int y = 0; y < gradient.rows; ++y) {
@@ -629,7 +754,16 @@ void StrongForTheirSurroundings(const cv::Mat& gradient, cv::Mat& strong) {
         const uint8_t* __restrict g = gradient.ptr<uint8_t>(y);
         const uint8_t* __restrict least = floor.data();
         uint8_t* __restrict out = strong.ptr<uint8_t>(y);
-        for (int x = 0; x < gradient.cols; ++x) out[x] = g[x] > least[x] ? 255 : 0;
+        int x = 0;
+        // Sixteen at a time: a pixel is above its floor where the larger of the two is not the floor.
+        const __m128i all = _mm_set1_epi8(-1);
+        for (; x + 16 <= gradient.cols; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(least + x));
+            const __m128i notAbove = _mm_cmpeq_epi8(_mm_max_epu8(v, l), l);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(notAbove, all));
+        }
+        for (; x < gradient.cols; ++x) out[x] = g[x] > least[x] ? 255 : 0;
     }
 }
 
@@ -805,9 +939,12 @@ std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
     const bool smallEnough = picture.cols * picture.rows <= 480 * 480;
     if (smallEnough && !several) return {Place{whole}};
     const int step = 2;
-    cv::Mat small = Halved(picture);
+    KeptBlocks::Block smallBlock = Kept().Take(picture.rows / 2, picture.cols / 2),
+                      gradientBlock = Kept().Take(picture.rows / 2, picture.cols / 2);
+    cv::Mat small = smallBlock.Picture(picture.rows / 2, picture.cols / 2);
+    HalvedInto(picture, small);
     // The morphological gradient over 3 x 3 pixels: the greatest less the least.
-    cv::Mat gradient(small.size(), CV_8U);
+    cv::Mat gradient = gradientBlock.Picture(small.rows, small.cols);
     {
         SquareExtremes around(small.cols, 1);
         std::vector<uint8_t> least(static_cast<size_t>(small.cols));
@@ -818,8 +955,7 @@ std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
         }
     }
     // The strong edges where the halved picture was, and their closing where the gradient was:
-    // neither is needed after, and under Wine a fresh block of this size costs a fifth of a
-    // millisecond in page faults.
+    // neither is needed after.
     cv::Mat& edges = small;
     StrongForTheirSurroundings(gradient, edges);
     cv::Mat& strong = gradient;
@@ -967,7 +1103,9 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         // A place whose symbols were read from the places before it is not searched again.
         if (!found.empty() && AllRead(candidate, area.tl(), found)) continue;
         const cv::Rect& place = candidate.rect;
-        const cv::Mat part = picture(place).clone();
+        KeptBlocks::Block partBlock = Kept().Take(place.height, place.width);
+        cv::Mat part = partBlock.Picture(place.height, place.width);
+        picture(place).copyTo(part);
         // The passes over the place, each at a size and mirrored or not; one pass finds either
         // polarity. Cells of two or three pixels are too fine to follow their edges: such a place is
         // looked at two and three times as large first, then as it is, and mirrored only after all

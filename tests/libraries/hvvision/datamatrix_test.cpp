@@ -879,3 +879,64 @@ TEST_F(DataMatrix, ALabelIsNotReadAsATextThatItsCellsDoNotCorrectTo) {
         EXPECT_EQ(report.Text(), symbol.text);
     }
 }
+
+namespace {
+
+// The symbol upright, `cell` pixels a cell, its top left corner at (at, at) with pixel centres at
+// whole coordinates: each pixel the mean of what it covers, worked out exactly, 230 light, 25 dark.
+std::vector<uint8_t> Upright(const Cells& cells, double cell, double at, int side) {
+    // How much of pixel p (covering [p - 0.5, p + 0.5)) lies in cell k of the symbol.
+    auto overlap = [&](int p, int k) {
+        const double from = std::max(p - 0.5, at + k * cell), to = std::min(p + 0.5, at + (k + 1) * cell);
+        return std::max(0.0, to - from);
+    };
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double ink = 0;
+            for (int r = 0; r < cells.Rows(); ++r) {
+                const double oy = overlap(y, r);
+                if (oy > 0)
+                    for (int c = 0; c < cells.Columns(); ++c)
+                        if (cells.dark[r][c]) ink += oy * overlap(x, c);
+            }
+            pixels[static_cast<size_t>(y) * side + x] = static_cast<uint8_t>(std::lround(230 - 205 * ink));
+        }
+    return pixels;
+}
+
+}  // namespace
+
+// The corners of a symbol are where it was drawn, whether it was read as it is, halved (large cells)
+// or enlarged (fine cells): pixel centres lie at whole coordinates, so a point p of a look scaled by
+// s lies at (p + 0.5) / s - 0.5 in the picture. Drawn at several offsets of a pixel, libdmtx's own
+// rounding to its pixels averages out; what is left is the mapping back.
+TEST_F(DataMatrix, CornersAreWhereTheSymbolWasDrawnAtEveryScale) {
+    const Cells cells = CellsOf(kLarge);
+    for (double cell : {2.0, 5.0, 10.0}) {
+        SCOPED_TRACE(std::to_string(cell) + " pixels a cell");
+        const int side = static_cast<int>(cells.Columns() * cell + 16 * cell);
+        double sumX = 0, sumY = 0;
+        int count = 0;
+        for (double offset : {0.0, 0.25, 0.5, 0.75}) {
+            const double at = 8 * cell + offset, far = at + cells.Columns() * cell;
+            const std::vector<uint8_t> pixels = Upright(cells, cell, at, side);
+            ScopedImage image(kTavoImageU8);
+            ASSERT_EQ(tavoArrayToImage(image, pixels.data(), side, side), 1);
+            Options options;
+            Report report;
+            ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
+                                                     &options.search, &report.record),
+                      1);
+            ASSERT_TRUE(report.record.found);
+            const std::vector<TavoPoint> corners = report.Corners();
+            ASSERT_EQ(corners.size(), 4u);
+            // Top left, top right, bottom right, bottom left: where the ink begins and ends.
+            const double x[4] = {at, far, far, at}, y[4] = {at, at, far, far};
+            for (int k = 0; k < 4; ++k) sumX += corners[k].x - x[k], sumY += corners[k].y - y[k], ++count;
+        }
+        // As close as the look at the picture as it is comes: within an eighth of a pixel.
+        EXPECT_NEAR(sumX / count, 0, 0.15);
+        EXPECT_NEAR(sumY / count, 0, 0.15);
+    }
+}
