@@ -484,6 +484,89 @@ DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int64_t* left) 
     return nullptr;
 }
 
+// The grey level at (x, y), between pixel centres bilinear; outside the picture its nearest border.
+double Bilinear(const cv::Mat& image, double x, double y) {
+    x = std::clamp(x, 0.0, image.cols - 1.0), y = std::clamp(y, 0.0, image.rows - 1.0);
+    const int x0 = std::min(static_cast<int>(x), image.cols - 2 < 0 ? 0 : image.cols - 2);
+    const int y0 = std::min(static_cast<int>(y), image.rows - 2 < 0 ? 0 : image.rows - 2);
+    const int x1 = std::min(x0 + 1, image.cols - 1), y1 = std::min(y0 + 1, image.rows - 1);
+    const double fx = x - x0, fy = y - y0;
+    const double top = image.at<uint8_t>(y0, x0) * (1 - fx) + image.at<uint8_t>(y0, x1) * fx;
+    const double bottom = image.at<uint8_t>(y1, x0) * (1 - fx) + image.at<uint8_t>(y1, x1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
+// Where the profile from `from` (inside a dark cell) along `step` first turns light, `threshold` met
+// between two samples; false when it stays dark for `steps` samples.
+bool EdgeCrossing(const cv::Mat& image, cv::Point2d from, cv::Point2d step, int steps, float threshold, bool inverted,
+                  cv::Point2d* at) {
+    const auto dark = [&](double v) { return (v < threshold) != inverted; };
+    double before = Bilinear(image, from.x, from.y);
+    if (!dark(before)) return false;
+    for (int i = 1; i <= steps; ++i) {
+        const cv::Point2d p = from + step * i;
+        const double value = Bilinear(image, p.x, p.y);
+        if (!dark(value)) {
+            *at = from + step * (i - 1 + (before - threshold) / (before - value));
+            return true;
+        }
+        before = value;
+    }
+    return false;
+}
+
+// The corners of a symbol from its outer edges: across each side, where each of its dark border cells
+// meets the quiet zone, in `image`; a line fitted to each side's crossings, the corners where the lines
+// meet. `cellAt(fx, fy)` is the point of the symbol's unit square in `image` (x along the finder's bottom
+// side, y up its left side); `dark(r, c)` whether the border cell of row r (from the top) and column c
+// is dark. False when a side gives too few crossings.
+bool OuterCorners(const cv::Mat& image, const std::function<cv::Point2d(double, double)>& cellAt, int rows, int columns,
+                  const std::function<bool(int, int)>& dark, float threshold, bool inverted,
+                  std::array<cv::Point2d, 4>* corners) {
+    // The sides in fitted coordinates: a point on the side for a position t along it, and the centre of
+    // the border cell there; left, bottom, right, top.
+    struct Line {
+        cv::Point2d point, direction;
+    };
+    std::array<Line, 4> sides;
+    for (int s = 0; s < 4; ++s) {
+        const int count = s % 2 == 0 ? rows : columns;
+        std::vector<cv::Point2f> crossings;
+        for (int k = 0; k < count; ++k) {
+            const int r = s % 2 == 0 ? k : s == 1 ? rows - 1 : 0;
+            const int c = s % 2 == 1 ? k : s == 0 ? 0 : columns - 1;
+            if (!dark(r, c)) continue;
+            const double fx = (c + 0.5) / columns, fy = 1.0 - (r + 0.5) / rows;
+            const cv::Point2d centre = cellAt(fx, fy);
+            const cv::Point2d edge = s == 0   ? cellAt(0, fy)
+                                     : s == 1 ? cellAt(fx, 0)
+                                     : s == 2 ? cellAt(1, fy)
+                                              : cellAt(fx, 1);
+            const cv::Point2d half = edge - centre;
+            const double length = cv::norm(half);
+            if (length < 0.5) return false;
+            const int steps = static_cast<int>(std::ceil(8 * length));  // a quarter of a pixel each
+            cv::Point2d at;
+            if (EdgeCrossing(image, centre, half * (2.0 / steps), steps, threshold, inverted, &at))
+                crossings.emplace_back(static_cast<float>(at.x), static_cast<float>(at.y));
+        }
+        if (crossings.size() < 3) return false;
+        cv::Vec4f fitted;
+        cv::fitLine(crossings, fitted, cv::DIST_L2, 0, 0.01, 0.01);
+        sides[static_cast<size_t>(s)] = {{fitted[2], fitted[3]}, {fitted[0], fitted[1]}};
+    }
+    const auto meet = [&](const Line& a, const Line& b, cv::Point2d* p) {
+        const double d = a.direction.x * b.direction.y - a.direction.y * b.direction.x;
+        if (std::abs(d) < 1e-6) return false;
+        const cv::Point2d w = b.point - a.point;
+        *p = a.point + a.direction * ((w.x * b.direction.y - w.y * b.direction.x) / d);
+        return true;
+    };
+    // Top left, top right, bottom right, bottom left.
+    return meet(sides[3], sides[0], &(*corners)[0]) && meet(sides[3], sides[2], &(*corners)[1]) &&
+           meet(sides[1], sides[2], &(*corners)[2]) && meet(sides[1], sides[0], &(*corners)[3]);
+}
+
 // A point of a look at the picture scaled by `scale`, in the picture's pixels; the centres of the
 // pixels of both lie at whole coordinates.
 cv::Point2f FromScaled(cv::Point2f p, double scale) {
@@ -651,6 +734,25 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
             code.edgeStrength = static_cast<int>(std::lround(weakest));
             g.errors = code.errors;
             g.eccWords = dmtxGetSymbolAttribute(DmtxSymAttribSymbolErrorWords, size);
+            // The corners of the grid libdmtx fits from its edge trails can lie a pixel from the
+            // symbol's edges: where its outer edges cross its border cells places them, when that
+            // agrees with the grid within half a cell.
+            {
+                std::array<cv::Point2d, 4> outer;
+                const auto cellAt = [&](double fx, double fy) { return inCells(toPicture(fx, fy)); };
+                const auto darkCell = [&](int r, int c) { return g.dark[static_cast<size_t>(r * code.columns + c)]; };
+                if (OuterCorners(picture, cellAt, code.rows, code.columns, darkCell, threshold, code.inverted,
+                                 &outer)) {
+                    const double reach = 0.5 * std::min(g.pitchX, g.pitchY) * cellScale;
+                    bool near = true;
+                    for (int k = 0; k < 4; ++k) near = near && cv::norm(outer[k] - inCells(corners[k])) <= reach;
+                    if (near)
+                        for (int k = 0; k < 4; ++k) {
+                            const cv::Point2d p = (outer[k] + cv::Point2d(0.5, 0.5)) / toCells - cv::Point2d(0.5, 0.5);
+                            code.corners[k] = {static_cast<float>(p.x), static_cast<float>(p.y)};
+                        }
+                }
+            }
             // Pixel centres lie at whole coordinates: a point p of the look lies at (p + 0.5) / scale - 0.5
             // of the picture searched.
             for (TavoPoint& p : code.corners) {

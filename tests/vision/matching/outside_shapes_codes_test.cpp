@@ -400,17 +400,16 @@ TEST_F(Codes, ADataMatrixReadsAndGradesTheSameTwiceAndOnABusyMachine) {
     }
 }
 
-// 6 pixels a cell put the symbol's outer edges at 24 and 84, and 4.5 pixels at 18 and 63. Left out until
-// the DataMatrix reader places its corners there: it reports the right and bottom sides a pixel inside and
-// slides the top or bottom side sideways by up to 1.8 pixels, so that an upright square's outline is no
-// rectangle.
-TEST_F(Codes, DISABLED_ADataMatrixsCornersLieOnItsOuterEdges) {
+// 6 pixels a cell put the symbol's outer edges at 24 and 84 of the pixels' sides, and 4.5 pixels at 18 and
+// 63: with pixel centres at whole coordinates, as the module gives points, 23.5 and 83.5, 17.5 and 62.5. The
+// corners are those of the symbol's outline, an upright square, within a quarter of a pixel.
+TEST_F(Codes, ADataMatrixsCornersLieOnItsOuterEdges) {
     for (const auto& [cell, lowEdge, highEdge] :
-         std::vector<std::tuple<double, double, double>>{{6, 24, 84}, {4.5, 18, 63}}) {
+         std::vector<std::tuple<double, double, double>>{{6, 23.5, 83.5}, {4.5, 17.5, 62.5}}) {
         ComPtr<IDispatch> image = Symbol(kDataMatrix, cell);
         const DataMatrixResult read = ReadAndGrade(image.Get());
         ASSERT_EQ(read.status, 0);
-        ExpectCorners(read.corners, lowEdge, highEdge, 0.5, std::to_string(cell) + " pixels a cell");
+        ExpectCorners(read.corners, lowEdge, highEdge, 0.25, std::to_string(cell) + " pixels a cell");
     }
 }
 
