@@ -1,4 +1,5 @@
 #include "libraries/hvvision/analysis/curve_extractor.h"
+#include "libraries/hvvision/image/sampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,15 +110,7 @@ void CloseGaps(std::vector<std::vector<cv::Point>>& chains, int gap) {
 
 }  // namespace
 
-float Bilinear(const cv::Mat& m, double x, double y) {
-    x = std::clamp(x, 0.0, m.cols - 1.0), y = std::clamp(y, 0.0, m.rows - 1.0);
-    const int x0 = std::min(static_cast<int>(x), m.cols - 2 < 0 ? 0 : m.cols - 2);
-    const int y0 = std::min(static_cast<int>(y), m.rows - 2 < 0 ? 0 : m.rows - 2);
-    const int x1 = std::min(x0 + 1, m.cols - 1), y1 = std::min(y0 + 1, m.rows - 1);
-    const double fx = x - x0, fy = y - y0;
-    return static_cast<float>((1 - fy) * ((1 - fx) * m.at<float>(y0, x0) + fx * m.at<float>(y0, x1)) +
-                              fy * ((1 - fx) * m.at<float>(y1, x0) + fx * m.at<float>(y1, x1)));
-}
+float Bilinear(const cv::Mat& m, double x, double y) { return static_cast<float>(BilinearAt<float>(m, x, y)); }
 
 std::vector<ExtractedCurve> ExtractCurves(const cv::Mat& values, const cv::Mat& mask, const CurveExtractorOptions& o) {
     std::vector<ExtractedCurve> curves;

@@ -27,6 +27,7 @@
 #include "libraries/hvvision/identification/pdf417.h"
 #include "libraries/hvvision/identification/reed_solomon.h"
 #include "libraries/hvvision/image/image.h"
+#include "libraries/hvvision/image/sampling.h"
 
 namespace hv {
 namespace {
@@ -484,28 +485,16 @@ DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int64_t* left) 
     return nullptr;
 }
 
-// The grey level at (x, y), between pixel centres bilinear; outside the picture its nearest border.
-double Bilinear(const cv::Mat& image, double x, double y) {
-    x = std::clamp(x, 0.0, image.cols - 1.0), y = std::clamp(y, 0.0, image.rows - 1.0);
-    const int x0 = std::min(static_cast<int>(x), image.cols - 2 < 0 ? 0 : image.cols - 2);
-    const int y0 = std::min(static_cast<int>(y), image.rows - 2 < 0 ? 0 : image.rows - 2);
-    const int x1 = std::min(x0 + 1, image.cols - 1), y1 = std::min(y0 + 1, image.rows - 1);
-    const double fx = x - x0, fy = y - y0;
-    const double top = image.at<uint8_t>(y0, x0) * (1 - fx) + image.at<uint8_t>(y0, x1) * fx;
-    const double bottom = image.at<uint8_t>(y1, x0) * (1 - fx) + image.at<uint8_t>(y1, x1) * fx;
-    return top * (1 - fy) + bottom * fy;
-}
-
 // Where the profile from `from` (inside a dark cell) along `step` first turns light, `threshold` met
 // between two samples; false when it stays dark for `steps` samples.
 bool EdgeCrossing(const cv::Mat& image, cv::Point2d from, cv::Point2d step, int steps, float threshold, bool inverted,
                   cv::Point2d* at) {
     const auto dark = [&](double v) { return (v < threshold) != inverted; };
-    double before = Bilinear(image, from.x, from.y);
+    double before = BilinearAt<uint8_t>(image, from.x, from.y);
     if (!dark(before)) return false;
     for (int i = 1; i <= steps; ++i) {
         const cv::Point2d p = from + step * i;
-        const double value = Bilinear(image, p.x, p.y);
+        const double value = BilinearAt<uint8_t>(image, p.x, p.y);
         if (!dark(value)) {
             *at = from + step * (i - 1 + (before - threshold) / (before - value));
             return true;

@@ -133,23 +133,35 @@ struct Options {
     Priv_DataMatrixSearchOptions search{0, 0, 30, -2, -2, -2, 5, 500, 5};
 };
 
-int32_t Read(const Cells& cells, const Look& look, Options options, Report& report, int32_t grading = 0,
-             ScopedImage* keep = nullptr) {
-    int width, height;
-    const std::vector<uint8_t> pixels = Draw(cells, look, &width, &height);
-    ScopedImage local(kTavoImageU8);
-    ScopedImage& image = keep ? *keep : local;
-    EXPECT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
+// Reads `image` with `options`: the library's status.
+int32_t ReadImage(const TavoImage* image, const Options& options, Report& report, int32_t grading = 0) {
     return tavoPrivReadDataMatrixBarcode2(image, nullptr, grading, &options.description, &options.size, &options.search,
                                           &report.record);
 }
 
+// Reads a picture of 8-bit pixels into `image`: 0 when the picture cannot be made.
+int32_t ReadPixels(ScopedImage& image, const std::vector<uint8_t>& pixels, int width, int height,
+                   const Options& options, Report& report, int32_t grading = 0) {
+    const int32_t made = tavoArrayToImage(image, pixels.data(), width, height);
+    EXPECT_EQ(made, 1);
+    return made == 1 ? ReadImage(image, options, report, grading) : 0;
+}
+int32_t ReadPixels(const std::vector<uint8_t>& pixels, int width, int height, const Options& options, Report& report) {
+    ScopedImage image(kTavoImageU8);
+    return ReadPixels(image, pixels, width, height, options, report);
+}
+
+int32_t Read(const Cells& cells, const Look& look, const Options& options, Report& report, int32_t grading = 0,
+             ScopedImage* keep = nullptr) {
+    int width, height;
+    const std::vector<uint8_t> pixels = Draw(cells, look, &width, &height);
+    ScopedImage local(kTavoImageU8);
+    return ReadPixels(keep ? *keep : local, pixels, width, height, options, report, grading);
+}
+
 // Reads a 1280 x 1024 picture with the default options.
 int32_t ReadScene(ScopedImage& image, const std::vector<uint8_t>& scene, Report& report) {
-    EXPECT_EQ(tavoArrayToImage(image, scene.data(), 1280, 1024), 1);
-    Options options;
-    return tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
-                                          &report.record);
+    return ReadPixels(image, scene, 1280, 1024, Options(), report);
 }
 
 }  // namespace
@@ -485,9 +497,7 @@ TEST_F(DataMatrix, ATurnedSymbolReadsAlikeOnABusyMachineAndSoon) {
         Options options;
         options.search.maxIterations = iterations;
         Report report;
-        EXPECT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
-                                                 &options.search, &report.record),
-                  1);
+        EXPECT_EQ(ReadImage(image, options, report), 1);
         return Outcome{report.record.found != 0, report.Text()};
     };
     for (double turn : {0.5, 0.56, 0.68, 0.74, 0.78, 0.84, 0.94, 0.98}) {
@@ -566,14 +576,10 @@ TEST_F(DataMatrix, SymbolsOnMetalAndRoughSurfacesAreRead) {
                                     0.35;
         const Cells cells = CellsOf(kRectangle);
         const std::vector<uint8_t> pixels = OnSurface(cells, 5, 3, width, height, 100, 56, metal);
-        ScopedImage image(kTavoImageU8);
-        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), width, height), 1);
         Options options;
         options.description.rectangle = 1;
         Report report;
-        ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
-                                                 &options.search, &report.record),
-                  1);
+        ASSERT_EQ(ReadPixels(pixels, width, height, options, report), 1);
         EXPECT_TRUE(report.record.found) << "the rectangle on metal";
         EXPECT_EQ(report.Text(), kRectangle.text);
     }
@@ -589,13 +595,8 @@ TEST_F(DataMatrix, SymbolsOnMetalAndRoughSurfacesAreRead) {
                     170 + blotches[(y / 20) * 10 + x / 20] + 45 * (random() - 0.5) - 0.2 * (x + y);
         const Cells cells = CellsOf(kLarge);
         const std::vector<uint8_t> pixels = OnSurface(cells, 5.5, 27, side, side, 100, 100, rough);
-        ScopedImage image(kTavoImageU8);
-        ASSERT_EQ(tavoArrayToImage(image, pixels.data(), side, side), 1);
-        Options options;
         Report report;
-        ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
-                                                 &options.search, &report.record),
-                  1);
+        ASSERT_EQ(ReadPixels(pixels, side, side, Options(), report), 1);
         EXPECT_TRUE(report.record.found) << "the square on a rough surface";
         EXPECT_EQ(report.Text(), kLarge.text);
     }
@@ -847,9 +848,7 @@ TEST_F(DataMatrix, LabelsOnPartsAreReadInEveryLook) {
             options.description.rectangle = rectangle;
             options.search.skewDegreesAllowed = 40;
             Report report;
-            ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
-                                                     &options.search, &report.record),
-                      1);
+            ASSERT_EQ(ReadImage(image, options, report), 1);
             if (report.record.found) {
                 text = report.Text();
                 break;
@@ -867,14 +866,10 @@ TEST_F(DataMatrix, ALabelIsNotReadAsATextThatItsCellsDoNotCorrectTo) {
                            "KH3LB"};
     const Label label = DrawLabel(253, CellsOf(symbol));
     ASSERT_EQ(label.text, symbol.text);
-    ScopedImage image(kTavoImageU8);
-    ASSERT_EQ(tavoArrayToImage(image, label.pixels.data(), label.width, label.height), 1);
     Options options;
     options.search.skewDegreesAllowed = 40;
     Report report;
-    ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size, &options.search,
-                                             &report.record),
-              1);
+    ASSERT_EQ(ReadPixels(label.pixels, label.width, label.height, options, report), 1);
     if (report.record.found) {
         EXPECT_EQ(report.Text(), symbol.text);
     }
@@ -921,13 +916,8 @@ TEST_F(DataMatrix, CornersAreWhereTheSymbolWasDrawnAtEveryScale) {
         for (double offset : {0.0, 0.25, 0.5, 0.75}) {
             const double at = 8 * cell + offset, far = at + cells.Columns() * cell;
             const std::vector<uint8_t> pixels = Upright(cells, cell, at, side);
-            ScopedImage image(kTavoImageU8);
-            ASSERT_EQ(tavoArrayToImage(image, pixels.data(), side, side), 1);
-            Options options;
             Report report;
-            ASSERT_EQ(tavoPrivReadDataMatrixBarcode2(image, nullptr, 0, &options.description, &options.size,
-                                                     &options.search, &report.record),
-                      1);
+            ASSERT_EQ(ReadPixels(pixels, side, side, Options(), report), 1);
             ASSERT_TRUE(report.record.found);
             const std::vector<TavoPoint> corners = report.Corners();
             ASSERT_EQ(corners.size(), 4u);
