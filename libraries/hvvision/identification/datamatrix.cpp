@@ -398,6 +398,7 @@ class EdgeWork {
         : block_(Kept().Take(work.rows, 4 * work.cols)),
           sizes_(reinterpret_cast<int32_t*>(block_.Picture(work.rows, 4 * work.cols).data)),
           strongBlock_(Kept().Take(work.rows, work.cols)),
+          work_(work),
           columns_(work.cols),
           rows_(work.rows) {
         const int threshold = static_cast<int>(edgeThreshold * 7.65 + 0.5);
@@ -413,6 +414,7 @@ class EdgeWork {
             int x = 1;
             // Eight at a time, as below.
             const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi8(-1);
+            __m128i strongest = _mm_setzero_si128();
             const __m128i weak = _mm_set1_epi16(static_cast<int16_t>(threshold - 1)),
                           sharp = _mm_set1_epi16(static_cast<int16_t>(kStrongEdge * threshold - 1));
             auto at = [&](const uint8_t* p) {
@@ -437,6 +439,7 @@ class EdgeWork {
                 const __m128i none = _mm_xor_si128(_mm_cmpgt_epi16(most, weak), all);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(size + x), _mm_unpacklo_epi16(none, none));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(size + x + 4), _mm_unpackhi_epi16(none, none));
+                strongest = _mm_max_epi16(strongest, most);
                 const __m128i strongHere = _mm_cmpgt_epi16(most, sharp);
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi16(strongHere, strongHere));
             }
@@ -447,9 +450,13 @@ class EdgeWork {
                 const int across = (c + 2 * f + i) - (a + 2 * d + g), along = (g + 2 * h + i) - (a + 2 * b + c);
                 const int rising = (b + 2 * c + f) - (d + 2 * g + h), falling = (f + 2 * i + h) - (b + 2 * a + d);
                 const int most = std::max({std::abs(across), std::abs(along), std::abs(rising), std::abs(falling)});
+                strongest_ = std::max(strongest_, most);
                 if (most >= threshold) size[x] = 0;
                 if (most >= kStrongEdge * threshold) out[x] = 255;
             }
+            alignas(16) int16_t lanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), strongest);
+            strongest_ = std::max(strongest_, static_cast<int>(*std::max_element(lanes, lanes + 8)));
         }
         const Patches edges = FindPatches(strong);
         for (size_t k = 0; k < edges.runs.size(); ++k) {
@@ -457,6 +464,22 @@ class EdgeWork {
             const int32_t size = std::min(kLongestEdge, edges.patches[static_cast<size_t>(edges.patchOf[k])].area);
             std::fill_n(sizes_ + static_cast<std::ptrdiff_t>(r.y) * columns_ + r.from, r.to - r.from, size);
         }
+    }
+    // The strongest edge response of the picture.
+    int Strongest() const { return strongest_; }
+    // The edge response at (x, y) of libdmtx's grid, whose rows count from the bottom: the largest of
+    // the Sobel responses across and along the rows and along both diagonals; 0 at the border.
+    int StrengthAt(int x, int y) const {
+        const int row = rows_ - 1 - y;
+        if (x < 1 || row < 1 || x + 1 >= columns_ || row + 1 >= rows_) return 0;
+        const uint8_t* above = work_.ptr<uint8_t>(row - 1);
+        const uint8_t* here = work_.ptr<uint8_t>(row);
+        const uint8_t* below = work_.ptr<uint8_t>(row + 1);
+        const int a = above[x - 1], b = above[x], c = above[x + 1], d = here[x - 1], f = here[x + 1], g = below[x - 1],
+                  h = below[x], i = below[x + 1];
+        const int across = (c + 2 * f + i) - (a + 2 * d + g), along = (g + 2 * h + i) - (a + 2 * b + c);
+        const int rising = (b + 2 * c + f) - (d + 2 * g + h), falling = (f + 2 * i + h) - (b + 2 * a + d);
+        return std::max({std::abs(across), std::abs(along), std::abs(rising), std::abs(falling)});
     }
     // The work at (x, y) of libdmtx's grid, whose rows count from the bottom.
     int64_t At(DmtxDecode* decode, int x, int y) const {
@@ -470,15 +493,21 @@ class EdgeWork {
     KeptBlocks::Block block_;
     int32_t* sizes_;  // for each pixel: -1 where no edge starts, else the strong edge's pixels
     KeptBlocks::Block strongBlock_;
+    cv::Mat work_;
     int columns_, rows_;
+    int strongest_ = 0;
 };
 
 // The next region that libdmtx finds from where its scan grid stands, the work of each location
 // counted; none when the grid or the work is spent. The search is counted in work, not in time, and
 // so ends alike on any machine, however busy.
-DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int64_t* left) {
+DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int leastStart, int64_t* left) {
     int x = 0, y = 0;
     while (*left > 0 && NextGridLocation(decode->grid, &x, &y)) {
+        if (leastStart > 0 && work.StrengthAt(x, y) < leastStart) {
+            --*left;
+            continue;
+        }
         *left -= work.At(decode, x, y);
         if (DmtxRegion* region = dmtxRegionScanPixel(decode, x, y)) return region;
     }
@@ -571,8 +600,8 @@ cv::Point2f FromScaled(cv::Point2f p, double scale) {
 // the picture holds no symbol beyond those found. Whether any symbol was decoded, also one that the
 // search does not want.
 bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, bool mirrored, double scale,
-          double cellScale, cv::Point2f origin, int64_t* workLeft, const std::function<bool()>& allRead,
-          std::vector<Found>* found) {
+          double cellScale, cv::Point2f origin, double leastShare, int64_t* workLeft,
+          const std::function<bool()>& allRead, std::vector<Found>* found) {
     KeptBlocks::Block block = Kept().Take(look.rows, look.cols);
     cv::Mat work = block.Picture(look.rows, look.cols);
     if (mirrored)
@@ -592,9 +621,10 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
     if (search.edgeMax > 0)
         dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, static_cast<int>(std::ceil(search.edgeMax * scale)));
     const EdgeWork edgeWork(work, std::clamp(search.edgeThreshold, 1, 100));
+    const int leastStart = static_cast<int>(leastShare * edgeWork.Strongest());
     bool decoded = false;
     while (found->size() < search.maxCount) {
-        DmtxRegion* region = NextRegion(decode.get(), edgeWork, workLeft);
+        DmtxRegion* region = NextRegion(decode.get(), edgeWork, leastStart, workLeft);
         if (!region) break;
 
         DmtxMessage* message = dmtxDecodeMatrixRegion(decode.get(), region, DmtxUndefined);
@@ -1182,6 +1212,36 @@ bool TwoLevels(const cv::Mat& part, const Histogram& histogram) {
     return second >= 0 && 10.0 * (near[first] + near[second]) >= 9.0 * part.cols * part.rows;
 }
 
+// The box, in the place's pixels, of what is solid in its patch of strong edges: the pixels whose
+// square of `2 * radius + 1` patch pixels a side is set throughout, grown by `radius` (the box of the
+// patch opened by that square). The cells of a symbol close into a solid patch; the edge of a label
+// or of a light surface against a textured one stays a thin line, which this leaves out. Empty when
+// nothing is solid.
+constexpr int kSolidRadius = 4;
+cv::Rect SolidBox(const Place& place, int radius) {
+    const cv::Mat& patch = place.patch;
+    const int side = 2 * radius + 1;
+    std::vector<int> down(static_cast<size_t>(patch.cols), 0);  // set pixels in a row up to here, by column
+    int left = patch.cols, right = -1, top = patch.rows, bottom = -1;
+    for (int y = 0; y < patch.rows; ++y) {
+        const uint8_t* row = patch.ptr<uint8_t>(y);
+        for (int x = 0, along = 0; x < patch.cols; ++x) {
+            along = row[x] ? along + 1 : 0;
+            int& column = down[static_cast<size_t>(x)];
+            column = along >= side ? column + 1 : 0;
+            // The square ending here is set throughout: its centre is solid.
+            if (column >= side) {
+                left = std::min(left, x - 2 * radius), right = std::max(right, x);
+                top = std::min(top, y - 2 * radius), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) return {};
+    const int step = place.step;
+    return cv::Rect(left * step, top * step, (right - left + 1) * step, (bottom - top + 1) * step) &
+           cv::Rect(0, 0, place.rect.width, place.rect.height);
+}
+
 std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Search& search) {
     const cv::Rect area = SearchArea(source, roi);
     std::vector<Found> found;
@@ -1236,19 +1296,44 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         // A pass ends as soon as the symbols found leave nothing of the place's patch that may be one.
         const auto allRead = [&] { return found.size() >= search.maxCount || AllRead(candidate, area.tl(), found); };
         const cv::Point2f origin(static_cast<float>(area.x + place.x), static_cast<float>(area.y + place.y));
+        // A look at `at`, a part of the place whose top left corner lies at `from` in the image, as the
+        // pass asks, with the work that `left` holds; whether a symbol was decoded.
+        const auto lookAt = [&](const cv::Mat& at, cv::Point2f from, const Pass& pass, double leastShare,
+                                int64_t* left) {
+            // A halved look's cells are sampled in the place as it is, where they are twice as large.
+            cv::Mat look = at, cells = at;
+            if (pass.scale < 1) look = Halved(at);
+            if (pass.scale > 1) cv::resize(at, look, {}, pass.scale, pass.scale, cv::INTER_CUBIC), cells = look;
+            // Smoothed into a picture of its own: the place stays as it is for the passes after.
+            if (pass.smoothed) look = cv::Mat(), cv::blur(at, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
+            return Scan(look, cells, search, pass.mirrored, pass.scale, std::max(pass.scale, 1.0), from, leastShare,
+                        left, allRead, &found);
+        };
         bool seen = false;
+        // The place's box grows a quarter of its patch each way, for the quiet zone, and can take in
+        // the edge of a label or of a light surface that libdmtx's scan meets first and follows in
+        // vain, two follows of a millisecond each. The first look is at the solid part of the patch
+        // and a cell around it, with a sixty-fourth of the work besides the passes' own: where a
+        // symbol fills it, libdmtx's first follow is along the symbol's side. Unless it leaves nothing
+        // of the patch unread, the passes look at the whole place afresh, as before.
+        if (!candidate.patch.empty() && !passes.empty()) {
+            constexpr int kMargin = 2 * kFineCell;
+            constexpr double kLeastShare = 0.6;
+            const cv::Rect core = SolidBox(candidate, kSolidRadius);
+            if (!core.empty()) {
+                const cv::Rect grown =
+                    cv::Rect(core.x - kMargin, core.y - kMargin, core.width + 2 * kMargin, core.height + 2 * kMargin) &
+                    cv::Rect(0, 0, part.cols, part.rows);
+                int64_t left = std::min(searchLeft, search.work / 64);
+                lookAt(part(grown), origin + cv::Point2f(grown.tl()), passes.front(), kLeastShare, &left);
+                seen = allRead();
+            }
+        }
         for (const Pass& pass : passes) {
             if (seen || searchLeft <= 0) break;
-            // A halved look's cells are sampled in the place as it is, where they are twice as large.
-            cv::Mat look = part, cells = part;
-            if (pass.scale < 1) look = Halved(part);
-            if (pass.scale > 1) cv::resize(part, look, {}, pass.scale, pass.scale, cv::INTER_CUBIC), cells = look;
-            // Smoothed into a picture of its own: the place stays as it is for the passes after.
-            if (pass.smoothed) look = cv::Mat(), cv::blur(part, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
             int64_t passLeft = std::min(searchLeft, pass.scale < 1 ? search.work / 16 : search.work / 3);
             const int64_t given = passLeft;
-            seen = Scan(look, cells, search, pass.mirrored, pass.scale, std::max(pass.scale, 1.0), origin, &passLeft,
-                        allRead, &found);
+            seen = lookAt(part, origin, pass, 0, &passLeft);
             searchLeft -= given - passLeft;
         }
     }
