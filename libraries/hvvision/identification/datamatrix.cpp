@@ -392,12 +392,16 @@ class EdgeWork {
     static constexpr int64_t kFollow = 50;         // the start of a follow
     static constexpr int32_t kLongestEdge = 1024;  // a longer edge counts as this long
     static constexpr int kStrongEdge = 3;          // a strong edge: so many times libdmtx's least
+    static constexpr int kTrailLeast = 50;         // the least edge that libdmtx's trail steps on
+    static constexpr int kShortestTrail = 40;      // pixels: the steps of the shortest trail it keeps
+    static constexpr uint8_t kOnTrail = 255, kMet = 1;
 
     // The edges of `work` (rows from the top) that libdmtx follows at `edgeThreshold` percent.
     EdgeWork(const cv::Mat& work, int edgeThreshold)
         : block_(Kept().Take(work.rows, 4 * work.cols)),
           sizes_(reinterpret_cast<int32_t*>(block_.Picture(work.rows, 4 * work.cols).data)),
           strongBlock_(Kept().Take(work.rows, work.cols)),
+          trailBlock_(Kept().Take(work.rows, work.cols)),
           work_(work),
           columns_(work.cols),
           rows_(work.rows) {
@@ -405,18 +409,25 @@ class EdgeWork {
         std::fill_n(sizes_, static_cast<size_t>(work.rows) * work.cols, -1);
         cv::Mat strong = strongBlock_.Picture(work.rows, work.cols);
         strong.setTo(0);
+        // The pixels that a trail may step on; a start's trail stays among those connected to it.
+        const int trailLeast = std::min(kTrailLeast, threshold);
+        trail_ = trailBlock_.Picture(work.rows, work.cols);
+        cv::Mat& trail = trail_;
+        trail.setTo(0);
         for (int y = 1; y + 1 < work.rows; ++y) {
             const uint8_t* above = work.ptr<uint8_t>(y - 1);
             const uint8_t* row = work.ptr<uint8_t>(y);
             const uint8_t* below = work.ptr<uint8_t>(y + 1);
             uint8_t* out = strong.ptr<uint8_t>(y);
+            uint8_t* onTrail = trail.ptr<uint8_t>(y);
             int32_t* size = sizes_ + static_cast<size_t>(y) * columns_;
             int x = 1;
             // Eight at a time, as below.
             const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi8(-1);
             __m128i strongest = _mm_setzero_si128();
             const __m128i weak = _mm_set1_epi16(static_cast<int16_t>(threshold - 1)),
-                          sharp = _mm_set1_epi16(static_cast<int16_t>(kStrongEdge * threshold - 1));
+                          sharp = _mm_set1_epi16(static_cast<int16_t>(kStrongEdge * threshold - 1)),
+                          trailable = _mm_set1_epi16(static_cast<int16_t>(trailLeast - 1));
             auto at = [&](const uint8_t* p) {
                 return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
             };
@@ -440,6 +451,8 @@ class EdgeWork {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(size + x), _mm_unpacklo_epi16(none, none));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(size + x + 4), _mm_unpackhi_epi16(none, none));
                 strongest = _mm_max_epi16(strongest, most);
+                const __m128i trailHere = _mm_cmpgt_epi16(most, trailable);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(onTrail + x), _mm_packs_epi16(trailHere, trailHere));
                 const __m128i strongHere = _mm_cmpgt_epi16(most, sharp);
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi16(strongHere, strongHere));
             }
@@ -452,6 +465,7 @@ class EdgeWork {
                 const int most = std::max({std::abs(across), std::abs(along), std::abs(rising), std::abs(falling)});
                 strongest_ = std::max(strongest_, most);
                 if (most >= threshold) size[x] = 0;
+                if (most >= trailLeast) onTrail[x] = 255;
                 if (most >= kStrongEdge * threshold) out[x] = 255;
             }
             alignas(16) int16_t lanes[8];
@@ -464,6 +478,32 @@ class EdgeWork {
             const int32_t size = std::min(kLongestEdge, edges.patches[static_cast<size_t>(edges.patchOf[k])].area);
             std::fill_n(sizes_ + static_cast<std::ptrdiff_t>(r.y) * columns_ + r.from, r.to - r.from, size);
         }
+    }
+    // Whether libdmtx may find a region from (x, y) of its grid: an edge starts there, and its trail
+    // can be long enough. libdmtx gives up a trail of fewer than 40 steps and leaves no mark of it; a
+    // trail steps from pixel to neighbouring pixel, each on an edge of at least kTrailLeast, so it
+    // stays among the trail pixels connected to its start: where fewer than 41 are, libdmtx would
+    // find nothing, and is not asked.
+    bool MayFollow(int x, int y) {
+        const int row = rows_ - 1 - y;
+        if (sizes_[static_cast<size_t>(row) * columns_ + x] < 0) return false;
+        // The connected trail pixels, until there are enough; those met are marked for the while.
+        std::array<cv::Point, kShortestTrail + 1> met;
+        size_t count = 0, next = 0;
+        const auto meet = [&](int px, int py) {
+            uint8_t& pixel = trail_.ptr<uint8_t>(py)[px];
+            if (pixel != kOnTrail) return;
+            pixel = kMet;
+            met[count++] = {px, py};
+        };
+        meet(x, row);
+        while (next < count && count <= kShortestTrail) {
+            const cv::Point p = met[next++];
+            for (int dy = -1; dy <= 1 && count <= kShortestTrail; ++dy)
+                for (int dx = -1; dx <= 1 && count <= kShortestTrail; ++dx) meet(p.x + dx, p.y + dy);
+        }
+        for (size_t k = 0; k < count; ++k) trail_.ptr<uint8_t>(met[k].y)[met[k].x] = kOnTrail;
+        return count > kShortestTrail;
     }
     // The strongest edge response of the picture.
     int Strongest() const { return strongest_; }
@@ -492,8 +532,8 @@ class EdgeWork {
   private:
     KeptBlocks::Block block_;
     int32_t* sizes_;  // for each pixel: -1 where no edge starts, else the strong edge's pixels
-    KeptBlocks::Block strongBlock_;
-    cv::Mat work_;
+    KeptBlocks::Block strongBlock_, trailBlock_;
+    cv::Mat work_, trail_;  // the picture, and its pixels that a trail may step on (kOnTrail)
     int columns_, rows_;
     int strongest_ = 0;
 };
@@ -501,7 +541,7 @@ class EdgeWork {
 // The next region that libdmtx finds from where its scan grid stands, the work of each location
 // counted; none when the grid or the work is spent. The search is counted in work, not in time, and
 // so ends alike on any machine, however busy.
-DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int leastStart, int64_t* left) {
+DmtxRegion* NextRegion(DmtxDecode* decode, EdgeWork& work, int leastStart, int64_t* left) {
     int x = 0, y = 0;
     while (*left > 0 && NextGridLocation(decode->grid, &x, &y)) {
         if (leastStart > 0 && work.StrengthAt(x, y) < leastStart) {
@@ -509,6 +549,7 @@ DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int leastStart,
             continue;
         }
         *left -= work.At(decode, x, y);
+        if (!work.MayFollow(x, y)) continue;
         if (DmtxRegion* region = dmtxRegionScanPixel(decode, x, y)) return region;
     }
     return nullptr;
@@ -620,7 +661,7 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
     if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, static_cast<int>(search.edgeMin * scale));
     if (search.edgeMax > 0)
         dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, static_cast<int>(std::ceil(search.edgeMax * scale)));
-    const EdgeWork edgeWork(work, std::clamp(search.edgeThreshold, 1, 100));
+    EdgeWork edgeWork(work, std::clamp(search.edgeThreshold, 1, 100));
     const int leastStart = static_cast<int>(leastShare * edgeWork.Strongest());
     bool decoded = false;
     while (found->size() < search.maxCount) {
