@@ -1113,7 +1113,14 @@ std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
         for (int y = 0; y < small.rows; ++y) {
             uint8_t* g = gradient.ptr<uint8_t>(y);
             around.Row(small, y, g, least.data());
-            for (int x = 0; x < small.cols; ++x) g[x] = static_cast<uint8_t>(g[x] - least[x]);
+            // Sixteen at a time: byte by byte, each store held up the loads after it.
+            int x = 0;
+            for (; x + 16 <= small.cols; x += 16) {
+                const __m128i most = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+                const __m128i fewest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(least.data() + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), _mm_sub_epi8(most, fewest));
+            }
+            for (; x < small.cols; ++x) g[x] = static_cast<uint8_t>(g[x] - least[x]);
         }
     }
     // The strong edges where the halved picture was, and their closing where the gradient was:
