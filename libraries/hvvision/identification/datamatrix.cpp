@@ -457,12 +457,7 @@ class EdgeWork {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi16(strongHere, strongHere));
             }
             for (; x + 1 < work.cols; ++x) {
-                // The Sobel responses across and along the rows and along both diagonals.
-                const int a = above[x - 1], b = above[x], c = above[x + 1], d = row[x - 1], f = row[x + 1],
-                          g = below[x - 1], h = below[x], i = below[x + 1];
-                const int across = (c + 2 * f + i) - (a + 2 * d + g), along = (g + 2 * h + i) - (a + 2 * b + c);
-                const int rising = (b + 2 * c + f) - (d + 2 * g + h), falling = (f + 2 * i + h) - (b + 2 * a + d);
-                const int most = std::max({std::abs(across), std::abs(along), std::abs(rising), std::abs(falling)});
+                const int most = Response(above, row, below, x);
                 strongest_ = std::max(strongest_, most);
                 if (most >= threshold) size[x] = 0;
                 if (most >= trailLeast) onTrail[x] = 255;
@@ -507,19 +502,11 @@ class EdgeWork {
     }
     // The strongest edge response of the picture.
     int Strongest() const { return strongest_; }
-    // The edge response at (x, y) of libdmtx's grid, whose rows count from the bottom: the largest of
-    // the Sobel responses across and along the rows and along both diagonals; 0 at the border.
+    // The edge response at (x, y) of libdmtx's grid, whose rows count from the bottom; 0 at the border.
     int StrengthAt(int x, int y) const {
         const int row = rows_ - 1 - y;
         if (x < 1 || row < 1 || x + 1 >= columns_ || row + 1 >= rows_) return 0;
-        const uint8_t* above = work_.ptr<uint8_t>(row - 1);
-        const uint8_t* here = work_.ptr<uint8_t>(row);
-        const uint8_t* below = work_.ptr<uint8_t>(row + 1);
-        const int a = above[x - 1], b = above[x], c = above[x + 1], d = here[x - 1], f = here[x + 1], g = below[x - 1],
-                  h = below[x], i = below[x + 1];
-        const int across = (c + 2 * f + i) - (a + 2 * d + g), along = (g + 2 * h + i) - (a + 2 * b + c);
-        const int rising = (b + 2 * c + f) - (d + 2 * g + h), falling = (f + 2 * i + h) - (b + 2 * a + d);
-        return std::max({std::abs(across), std::abs(along), std::abs(rising), std::abs(falling)});
+        return Response(work_.ptr<uint8_t>(row - 1), work_.ptr<uint8_t>(row), work_.ptr<uint8_t>(row + 1), x);
     }
     // The work at (x, y) of libdmtx's grid, whose rows count from the bottom.
     int64_t At(DmtxDecode* decode, int x, int y) const {
@@ -530,6 +517,15 @@ class EdgeWork {
     }
 
   private:
+    // The edge response at column x of the middle of three rows, as libdmtx measures it: the largest
+    // of the Sobel responses across and along the rows and along both diagonals.
+    static int Response(const uint8_t* above, const uint8_t* row, const uint8_t* below, int x) {
+        const int a = above[x - 1], b = above[x], c = above[x + 1], d = row[x - 1], f = row[x + 1], g = below[x - 1],
+                  h = below[x], i = below[x + 1];
+        const int across = (c + 2 * f + i) - (a + 2 * d + g), along = (g + 2 * h + i) - (a + 2 * b + c);
+        const int rising = (b + 2 * c + f) - (d + 2 * g + h), falling = (f + 2 * i + h) - (b + 2 * a + d);
+        return std::max({std::abs(across), std::abs(along), std::abs(rising), std::abs(falling)});
+    }
     KeptBlocks::Block block_;
     int32_t* sizes_;  // for each pixel: -1 where no edge starts, else the strong edge's pixels
     KeptBlocks::Block strongBlock_, trailBlock_;
@@ -540,7 +536,8 @@ class EdgeWork {
 
 // The next region that libdmtx finds from where its scan grid stands, the work of each location
 // counted; none when the grid or the work is spent. The search is counted in work, not in time, and
-// so ends alike on any machine, however busy.
+// so ends alike on any machine, however busy. Where `leastStart` is more than 0, libdmtx begins no
+// follow on a weaker edge, and each such location costs one unit.
 DmtxRegion* NextRegion(DmtxDecode* decode, EdgeWork& work, int leastStart, int64_t* left) {
     int x = 0, y = 0;
     while (*left > 0 && NextGridLocation(decode->grid, &x, &y)) {
@@ -638,8 +635,9 @@ cv::Point2f FromScaled(cv::Point2f p, double scale) {
 // it: sizes are measured in the pixels of the picture searched, and the corners of what is found are
 // given in its pixels, `origin` added. Pixel centres lie on whole coordinates at every size. A symbol
 // whose centre lies in one found before is that symbol again. The pass ends when `allRead` says that
-// the picture holds no symbol beyond those found. Whether any symbol was decoded, also one that the
-// search does not want.
+// the picture holds no symbol beyond those found; where `leastShare` is more than 0, libdmtx begins
+// its follows only on edges of at least that share of the look's strongest. Whether any symbol was
+// decoded, also one that the search does not want.
 bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, bool mirrored, double scale,
           double cellScale, cv::Point2f origin, double leastShare, int64_t* workLeft,
           const std::function<bool()>& allRead, std::vector<Found>* found) {
@@ -1358,12 +1356,14 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
                         left, allRead, &found);
         };
         bool seen = false;
-        // The place's box grows a quarter of its patch each way, for the quiet zone, and can take in
-        // the edge of a label or of a light surface that libdmtx's scan meets first and follows in
-        // vain, two follows of a millisecond each. The first look is at the solid part of the patch
-        // and a cell around it, with a sixty-fourth of the work besides the passes' own: where a
-        // symbol fills it, libdmtx's first follow is along the symbol's side. Unless it leaves nothing
-        // of the patch unread, the passes look at the whole place afresh, as before.
+        // The place's box grows a quarter of its patch each way, for the quiet zone, and takes in the
+        // edge of a label or of a light surface around the symbol, which libdmtx's scan meets first
+        // and follows in vain, two follows of a millisecond each. The first look, as the first pass
+        // asks, is at the solid part of the patch and a cell around it, with a sixty-fourth of the
+        // work besides the passes' own, and libdmtx follows there only edges nearly as strong as the
+        // strongest, as the sides of a symbol against its quiet zone are and the edge of a surface
+        // that is neither as dark nor as light is not. Unless it leaves nothing of the patch unread,
+        // the passes look at the whole place afresh, as before.
         if (!candidate.patch.empty() && !passes.empty()) {
             constexpr int kMargin = 2 * kFineCell;
             constexpr double kLeastShare = 0.6;
