@@ -392,29 +392,42 @@ class EdgeWork {
     static constexpr int64_t kFollow = 50;         // the start of a follow
     static constexpr int32_t kLongestEdge = 1024;  // a longer edge counts as this long
     static constexpr int kStrongEdge = 3;          // a strong edge: so many times libdmtx's least
+    static constexpr int kTrailLeast = 50;         // the least edge that libdmtx's trail steps on
+    static constexpr int kShortestTrail = 40;      // pixels: the steps of the shortest trail it keeps
+    static constexpr uint8_t kOnTrail = 255, kMet = 1;
 
     // The edges of `work` (rows from the top) that libdmtx follows at `edgeThreshold` percent.
     EdgeWork(const cv::Mat& work, int edgeThreshold)
         : block_(Kept().Take(work.rows, 4 * work.cols)),
           sizes_(reinterpret_cast<int32_t*>(block_.Picture(work.rows, 4 * work.cols).data)),
           strongBlock_(Kept().Take(work.rows, work.cols)),
+          trailBlock_(Kept().Take(work.rows, work.cols)),
+          work_(work),
           columns_(work.cols),
           rows_(work.rows) {
         const int threshold = static_cast<int>(edgeThreshold * 7.65 + 0.5);
         std::fill_n(sizes_, static_cast<size_t>(work.rows) * work.cols, -1);
         cv::Mat strong = strongBlock_.Picture(work.rows, work.cols);
         strong.setTo(0);
+        // The pixels that a trail may step on; a start's trail stays among those connected to it.
+        const int trailLeast = std::min(kTrailLeast, threshold);
+        trail_ = trailBlock_.Picture(work.rows, work.cols);
+        cv::Mat& trail = trail_;
+        trail.setTo(0);
         for (int y = 1; y + 1 < work.rows; ++y) {
             const uint8_t* above = work.ptr<uint8_t>(y - 1);
             const uint8_t* row = work.ptr<uint8_t>(y);
             const uint8_t* below = work.ptr<uint8_t>(y + 1);
             uint8_t* out = strong.ptr<uint8_t>(y);
+            uint8_t* onTrail = trail.ptr<uint8_t>(y);
             int32_t* size = sizes_ + static_cast<size_t>(y) * columns_;
             int x = 1;
             // Eight at a time, as below.
             const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi8(-1);
+            __m128i strongest = _mm_setzero_si128();
             const __m128i weak = _mm_set1_epi16(static_cast<int16_t>(threshold - 1)),
-                          sharp = _mm_set1_epi16(static_cast<int16_t>(kStrongEdge * threshold - 1));
+                          sharp = _mm_set1_epi16(static_cast<int16_t>(kStrongEdge * threshold - 1)),
+                          trailable = _mm_set1_epi16(static_cast<int16_t>(trailLeast - 1));
             auto at = [&](const uint8_t* p) {
                 return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
             };
@@ -437,19 +450,22 @@ class EdgeWork {
                 const __m128i none = _mm_xor_si128(_mm_cmpgt_epi16(most, weak), all);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(size + x), _mm_unpacklo_epi16(none, none));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(size + x + 4), _mm_unpackhi_epi16(none, none));
+                strongest = _mm_max_epi16(strongest, most);
+                const __m128i trailHere = _mm_cmpgt_epi16(most, trailable);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(onTrail + x), _mm_packs_epi16(trailHere, trailHere));
                 const __m128i strongHere = _mm_cmpgt_epi16(most, sharp);
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi16(strongHere, strongHere));
             }
             for (; x + 1 < work.cols; ++x) {
-                // The Sobel responses across and along the rows and along both diagonals.
-                const int a = above[x - 1], b = above[x], c = above[x + 1], d = row[x - 1], f = row[x + 1],
-                          g = below[x - 1], h = below[x], i = below[x + 1];
-                const int across = (c + 2 * f + i) - (a + 2 * d + g), along = (g + 2 * h + i) - (a + 2 * b + c);
-                const int rising = (b + 2 * c + f) - (d + 2 * g + h), falling = (f + 2 * i + h) - (b + 2 * a + d);
-                const int most = std::max({std::abs(across), std::abs(along), std::abs(rising), std::abs(falling)});
+                const int most = Response(above, row, below, x);
+                strongest_ = std::max(strongest_, most);
                 if (most >= threshold) size[x] = 0;
+                if (most >= trailLeast) onTrail[x] = 255;
                 if (most >= kStrongEdge * threshold) out[x] = 255;
             }
+            alignas(16) int16_t lanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), strongest);
+            strongest_ = std::max(strongest_, static_cast<int>(*std::max_element(lanes, lanes + 8)));
         }
         const Patches edges = FindPatches(strong);
         for (size_t k = 0; k < edges.runs.size(); ++k) {
@@ -457,6 +473,40 @@ class EdgeWork {
             const int32_t size = std::min(kLongestEdge, edges.patches[static_cast<size_t>(edges.patchOf[k])].area);
             std::fill_n(sizes_ + static_cast<std::ptrdiff_t>(r.y) * columns_ + r.from, r.to - r.from, size);
         }
+    }
+    // Whether libdmtx may find a region from (x, y) of its grid: an edge starts there, and its trail
+    // can be long enough. libdmtx gives up a trail of fewer than 40 steps and leaves no mark of it; a
+    // trail steps from pixel to neighbouring pixel, each on an edge of at least kTrailLeast, so it
+    // stays among the trail pixels connected to its start: where fewer than 41 are, libdmtx would
+    // find nothing, and is not asked.
+    bool MayFollow(int x, int y) {
+        const int row = rows_ - 1 - y;
+        if (sizes_[static_cast<size_t>(row) * columns_ + x] < 0) return false;
+        // The connected trail pixels, until there are enough; those met are marked for the while.
+        std::array<cv::Point, kShortestTrail + 1> met;
+        size_t count = 0, next = 0;
+        const auto meet = [&](int px, int py) {
+            uint8_t& pixel = trail_.ptr<uint8_t>(py)[px];
+            if (pixel != kOnTrail) return;
+            pixel = kMet;
+            met[count++] = {px, py};
+        };
+        meet(x, row);
+        while (next < count && count <= kShortestTrail) {
+            const cv::Point p = met[next++];
+            for (int dy = -1; dy <= 1 && count <= kShortestTrail; ++dy)
+                for (int dx = -1; dx <= 1 && count <= kShortestTrail; ++dx) meet(p.x + dx, p.y + dy);
+        }
+        for (size_t k = 0; k < count; ++k) trail_.ptr<uint8_t>(met[k].y)[met[k].x] = kOnTrail;
+        return count > kShortestTrail;
+    }
+    // The strongest edge response of the picture.
+    int Strongest() const { return strongest_; }
+    // The edge response at (x, y) of libdmtx's grid, whose rows count from the bottom; 0 at the border.
+    int StrengthAt(int x, int y) const {
+        const int row = rows_ - 1 - y;
+        if (x < 1 || row < 1 || x + 1 >= columns_ || row + 1 >= rows_) return 0;
+        return Response(work_.ptr<uint8_t>(row - 1), work_.ptr<uint8_t>(row), work_.ptr<uint8_t>(row + 1), x);
     }
     // The work at (x, y) of libdmtx's grid, whose rows count from the bottom.
     int64_t At(DmtxDecode* decode, int x, int y) const {
@@ -467,19 +517,36 @@ class EdgeWork {
     }
 
   private:
+    // The edge response at column x of the middle of three rows, as libdmtx measures it: the largest
+    // of the Sobel responses across and along the rows and along both diagonals.
+    static int Response(const uint8_t* above, const uint8_t* row, const uint8_t* below, int x) {
+        const int a = above[x - 1], b = above[x], c = above[x + 1], d = row[x - 1], f = row[x + 1], g = below[x - 1],
+                  h = below[x], i = below[x + 1];
+        const int across = (c + 2 * f + i) - (a + 2 * d + g), along = (g + 2 * h + i) - (a + 2 * b + c);
+        const int rising = (b + 2 * c + f) - (d + 2 * g + h), falling = (f + 2 * i + h) - (b + 2 * a + d);
+        return std::max({std::abs(across), std::abs(along), std::abs(rising), std::abs(falling)});
+    }
     KeptBlocks::Block block_;
     int32_t* sizes_;  // for each pixel: -1 where no edge starts, else the strong edge's pixels
-    KeptBlocks::Block strongBlock_;
+    KeptBlocks::Block strongBlock_, trailBlock_;
+    cv::Mat work_, trail_;  // the picture, and its pixels that a trail may step on (kOnTrail)
     int columns_, rows_;
+    int strongest_ = 0;
 };
 
 // The next region that libdmtx finds from where its scan grid stands, the work of each location
 // counted; none when the grid or the work is spent. The search is counted in work, not in time, and
-// so ends alike on any machine, however busy.
-DmtxRegion* NextRegion(DmtxDecode* decode, const EdgeWork& work, int64_t* left) {
+// so ends alike on any machine, however busy. Where `leastStart` is more than 0, libdmtx begins no
+// follow on a weaker edge, and each such location costs one unit.
+DmtxRegion* NextRegion(DmtxDecode* decode, EdgeWork& work, int leastStart, int64_t* left) {
     int x = 0, y = 0;
     while (*left > 0 && NextGridLocation(decode->grid, &x, &y)) {
+        if (leastStart > 0 && work.StrengthAt(x, y) < leastStart) {
+            --*left;
+            continue;
+        }
         *left -= work.At(decode, x, y);
+        if (!work.MayFollow(x, y)) continue;
         if (DmtxRegion* region = dmtxRegionScanPixel(decode, x, y)) return region;
     }
     return nullptr;
@@ -568,11 +635,12 @@ cv::Point2f FromScaled(cv::Point2f p, double scale) {
 // it: sizes are measured in the pixels of the picture searched, and the corners of what is found are
 // given in its pixels, `origin` added. Pixel centres lie on whole coordinates at every size. A symbol
 // whose centre lies in one found before is that symbol again. The pass ends when `allRead` says that
-// the picture holds no symbol beyond those found. Whether any symbol was decoded, also one that the
-// search does not want.
+// the picture holds no symbol beyond those found; where `leastShare` is more than 0, libdmtx begins
+// its follows only on edges of at least that share of the look's strongest. Whether any symbol was
+// decoded, also one that the search does not want.
 bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, bool mirrored, double scale,
-          double cellScale, cv::Point2f origin, int64_t* workLeft, const std::function<bool()>& allRead,
-          std::vector<Found>* found) {
+          double cellScale, cv::Point2f origin, double leastShare, int64_t* workLeft,
+          const std::function<bool()>& allRead, std::vector<Found>* found) {
     KeptBlocks::Block block = Kept().Take(look.rows, look.cols);
     cv::Mat work = block.Picture(look.rows, look.cols);
     if (mirrored)
@@ -591,10 +659,11 @@ bool Scan(const cv::Mat& look, const cv::Mat& picture, const Search& search, boo
     if (search.edgeMin > 0) dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMin, static_cast<int>(search.edgeMin * scale));
     if (search.edgeMax > 0)
         dmtxDecodeSetProp(decode.get(), DmtxPropEdgeMax, static_cast<int>(std::ceil(search.edgeMax * scale)));
-    const EdgeWork edgeWork(work, std::clamp(search.edgeThreshold, 1, 100));
+    EdgeWork edgeWork(work, std::clamp(search.edgeThreshold, 1, 100));
+    const int leastStart = static_cast<int>(leastShare * edgeWork.Strongest());
     bool decoded = false;
     while (found->size() < search.maxCount) {
-        DmtxRegion* region = NextRegion(decode.get(), edgeWork, workLeft);
+        DmtxRegion* region = NextRegion(decode.get(), edgeWork, leastStart, workLeft);
         if (!region) break;
 
         DmtxMessage* message = dmtxDecodeMatrixRegion(decode.get(), region, DmtxUndefined);
@@ -1042,7 +1111,14 @@ std::vector<Place> Candidates(const cv::Mat& picture, bool several) {
         for (int y = 0; y < small.rows; ++y) {
             uint8_t* g = gradient.ptr<uint8_t>(y);
             around.Row(small, y, g, least.data());
-            for (int x = 0; x < small.cols; ++x) g[x] = static_cast<uint8_t>(g[x] - least[x]);
+            // Sixteen at a time: byte by byte, each store held up the loads after it.
+            int x = 0;
+            for (; x + 16 <= small.cols; x += 16) {
+                const __m128i most = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+                const __m128i fewest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(least.data() + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), _mm_sub_epi8(most, fewest));
+            }
+            for (; x < small.cols; ++x) g[x] = static_cast<uint8_t>(g[x] - least[x]);
         }
     }
     // The strong edges where the halved picture was, and their closing where the gradient was:
@@ -1182,6 +1258,36 @@ bool TwoLevels(const cv::Mat& part, const Histogram& histogram) {
     return second >= 0 && 10.0 * (near[first] + near[second]) >= 9.0 * part.cols * part.rows;
 }
 
+// The box, in the place's pixels, of what is solid in its patch of strong edges: the pixels whose
+// square of `2 * radius + 1` patch pixels a side is set throughout, grown by `radius` (the box of the
+// patch opened by that square). The cells of a symbol close into a solid patch; the edge of a label
+// or of a light surface against a textured one stays a thin line, which this leaves out. Empty when
+// nothing is solid.
+constexpr int kSolidRadius = 4;
+cv::Rect SolidBox(const Place& place, int radius) {
+    const cv::Mat& patch = place.patch;
+    const int side = 2 * radius + 1;
+    std::vector<int> down(static_cast<size_t>(patch.cols), 0);  // set pixels in a row up to here, by column
+    int left = patch.cols, right = -1, top = patch.rows, bottom = -1;
+    for (int y = 0; y < patch.rows; ++y) {
+        const uint8_t* row = patch.ptr<uint8_t>(y);
+        for (int x = 0, along = 0; x < patch.cols; ++x) {
+            along = row[x] ? along + 1 : 0;
+            int& column = down[static_cast<size_t>(x)];
+            column = along >= side ? column + 1 : 0;
+            // The square ending here is set throughout: its centre is solid.
+            if (column >= side) {
+                left = std::min(left, x - 2 * radius), right = std::max(right, x);
+                top = std::min(top, y - 2 * radius), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) return {};
+    const int step = place.step;
+    return cv::Rect(left * step, top * step, (right - left + 1) * step, (bottom - top + 1) * step) &
+           cv::Rect(0, 0, place.rect.width, place.rect.height);
+}
+
 std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Search& search) {
     const cv::Rect area = SearchArea(source, roi);
     std::vector<Found> found;
@@ -1236,19 +1342,46 @@ std::vector<Found> Find(const TavoImage& source, const TavoROI* roi, const Searc
         // A pass ends as soon as the symbols found leave nothing of the place's patch that may be one.
         const auto allRead = [&] { return found.size() >= search.maxCount || AllRead(candidate, area.tl(), found); };
         const cv::Point2f origin(static_cast<float>(area.x + place.x), static_cast<float>(area.y + place.y));
+        // A look at `at`, a part of the place whose top left corner lies at `from` in the image, as the
+        // pass asks, with the work that `left` holds; whether a symbol was decoded.
+        const auto lookAt = [&](const cv::Mat& at, cv::Point2f from, const Pass& pass, double leastShare,
+                                int64_t* left) {
+            // A halved look's cells are sampled in the place as it is, where they are twice as large.
+            cv::Mat look = at, cells = at;
+            if (pass.scale < 1) look = Halved(at);
+            if (pass.scale > 1) cv::resize(at, look, {}, pass.scale, pass.scale, cv::INTER_CUBIC), cells = look;
+            // Smoothed into a picture of its own: the place stays as it is for the passes after.
+            if (pass.smoothed) look = cv::Mat(), cv::blur(at, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
+            return Scan(look, cells, search, pass.mirrored, pass.scale, std::max(pass.scale, 1.0), from, leastShare,
+                        left, allRead, &found);
+        };
         bool seen = false;
+        // The place's box grows a quarter of its patch each way, for the quiet zone, and takes in the
+        // edge of a label or of a light surface around the symbol, which libdmtx's scan meets first
+        // and follows in vain, two follows of a millisecond each. The first look, as the first pass
+        // asks, is at the solid part of the patch and a cell around it, with a sixty-fourth of the
+        // work besides the passes' own, and libdmtx follows there only edges nearly as strong as the
+        // strongest, as the sides of a symbol against its quiet zone are and the edge of a surface
+        // that is neither as dark nor as light is not. Unless it leaves nothing of the patch unread,
+        // the passes look at the whole place afresh, as before.
+        if (!candidate.patch.empty() && !passes.empty()) {
+            constexpr int kMargin = 2 * kFineCell;
+            constexpr double kLeastShare = 0.6;
+            const cv::Rect core = SolidBox(candidate, kSolidRadius);
+            if (!core.empty()) {
+                const cv::Rect grown =
+                    cv::Rect(core.x - kMargin, core.y - kMargin, core.width + 2 * kMargin, core.height + 2 * kMargin) &
+                    cv::Rect(0, 0, part.cols, part.rows);
+                int64_t left = std::min(searchLeft, search.work / 64);
+                lookAt(part(grown), origin + cv::Point2f(grown.tl()), passes.front(), kLeastShare, &left);
+                seen = allRead();
+            }
+        }
         for (const Pass& pass : passes) {
             if (seen || searchLeft <= 0) break;
-            // A halved look's cells are sampled in the place as it is, where they are twice as large.
-            cv::Mat look = part, cells = part;
-            if (pass.scale < 1) look = Halved(part);
-            if (pass.scale > 1) cv::resize(part, look, {}, pass.scale, pass.scale, cv::INTER_CUBIC), cells = look;
-            // Smoothed into a picture of its own: the place stays as it is for the passes after.
-            if (pass.smoothed) look = cv::Mat(), cv::blur(part, look, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
             int64_t passLeft = std::min(searchLeft, pass.scale < 1 ? search.work / 16 : search.work / 3);
             const int64_t given = passLeft;
-            seen = Scan(look, cells, search, pass.mirrored, pass.scale, std::max(pass.scale, 1.0), origin, &passLeft,
-                        allRead, &found);
+            seen = lookAt(part, origin, pass, 0, &passLeft);
             searchLeft -= given - passLeft;
         }
     }

@@ -930,3 +930,71 @@ TEST_F(DataMatrix, CornersAreWhereTheSymbolWasDrawnAtEveryScale) {
         EXPECT_NEAR(sumY / count, 0, 0.15);
     }
 }
+
+// A symbol that nearly fills a light label on a textured part, in a large picture: the label's edge
+// against the texture lies closer to the symbol's side than the place's margin, and libdmtx's scan
+// meets it first. The symbol is read where it was drawn, upright and turned.
+TEST_F(DataMatrix, ASymbolFillingALabelOnATexturedPartIsReadWhereItWasDrawn) {
+    const Cells cells = CellsOf(kLarge);
+    for (double degrees : {0.0, 20.0, 33.0}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        const Look look{.cell = 8, .degrees = degrees, .dark = 25, .light = 230};
+        int side, height;
+        const std::vector<uint8_t> label = Draw(cells, look, &side, &height);
+        // Noise from 90 to 170 smoothed over 9 x 9 pixels, the label pasted into it at (700, 400).
+        std::vector<int> noise(1280 * 1024), across(noise.size());
+        unsigned seed = 5;
+        for (int& p : noise) seed = seed * 1103515245 + 12345, p = 90 + static_cast<int>((seed >> 16) % 80);
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1280; ++x)
+                for (int d = -4; d <= 4; ++d) across[y * 1280 + x] += noise[y * 1280 + std::clamp(x + d, 0, 1279)];
+        std::vector<uint8_t> scene(noise.size());
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1280; ++x) {
+                int sum = 0;
+                for (int d = -4; d <= 4; ++d) sum += across[std::clamp(y + d, 0, 1023) * 1280 + x];
+                scene[y * 1280 + x] = static_cast<uint8_t>(sum / 81);
+            }
+        const int left = 700, top = 400;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) scene[(top + y) * 1280 + left + x] = label[y * side + x];
+        ScopedImage image(kTavoImageU8);
+        Report report;
+        ASSERT_EQ(ReadScene(image, scene, report), 1);
+        ASSERT_TRUE(report.record.found);
+        EXPECT_EQ(report.Text(), kLarge.text);
+        // The corners drawn: the symbol's square turned about the label's centre (pixel centres at
+        // whole coordinates), top left, top right, bottom right, bottom left.
+        const double half = cells.Columns() * look.cell / 2, a = degrees * 3.14159265358979 / 180;
+        const double u[4] = {-half, half, half, -half}, v[4] = {-half, -half, half, half};
+        const std::vector<TavoPoint> corners = report.Corners();
+        ASSERT_EQ(corners.size(), 4u);
+        for (int k = 0; k < 4; ++k) {
+            const double x = left + side / 2.0 - 0.5 + std::cos(a) * u[k] + std::sin(a) * v[k];
+            const double y = top + side / 2.0 - 0.5 - std::sin(a) * u[k] + std::cos(a) * v[k];
+            EXPECT_NEAR(corners[k].x, x, 0.75) << k;
+            EXPECT_NEAR(corners[k].y, y, 0.75) << k;
+        }
+    }
+}
+
+// Labels without a symbol, a line of printed text on a textured surface: the texture gives runs of
+// two pixels, so each picture is looked at enlarged, where libdmtx would be asked to follow every
+// short edge of the texture, 0.4 to 1.3 s a picture. Each search spends its counted work and finds
+// nothing, the eight of them in less than a second.
+TEST_F(DataMatrix, LabelsWithoutASymbolAreGivenUpSoon) {
+    Cells blank;
+    blank.dark.assign(12, std::vector<bool>(12, false));
+    double seconds = 0;
+    for (unsigned seed : {1u, 5u, 9u, 11u, 12u, 21u, 47u, 53u}) {
+        const Label label = DrawLabel(seed, blank);
+        Options options;
+        options.search.skewDegreesAllowed = 40;
+        Report report;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(ReadPixels(label.pixels, label.width, label.height, options, report), 1);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_FALSE(report.record.found) << seed;
+    }
+    EXPECT_LT(seconds, 1.0);
+}
