@@ -1381,3 +1381,117 @@ TEST_F(OutsidePictureFace, ABuiltinPictureWhoseReloadFailsIsKept) {
     face.Reset();
     builtin.Close();
 }
+
+// A face held past its control, or past the model it wrapped, raises "Can't access item" through the
+// dispatch and through the custom interface; it never reaches a freed object.
+TEST_F(OutsidePictureFace, AFaceHeldPastItsModelRaisesCantAccessItem) {
+    ComPtr<IDispatch> face = Showing(control(), 6, 4);
+    Put(face.Get(), "AnimateRows", 2L);
+    // Another state loaded into the control replaces the model the face wrapped.
+    Container other;
+    other.Embed("RkTest.GuiControl");
+    Showing(other.Dispatch(), 3, 3);
+    LoadStream(container, SavedStream(other));
+    other.Close();
+    const CallResult afterLoad = Try(face.Get(), "AnimateRows");
+    EXPECT_TRUE(afterLoad.hr == S_OK || afterLoad.scode == static_cast<SCODE>(0x800A0005)) << std::hex << afterLoad.hr;
+    if (afterLoad.hr == S_OK) {
+        EXPECT_EQ(afterLoad.value.Long(), 1) << "the face wraps the loaded picture";
+    }
+    EXPECT_EQ(Get(Face(control()).Get(), "AnimateRows").Long(), 1);
+
+    face = Face(control());
+    ComPtr<IRkImageDisp> custom;
+    ASSERT_EQ(S_OK, face->QueryInterface(kImageInterface, reinterpret_cast<void**>(custom.Put())));
+    Close(container, sink);
+    Open(container, &sink);
+    for (const char* name : {"AnimateRows", "Visible", "BlinkInterval", "URL", "Picture", "Reload"}) {
+        const CallResult gone = Try(face.Get(), name);
+        EXPECT_EQ(gone.scode, static_cast<SCODE>(0x800A0005)) << name;
+        EXPECT_EQ(gone.description, "Can't access item") << name;
+    }
+    EXPECT_EQ(TryPut(face.Get(), "AnimateRows", 3L).scode, static_cast<SCODE>(0x800A0005));
+    long rows = 0;
+    EXPECT_EQ(custom->get_AnimateRows(&rows), E_FAIL);
+    EXPECT_EQ(ThreadErrorDescription(), "Can't access item");
+    EXPECT_EQ(custom->Reload(), E_FAIL);
+    custom.Reset();
+    face.Reset();
+}
+
+// ---- Style files through the style verbs' file dialog ----
+
+namespace {
+
+// What the user does in a style dialog, from a timer while it is up: type the file name and confirm;
+// close each error box, remembering its caption and text; cancel a dialog that comes back.
+struct StyleDialogUser {
+    static inline std::wstring file;
+    static inline std::vector<std::string> errors;  // caption: text
+    static inline int dialogs = 0;
+    static void Tick(UINT_PTR) {
+        const auto captioned = [](const wchar_t* caption) {
+            return FindThreadDialog([caption](HWND window) {
+                wchar_t text[64] = {};
+                GetWindowTextW(window, text, 64);
+                return std::wstring(text) == caption;
+            });
+        };
+        if (HWND box = captioned(L"Error")) {
+            char text[256] = {};
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            errors.push_back(std::string("Error: ") + text);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return;
+        }
+        HWND dialog = captioned(L"Import Style from");
+        if (!dialog) dialog = captioned(L"Export Style to");
+        if (!dialog || GetPropW(dialog, L"RkAnswered")) return;
+        SetPropW(dialog, L"RkAnswered", reinterpret_cast<HANDLE>(1));
+        if (dialogs++ > 0) {
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        SetDlgItemTextW(dialog, edt1, file.c_str());
+        SetDlgItemTextW(dialog, cmb13, file.c_str());
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }
+};
+
+}  // namespace
+
+// A style of another control class chosen in the import dialog shows "wrong control type" in an error
+// box captioned "Error", brings the dialog back, raises nothing, and leaves the control and the
+// remembered style folder as they were.
+TEST_F(OutsidePictureFace, AStyleOfAnotherControlChosenInTheImportDialogIsRefusedInAnErrorBox) {
+    constexpr LONG kImportStyle = 2;
+    const std::string foreign = TempPath("rk_outside_other_class.rkx");
+    written.push_back(foreign);
+    {
+        Container other;
+        other.Embed("RkTest.Control");
+        ASSERT_EQ(Try(other.Dispatch(), "ExportStyle", {foreign.c_str()}).hr, S_OK);
+        other.Close();
+    }
+    const ComPtr<IDispatch> face = Showing(control(), 6, 4);
+    Put(face.Get(), "AnimateRows", 3L);
+    const wchar_t* kKey = L"SOFTWARE\\Halvorn\\Ravenkit";
+    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"PathStyle", REG_SZ, L"C:\\", 8);
+    StyleDialogUser::file = Wide(foreign);
+    StyleDialogUser::errors.clear();
+    StyleDialogUser::dialogs = 0;
+    const UINT_PTR timer = test::SetThreadTimer(100, &StyleDialogUser::Tick);
+    RECT rect{0, 0, 100, 50};
+    EXPECT_EQ(container.Object()->DoVerb(kImportStyle, nullptr, nullptr, 0, container.Host(), &rect), S_OK);
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(StyleDialogUser::errors.size(), 1u);
+    EXPECT_EQ(StyleDialogUser::errors[0], "Error: Unable to load control style - wrong control type!");
+    EXPECT_EQ(StyleDialogUser::dialogs, 2) << "the dialog comes back after the error";
+    EXPECT_EQ(Get(Face(control()).Get(), "AnimateRows").Long(), 3);
+    EXPECT_EQ(Get(control(), "PictureWidth").Long(), 6);
+    wchar_t stored[MAX_PATH] = {};
+    DWORD size = sizeof stored;
+    RegGetValueW(HKEY_CURRENT_USER, kKey, L"PathStyle", RRF_RT_REG_SZ, nullptr, stored, &size);
+    EXPECT_EQ(std::wstring(stored), L"C:\\") << "a failed import remembers no folder";
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"PathStyle");
+}
