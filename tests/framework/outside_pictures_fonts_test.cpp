@@ -137,7 +137,10 @@ struct Bytes {
 enum class Form { kArchive, kBag, kTextBag, kCopy };
 constexpr Form kForms[] = {Form::kArchive, Form::kBag, Form::kTextBag, Form::kCopy};
 const char* NameOf(Form form) {
-    return form == Form::kArchive ? "archive" : form == Form::kBag ? "bag" : form == Form::kTextBag ? "text bag" : "copy";
+    return form == Form::kArchive   ? "archive"
+           : form == Form::kBag     ? "bag"
+           : form == Form::kTextBag ? "text bag"
+                                    : "copy";
 }
 
 std::vector<BYTE> SaveArchive(CRkObject* root, const CRuntimeClass* type) {
@@ -239,8 +242,9 @@ struct FontValues {
 };
 
 IFont* MakeFont(const FontValues& v) {
-    FONTDESC description{sizeof(FONTDESC), const_cast<LPOLESTR>(v.name.c_str()),
-                         {}, v.weight, v.charset, v.italic, v.underline, v.strikethrough};
+    FONTDESC description{
+        sizeof(FONTDESC), const_cast<LPOLESTR>(v.name.c_str()), {}, v.weight, v.charset, v.italic, v.underline,
+        v.strikethrough};
     description.cySize.int64 = v.size;
     IFont* font = nullptr;
     EXPECT_EQ(S_OK, OleCreateFontIndirect(&description, IID_IFont, reinterpret_cast<void**>(&font)));
@@ -389,7 +393,9 @@ TEST(OutsideFonts, AnObjectWithoutAFontStoresNoneAndLoadingReplacesWhatWasThere)
 
 // A text image keeps its text outside the code page, its style and a font of its own, deep-copied.
 TEST(OutsideTextImages, TextStyleAndFontComeBackInEveryForm) {
-    const std::string text = "Gr\xC3\xB6\xC3\x9F" "e \xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
+    const std::string text =
+        "Gr\xC3\xB6\xC3\x9F"
+        "e \xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
     CRkRef<CRkTextImage> image = Make<CRkTextImage>();
     image->SetText(text);
     CRkFont* font = CreateObject<CRkFont>();
@@ -513,8 +519,8 @@ TEST(OutsidePictures, ABuiltinPictureOfKnownBytesLoadsAndIsWrittenAlike) {
     bytes.u32(0x112233).u32(0x445566);  // ColorReplaceWith_1, ColorReplace_1
     bytes.u32(5);                       // Tolerance_1
 
-    CRkRef<CRkPictImage> image =
-        CRkRef<CRkPictImage>::Adopt(static_cast<CRkPictImage*>(LoadArchive(bytes.data, RuntimeClassOf<CRkPictImage>())));
+    CRkRef<CRkPictImage> image = CRkRef<CRkPictImage>::Adopt(
+        static_cast<CRkPictImage*>(LoadArchive(bytes.data, RuntimeClassOf<CRkPictImage>())));
     ASSERT_TRUE(image);
     ASSERT_TRUE(image->IsBuiltin());
     EXPECT_EQ(image->GetBuiltinId(), 17);
@@ -545,18 +551,53 @@ TEST(OutsidePictures, StoredDataOfOlderVersionsLoadsWithTheDefaultsOfWhatItLacks
     };
     const Case cases[] = {
         {0x10000,
-         {{L"Bltin_1", true}, {L"Stretch_1", false}, {L"Pict_1", 12L}, {L"F_1", 0xFFL}, {L"B_1", 0xFF00L},
-          {L"opts_1", 0x22100L}, {L"Rows_1", 3L}, {L"Cols_1", 3L}, {L"ColorReplace_1", 0xFFL}, {L"Tolerance_1", 7L}},
-         true, false, 1, 1, 0, ""},
+         {{L"Bltin_1", true},
+          {L"Stretch_1", false},
+          {L"Pict_1", 12L},
+          {L"F_1", 0xFFL},
+          {L"B_1", 0xFF00L},
+          {L"opts_1", 0x22100L},
+          {L"Rows_1", 3L},
+          {L"Cols_1", 3L},
+          {L"ColorReplace_1", 0xFFL},
+          {L"Tolerance_1", 7L}},
+         true,
+         false,
+         1,
+         1,
+         0,
+         ""},
         {0x20001,
-         {{L"opts_1", 0x26100L}, {L"Rows_1", 2L}, {L"Cols_1", 3L}, {L"URL_1", "u"}, {L"Pict_1", Variant()},
-          {L"ColorReplace_1", 0xFFL}, {L"ColorReplaceWith_1", 0xFF00L}, {L"Tolerance_1", 7L}},
-         false, true, 2, 3, 0, "u"},
-        {0x30000,
-         {{L"opts_1", 0x26100L}, {L"Bindings_1", 0L}, {L"Rows_1", 2L}, {L"Cols_1", 3L}, {L"URL_1", "v"},
+         {{L"opts_1", 0x26100L},
+          {L"Rows_1", 2L},
+          {L"Cols_1", 3L},
+          {L"URL_1", "u"},
           {L"Pict_1", Variant()},
-          {L"ColorReplace_1", 0xFFL}, {L"ColorReplaceWith_1", 0xFF00L}, {L"Tolerance_1", 7L}},
-         false, true, 2, 3, 0x26000, "v"},
+          {L"ColorReplace_1", 0xFFL},
+          {L"ColorReplaceWith_1", 0xFF00L},
+          {L"Tolerance_1", 7L}},
+         false,
+         true,
+         2,
+         3,
+         0,
+         "u"},
+        {0x30000,
+         {{L"opts_1", 0x26100L},
+          {L"Bindings_1", 0L},
+          {L"Rows_1", 2L},
+          {L"Cols_1", 3L},
+          {L"URL_1", "v"},
+          {L"Pict_1", Variant()},
+          {L"ColorReplace_1", 0xFFL},
+          {L"ColorReplaceWith_1", 0xFF00L},
+          {L"Tolerance_1", 7L}},
+         false,
+         true,
+         2,
+         3,
+         0x26000,
+         "v"},
     };
     for (const Case& c : cases) {
         auto* bag = new PropertyBag();
@@ -688,8 +729,8 @@ TEST(OutsidePictures, PicturesFromFilesAndFromFilesThatAreNot) {
 TEST(OutsidePictures, DrawingAtZoomsThatAreNotWholeNumbers) {
     constexpr COLORREF kFill = 0xFF00FF;
     constexpr int kLogical = 40;
-    const std::string file = WriteBitmapFile(TempPath("rk_outside_draw.bmp"), 12, 4,
-                                             [](int x, int y) { return Quadrant(x % 6, y); });
+    const std::string file =
+        WriteBitmapFile(TempPath("rk_outside_draw.bmp"), 12, 4, [](int x, int y) { return Quadrant(x % 6, y); });
     CRkRef<CRkPictImage> source = Make<CRkPictImage>();
     ASSERT_TRUE(source->LoadFromFile(file));
     DeleteFileA(file.c_str());
@@ -705,18 +746,66 @@ TEST(OutsidePictures, DrawingAtZoomsThatAreNotWholeNumbers) {
         std::function<POINT(double, double)> at;
     };
     const Case cases[] = {
-        {"stretched", CRkPictImage::kOptionStretch, 1, 0, CLR_INVALID, {4, 6, 28, 26}, {4, 6, 28, 26},
-         [](double x, double y) { return POINT{LONG((x - 4) / 2), LONG((y - 6) / 5)}; }},
-        {"centred", 0, 1, 0, CLR_INVALID, {2, 2, 20, 32}, {5, 15, 17, 19},
-         [](double x, double y) { return POINT{LONG(x - 5), LONG(y - 15)}; }},
-        {"squeezed", 0, 1, 0, CLR_INVALID, {0, 0, 6, 30}, {0, 13, 6, 17},
-         [](double x, double y) { return POINT{LONG(x * 2), LONG(y - 13)}; }},
-        {"tiled", CRkPictImage::kOptionTile, 1, 0, CLR_INVALID, {0, 0, 30, 10}, {0, 0, 30, 10},
-         [](double x, double y) { return POINT{LONG(x) % 12, LONG(y) % 4}; }},
-        {"second frame", CRkPictImage::kOptionStretch, 2, 1, CLR_INVALID, {0, 0, 12, 8}, {0, 0, 12, 8},
-         [](double x, double y) { return POINT{6 + LONG(x / 2), LONG(y / 2)}; }},
-        {"transparent", CRkPictImage::kOptionStretch | CRkPictImage::kOptionTransparent, 1, 0, kRed,
-         {0, 0, 24, 8}, {0, 0, 24, 8}, [](double x, double y) { return POINT{LONG(x / 2), LONG(y / 2)}; }},
+        {"stretched",
+         CRkPictImage::kOptionStretch,
+         1,
+         0,
+         CLR_INVALID,
+         {4, 6, 28, 26},
+         {4, 6, 28, 26},
+         [](double x, double y) {
+             return POINT{LONG((x - 4) / 2), LONG((y - 6) / 5)};
+         }},
+        {"centred",
+         0,
+         1,
+         0,
+         CLR_INVALID,
+         {2, 2, 20, 32},
+         {5, 15, 17, 19},
+         [](double x, double y) {
+             return POINT{LONG(x - 5), LONG(y - 15)};
+         }},
+        {"squeezed",
+         0,
+         1,
+         0,
+         CLR_INVALID,
+         {0, 0, 6, 30},
+         {0, 13, 6, 17},
+         [](double x, double y) {
+             return POINT{LONG(x * 2), LONG(y - 13)};
+         }},
+        {"tiled",
+         CRkPictImage::kOptionTile,
+         1,
+         0,
+         CLR_INVALID,
+         {0, 0, 30, 10},
+         {0, 0, 30, 10},
+         [](double x, double y) {
+             return POINT{LONG(x) % 12, LONG(y) % 4};
+         }},
+        {"second frame",
+         CRkPictImage::kOptionStretch,
+         2,
+         1,
+         CLR_INVALID,
+         {0, 0, 12, 8},
+         {0, 0, 12, 8},
+         [](double x, double y) {
+             return POINT{6 + LONG(x / 2), LONG(y / 2)};
+         }},
+        {"transparent",
+         CRkPictImage::kOptionStretch | CRkPictImage::kOptionTransparent,
+         1,
+         0,
+         kRed,
+         {0, 0, 24, 8},
+         {0, 0, 24, 8},
+         [](double x, double y) {
+             return POINT{LONG(x / 2), LONG(y / 2)};
+         }},
     };
     for (const Case& c : cases) {
         for (const double asked : {1.0, 1.25, 1.5, 2.17}) {
@@ -743,9 +832,11 @@ TEST(OutsidePictures, DrawingAtZoomsThatAreNotWholeNumbers) {
             for (int y = 0; y < side; ++y)
                 for (int x = 0; x < side; ++x) {
                     const double lx = (x + 0.5) / zoom, ly = (y + 0.5) / zoom;
-                    const bool inside = lx > c.shown.left && lx < c.shown.right && ly > c.shown.top && ly < c.shown.bottom;
+                    const bool inside =
+                        lx > c.shown.left && lx < c.shown.right && ly > c.shown.top && ly < c.shown.bottom;
                     const double margin = 1.0 / zoom;  // a device pixel at the picture's edges is left out
-                    const bool nearEdge = std::abs(lx - c.shown.left) < margin || std::abs(lx - c.shown.right) < margin ||
+                    const bool nearEdge = std::abs(lx - c.shown.left) < margin ||
+                                          std::abs(lx - c.shown.right) < margin ||
                                           std::abs(ly - c.shown.top) < margin || std::abs(ly - c.shown.bottom) < margin;
                     if (nearEdge) continue;
                     COLORREF want = kFill;
@@ -811,9 +902,9 @@ TEST(OutsidePictures, RecolouringFollowsHueWithinTheToleranceAndShiftsLuminance)
             EXPECT_EQ(result, c.record) << c.what << hues;
             continue;
         }
-        const int luminance = std::clamp(rkui::RgbToLuminance(c.record) - rkui::RgbToLuminance(c.toReplace) +
-                                             rkui::RgbToLuminance(c.replacement),
-                                         0, 240);
+        const int luminance = std::clamp(
+            rkui::RgbToLuminance(c.record) - rkui::RgbToLuminance(c.toReplace) + rkui::RgbToLuminance(c.replacement), 0,
+            240);
         EXPECT_EQ(result, hls(rkui::RgbToHue(c.replacement), luminance, rkui::RgbToSaturation(c.replacement)))
             << c.what << hues << ": luminance " << luminance;
     }
@@ -1006,7 +1097,8 @@ TEST_F(OutsidePictureFace, EveryPropertyComesBackThroughTheControlsStreamAndBag)
         const ComPtr<IDispatch> back = Face(other.Dispatch());
         ASSERT_TRUE(back) << (asBag ? "bag" : "stream");
         for (const FaceValue& v : FaceValues())
-            EXPECT_EQ(Get(back.Get(), v.name).Text(), v.expected.Text()) << v.name << (asBag ? " from a bag" : " from a stream");
+            EXPECT_EQ(Get(back.Get(), v.name).Text(), v.expected.Text())
+                << v.name << (asBag ? " from a bag" : " from a stream");
         EXPECT_EQ(Get(other.Dispatch(), "PictureWidth").Long(), 6) << (asBag ? "bag" : "stream");
         Close(other, otherSink);
     }
@@ -1041,8 +1133,8 @@ TEST_F(OutsidePictureFace, RefusedValuesKeepTheOldValue) {
     const struct {
         const char* name;
         long kept, refused;
-    } cases[] = {{"AnimateRows", 2, 0},          {"AnimateRows", 2, -3},          {"AnimateColumns", 4, 0},
-                 {"AnimateColumns", 4, -1},      {"BlinkInterval", 300, -1},      {"AnimateInterval", 600, -150},
+    } cases[] = {{"AnimateRows", 2, 0},       {"AnimateRows", 2, -3},     {"AnimateColumns", 4, 0},
+                 {"AnimateColumns", 4, -1},   {"BlinkInterval", 300, -1}, {"AnimateInterval", 600, -150},
                  {"AnimateInterval", 600, -1}};
     for (const auto& c : cases) {
         Put(face.Get(), c.name, c.kept);
@@ -1069,10 +1161,7 @@ TEST_F(OutsidePictureFace, DownloadsArriveAndThoseThatCannotLeaveThePicture) {
         std::string url;
         long width;  // after the download
     } cases[] = {
-        {FileUrl(eight), 8},
-        {FileUrl(eight + ".missing"), 8},
-        {FileUrl(text), 8},
-        {FileUrl(foreign), 12},
+        {FileUrl(eight), 8}, {FileUrl(eight + ".missing"), 8}, {FileUrl(text), 8}, {FileUrl(foreign), 12},
         {eight, 8},  // a plain path that no download opens is read as a file
     };
     for (const auto& c : cases) {
@@ -1160,14 +1249,22 @@ TEST_F(OutsidePictureFace, PutsMarkTheControlChangedWhenTheyChangeTheModel) {
         Variant value;
         bool changes;
     } cases[] = {
-        {"URL", "file:///C:/a.bmp", false},    {"TransparentColor", 0x111111L, true},
-        {"TransparentColor", 0x111111L, false}, {"AnimateRows", 3L, true},
-        {"AnimateRows", 3L, false},            {"AnimateColumns", 2L, true},
-        {"Tolerance", 2L, true},               {"Tolerance", 2L, true},
-        {"SubstituteColor", 0x808080L, true},  {"SubstituteColor", 0x808080L, true},
-        {"Stretch", false, true},              {"Stretch", false, false},
-        {"FlipV", true, true},                 {"Color", 0x00FF00L, true},
-        {"Color", 0x00FF00L, false},           {"Visible", false, true},
+        {"URL", "file:///C:/a.bmp", false},
+        {"TransparentColor", 0x111111L, true},
+        {"TransparentColor", 0x111111L, false},
+        {"AnimateRows", 3L, true},
+        {"AnimateRows", 3L, false},
+        {"AnimateColumns", 2L, true},
+        {"Tolerance", 2L, true},
+        {"Tolerance", 2L, true},
+        {"SubstituteColor", 0x808080L, true},
+        {"SubstituteColor", 0x808080L, true},
+        {"Stretch", false, true},
+        {"Stretch", false, false},
+        {"FlipV", true, true},
+        {"Color", 0x00FF00L, true},
+        {"Color", 0x00FF00L, false},
+        {"Visible", false, true},
         {"Visible", false, false},
     };
     for (const auto& c : cases) {
@@ -1200,9 +1297,9 @@ TEST_F(OutsidePictureFace, AFaceOfATextRefusesThePicturesMembersAndKeepsItsOwn) 
     bag->Release();
     const ComPtr<IDispatch> face = Face(text.Dispatch());
     ASSERT_TRUE(face);
-    const char* pictureOnly[] = {"URL",  "SaveLink",   "Stretch",        "Tile",   "Transparent",
-                                 "TransparentColor", "AnimateInterval", "AnimateRows", "AnimateColumns",
-                                 "Substitute", "FlipH", "FlipV", "Tolerance", "SubstituteColor"};
+    const char* pictureOnly[] = {
+        "URL",         "SaveLink",       "Stretch",    "Tile",  "Transparent", "TransparentColor", "AnimateInterval",
+        "AnimateRows", "AnimateColumns", "Substitute", "FlipH", "FlipV",       "Tolerance",        "SubstituteColor"};
     for (const char* name : pictureOnly) {
         const CallResult got = Try(face.Get(), name);
         EXPECT_EQ(got.scode, static_cast<SCODE>(0x800A0005)) << name;
@@ -1328,7 +1425,8 @@ TEST_F(OutsidePictureFace, BlinkingLeavesTheVisibilityAsSet) {
     }
 }
 
-// A built-in picture whose reload fails keeps showing the built-in image, and stores and loads as it.
+// A built-in picture whose reload fails, or has not ended, keeps showing the built-in image, and is
+// stored so that it loads as it.
 TEST_F(OutsidePictureFace, ABuiltinPictureWhoseReloadFailsIsKept) {
     Showing(control(), 6, 4);
     auto* bag = new PropertyBag();
@@ -1356,27 +1454,35 @@ TEST_F(OutsidePictureFace, ABuiltinPictureWhoseReloadFailsIsKept) {
     };
     ComPtr<IDispatch> face = Face(builtin.Dispatch());
     ASSERT_EQ(typeOf(face.Get()), PICTYPE_METAFILE) << "a built-in picture answers as a metafile";
-    Put(face.Get(), "URL", FileUrl(TempPath("rk_outside_nowhere.bmp")).c_str());
-    Call(face.Get(), "Reload");
-    for (int i = 0; i < 100 && Get(builtin.Dispatch(), "DataPaths").Long() != 0; ++i) {
-        PumpMessages();
-        Sleep(10);
-    }
-    EXPECT_EQ(typeOf(face.Get()), PICTYPE_METAFILE) << "the built-in picture stays";
-    for (const bool asBag : {false, true}) {
-        Container other;
-        other.Embed("RkTest.GuiControl", false);
-        if (asBag) {
-            auto* saved = new PropertyBag();
-            ASSERT_EQ(S_OK, builtin.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Save(saved, TRUE, TRUE));
-            ASSERT_EQ(S_OK, other.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(saved, nullptr));
-            saved->Release();
-        } else {
-            LoadStream(other, SavedStream(builtin));
+    // A file that is not there ends the download at once; a server that does not answer keeps it
+    // waiting while the control is saved.
+    for (const std::string& url :
+         {FileUrl(TempPath("rk_outside_nowhere.bmp")), std::string("http://127.0.0.1:9/a.bmp")}) {
+        Put(face.Get(), "URL", url.c_str());
+        Call(face.Get(), "Reload");
+        const bool waiting = url.rfind("http", 0) == 0;
+        for (int i = 0; !waiting && i < 100 && Get(builtin.Dispatch(), "DataPaths").Long() != 0; ++i) {
+            PumpMessages();
+            Sleep(10);
         }
-        const ComPtr<IDispatch> back = Face(other.Dispatch());
-        EXPECT_TRUE(back && typeOf(back.Get()) == PICTYPE_METAFILE) << (asBag ? "bag" : "stream");
-        other.Close();
+        EXPECT_EQ(Get(builtin.Dispatch(), "DataPaths").Long(), waiting ? 1 : 0) << url;
+        EXPECT_EQ(typeOf(face.Get()), PICTYPE_METAFILE) << url << ": the built-in picture stays";
+        for (const bool asBag : {false, true}) {
+            Container other;
+            other.Embed("RkTest.GuiControl", false);
+            if (asBag) {
+                auto* saved = new PropertyBag();
+                ASSERT_EQ(S_OK, builtin.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Save(saved, TRUE, TRUE));
+                ASSERT_EQ(S_OK, other.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(saved, nullptr));
+                saved->Release();
+            } else {
+                LoadStream(other, SavedStream(builtin));
+            }
+            const ComPtr<IDispatch> back = Face(other.Dispatch());
+            EXPECT_TRUE(back && typeOf(back.Get()) == PICTYPE_METAFILE)
+                << url << (asBag ? " from a bag" : " from a stream");
+            other.Close();
+        }
     }
     face.Reset();
     builtin.Close();
