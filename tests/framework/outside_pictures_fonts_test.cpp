@@ -1365,6 +1365,20 @@ TEST_F(OutsidePictureFace, TheCustomInterfaceCarriesTextsOutsideTheCodePage) {
     BOOL flip = FALSE;
     EXPECT_EQ(custom->get_FlipH(&flip), S_OK);
     EXPECT_TRUE(flip);
+    // An object that is no picture is refused by an OLE error, reported with its number.
+    ComPtr<IDispatch> notAPicture = Create("RkTest.Item");
+    EXPECT_EQ(custom->put_Picture(notAPicture.Get()), E_FAIL);
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, info.Put()), S_OK);
+    BSTR source = nullptr, description = nullptr;
+    info->GetSource(&source);
+    info->GetDescription(&description);
+    EXPECT_EQ(std::wstring(source ? source : L""), L"Unknown");
+    EXPECT_EQ(std::wstring(description ? description : L""),
+              L"SCODE: " + std::to_wstring(static_cast<long>(E_INVALIDARG)));
+    SysFreeString(source);
+    SysFreeString(description);
+    EXPECT_EQ(Get(control(), "PictureWidth").Long(), 6) << "the picture stays";
     custom.Reset();
 }
 
@@ -1581,7 +1595,12 @@ TEST_F(OutsidePictureFace, AStyleOfAnotherControlChosenInTheImportDialogIsRefuse
     }
     const ComPtr<IDispatch> face = Showing(control(), 6, 4);
     Put(face.Get(), "AnimateRows", 3L);
+    // The user's style folder is put back afterwards.
     const wchar_t* kKey = L"SOFTWARE\\Halvorn\\Ravenkit";
+    wchar_t before[MAX_PATH] = {};
+    DWORD beforeSize = sizeof before;
+    const bool hadFolder = RegGetValueW(HKEY_CURRENT_USER, kKey, L"PathStyle", RRF_RT_REG_SZ, nullptr, before,
+                                        &beforeSize) == ERROR_SUCCESS;
     RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"PathStyle", REG_SZ, L"C:\\", 8);
     StyleDialogUser::file = Wide(foreign);
     StyleDialogUser::errors.clear();
@@ -1599,5 +1618,8 @@ TEST_F(OutsidePictureFace, AStyleOfAnotherControlChosenInTheImportDialogIsRefuse
     DWORD size = sizeof stored;
     RegGetValueW(HKEY_CURRENT_USER, kKey, L"PathStyle", RRF_RT_REG_SZ, nullptr, stored, &size);
     EXPECT_EQ(std::wstring(stored), L"C:\\") << "a failed import remembers no folder";
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"PathStyle");
+    if (hadFolder)
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"PathStyle", REG_SZ, before, beforeSize);
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"PathStyle");
 }
