@@ -234,8 +234,7 @@ void CRkPictImage::SetURL(const std::string& url) {
     VARIANT value;
     VariantInit(&value);
     V_VT(&value) = VT_BSTR;
-    const std::wstring wide(url.begin(), url.end());
-    V_BSTR(&value) = SysAllocString(wide.c_str());
+    V_BSTR(&value) = AllocBstr(url);
     Report(kIdURL, value);
     VariantClear(&value);
 }

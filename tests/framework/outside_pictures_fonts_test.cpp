@@ -20,6 +20,7 @@
 #include "rksrc/rkuicore/font_object.h"
 #include "rksrc/rkuicore/image_disp_interface.h"
 #include "rksrc/rkuicore/images.h"
+#include "tests/framework/binding_bags.h"
 #include "tests/rksrc/canvas.h"
 #include "tests/support/container.h"
 #include "tests/support/pictures.h"
@@ -670,12 +671,15 @@ TEST(OutsidePictures, SettersReportTheirChangeByTheFacesNumbers) {
         Variant value = recorder->changes[0].value;
         EXPECT_EQ(value.Type() == VT_BOOL ? (value.Bool() ? 1 : 0) : value.Long(), c.value) << c.what;
     }
-    // The URL is reported with its text.
-    recorder->changes.clear();
-    image->SetURL("http://example.invalid/a.bmp");
-    ASSERT_EQ(recorder->changes.size(), 1u);
-    EXPECT_EQ(recorder->changes[0].dispid, 1);
-    EXPECT_EQ(recorder->changes[0].value.Text(), "http://example.invalid/a.bmp");
+    // The URL is reported with its text, also outside the code page.
+    for (const char* url : {"http://example.invalid/a.bmp", "file:///C:/Bilder/\xCE\xA9\xE6\x97\xA5\xC3\xA9.bmp"}) {
+        recorder->changes.clear();
+        image->SetURL(url);
+        ASSERT_EQ(recorder->changes.size(), 1u);
+        EXPECT_EQ(recorder->changes[0].dispid, 1);
+        EXPECT_EQ(recorder->changes[0].value.Type(), VT_BSTR);
+        EXPECT_EQ(recorder->changes[0].value.Text(), url);
+    }
     image->SetNotificationTarget(nullptr);
     recorder->Release();
 }
@@ -1622,4 +1626,29 @@ TEST_F(OutsidePictureFace, AStyleOfAnotherControlChosenInTheImportDialogIsRefuse
         RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"PathStyle", REG_SZ, before, beforeSize);
     else
         RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"PathStyle");
+}
+
+// A URL set on the picture reaches a binding's data location as the text it is, also outside the
+// code page.
+TEST_F(OutsidePictureFace, AURLOutsideTheCodePageReachesItsBindingAsItIs) {
+    ComPtr<IDispatch> store = Create("RkWvLib.RkStore.1");
+    Call(store.Get(), "Clear");
+    {
+        Container bound;
+        bound.Embed("RkTest.GuiControl", false);
+        PropertyBag* bag = binding_bags::OldBag({{"mem:url", "URL", 4}});  // from the picture to the location
+        ASSERT_EQ(S_OK, bound.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(bag, nullptr));
+        bag->Release();
+        PumpMessages();
+        const ComPtr<IDispatch> face = Face(bound.Dispatch());
+        ASSERT_TRUE(face);
+        for (const char* url : {"file:///C:/a.bmp", "file:///C:/Bilder/\xCE\xA9\xE6\x97\xA5\xC3\xA9.bmp"}) {
+            Put(face.Get(), "URL", url);
+            PumpMessages();
+            EXPECT_EQ(Get(store.Get(), "Value", {"mem:url"}).Text(), url);
+        }
+        bound.Close();
+        PumpMessages();
+    }
+    Call(store.Get(), "Clear");
 }
