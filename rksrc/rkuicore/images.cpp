@@ -299,8 +299,11 @@ void CRkPictImage::NextFrame(BOOL reverse) {
 }
 
 void CRkPictImage::Reload() {
+    // Without a control there is nothing to download with, and the picture stays as it is.
+    auto* control = dynamic_cast<CRkOleControl*>(GetControl());
+    if (!control) return;
     StoreOptions(GetOptions() & ~kOptionBuiltin);
-    if (auto* control = dynamic_cast<CRkOleControl*>(GetControl())) control->LoadDataPath(this, m_url, 0);
+    control->LoadDataPath(this, m_url, 0);
 }
 
 void CRkPictImage::KeepBuiltinOption() {

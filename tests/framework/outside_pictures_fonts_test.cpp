@@ -684,6 +684,19 @@ TEST(OutsidePictures, SettersReportTheirChangeByTheFacesNumbers) {
     recorder->Release();
 }
 
+// Without a control there is nothing to download with: a reload leaves a built-in picture built-in.
+TEST(OutsidePictures, AReloadWithoutAControlLeavesABuiltinPictureAsItWas) {
+    CRkRef<CRkPictImage> image = Make<CRkPictImage>();
+    image->SetBuiltin(17);
+    image->SetURL("file:///C:/nowhere.bmp");
+    const long frames = image->GetFrameCount();
+    image->Reload();
+    EXPECT_TRUE(image->IsBuiltin());
+    EXPECT_EQ(image->GetBuiltinId(), 17);
+    EXPECT_EQ(image->GetFrameCount(), frames);
+    EXPECT_EQ(image->GetType(), -1000);
+}
+
 // Rows and columns below 1 are refused with "Value must be positive." and leave the old value.
 TEST(OutsidePictures, GridsBelowOneFrameAreRefusedAndKeepTheOldValue) {
     CRkRef<CRkPictImage> image = Make<CRkPictImage>();
