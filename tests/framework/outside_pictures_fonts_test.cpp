@@ -874,6 +874,45 @@ TEST(OutsidePictures, DrawingAtZoomsThatAreNotWholeNumbers) {
     }
 }
 
+// A picture recorded into a metafile context is drawn whole: transparency needs a raster context.
+// Tiled and as a frame, it is recorded as on a raster context.
+TEST(OutsidePictures, OnAMetafileContextAPictureIsDrawnWhole) {
+    const std::string file = WriteBitmapFile(TempPath("rk_outside_recorded.bmp"), 6, 4, Quadrant);
+    CRkRef<CRkPictImage> image = Make<CRkPictImage>();
+    ASSERT_TRUE(image->LoadFromFile(file));
+    DeleteFileA(file.c_str());
+    const struct {
+        const char* what;
+        unsigned long options;
+        long columns;
+    } cases[] = {{"transparent", CRkPictImage::kOptionStretch | CRkPictImage::kOptionTransparent, 1},
+                 {"tiled", CRkPictImage::kOptionTile, 1},
+                 {"second frame", CRkPictImage::kOptionStretch, 2}};
+    for (const auto& c : cases) {
+        for (unsigned long option :
+             {CRkPictImage::kOptionStretch, CRkPictImage::kOptionTile, CRkPictImage::kOptionTransparent})
+            image->SetOption(option, (c.options & option) != 0);
+        image->SetTransparentColor(kRed);
+        image->SetCols(c.columns);
+        if (c.columns == 2) image->NextFrame(FALSE);
+        Canvas canvas(24, 8);
+        canvas.Clear(0xFF00FF);
+        ThroughMetafile(canvas, [&](CDrawable* drawable) { image->Draw(drawable, {0, 0, 24, 8}); });
+        // Stretched over 24 x 8 a pixel is 4 x 2 (a frame 8 x 2); tiled, 1 x 1 in four tiles.
+        const auto want = [&](int x, int y) {
+            if (c.columns == 2) return Quadrant(3 + x / 8, y / 2);
+            return c.options & CRkPictImage::kOptionTile ? Quadrant(x % 6, y % 4) : Quadrant(x / 4, y / 2);
+        };
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 24; ++x)
+                if (canvas.At(x, y) != want(x, y) && wrong++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(canvas.At(x, y));
+        EXPECT_EQ(wrong, 0) << c.what << ": first " << first;
+    }
+}
+
 // Recolouring: a colour near the colour to replace in hue (the hue circle wraps) takes the hue and
 // saturation of the replacement, and its luminance moves by the difference of the two, clamped.
 TEST(OutsidePictures, RecolouringFollowsHueWithinTheToleranceAndShiftsLuminance) {
@@ -1180,6 +1219,7 @@ TEST_F(OutsidePictureFace, DownloadsArriveAndThoseThatCannotLeaveThePicture) {
     } cases[] = {
         {FileUrl(eight), 8}, {FileUrl(eight + ".missing"), 8}, {FileUrl(text), 8}, {FileUrl(foreign), 12},
         {eight, 8},  // a plain path that no download opens is read as a file
+        {foreign, 12},
     };
     for (const auto& c : cases) {
         Put(face.Get(), "URL", c.url.c_str());
