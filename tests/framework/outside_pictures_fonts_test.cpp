@@ -913,6 +913,50 @@ TEST(OutsidePictures, OnAMetafileContextAPictureIsDrawnWhole) {
     }
 }
 
+// An icon is drawn at its natural size, centred: stretching, tiling and transparency are for bitmaps
+// and metafiles only.
+TEST(OutsidePictures, AnIconIsDrawnCentredAtItsNaturalSizeWhateverTheOptions) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateCompatibleBitmap(screen, 16, 16);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(memory, colour);
+    RECT all{0, 0, 16, 16};
+    HBRUSH green = CreateSolidBrush(kGreen);
+    FillRect(memory, &all, green);
+    DeleteObject(green);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    const std::vector<BYTE> opaque(16 * 2, 0);  // a mask of zeros: every pixel is the colour's
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    PICTDESC description{};
+    description.cbSizeofstruct = sizeof description;
+    description.picType = PICTYPE_ICON;
+    description.icon.hicon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    DeleteObject(colour);
+    IPictureDisp* icon = nullptr;
+    ASSERT_EQ(S_OK, OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(&icon)));
+    CRkRef<CRkPictImage> image = Make<CRkPictImage>();
+    image->SetPictureDispatch(icon);
+    icon->Release();
+    EXPECT_EQ(image->GetType(), PICTYPE_ICON);
+    EXPECT_FALSE(image->IsTransparent());
+    for (const unsigned long options :
+         {0UL, static_cast<unsigned long>(CRkPictImage::kOptionStretch),
+          static_cast<unsigned long>(CRkPictImage::kOptionTile | CRkPictImage::kOptionTransparent)}) {
+        for (unsigned long option :
+             {CRkPictImage::kOptionStretch, CRkPictImage::kOptionTile, CRkPictImage::kOptionTransparent})
+            image->SetOption(option, (options & option) != 0);
+        image->SetTransparentColor(kGreen);
+        const std::string wrong = FirstWrongPixel(image.Get(), 40, 40, [](int x, int y) {
+            return x >= 12 && x < 28 && y >= 12 && y < 28 ? kGreen : COLORREF{0xFF00FF};
+        });
+        EXPECT_EQ(wrong, "") << std::hex << options;
+    }
+}
+
 // Recolouring: a colour near the colour to replace in hue (the hue circle wraps) takes the hue and
 // saturation of the replacement, and its luminance moves by the difference of the two, clamped.
 TEST(OutsidePictures, RecolouringFollowsHueWithinTheToleranceAndShiftsLuminance) {
