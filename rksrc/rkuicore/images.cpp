@@ -234,8 +234,7 @@ void CRkPictImage::SetURL(const std::string& url) {
     VARIANT value;
     VariantInit(&value);
     V_VT(&value) = VT_BSTR;
-    const std::wstring wide(url.begin(), url.end());
-    V_BSTR(&value) = SysAllocString(wide.c_str());
+    V_BSTR(&value) = AllocBstr(url);
     Report(kIdURL, value);
     VariantClear(&value);
 }
@@ -300,16 +299,27 @@ void CRkPictImage::NextFrame(BOOL reverse) {
 }
 
 void CRkPictImage::Reload() {
+    // Without a control there is nothing to download with, and the picture stays as it is.
+    auto* control = dynamic_cast<CRkOleControl*>(GetControl());
+    if (!control) return;
     StoreOptions(GetOptions() & ~kOptionBuiltin);
-    if (auto* control = dynamic_cast<CRkOleControl*>(GetControl())) control->LoadDataPath(this, m_url, 0);
+    control->LoadDataPath(this, m_url, 0);
+}
+
+void CRkPictImage::KeepBuiltinOption() {
+    if (COleImage* builtin = GetBuiltinPicture(); builtin && !IsBuiltin()) {
+        StoreOptions(GetOptions() | kOptionBuiltin);
+        m_builtinId = builtin->m_id;
+    }
 }
 
 void CRkPictImage::OnDataArrived(CRkDataPath* path, long userValue, BOOL fromStream) {
     // The control hands over what was downloaded or, when no download could be opened, has the URL
-    // read as a file.
+    // read as a file. What could not be read leaves the picture there was, built-in or not.
     if (!path) return;
     if (!fromStream) {
         LoadFromFile(path->GetFilePath());
+        KeepBuiltinOption();
         return;
     }
     IStream* stream = path->GetStream();
@@ -317,6 +327,7 @@ void CRkPictImage::OnDataArrived(CRkDataPath* path, long userValue, BOOL fromStr
         LoadFromStream(stream);
         stream->Release();
     }
+    KeepBuiltinOption();
     if (auto* control = dynamic_cast<CRkGuiOleControl*>(GetControl())) control->InvalidateArea(nullptr);
 }
 
@@ -611,8 +622,11 @@ void CRkPictImage::ExchangePicture(CPropExchange* exchange, CPersistContext* con
 }
 
 void CRkPictImage::Exchange(CPropExchange* exchange, CPersistContext* context) {
-    CRkImage::Exchange(exchange, context);
     const bool loading = context->IsLoading();
+    // A built-in picture is stored by its id: a picture of its own could not be read back. It is
+    // still shown while the download of a reload has not ended.
+    if (!loading) KeepBuiltinOption();
+    CRkImage::Exchange(exchange, context);
     unsigned long options = GetOptions();
     if (context->IsVersionBelow(kVersionOptionsWord)) {
         BOOL builtin = (options & kOptionBuiltin) != 0, stretch = (options & kOptionStretch) != 0;

@@ -131,6 +131,10 @@ class CRkPictImage : public CRkImage {
 
   private:
     void SetPicture(IPictureDisp* picture);  // takes a reference of its own
+    // Sets the built-in option again while the picture shown is still a built-in one: a reload
+    // clears it before the new picture is there, and a download that fails or has not ended yet
+    // leaves the built-in picture in place.
+    void KeepBuiltinOption();
     void SetImageColor(OLE_COLOR color, bool fore);
     void PlayMetafile(CDCDrawable* drawable, const RECT& device);
     void ExchangePicture(CPropExchange* exchange, CPersistContext* context);
