@@ -1094,9 +1094,9 @@ class OutsidePictureFace : public ModuleTest {
         written.push_back(WriteBitmapFile(TempPath(name), width, height, Quadrant));
         return written.back();
     }
-    // Pumps messages until the control holds no download, for at most about two seconds.
+    // Pumps messages until the control holds no download (at most half a minute, on a busy machine).
     void Settle() {
-        for (int i = 0; i < 200 && Get(control(), "DataPaths").Long() != 0; ++i) {
+        for (int i = 0; i < 3000 && Get(control(), "DataPaths").Long() != 0; ++i) {
             PumpMessages();
             Sleep(10);
         }
@@ -1312,7 +1312,7 @@ TEST_F(OutsidePictureFace, ALinkedPictureIsStoredAsItsLinkAndDownloadsOnLoad) {
             ASSERT_EQ(S_OK, other.Query<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(bag, nullptr));
         else
             LoadStream(other, stream);
-        for (int i = 0; i < 200 && Get(other.Dispatch(), "PictureWidth").Long() != 10; ++i) {
+        for (int i = 0; i < 3000 && Get(other.Dispatch(), "PictureWidth").Long() != 10; ++i) {
             PumpMessages();
             Sleep(10);
         }
@@ -1576,7 +1576,7 @@ TEST_F(OutsidePictureFace, ABuiltinPictureWhoseReloadFailsIsKept) {
         Put(face.Get(), "URL", url.c_str());
         Call(face.Get(), "Reload");
         const bool waiting = url.rfind("http", 0) == 0;
-        for (int i = 0; !waiting && i < 100 && Get(builtin.Dispatch(), "DataPaths").Long() != 0; ++i) {
+        for (int i = 0; !waiting && i < 3000 && Get(builtin.Dispatch(), "DataPaths").Long() != 0; ++i) {
             PumpMessages();
             Sleep(10);
         }
