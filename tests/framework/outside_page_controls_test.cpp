@@ -16,6 +16,7 @@
 
 #include "framework/automation/variant.h"
 #include "framework/pages/page_controls.h"
+#include "framework/pages/preview.h"
 #include "rksrc/rkuicore/transparent_bitmap.h"
 #include "tests/rksrc/canvas.h"
 #include "tests/support/container.h"
@@ -359,6 +360,21 @@ TEST_F(OutsidePages, TheHandShowsOverTheLinksOnly) {
             SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(p.at.x, p.at.y));
             SendMessageA(dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
             EXPECT_EQ(GetCursor() == hand, p.hand);
+            if (p.hand) {
+                // Asked for a child window, or for another part than the client area, the page keeps the
+                // default handling: no hand.
+                SetCursor(arrow);
+                SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+                SendMessageA(dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog),
+                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+                SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(p.at.x, p.at.y));
+                SendMessageA(dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(page.Item(kVersionLine)),
+                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+                EXPECT_NE(GetCursor(), hand) << "for a child";
+                SendMessageA(dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog),
+                             MAKELPARAM(HTBORDER, WM_MOUSEMOVE));
+                EXPECT_NE(GetCursor(), hand) << "for the border";
+            }
             // And away onto the background: the cursor from before the hand.
             SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
             SendMessageA(dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
@@ -911,4 +927,99 @@ TEST(OutsideTransparentBitmap, OpaquePixelsCopyAndTheSeeThroughColourLeavesTheTa
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(copy);
+}
+
+// The arrow buttons of the array editor: the glyph, 9 by 11 pixels with its tip up or down, in the
+// button-text colour inside the bevel's swatch; disabled, once in the highlight colour one pixel right
+// of and below the shadow-coloured one drawn over it, and never in the button-text colour.
+TEST(OutsideArrowButton, TheGlyphPointsItsWayEnabledAndIsEngravedDisabled) {
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT), light = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   shadow = GetSysColor(COLOR_BTNSHADOW), face = GetSysColor(COLOR_BTNFACE);
+    ASSERT_NE(text, face);
+    const RECT item{0, 0, 22, 26};
+    for (const BOOL up : {TRUE, FALSE})
+        for (const UINT state : {0u, static_cast<UINT>(ODS_SELECTED), static_cast<UINT>(ODS_DISABLED)}) {
+            SCOPED_TRACE(std::string(up ? "up" : "down") + ", state " + std::to_string(state));
+            CRkArrowButton button(up);
+            Canvas canvas(item.right, item.bottom);
+            canvas.Clear(0x00FF00FF);
+            DRAWITEMSTRUCT draw{};
+            draw.CtlType = ODT_BUTTON;
+            draw.itemAction = ODA_DRAWENTIRE;
+            draw.itemState = state;
+            draw.hDC = canvas.dc();
+            draw.rcItem = item;
+            button.DrawItem(&draw);
+            RECT swatch{};
+            GetBevelSwatchRect(&swatch, (state & ODS_SELECTED) != 0, item);
+            // The bounding boxes of each colour's pixels inside the swatch, and how many there are.
+            struct Box {
+                RECT r{1000, 1000, -1, -1};
+                int count = 0;
+                void Add(int x, int y) {
+                    r = {std::min<LONG>(r.left, x), std::min<LONG>(r.top, y), std::max<LONG>(r.right, x + 1),
+                         std::max<LONG>(r.bottom, y + 1)};
+                    ++count;
+                }
+            } glyph, lit, dark;
+            int outside = 0;
+            for (int y = 0; y < item.bottom; ++y)
+                for (int x = 0; x < item.right; ++x) {
+                    const COLORREF c = canvas.At(x, y);
+                    const bool in = PtInRect(&swatch, POINT{x, y}) != FALSE;
+                    if (c == 0x00FF00FF) ++outside;  // the bevel and the face cover the whole button
+                    if (!in) continue;
+                    if (c == text) glyph.Add(x, y);
+                    if (c == light) lit.Add(x, y);
+                    if (c == shadow) dark.Add(x, y);
+                }
+            EXPECT_EQ(outside, 0) << "pixels the button left unpainted";
+            const Box& shape = state == ODS_DISABLED ? dark : glyph;
+            ASSERT_GT(shape.count, 0);
+            EXPECT_EQ(shape.r.right - shape.r.left, 9);
+            EXPECT_EQ(shape.r.bottom - shape.r.top, 11);
+            // The tip is the one pixel of its row.
+            const int tipRow = up ? shape.r.top : shape.r.bottom - 1;
+            const COLORREF ink = state == ODS_DISABLED ? shadow : text;
+            int tip = 0;
+            for (int x = shape.r.left; x < shape.r.right; ++x) tip += canvas.At(x, tipRow) == ink;
+            EXPECT_EQ(tip, 1);
+            if (state == ODS_DISABLED) {
+                EXPECT_EQ(glyph.count, 0) << "no button text while disabled";
+                // The shadow glyph covers the highlight glyph's upper left: their lower right edges show.
+                EXPECT_GT(lit.count, 0);
+                EXPECT_EQ(lit.r.right, dark.r.right + 1);
+                EXPECT_EQ(lit.r.bottom, dark.r.bottom + 1);
+            } else {
+                EXPECT_EQ(lit.count, 0) << "no highlight inside the swatch while enabled";
+            }
+        }
+}
+
+// The pop-up is made once: a second creation keeps the window; a suppressed pop-up stays hidden when
+// it is shown, and shows once it is no longer suppressed.
+TEST(OutsidePreviewFrame, CreatedOnceAndHiddenWhileSuppressed) {
+    CDlgFrame frame;
+    ASSERT_TRUE(frame.CreatePopup(nullptr));
+    HWND window = frame.GetSafeHwnd();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(frame.CreatePopup(nullptr));
+    EXPECT_EQ(frame.GetSafeHwnd(), window);
+    // No object: no content size, and the window keeps its rectangle.
+    RECT before{}, after{};
+    GetWindowRect(window, &before);
+    frame.SizeToContent();
+    GetWindowRect(window, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    frame.SetSuppressed(TRUE);
+    frame.Show(TRUE);
+    EXPECT_TRUE(frame.IsShowWanted());
+    EXPECT_FALSE(IsWindowVisible(window));
+    frame.SetSuppressed(FALSE);
+    frame.Show(TRUE);
+    EXPECT_TRUE(IsWindowVisible(window));
+    frame.Show(FALSE);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_FALSE(frame.IsShowWanted());
+    ::DestroyWindow(window);
 }
