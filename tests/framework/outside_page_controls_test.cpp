@@ -324,6 +324,16 @@ TEST_F(OutsidePages, AboutPageTextsAndALinkThatTurnsRedAndBlueAgain) {
         SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(background.x, background.y));
         EXPECT_EQ(AskCtlColor(dialog, WM_CTLCOLORSTATIC, page.Item(kProductLink)).text, 0x00FF0000u) << "blue again";
         EXPECT_GT(LinkShare(page.Item(kProductLink), RGB(0, 0, 255)), 0.5) << "painted blue again";
+        // From one link straight onto the other: only the one under the mouse is red.
+        const RECT patent = ItemRect(dialog, kPatentLink);
+        SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(onLink.x, onLink.y));
+        UpdateWindow(page.Item(kProductLink));
+        SendMessageA(dialog, WM_MOUSEMOVE, 0,
+                     MAKELPARAM((patent.left + patent.right) / 2, (patent.top + patent.bottom) / 2));
+        UpdateWindow(page.Item(kProductLink));
+        UpdateWindow(page.Item(kPatentLink));
+        EXPECT_GT(LinkShare(page.Item(kPatentLink), RGB(255, 0, 0)), 0.5) << "the link under the mouse";
+        EXPECT_GT(LinkShare(page.Item(kProductLink), RGB(0, 0, 255)), 0.5) << "the link the mouse left";
     }
 }
 
@@ -400,32 +410,37 @@ struct BoxLook {
 }  // namespace
 
 TEST_F(OutsidePages, TheAboutBoxHasItsCaptionVersionAndTexts) {
-    ViewerOnAForm form;
-    BoxLook::caption.clear();
-    BoxLook::version.clear();
-    const UINT_PTR timer = SetThreadTimer(300, [](UINT_PTR id) {
-        HWND box = BoxLook::Find();
-        if (!box) return;
-        KillTimer(nullptr, id);
-        char text[64] = {};
-        GetWindowTextA(box, text, sizeof text);
-        BoxLook::caption = text;
-        GetDlgItemTextA(box, kVersionLine, text, sizeof text);
-        BoxLook::version = text;
-        RECT client;
-        BoxLook::magenta = CountOf(WindowPixels(box, &client), kMagenta) > 0;
-        BoxLook::versionColor = AskCtlColor(box, WM_CTLCOLORSTATIC, GetDlgItem(box, kVersionLine));
-        BoxLook::linkColor = AskCtlColor(box, WM_CTLCOLORSTATIC, GetDlgItem(box, kPatentLink));
-        PostMessageA(box, WM_CLOSE, 0, 0);
-    });
-    Call(form.View(), "AboutBox");
-    KillTimer(nullptr, timer);
-    EXPECT_EQ(BoxLook::caption, "About RO Voreza Controls");
-    EXPECT_EQ(BoxLook::version, "Version: 8.6.0 (1)");
-    EXPECT_FALSE(BoxLook::magenta);
-    EXPECT_EQ(BoxLook::versionColor.mode, TRANSPARENT);
-    EXPECT_EQ(BoxLook::linkColor.text, 0x00FF0000u);
-    EXPECT_TRUE(BoxLook::linkColor.font.lfUnderline);
+    for (const char* control : {"RkTavoControlsLib.RkTavoViewer.1", "RkTavoControlsLib.RkTavoVision.1"}) {
+        SCOPED_TRACE(control);
+        Container form;
+        form.Embed(control);
+        BoxLook::caption.clear();
+        BoxLook::version.clear();
+        const UINT_PTR timer = SetThreadTimer(300, [](UINT_PTR id) {
+            HWND box = BoxLook::Find();
+            if (!box) return;
+            KillTimer(nullptr, id);
+            char text[64] = {};
+            GetWindowTextA(box, text, sizeof text);
+            BoxLook::caption = text;
+            GetDlgItemTextA(box, kVersionLine, text, sizeof text);
+            BoxLook::version = text;
+            RECT client;
+            BoxLook::magenta = CountOf(WindowPixels(box, &client), kMagenta) > 0;
+            BoxLook::versionColor = AskCtlColor(box, WM_CTLCOLORSTATIC, GetDlgItem(box, kVersionLine));
+            BoxLook::linkColor = AskCtlColor(box, WM_CTLCOLORSTATIC, GetDlgItem(box, kPatentLink));
+            PostMessageA(box, WM_CLOSE, 0, 0);
+        });
+        Call(form.Dispatch(), "AboutBox");
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(BoxLook::caption, "About RO Voreza Controls");
+        EXPECT_EQ(BoxLook::version, "Version: 8.6.0 (1)");
+        EXPECT_FALSE(BoxLook::magenta);
+        EXPECT_EQ(BoxLook::versionColor.mode, TRANSPARENT);
+        EXPECT_EQ(BoxLook::linkColor.text, 0x00FF0000u);
+        EXPECT_TRUE(BoxLook::linkColor.font.lfUnderline);
+        form.Close();
+    }
 }
 
 namespace {
@@ -606,6 +621,63 @@ TEST_F(OutsidePages, ThePreviewGoesWithItsPageAndWithItsControl) {
     }
 }
 
+// The preview stands beside the page, its top at the page's top: on the left where it fits there or
+// where the page has more room on its left than on its right, else on the right.
+TEST_F(OutsidePages, ThePreviewStandsBesideThePageWhereThereIsRoom) {
+    ViewerOnAForm form;
+    HWND host = form.container.Host();
+    RECT home{};
+    GetWindowRect(host, &home);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    for (const int left : {0, screen / 2, screen - 320}) {
+        SCOPED_TRACE(left);
+        MoveWindow(host, left, 0, 300, 200, TRUE);
+        PageHost page(kStatusPage, {form.Object()});
+        HWND preview = FindPreview();
+        ASSERT_NE(preview, nullptr);
+        RECT p{}, f{};
+        GetWindowRect(page.Window(), &p);
+        GetWindowRect(preview, &f);
+        const bool onTheLeft = p.left - (f.right - f.left) > 0 || p.left > screen - p.right;
+        EXPECT_EQ(f.top, p.top);
+        if (onTheLeft) {
+            EXPECT_EQ(f.right, p.left);
+        } else {
+            EXPECT_EQ(f.left, p.right);
+        }
+        EXPECT_EQ(onTheLeft, left != 0);
+    }
+    MoveWindow(host, home.left, home.top, home.right - home.left, home.bottom - home.top, TRUE);
+}
+
+// The control made smaller in its form while the page is shown: the preview takes the new design size
+// when the page is shown again.
+TEST_F(OutsidePages, ThePreviewTakesTheControlsNewSizeWhenThePageIsShownAgain) {
+    ViewerOnAForm form(220, 180);
+    PageHost page(kStatusPage, {form.Object()});
+    HWND preview = FindPreview();
+    ASSERT_NE(preview, nullptr);
+    ComPtr<IOleInPlaceObject> inPlace = form.container.Query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    ASSERT_TRUE(inPlace);
+    // A form designer gives the control its new extent as well as its new place.
+    const RECT smaller{0, 0, 150, 100};
+    EXPECT_EQ(inPlace->SetObjectRects(&smaller, &smaller), S_OK);
+    HDC screen = GetDC(nullptr);
+    SIZEL extent{MulDiv(150, 2540, GetDeviceCaps(screen, LOGPIXELSX)),
+                 MulDiv(100, 2540, GetDeviceCaps(screen, LOGPIXELSY))};
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(form.container.Object()->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    PumpMessages();
+    page.Show(false);
+    page.Show(true);
+    preview = FindPreview();
+    ASSERT_NE(preview, nullptr);
+    RECT client{};
+    GetClientRect(preview, &client);
+    EXPECT_EQ(client.right, 154);
+    EXPECT_EQ(client.bottom, 104);
+}
+
 // Given another control, the page shows that control's preview, of its size, and the first control's
 // preview is no longer shown.
 TEST_F(OutsidePages, APageGivenAnotherControlShowsThatControlsPreview) {
@@ -724,6 +796,31 @@ TEST(OutsidePageControls, TreeItemsShowTheirValuesAndTheSelectionsGroupIsItsPare
         EXPECT_EQ(item.lParam, c.group);
     }
     tree.Detach();
+}
+
+// A value label shows its value's text and always paints on the button face.
+TEST(OutsidePageControls, ValueLabelsShowTheirValueOnTheButtonFace) {
+    ChildWindow window("STATIC", SS_LEFT);
+    CRkValueLabel label;
+    ASSERT_TRUE(label.Attach(window.Get()));
+    CVariantHolder value;
+    value.SetDouble(0.125);
+    label.SetValue(value);
+    char text[32] = {};
+    GetWindowTextA(window.Get(), text, sizeof text);
+    EXPECT_STREQ(text, "0.125");
+    for (const bool enabled : {true, false}) {
+        EnableWindow(window.Get(), enabled);
+        HDC dc = CreateCompatibleDC(nullptr);
+        LRESULT result = 0;
+        EXPECT_TRUE(label.OnChildNotify(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                        reinterpret_cast<LPARAM>(window.Get()), &result));
+        EXPECT_EQ(BrushColour(reinterpret_cast<HBRUSH>(result)), GetSysColor(COLOR_BTNFACE)) << enabled;
+        EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_BTNFACE)) << enabled;
+        EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT)) << enabled;
+        DeleteDC(dc);
+    }
+    label.Detach();
 }
 
 TEST(OutsidePageControls, ValueEditsShowFormattedValuesAndReadEscapedBytes) {
