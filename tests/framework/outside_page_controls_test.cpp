@@ -119,10 +119,22 @@ RECT ItemRect(HWND dialog, int id) {
     return r;
 }
 
-// The share of a link's text pixels (neither white nor grey) that have `colour`, after a repaint.
-double LinkShare(HWND link, COLORREF colour) {
+// The share of a link's text pixels (neither white nor grey) that have `colour`, after a repaint of
+// the whole link or of what is due.
+double LinkShare(HWND link, COLORREF colour, bool repaint = true) {
     RECT client;
-    const std::vector<COLORREF> pixels = WindowPixels(link, &client);
+    std::vector<COLORREF> pixels;
+    if (repaint) {
+        pixels = WindowPixels(link, &client);
+    } else {
+        // As the screen shows it, after the repaints that are due.
+        UpdateWindow(link);
+        GetClientRect(link, &client);
+        HDC dc = GetDC(link);
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+        ReleaseDC(link, dc);
+    }
     long text = 0, wanted = 0;
     for (const COLORREF c : pixels) {
         if (GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c)) continue;
@@ -327,13 +339,11 @@ TEST_F(OutsidePages, AboutPageTextsAndALinkThatTurnsRedAndBlueAgain) {
         // From one link straight onto the other: only the one under the mouse is red.
         const RECT patent = ItemRect(dialog, kPatentLink);
         SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(onLink.x, onLink.y));
-        UpdateWindow(page.Item(kProductLink));
+        EXPECT_GT(LinkShare(page.Item(kProductLink), RGB(255, 0, 0), false), 0.5);
         SendMessageA(dialog, WM_MOUSEMOVE, 0,
                      MAKELPARAM((patent.left + patent.right) / 2, (patent.top + patent.bottom) / 2));
-        UpdateWindow(page.Item(kProductLink));
-        UpdateWindow(page.Item(kPatentLink));
-        EXPECT_GT(LinkShare(page.Item(kPatentLink), RGB(255, 0, 0)), 0.5) << "the link under the mouse";
-        EXPECT_GT(LinkShare(page.Item(kProductLink), RGB(0, 0, 255)), 0.5) << "the link the mouse left";
+        EXPECT_GT(LinkShare(page.Item(kPatentLink), RGB(255, 0, 0), false), 0.5) << "the link under the mouse";
+        EXPECT_GT(LinkShare(page.Item(kProductLink), RGB(0, 0, 255), false), 0.5) << "the link the mouse left";
     }
 }
 
@@ -370,6 +380,10 @@ TEST_F(OutsidePages, TheHandShowsOverTheLinksOnly) {
             SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(p.at.x, p.at.y));
             SendMessageA(dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
             EXPECT_EQ(GetCursor() == hand, p.hand);
+            // The system asks again at every move: the hand stays while the mouse is on the link.
+            SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(p.at.x, p.at.y));
+            SendMessageA(dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            EXPECT_EQ(GetCursor() == hand, p.hand) << "asked again";
             if (p.hand) {
                 // Asked for a child window, or for another part than the client area, the page keeps the
                 // default handling: no hand.
