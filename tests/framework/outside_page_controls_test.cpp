@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,27 @@ TEST_F(OutsidePages, TheAboutPageStretchesTheBuiltInLogoOverItsClientArea) {
             }
         EXPECT_GT(checked, 20);
         EXPECT_EQ(wrong, 0) << first;
+        // Shrunk or grown, the logo brings no colour of its own making: every pixel of the page outside
+        // its items is a colour of the logo or the page's background under its see-through parts.
+        std::set<COLORREF> colours{GetSysColor(COLOR_BTNFACE)};
+        for (int y = 0; y < 185; ++y)
+            for (int x = 0; x < 375; ++x) colours.insert(GetPixel(memory, x, y));
+        colours.erase(kMagenta);
+        int foreign = 0;
+        std::string where;
+        for (int y = visible.top; y < visible.bottom; ++y)
+            for (int x = visible.left; x < visible.right; ++x) {
+                const POINT p{x, y};
+                bool underItem = false;
+                for (const int id : {kVersionLine, kSupportText, kProductLink, kPatentLink, kHomeText}) {
+                    const RECT r = ItemRect(page.Window(), id);
+                    underItem = underItem || PtInRect(&r, p);
+                }
+                const COLORREF shown = pixels[static_cast<size_t>(y * client.right + x)];
+                if (!underItem && !colours.count(shown) && foreign++ == 0)
+                    where = std::to_string(x) + "," + std::to_string(y) + " shows " + std::to_string(shown);
+            }
+        EXPECT_EQ(foreign, 0) << where << " of " << colours.size() << " colours";
     }
     SelectObject(memory, old);
     DeleteDC(memory);
@@ -1029,6 +1051,26 @@ TEST(OutsideTransparentBitmap, OpaquePixelsCopyAndTheSeeThroughColourLeavesTheTa
                             " for " + std::to_string(wanted);
             }
         EXPECT_EQ(wrong, 0) << first;
+    }
+    // Shrunk to half: each pixel is one of the four it stands for, or the target where that one is
+    // see-through; never a colour that mixing them makes.
+    {
+        Canvas target(4, 2);
+        target.Clear(kPrefill);
+        CDC dc(target.dc());
+        DrawTransparentBitmap(&dc, RECT{0, 0, 2, 1}, copy, RECT{0, 0, 4, 2}, M, TRUE, TRUE);
+        for (int x = 0; x < 2; ++x) {
+            std::vector<COLORREF> allowed;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const COLORREF from = picture[dy][2 * x + dx];
+                    allowed.push_back(from == M ? kPrefill : from);
+                }
+            EXPECT_NE(std::find(allowed.begin(), allowed.end(), target.At(x, 0)), allowed.end())
+                << "shrunk, " << x << ": " << std::hex << target.At(x, 0);
+        }
+        EXPECT_EQ(target.At(2, 0), kPrefill);
+        EXPECT_EQ(target.At(0, 1), kPrefill);
     }
     // The caller's bitmap is as it was: its transparent pixels are still of the transparent colour.
     HDC dc = CreateCompatibleDC(nullptr);
