@@ -61,6 +61,9 @@ void DrawTransparentBitmap(CDC* dc, RECT dest, HBITMAP bitmap, RECT source, COLO
     HGDIOBJ imageOriginal = SelectObject(imageDC, bitmap);
     SetBkColor(imageDC, transparent);
     SelectObject(maskDC, image.Get());
+    // Drawn smaller, pixels are dropped, not combined: the default mode would AND them into colours
+    // the picture does not have, the transparent one among them.
+    SetStretchBltMode(maskDC, COLORONCOLOR);
     if (stretch)
         StretchBlt(maskDC, 0, 0, w, h, imageDC, source.left, source.top, source.right - source.left,
                    source.bottom - source.top, SRCCOPY);
