@@ -243,6 +243,38 @@ TEST_F(OutsidePages, AboutPagesShowTheVersionAndTheLogoWithoutItsTransparentColo
     }
 }
 
+// The About page is a page of the control like the others: shown while an edit waits on another page,
+// and hidden again, it leaves that edit to Apply or Cancel.
+TEST_F(OutsidePages, AnEditWaitsThroughAVisitToTheAboutPage) {
+    ViewerOnAForm form;
+    Put(form.View(), "FrameWidth", 10L);
+    for (const bool apply : {true, false}) {
+        SCOPED_TRACE(apply ? "applied" : "cancelled");
+        const PropertyValues before = ReadProperties(form.View(), {"CenterX", "CenterY"});
+        {
+            PageHost page(kGeneralPage, {form.Object()});
+            page.SetText(kFrameWidth, "25");
+            page.LeaveEdit(kFrameWidth);
+            page.Show(false);
+            for (const CLSID& about : {kAboutPage, kSimpleAboutPage}) {
+                PageHost other(about, {form.Object()});
+                other.Show(false);
+            }
+            page.Show(true);
+            EXPECT_EQ(page.Text(kFrameWidth), "25");
+            EXPECT_TRUE(page.IsDirty());
+            EXPECT_EQ(Get(form.View(), "FrameWidth").Long(), 10);
+            if (apply) {
+                EXPECT_EQ(page.Apply(), S_OK);
+            }
+        }
+        const std::vector<std::string> wanted =
+            apply ? std::vector<std::string>{"FrameWidth: 10 -> 25"} : std::vector<std::string>{};
+        EXPECT_EQ(Changes(before, ReadProperties(form.View(), {"CenterX", "CenterY"})), wanted);
+        Put(form.View(), "FrameWidth", 10L);
+    }
+}
+
 // The logo is the built-in bitmap stretched over the whole client area: where the bitmap is of one
 // colour around a point, the page shows that colour at the point's place.
 TEST_F(OutsidePages, TheAboutPageStretchesTheBuiltInLogoOverItsClientArea) {
