@@ -175,14 +175,14 @@ TEST_F(OutsidePages, TypedNumbersApplyAfterTheEditIsLeftAndThePageShownAgain) {
         {"12abc", 12},  // the leading number
         {"-x", 0},      // no number
     };
+    PageHost page(kGeneralPage, {form.Object()});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        Put(form.View(), "FrameWidth", 1L);
-        PageHost page(kGeneralPage, {form.Object()});
         page.SetText(kFrameWidth, c.typed);
         page.LeaveEdit(kFrameWidth);
         page.Show(false);
         page.Show(true);
+        EXPECT_EQ(page.Text(kFrameWidth), c.typed);
         EXPECT_EQ(page.Apply(), S_OK);
         EXPECT_EQ(Get(form.View(), "FrameWidth").Long(), c.value);
     }
