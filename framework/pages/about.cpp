@@ -102,10 +102,10 @@ void CRkAbout::OnLinkMouseMove(HWND dialog, POINT point) {
             m_hotLink = GetDlgItem(dialog, static_cast<int>(id));
         }
     }
-    if (m_hotLink)
-        InvalidateRect(m_hotLink, nullptr, FALSE);
-    else if (previous)
-        InvalidateRect(previous, nullptr, FALSE);
+    // The link under the mouse turns red, and the one it left, straight onto another link or not,
+    // turns blue again.
+    if (m_hotLink) InvalidateRect(m_hotLink, nullptr, FALSE);
+    if (previous && previous != m_hotLink) InvalidateRect(previous, nullptr, FALSE);
     // The home page's address follows the fixed area.
     const BOOL overHome = m_overLink && !m_hotLink;
     if (overHome != m_overHome) {
@@ -120,9 +120,10 @@ BOOL CRkAbout::OnLinkSetCursor(HWND dialog, HWND window, UINT hitTest) {
         if (m_savedCursor) SetCursor(std::exchange(m_savedCursor, nullptr));
         return FALSE;
     }
-    if (m_savedCursor) return FALSE;
     static const HCURSOR hand = LoadCursorA(module::Instance(), MAKEINTRESOURCEA(kHandCursor));
-    m_savedCursor = GetCursor();
+    // The system asks at every move: the hand stays for as long as the mouse is on a link, where the
+    // default handling would put the dialog's arrow back.
+    if (!m_savedCursor) m_savedCursor = GetCursor();
     SetCursor(hand);
     return TRUE;
 }

@@ -256,6 +256,8 @@ void CDlgFrame::OnPaint() {
             drawable->SetOffscreenBackColor(back);
             drawable->SetPenColor(kWindowColor, kWindowColor);
             drawable->BeginOffscreen(client);
+            // An offscreen pass starts with a pen of the offscreen back colour: the window colour again.
+            drawable->SetPenColor(kWindowColor, kWindowColor);
             drawable->FillRect(client);
             RECT content = client;
             InflateRect(&content, -kContentInset, -kContentInset);

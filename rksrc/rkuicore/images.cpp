@@ -425,6 +425,8 @@ void CRkPictImage::Draw(CDrawable* drawable, const RECT& rect) {
             source = {column * size.cx, row * size.cy, column * size.cx + size.cx, row * size.cy + size.cy};
         }
         CDC* cdc = d->GetCDC();
+        // Drawn smaller, a bitmap's pixels are dropped, not combined into colours it does not have.
+        const int stretchMode = memory ? SetStretchBltMode(dc, COLORONCOLOR) : 0;
         if (tile) {
             const bool once = size.cx <= 0 || size.cy <= 0;
             for (LONG x = target.left; x < target.right; x += size.cx) {
@@ -451,6 +453,7 @@ void CRkPictImage::Draw(CDrawable* drawable, const RECT& rect) {
                        memory->Get(), source.left, source.top, source.right - source.left, source.bottom - source.top,
                        SRCCOPY);
         }
+        if (stretchMode) SetStretchBltMode(dc, stretchMode);
     } else if (COleImage* builtin = type == kTypeBuiltin ? GetBuiltinPicture() : nullptr) {
         builtin->DrawBuiltin(device.left, device.top, device.right, device.bottom, dc);
     } else if (picture) {

@@ -40,7 +40,6 @@ void DrawTransparentBitmap(CDC* dc, RECT dest, HBITMAP bitmap, RECT source, COLO
     HDC target = dc->GetSafeHdc();
     const int w = dest.right - dest.left, h = dest.bottom - dest.top;
     if (w <= 0 || h <= 0) return;
-    if (stretch) offscreen = TRUE;
     ScreenDC screen;
     HDC reference = target;
     auto first = std::make_unique<MemoryDC>(reference);
@@ -54,38 +53,37 @@ void DrawTransparentBitmap(CDC* dc, RECT dest, HBITMAP bitmap, RECT source, COLO
 
     OwnedBitmap mask(CreateBitmap(w, h, 1, 1, nullptr));
     if (!mask.Get()) return;
-    OwnedBitmap image(offscreen ? CreateCompatibleBitmap(reference, w, h) : nullptr);
-    if (offscreen && !image.Get()) return;
+    OwnedBitmap image(CreateCompatibleBitmap(reference, w, h));
+    if (!image.Get()) return;
 
     HDC maskDC = first->Get(), imageDC = second.Get();
     SelectObject(maskDC, mask.Get());
     HGDIOBJ imageOriginal = SelectObject(imageDC, bitmap);
     SetBkColor(imageDC, transparent);
-    POINT origin{source.left, source.top};
-    if (offscreen) {
-        SelectObject(maskDC, image.Get());
-        if (stretch)
-            StretchBlt(maskDC, 0, 0, w, h, imageDC, source.left, source.top, source.right - source.left,
-                       source.bottom - source.top, SRCCOPY);
-        else
-            BitBlt(maskDC, 0, 0, w, h, imageDC, source.left, source.top, SRCCOPY);
-        SelectObject(maskDC, mask.Get());
-        SelectObject(imageDC, image.Get());
-        SetBkColor(imageDC, transparent);
-        origin = {0, 0};
-    }
+    SelectObject(maskDC, image.Get());
+    // Drawn smaller, pixels are dropped, not combined: the default mode would AND them into colours
+    // the picture does not have, the transparent one among them.
+    SetStretchBltMode(maskDC, COLORONCOLOR);
+    if (stretch)
+        StretchBlt(maskDC, 0, 0, w, h, imageDC, source.left, source.top, source.right - source.left,
+                   source.bottom - source.top, SRCCOPY);
+    else
+        BitBlt(maskDC, 0, 0, w, h, imageDC, source.left, source.top, SRCCOPY);
+    SelectObject(maskDC, mask.Get());
+    SelectObject(imageDC, image.Get());
+    SetBkColor(imageDC, transparent);
     // Pixels of the transparent colour become 1 in the mask, and black in the image.
-    BitBlt(maskDC, 0, 0, w, h, imageDC, origin.x, origin.y, SRCCOPY);
+    BitBlt(maskDC, 0, 0, w, h, imageDC, 0, 0, SRCCOPY);
     SetTextColor(imageDC, 0xFFFFFF);
     SetBkColor(imageDC, 0);
-    BitBlt(imageDC, origin.x, origin.y, w, h, maskDC, 0, 0, SRCAND);
+    BitBlt(imageDC, 0, 0, w, h, maskDC, 0, 0, SRCAND);
     SelectObject(imageDC, imageOriginal);
     // The opaque area of the target becomes black, then takes the image.
     SetBkColor(target, 0xFFFFFF);
     SetTextColor(target, 0);
     BitBlt(target, dest.left, dest.top, w, h, maskDC, 0, 0, SRCAND);
-    SelectObject(maskDC, offscreen ? image.Get() : bitmap);
-    BitBlt(target, dest.left, dest.top, w, h, maskDC, origin.x, origin.y, SRCPAINT);
+    SelectObject(maskDC, image.Get());
+    BitBlt(target, dest.left, dest.top, w, h, maskDC, 0, 0, SRCPAINT);
     SetTextColor(target, savedText);
     SetBkColor(target, savedBack);
 }

@@ -408,6 +408,32 @@ TEST(Pictures, BitmapsDrawAtNaturalSizeStretchedTiledTransparentAndAsFrames) {
     EXPECT_EQ(frames->GetFrameCount(), 0) << "one frame is no animation";
 }
 
+// Drawn smaller, a bitmap drops pixels: no colour that mixing its pixels would make appears, with a
+// see-through colour or as a frame of a grid.
+TEST(Pictures, BitmapsDrawnSmallerKeepTheirOwnColours) {
+    // Columns of red and green, 8 x 4: a frame of 4 x 4 on each half.
+    PictureHolder stripes{MakeBitmapPicture(8, 4, [](int x, int) { return x % 2 ? kGreen : kRed; })};
+    for (const bool asFrame : {false, true}) {
+        SCOPED_TRACE(asFrame ? "a frame" : "see-through");
+        CRkRef<CRkPictImage> image = ImageOf(
+            stripes.picture, CRkPictImage::kOptionStretch |
+                                 (asFrame ? 0ul : static_cast<unsigned long>(CRkPictImage::kOptionTransparent)));
+        if (asFrame) {
+            image->SetCols(2);
+        } else {
+            image->SetTransparentColor(kMagenta);
+        }
+        Canvas canvas;
+        canvas.Clear(kBlue);
+        DrawInto(canvas, image.Get(), {0, 0, 3, 2});
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const COLORREF c = canvas.At(x, y);
+                EXPECT_TRUE(c == kRed || c == kGreen) << x << "," << y << ": " << std::hex << c;
+            }
+    }
+}
+
 TEST(Pictures, MetafilesPlayWholeMirroredAndRecoloured) {
     PictureHolder holder{MakeMetafilePicture()};
     const auto halves = [](const Canvas& canvas, COLORREF left, COLORREF right) {
