@@ -508,10 +508,13 @@ Picture DrawDisplay(const std::string& text, const DisplayLook& g) {
 // Displays of one to six digits, with minus signs and with points two, three and four pixels from their
 // digits, found and read on the display itself: every digit is read, and every point.
 TEST_F(OutsideReaders, DisplaysWithPointsCloseToTheirDigitsReadEveryDigit) {
-    const char* const kTexts[] = {"7", "-4", "3.141", "-12.5", "9.0", "0.5.6", "-80.42", "123456", "25.1806"};
+    const char* const kTexts[] = {"7",      "-4",     "3.141",   "-12.5", "9.0",   "0.5.6",
+                                  "-80.42", "123456", "25.1806", "1.1",   "8.8.8", "-0.01"};
     ComPtr<IDispatch> information = Create("RkTavoLCDInformation");
     for (const DisplayLook& g :
-         {DisplayLook{}, DisplayLook{.width = 20, .height = 36, .stroke = 4, .step = 30, .point = 4}})
+         {DisplayLook{}, DisplayLook{.width = 20, .height = 36, .stroke = 4, .step = 30, .point = 4},
+          DisplayLook{.width = 14, .height = 26, .stroke = 2, .step = 20, .point = 2},
+          DisplayLook{.width = 20, .height = 36, .stroke = 2, .step = 30, .point = 3}})
         for (const char* text : kTexts)
             for (int gap : {2, 3, 4}) {
                 DisplayLook look = g;
