@@ -1047,7 +1047,7 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         constexpr int kReach = 3;
         auto readLine = [&](const ScanLine& scanLine, const std::vector<int>& reaches, bool turned, double at,
                             Direction& direction) {
-            Line& read = direction.lines.emplace_back(Line{at, {}, {}, {}});
+            Line& read = direction.lines.emplace_back(Line{at, {}, {}, {}, {}});
             std::vector<double> line;
             auto readLook = [&](std::vector<double> look, bool restored) {
                 std::set<Key> keys;  // a line votes once for each code it reads
@@ -1190,9 +1190,20 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             if (!Checked(key.second, validate != 0) &&
                 own->second.weights.size() < std::min<size_t>(3, positions.size()))
                 return -1;
+            const Span& mine = own->second;
+            // Lines that agree stand side by side: the part of a code that can be read is in one
+            // piece, while the same misreading on lines far apart is noise that happens to agree.
+            // Lines read with the blur taken out, whose digits' like edges agree, are trusted apart.
+            bool besides =
+                std::any_of(mine.weights.begin(), mine.weights.end(), [](const auto& line) { return line.second < 1; });
+            for (auto it = mine.weights.begin(); std::next(it) != mine.weights.end() && !besides; ++it) {
+                const double next = std::next(it)->first;
+                besides = std::count_if(positions.begin(), positions.end(),
+                                        [&](double at) { return at > it->first && at < next; }) <= 1;
+            }
+            if (!besides && mine.weights.size() > 1) return -1;
             // The lines beyond those that read the code which still cross its bars: their samples
             // where the code lies swing across the middle of its grey as often as half its bars do.
-            const Span& mine = own->second;
             auto placeOn = [&](const Line& reader) -> std::optional<std::pair<double, double>> {
                 const auto placed = reader.places.find(key);
                 if (placed == reader.places.end() || placed->second.empty()) return std::nullopt;
@@ -1257,7 +1268,12 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             // The lines looked at beside a code that one line read count too.
             int lines = 0;
             for (double at : positions) lines += at >= from - 0.5 && at <= to + 0.5;
-            return mine.Weight() / lines;
+            const double share = mine.Weight() / lines;
+            // Every stretch of a Pharmacode's bars is a Pharmacode of its own, which the lines that
+            // enter a turned code through its side read: it is trusted where a third of the lines
+            // that cross it read it.
+            if (key.second == kTavoBarcodePharmacode && share < 1.0 / 3) return -1;
+            return share;
         };
         auto best = [&](const Key& key) {
             double most = -1;

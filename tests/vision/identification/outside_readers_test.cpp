@@ -401,7 +401,8 @@ TEST_F(OutsideReaders, EverySymbologyIsReadAsDrawnAndNeverAsATextThePictureDoesN
                 ExpectOnlyHeld(reads, code, what);
                 EXPECT_EQ(reads.size(), 1u) << what;
             }
-            const double kTurns[] = {0, 180, 90, 3, 270, -6};
+            // Pharmacode is read along rows only: turned by 30 degrees, its rows cross some of its bars.
+            const double kTurns[] = {0, 30, 90, 3, 270, -6};
             const int kHeights[] = {50, 150, 300, 60, 40, 120};
             for (unsigned seed = 1; seed <= 6 * kSweep; ++seed) {
                 const Look look{.module = module,
@@ -413,7 +414,7 @@ TEST_F(OutsideReaders, EverySymbologyIsReadAsDrawnAndNeverAsATextThePictureDoesN
                 const std::string what = code.name + ", " + Describe(look);
                 const std::vector<Read1D> reads = ReadCode(code, look);
                 ExpectOnlyHeld(reads, code, what);
-                if (module == 3) {
+                if (module == 3 && look.degrees != 30) {
                     EXPECT_TRUE(Holds(reads, code)) << what;
                 }
             }
@@ -421,7 +422,8 @@ TEST_F(OutsideReaders, EverySymbologyIsReadAsDrawnAndNeverAsATextThePictureDoesN
 }
 
 // The EAN-13 4006381333931 at two pixels a module, slightly blurred, noise of plus or minus 15, 300 rows:
-// read, and read alone, whatever the noise.
+// read, and read alone, whatever the noise; blurred so much that two of its digits may read as others
+// that keep the check digit, it is read as itself or not at all.
 TEST_F(OutsideReaders, ANoisyNarrowEan13IsReadAsItselfAlone) {
     const Code code = EveryCode()[0];
     for (double degrees : {0.0, 90.0})
@@ -442,6 +444,11 @@ TEST_F(OutsideReaders, ANoisyNarrowEan13IsReadAsItselfAlone) {
             }
             EXPECT_EQ(read, 36u) << "turned " << degrees << ", blurred " << blur << " times";
         }
+    // Bars 300 rows long, read along columns and blurred twice: read, if at all, as themselves.
+    for (unsigned seed : {9u, 21u}) {
+        const Look look{.module = 2, .height = 300, .degrees = 90, .blur = 2, .noise = 15, .seed = seed};
+        ExpectOnlyHeld(ReadCode(code, look), code, Describe(look));
+    }
 }
 
 // A stain over the top half of a code's middle third leaves lines that read nothing: the code is read
