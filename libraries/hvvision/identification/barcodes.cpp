@@ -989,6 +989,21 @@ std::vector<Reading> DecodeLine(const Runs& runs, int32_t types, bool validate, 
     return found;
 }
 
+// A Pharmacode's bars from the left, 'N' narrow and 'W' wide.
+std::string PharmacodeBars(long value) {
+    std::string bars;
+    for (; value > 0; value = (value - (value % 2 ? 1 : 2)) / 2) bars += value % 2 ? 'N' : 'W';
+    return {bars.rbegin(), bars.rend()};
+}
+
+// Whether the bars of Pharmacode `part` are a stretch of those of the longer Pharmacode `whole`: what a
+// line that crosses some of a turned code's bars reads.
+bool StretchOf(const std::pair<std::string, int32_t>& part, const std::pair<std::string, int32_t>& whole) {
+    if (part.second != kTavoBarcodePharmacode || whole.second != kTavoBarcodePharmacode) return false;
+    const std::string shorter = PharmacodeBars(std::stol(part.first)), longer = PharmacodeBars(std::stol(whole.first));
+    return longer.size() > shorter.size() && longer.find(shorter) != std::string::npos;
+}
+
 // Whether a code of the type carries a check character that the read verifies.
 bool Checked(int32_t type, bool validate) {
     switch (type) {
@@ -1262,7 +1277,7 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             double from = first, to = last;
             for (const auto& [k, span] : spans) {
                 if (k == key || !samePlace(mine, span) || !sideBySide(span)) continue;
-                if (span.Weight() >= mine.Weight()) return -1;
+                if (span.Weight() >= mine.Weight() || StretchOf(key, k)) return -1;
                 from = std::min(from, span.First()), to = std::max(to, span.Last());
             }
             // The lines looked at beside a code that one line read count too.

@@ -421,6 +421,18 @@ TEST_F(OutsideReaders, EverySymbologyIsReadAsDrawnAndNeverAsATextThePictureDoesN
         }
 }
 
+// Codes turned by 30 degrees, 60 rows high, with noise: rows that enter a code through its side cross
+// a stretch of its bars, which may read as a code of its own (a Pharmacode, an interleaved 2 of 5); none
+// is reported.
+TEST_F(OutsideReaders, RowsAcrossATurnedCodeReadNoStretchOfItsBars) {
+    for (const Code& code : EveryCode())
+        for (double module : {2.0, 3.0})
+            for (int blur : {0, 1, 2}) {
+                const Look look{.module = module, .height = 60, .degrees = 30, .blur = blur, .noise = 15, .seed = 2};
+                ExpectOnlyHeld(ReadCode(code, look), code, code.name + ", " + Describe(look));
+            }
+}
+
 // The EAN-13 4006381333931 at two pixels a module, slightly blurred, noise of plus or minus 15, 300 rows:
 // read, and read alone, whatever the noise; blurred so much that two of its digits may read as others
 // that keep the check digit, it is read as itself or not at all.
