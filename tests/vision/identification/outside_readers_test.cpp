@@ -401,8 +401,7 @@ TEST_F(OutsideReaders, EverySymbologyIsReadAsDrawnAndNeverAsATextThePictureDoesN
                 ExpectOnlyHeld(reads, code, what);
                 EXPECT_EQ(reads.size(), 1u) << what;
             }
-            // Pharmacode is read along rows only: turned by 30 degrees, its rows cross some of its bars.
-            const double kTurns[] = {0, 30, 90, 3, 270, -6};
+            const double kTurns[] = {0, 180, 90, 3, 270, -6};
             const int kHeights[] = {50, 150, 300, 60, 40, 120};
             for (unsigned seed = 1; seed <= 6 * kSweep; ++seed) {
                 const Look look{.module = module,
@@ -414,7 +413,7 @@ TEST_F(OutsideReaders, EverySymbologyIsReadAsDrawnAndNeverAsATextThePictureDoesN
                 const std::string what = code.name + ", " + Describe(look);
                 const std::vector<Read1D> reads = ReadCode(code, look);
                 ExpectOnlyHeld(reads, code, what);
-                if (module == 3 && look.degrees != 30) {
+                if (module == 3) {
                     EXPECT_TRUE(Holds(reads, code)) << what;
                 }
             }
