@@ -1,6 +1,7 @@
 // Seven-segment displays: the digits of a display found as groups of columns that hold segment
 // pixels, and each digit read from how much of each of its seven segment zones is lit.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -169,27 +170,37 @@ std::vector<cv::Rect> DigitCells(const cv::Mat& binary) {
     return cells;
 }
 
-double LitShare(const cv::Mat& binary, const cv::Rect& cell, double x0, double x1, double y0, double y1) {
-    cv::Rect zone(cell.x + static_cast<int>(x0 * cell.width), cell.y + static_cast<int>(y0 * cell.height),
-                  std::max(1, static_cast<int>((x1 - x0) * cell.width)),
-                  std::max(1, static_cast<int>((y1 - y0) * cell.height)));
-    zone &= cv::Rect(0, 0, binary.cols, binary.rows);
-    if (zone.area() == 0) return 0;
-    return cv::countNonZero(binary(zone)) / static_cast<double>(zone.area());
+double LitShare(const cv::Mat& binary, const cv::Rect& zone) {
+    const cv::Rect inside = zone & cv::Rect(0, 0, binary.cols, binary.rows);
+    if (inside.area() == 0) return 0;
+    return cv::countNonZero(binary(inside)) / static_cast<double>(inside.area());
 }
 
-Priv_LCDSegments ReadSegments(const cv::Mat& binary, const cv::Rect& cell) {
-    auto lit = [&](double x0, double x1, double y0, double y1) -> uint8_t {
-        return LitShare(binary, cell, x0, x1, y0, y1) > 0.35 ? 1 : 0;
+// The segments lit in a digit cell whose segments are `stroke` pixels thick. Each segment is looked
+// at in a zone along its middle, reaching across the segment no further than one and a half strokes
+// from the cell's edge (or about its middle row), so that a thin segment fills half its zone or more.
+Priv_LCDSegments ReadSegments(const cv::Mat& binary, const cv::Rect& cell, int stroke) {
+    const double across = std::max(1.0, 1.5 * stroke);
+    const int w = cell.width, h = cell.height;
+    // Rounded ends, so that a zone at the cell's right or bottom edge reaches it.
+    auto at = [](double share, int size) { return static_cast<int>(std::lround(share * size)); };
+    const int rowBand = std::max(1, std::min(at(0.12, h), static_cast<int>(std::lround(across))));
+    const int columnBand = std::max(1, std::min(at(0.2, w), static_cast<int>(std::lround(across))));
+    auto lit = [&](int x0, int x1, int y0, int y1) -> uint8_t {
+        const cv::Rect zone(cell.x + x0, cell.y + y0, std::max(1, x1 - x0), std::max(1, y1 - y0));
+        return LitShare(binary, zone) > 0.35 ? 1 : 0;
     };
+    const int middleX0 = at(0.3, w), middleX1 = at(0.7, w);
+    const int upper0 = at(0.15, h), upper1 = at(0.4, h), lower0 = at(0.6, h), lower1 = at(0.85, h);
+    const int middleY0 = (h - rowBand) / 2;
     Priv_LCDSegments s;
-    s.a = lit(0.3, 0.7, 0.0, 0.12);
-    s.b = lit(0.8, 1.0, 0.15, 0.4);
-    s.c = lit(0.8, 1.0, 0.6, 0.85);
-    s.d = lit(0.3, 0.7, 0.88, 1.0);
-    s.e = lit(0.0, 0.2, 0.6, 0.85);
-    s.f = lit(0.0, 0.2, 0.15, 0.4);
-    s.g = lit(0.3, 0.7, 0.44, 0.56);
+    s.a = lit(middleX0, middleX1, 0, rowBand);
+    s.b = lit(w - columnBand, w, upper0, upper1);
+    s.c = lit(w - columnBand, w, lower0, lower1);
+    s.d = lit(middleX0, middleX1, h - rowBand, h);
+    s.e = lit(0, columnBand, lower0, lower1);
+    s.f = lit(0, columnBand, upper0, upper1);
+    s.g = lit(middleX0, middleX1, middleY0, middleY0 + rowBand);
     return s;
 }
 
@@ -259,6 +270,7 @@ int32_t HV_CALL tavoPrivReadLCD(const TavoImage* image, const TavoROI* roi, cons
         area = cv::Rect(area.x - pad, area.y, area.width + 2 * pad, area.height) &
                cv::Rect(0, 0, source.width, source.height);
         const cv::Mat binary = SegmentPixels(source, area, *information);
+        const int stroke = StrokeWidth(binary);
         std::string read;
         std::vector<Priv_LCDSegments> lit;
         for (size_t i = 0; i < cells.size(); ++i) {
@@ -270,7 +282,7 @@ int32_t HV_CALL tavoPrivReadLCD(const TavoImage* image, const TavoROI* roi, cons
                     cv::Rect(0, 0, binary.cols, binary.rows);
                 if (before.area() > 0 && cv::countNonZero(binary(before)) > before.width / 2) read += '-';
             }
-            const Priv_LCDSegments s = ReadSegments(binary, cell);
+            const Priv_LCDSegments s = ReadSegments(binary, cell, stroke);
             lit.push_back(s);
             read += DigitOf(s);
             if (information->decimalPoint) {

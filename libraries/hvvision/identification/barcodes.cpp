@@ -989,6 +989,21 @@ std::vector<Reading> DecodeLine(const Runs& runs, int32_t types, bool validate, 
     return found;
 }
 
+// A Pharmacode's bars from the left, 'N' narrow and 'W' wide.
+std::string PharmacodeBars(long value) {
+    std::string bars;
+    for (; value > 0; value = (value - (value % 2 ? 1 : 2)) / 2) bars += value % 2 ? 'N' : 'W';
+    return {bars.rbegin(), bars.rend()};
+}
+
+// Whether the bars of Pharmacode `part` are a stretch of those of the longer Pharmacode `whole`: what a
+// line that crosses some of a turned code's bars reads.
+bool StretchOf(const std::pair<std::string, int32_t>& part, const std::pair<std::string, int32_t>& whole) {
+    if (part.second != kTavoBarcodePharmacode || whole.second != kTavoBarcodePharmacode) return false;
+    const std::string shorter = PharmacodeBars(std::stol(part.first)), longer = PharmacodeBars(std::stol(whole.first));
+    return longer.size() > shorter.size() && longer.find(shorter) != std::string::npos;
+}
+
 // Whether a code of the type carries a check character that the read verifies.
 bool Checked(int32_t type, bool validate) {
     switch (type) {
@@ -1034,7 +1049,8 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             std::map<Key, double> weights;
             // Where along the line each code's bars lie, from the line's start.
             std::map<Key, std::set<std::pair<double, double>>> places;
-            std::set<Key> narrow;  // read only in its narrow band: counted where a wide band read it too
+            std::set<Key> narrow;         // read only in its narrow band: counted where a wide band read it too
+            std::vector<double> samples;  // of its first band, as its codes' places are measured
         };
         struct Direction {
             std::vector<Line> lines;
@@ -1046,7 +1062,7 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
         constexpr int kReach = 3;
         auto readLine = [&](const ScanLine& scanLine, const std::vector<int>& reaches, bool turned, double at,
                             Direction& direction) {
-            Line& read = direction.lines.emplace_back(Line{at, {}, {}, {}});
+            Line& read = direction.lines.emplace_back(Line{at, {}, {}, {}, {}});
             std::vector<double> line;
             auto readLook = [&](std::vector<double> look, bool restored) {
                 std::set<Key> keys;  // a line votes once for each code it reads
@@ -1079,6 +1095,7 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                     line.insert(line.begin(), darkest);
                     line.push_back(darkest);
                 }
+                if (reach == reaches.front()) read.samples = line;
                 const std::set<Key> band = readLook(line, false);
                 for (const Key& key : band)
                     if (reach == reaches.front())
@@ -1144,17 +1161,29 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
             return true;
         };
         // How well each code was read in a direction: the lines that read it against all the lines
-        // from the first to the last that read it or another code of its type whose lines overlap
-        // it, including the lines that read nothing. A code is trusted in a direction where at least
-        // two lines read it and it outweighs every such other code; its confidence is the share of
-        // those lines that read it.
+        // that cross its bars, whatever they read: those from the first to the last that read it or
+        // another code of its type whose lines overlap it, and beyond them every neighbouring line
+        // that crosses as many as half its bars (a stain, a scratch, a glare) without reading it. A
+        // code is trusted in a direction where at least two lines read it and it outweighs every
+        // such other code; its confidence is the share of those lines that read it. A place is one
+        // line however many bands of it were read: the bands of one line share its noise and its
+        // misreadings.
         auto confidence = [&](const Direction& direction, const Key& key) -> double {
             // Two lines, or the one line of a picture one pixel high.
-            const double kLeastAgreeing = std::min<size_t>(2, direction.lines.size());
+            std::set<double> positions;
+            for (const Line& line : direction.lines) positions.insert(line.at);
+            const size_t kLeastAgreeing = std::min<size_t>(2, positions.size());
             struct Span {
-                double first = 1e9, last = -1e9, weight = 0;
-                int lines = 0;
+                std::map<double, double> weights;  // by the lines' places
+                std::map<double, const Line*> lines;
                 std::vector<std::pair<double, double>> places;
+                double First() const { return weights.begin()->first; }
+                double Last() const { return weights.rbegin()->first; }
+                double Weight() const {
+                    double sum = 0;
+                    for (const auto& [at, weight] : weights) sum += weight;
+                    return sum;
+                }
             };
             std::map<Key, Span> spans;
             for (const Line& line : direction.lines)
@@ -1162,44 +1191,103 @@ int32_t HV_CALL tavoPrivReadBarcode(const TavoImage* image, int32_t types, const
                     if (k.second != key.second) continue;
                     if (weight < 1 && !restoredCounts(k)) continue;
                     Span& span = spans[k];
-                    span.first = std::min(span.first, line.at), span.last = std::max(span.last, line.at);
-                    span.weight += weight, ++span.lines;
+                    double& kept = span.weights[line.at];
+                    kept = std::max(kept, weight);
+                    span.lines[line.at] = &line;
                     const auto places = line.places.find(k);
                     if (places != line.places.end())
                         span.places.insert(span.places.end(), places->second.begin(), places->second.end());
                 }
             const auto own = spans.find(key);
-            if (own == spans.end() || own->second.lines < kLeastAgreeing) return -1;
+            if (own == spans.end() || own->second.weights.size() < kLeastAgreeing) return -1;
+            // A code without a check character read here needs three lines: any stretch of noise
+            // may read as one.
+            if (!Checked(key.second, validate != 0) &&
+                own->second.weights.size() < std::min<size_t>(3, positions.size()))
+                return -1;
+            const Span& mine = own->second;
+            // Lines that agree stand side by side: the part of a code that can be read is in one
+            // piece, while the same misreading on lines far apart is noise that happens to agree.
+            // Lines read with the blur taken out, whose digits' like edges agree, are trusted apart.
+            bool besides =
+                std::any_of(mine.weights.begin(), mine.weights.end(), [](const auto& line) { return line.second < 1; });
+            for (auto it = mine.weights.begin(); std::next(it) != mine.weights.end() && !besides; ++it) {
+                const double next = std::next(it)->first;
+                besides = std::count_if(positions.begin(), positions.end(),
+                                        [&](double at) { return at > it->first && at < next; }) <= 1;
+            }
+            if (!besides && mine.weights.size() > 1) return -1;
+            // The lines beyond those that read the code which still cross its bars: their samples
+            // where the code lies swing across the middle of its grey as often as half its bars do.
+            auto placeOn = [&](const Line& reader) -> std::optional<std::pair<double, double>> {
+                const auto placed = reader.places.find(key);
+                if (placed == reader.places.end() || placed->second.empty()) return std::nullopt;
+                return *placed->second.begin();
+            };
+            // How often the samples between `from` and `to` pass from below `low` to above `high` or back.
+            auto swings = [](const Line& line, std::pair<double, double> place, double low, double high) {
+                int count = 0, state = 0;  // -1 dark, 1 light
+                const int end =
+                    std::min(static_cast<int>(line.samples.size()) - 1, static_cast<int>(std::ceil(place.second)));
+                for (int i = std::max(0, static_cast<int>(std::floor(place.first))); i <= end; ++i) {
+                    const double v = line.samples[static_cast<size_t>(i)];
+                    const int now = v <= low ? -1 : v >= high ? 1 : state;
+                    count += now != state && state != 0;
+                    state = now;
+                }
+                return count;
+            };
+            double first = mine.First(), last = mine.Last();
+            const Line& middle =
+                *std::next(mine.lines.begin(), static_cast<std::ptrdiff_t>(mine.lines.size() / 2))->second;
+            if (const auto place = placeOn(middle); place && !middle.samples.empty()) {
+                const auto [dark, light] = RangeOf(middle.samples, static_cast<int>(std::floor(place->first)),
+                                                   static_cast<int>(std::ceil(place->second)));
+                const double low = dark + 0.3 * (light - dark), high = light - 0.3 * (light - dark);
+                const int least = std::max(4, swings(middle, *place, low, high) / 2);
+                // A line crosses the code where the nearest line that read it places it.
+                auto crosses = [&](const Line& line, const Line& nearest) {
+                    const auto at = placeOn(nearest);
+                    return at && swings(line, *at, low, high) >= least;
+                };
+                std::map<double, const Line*> byPlace;
+                for (const Line& line : direction.lines) byPlace.emplace(line.at, &line);
+                for (auto it = byPlace.find(first);
+                     it != byPlace.begin() && crosses(*std::prev(it)->second, *mine.lines.begin()->second);)
+                    first = (--it)->first;
+                for (auto it = std::next(byPlace.find(last));
+                     it != byPlace.end() && crosses(*it->second, *mine.lines.rbegin()->second); ++it)
+                    last = it->first;
+            }
             // Another code of the type whose bars lie where this one's do is this code read otherwise
-            // where their lines overlap or stand side by side.
+            // where their lines overlap those that cross this code or stand beside them.
             auto samePlace = [&](const Span& a, const Span& b) {
                 for (const auto& [from, to] : a.places)
                     for (const auto& [otherFrom, otherTo] : b.places)
                         if (from < otherTo && otherFrom < to) return true;
                 return false;
             };
-            auto sideBySide = [&](const Span& a, const Span& b) {
-                if (a.last >= b.first && b.last >= a.first) return true;
-                const double gapFrom = std::min(a.last, b.last), gapTo = std::max(a.first, b.first);
+            auto sideBySide = [&](const Span& b) {
+                if (last >= b.First() && b.Last() >= first) return true;
+                const double gapFrom = std::min(last, b.Last()), gapTo = std::max(first, b.First());
                 int between = 0;
-                for (const Line& line : direction.lines) between += line.at > gapFrom && line.at < gapTo;
+                for (double at : positions) between += at > gapFrom && at < gapTo;
                 return between <= 1;
             };
-            double first = own->second.first, last = own->second.last;
+            double from = first, to = last;
             for (const auto& [k, span] : spans) {
-                if (k == key || !samePlace(own->second, span) || !sideBySide(own->second, span)) continue;
-                if (span.weight >= own->second.weight) return -1;
-                first = std::min(first, span.first), last = std::max(last, span.last);
+                if (k == key || !samePlace(mine, span) || !sideBySide(span)) continue;
+                if (span.Weight() >= mine.Weight() || StretchOf(key, k)) return -1;
+                from = std::min(from, span.First()), to = std::max(to, span.Last());
             }
             // The lines looked at beside a code that one line read count too.
             int lines = 0;
-            for (const Line& line : direction.lines) lines += line.at >= first - 0.5 && line.at <= last + 0.5;
-            const double share = own->second.weight / lines;
-            // A code without a check character read here needs three lines: any stretch of noise
-            // may read as one.
-            if (!Checked(key.second, validate != 0) &&
-                static_cast<size_t>(own->second.lines) < std::min<size_t>(3, direction.lines.size()))
-                return -1;
+            for (double at : positions) lines += at >= from - 0.5 && at <= to + 0.5;
+            const double share = mine.Weight() / lines;
+            // Every stretch of a Pharmacode's bars is a Pharmacode of its own, which the lines that
+            // enter a turned code through its side read: it is trusted where a third of the lines
+            // that cross it read it.
+            if (key.second == kTavoBarcodePharmacode && share < 1.0 / 3) return -1;
             return share;
         };
         auto best = [&](const Key& key) {
