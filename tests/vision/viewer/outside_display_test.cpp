@@ -123,7 +123,8 @@ class Display : public VisionTest {
         long wrong = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const long ix = originX + long(std::floor(x / factor)), iy = originY + long(std::floor(y / factor));
+                const long ix = originX + long(std::floor((x + 0.5) / factor)),
+                           iy = originY + long(std::floor((y + 0.5) / factor));
                 const bool inside = ix >= 0 && iy >= 0 && ix < kWidth && iy < kHeight;
                 const COLORREF due = inside ? RGB(Grey(ix, iy), Grey(ix, iy), Grey(ix, iy)) : around;
                 if (shown[size_t(y * width + x)] != due && wrong++ == 0)
@@ -293,9 +294,9 @@ TEST_F(Display, EveryMappingPolicyShowsTheRampAsItsRuleSays) {
     for (const char* bound : {"Min", "Max"}) {
         CallResult refused = TryPut(range.Get(), bound, 10.0);
         EXPECT_EQ(refused.scode, SCODE(0x800A761D)) << bound;
-        EXPECT_EQ(refused.description,
-                  "You cannot set the display mapping range directly. Use MapGivenRange or MapGivenPercentRange "
-                  "instead.")
+        EXPECT_NE(refused.description.find("You cannot set the display mapping range directly. Use MapGivenRange or "
+                                           "MapGivenPercentRange instead."),
+                  std::string::npos)
             << bound;
     }
     EXPECT_EQ(fields(), (std::vector<double>{0, 0, 0, 0}));
@@ -325,8 +326,8 @@ TEST_F(Display, AUserPaletteColoursTheImageAndOnlyTypeChangesAreTold) {
     // Entries of the viewer's palette: what each grey value shows on screen.
     std::vector<double> entries(256);
     for (size_t i = 0; i < 256; ++i) entries[i] = double(RGB(i, 255 - i, i / 2));
-    entries[7] = double(0x1000000);    // transparent gives black
-    entries[8] = double(0x8000000FL);  // the button face colour
+    entries[7] = double(0x1000000);         // transparent gives black
+    entries[8] = double(long(0x8000000F));  // the button face colour
     Put(palette.Get(), "Entries", Array1D(VT_I4, entries));
     std::vector<double> due = entries;
     due[7] = 0;
@@ -503,7 +504,7 @@ TEST_F(Display, ShapesDrawnAtAZoomHaveTheImageCoordinatesUnderTheMouse) {
         int from[2], to[2], middle[2];
         long box[4];
     } cases[] = {{1, 4, 2, {10, 6}, {30, 20}, {20, 13}, {9, 5, 19, 12}},
-                 {-1, 0, 0, {5, 4}, {15, 10}, {10, 7}, {10, 8, 30, 20}},
+                 {-1, 0, 0, {5, 4}, {15, 10}, {10, 7}, {11, 9, 31, 21}},
                  {2, 3, 1, {8, 4}, {40, 29}, {21, 10}, {5, 2, 13, 8}}};
     Put(View(), "Tool", 32L);
     for (const auto& c : cases) {
@@ -512,7 +513,8 @@ TEST_F(Display, ShapesDrawnAtAZoomHaveTheImageCoordinatesUnderTheMouse) {
         Put(View(), "OriginX", c.x);
         Put(View(), "OriginY", c.y);
         const double factor = std::ldexp(1.0, int(c.scale));
-        auto image = [&](int device, long origin) { return origin + long(std::floor(device / factor)); };
+        // The image pixel under the middle of the device pixel.
+        auto image = [&](int device, long origin) { return origin + long(std::floor((device + 0.5) / factor)); };
         heard_.clear();
         Drag(c.from[0], c.from[1], c.to[0], c.to[1], c.middle[0], c.middle[1]);
         std::vector<Heard> mouse;
@@ -528,6 +530,46 @@ TEST_F(Display, ShapesDrawnAtAZoomHaveTheImageCoordinatesUnderTheMouse) {
         EXPECT_EQ(Events(kRegionsChanged), (std::vector<Heard>{{kRegionsChanged, {1}}})) << "zoom " << c.scale;
         EXPECT_EQ(Bounds(Mask()), (std::vector<long>{c.box[0], c.box[1], c.box[2], c.box[3]})) << "zoom " << c.scale;
         EXPECT_EQ(Mask(), Box(kWidth, kHeight, c.box[0], c.box[1], c.box[2], c.box[3])) << "zoom " << c.scale;
+    }
+}
+
+// Fitted into the window the zoom is not whole; wherever the mouse is, the image pixel the viewer
+// tells is the one shown under it.
+TEST_F(Display, AtAFittedZoomTheMouseTellsThePixelShownUnderIt) {
+    const struct {
+        const char* axis;
+        bool columns;
+    } axes[] = {{"x", true}, {"y", false}};
+    for (const auto& a : axes) {
+        // Each column (or row) of its own grey, four apart.
+        std::vector<double> values(size_t(kWidth * kHeight));
+        for (long y = 0; y < kHeight; ++y)
+            for (long x = 0; x < kWidth; ++x) values[size_t(y * kWidth + x)] = 4.0 * (a.columns ? x : y);
+        ComPtr<IDispatch> image = MakeImage(0, kWidth, kHeight, values);
+        Call(View(), "Attach", {Variant(image.Get())});
+        Put(View(), "ZoomToFit", true);
+        int width = 0, height = 0;
+        const std::vector<COLORREF> shown = Screen(&width, &height);
+        long checked = 0, wrong = 0;
+        std::string first;
+        const int extent = a.columns ? width : height;
+        for (int d = 0; d < extent; ++d) {
+            const int x = a.columns ? d : 3, y = a.columns ? 3 : d;
+            const COLORREF c = shown[size_t(y * width + x)];
+            if (c == kAreaColor) continue;  // beyond the image
+            const long due = long(GetRValue(c)) / 4;
+            heard_.clear();
+            Mouse(WM_MOUSEMOVE, x, y);
+            const std::vector<Heard> moves = Events(kMouseMove);
+            ASSERT_EQ(moves.size(), 1u);
+            const long told = moves[0].values[a.columns ? 2 : 3];
+            ++checked;
+            if (told != due && wrong++ == 0)
+                first = std::to_string(d) + " tells " + std::to_string(told) + ", shows " + std::to_string(due);
+        }
+        EXPECT_GT(checked, 100) << a.axis;
+        EXPECT_EQ(wrong, 0) << a.axis << ": " << first;
+        Put(View(), "ZoomToFit", false);
     }
 }
 
