@@ -178,7 +178,11 @@ TEST_F(Display, EveryImagePixelIsWhereTheZoomAndOriginPutIt) {
     Put(View(), "Tool", 2L);
     heard_.clear();
     Drag(50, 50, 40, 44, 45, 47);
-    EXPECT_FALSE(Events(kPanned).empty());
+    // Told as it goes, by whole pixels that add up to the move.
+    long movedX = 0, movedY = 0;
+    for (const Heard& h : Events(kPanned)) movedX += h.values[0], movedY += h.values[1];
+    EXPECT_EQ(movedX, 5);
+    EXPECT_EQ(movedY, 3);
     EXPECT_EQ(Get(View(), "OriginX").Long(), 9);
     EXPECT_EQ(Get(View(), "OriginY").Long(), 5);
     EXPECT_EQ(Misplaced(1, 9, 5, kAreaColor, &first), 0) << "after the pan: " << first;
