@@ -187,7 +187,7 @@ void CRkGuiOleControl::OnDraw(CDC* dc, const CRect& bounds, const CRect& invalid
                 drawable->SetBounds(logical);
             }
             RECT logicalInvalid = invalid;
-            drawable->DPtoLP(&logicalInvalid);
+            drawable->DPtoLPCovering(&logicalInvalid);
             const bool unscaled = bounds.right - bounds.left == logical.right - logical.left &&
                                   bounds.bottom - bounds.top == logical.bottom - logical.top;
             const bool offscreen = unscaled && drawable->IsDirectDevice() && root->IsWindowed();

@@ -62,7 +62,7 @@ void COleImage::DrawBuiltin(long left, long top, long right, long bottom, HDC dc
     CDCDrawable* drawable = CDrawableThreadState::Get().GetForDC(dc, nullptr, nullptr, nullptr);
     if (!drawable) return;
     RECT rect{left, top, right, bottom};
-    drawable->DPtoLP(&rect);
+    drawable->DPtoLPCovering(&rect);
     rkui::DrawBuiltinImage(m_id, drawable, &rect, &m_foreColor, &m_backColor, m_frame, 0);
     drawable->Release();
 }

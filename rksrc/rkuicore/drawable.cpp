@@ -156,6 +156,18 @@ void CDrawable::DPtoLP(RECT* rect) const {
     *rect = {x(rect->left), y(rect->top), x(rect->right), y(rect->bottom)};
 }
 
+void CDrawable::DPtoLPCovering(RECT* rect) const {
+    const RECT device = *rect;
+    DPtoLP(rect);
+    // DPtoLP truncates, so the far edges can come back one unit short of the device's.
+    for (int i = 0; i < 2; ++i) {
+        POINT corner{rect->right, rect->bottom};
+        LPtoDP(&corner);
+        if (corner.x < device.right) ++rect->right;
+        if (corner.y < device.bottom) ++rect->bottom;
+    }
+}
+
 void CDrawable::DPtoLPSize(SIZE* size) const {
     if (m_identity) return;
     RECT rect{0, 0, size->cx, size->cy};

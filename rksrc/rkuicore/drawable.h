@@ -103,6 +103,9 @@ class CDrawable : public CRkObject {
     void LPtoDP(RECT* rect) const;
     void LPtoDPInclusive(RECT* rect) const;
     void DPtoLP(RECT* rect) const;
+    // DPtoLP whose far edges map at least as far as the device rectangle's: what a paint of the logical
+    // rectangle needs to leave none of the device rectangle unpainted at a scale that is not whole.
+    void DPtoLPCovering(RECT* rect) const;
     void DPtoLPSize(SIZE* size) const;
     void OffsetLogicalRect(int dx, int dy);
 

@@ -122,15 +122,12 @@ uint32_t Swap(uint32_t color) { return ((color & 0xFF) << 16) | (color & 0xFF00)
 
 // ---- Turning the image into display colours --------------------------------------------------------------
 
-// The low and high values that a grey image of more than 8 bits maps onto 0..255.
+// The low and high values that a grey image of more than 8 bits maps onto 0..255 (all policies but the
+// shift, which ToGreyLevels applies itself).
 void MappingRange(const DisplayState& s, const cv::Mat& grey, double* low, double* high) {
     double minimum = 0, maximum = 0;
     cv::minMaxLoc(grey, &minimum, &maximum);
     switch (s.mapping.policy) {
-        case 1:
-            *low = 0;
-            *high = std::ldexp(256.0, s.mapping.shiftCount) - 1;
-            return;
         case 2:
             *low = s.mapping.minimum, *high = s.mapping.maximum;
             return;
@@ -160,6 +157,14 @@ void MappingRange(const DisplayState& s, const cv::Mat& grey, double* low, doubl
 }
 
 void ToGreyLevels(const DisplayState& s, const cv::Mat& grey, cv::Mat& levels) {
+    if (s.mapping.policy == 1) {
+        // Shifted right: the value's bits above the shift count, saturated to 0..255.
+        cv::Mat shifted;
+        grey.convertTo(shifted, CV_64F, std::ldexp(1.0, -s.mapping.shiftCount));
+        shifted.forEach<double>([](double& v, const int*) { v = std::floor(v); });
+        shifted.convertTo(levels, CV_8U);
+        return;
+    }
     double low = 0, high = 0;
     MappingRange(s, grey, &low, &high);
     const double scale = high > low ? 255.0 / (high - low) : 0;
@@ -286,9 +291,10 @@ void Refit(DisplayState& s, bool notify) {
     }
 }
 
+// The image pixel that a client pixel shows: the one under its middle, as a paint samples it.
 TavoIntegerPoint ToImage(const DisplayState& s, int x, int y) {
-    return {static_cast<int32_t>(std::floor(s.originX + x / s.zoom)),
-            static_cast<int32_t>(std::floor(s.originY + y / s.zoom))};
+    return {static_cast<int32_t>(std::floor(s.originX + (x + 0.5) / s.zoom)),
+            static_cast<int32_t>(std::floor(s.originY + (y + 0.5) / s.zoom))};
 }
 
 POINT ToClient(const DisplayState& s, double x, double y) {
@@ -422,9 +428,10 @@ bool SameShape(const TavoContour& a, const TavoContour& b) {
 }
 
 void SetOriginChecked(DisplayState& s, double x, double y) {
-    // The origin stays where some of the image is still on screen.
-    s.originX = std::clamp(x, -1.0 * std::max(1, s.width), static_cast<double>(std::max(1, s.width)));
-    s.originY = std::clamp(y, -1.0 * std::max(1, s.height), static_cast<double>(std::max(1, s.height)));
+    // The origin is a whole image pixel, the one its owner is told of, so that what the window shows is
+    // what the owner's origin says; it stays where some of the image is still on screen.
+    s.originX = std::clamp(std::round(x), -1.0 * std::max(1, s.width), static_cast<double>(std::max(1, s.width)));
+    s.originY = std::clamp(std::round(y), -1.0 * std::max(1, s.height), static_cast<double>(std::max(1, s.height)));
 }
 
 void UpdateScrollbars(DisplayState& s);
