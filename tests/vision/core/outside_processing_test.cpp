@@ -278,6 +278,22 @@ TEST_F(OutsideProcessing, ResamplingExtractionAndExpansionSweptOverScalesFactors
                 << "type " << type << " method " << method;
         }
     }
+    // On a linear ramp every interpolation but the zero order gives the line itself, so away from the
+    // edges they agree to within rounding, at a scale of 1.5 and of 0.75.
+    Pixels line;
+    for (long x = 0; x < 12; ++x) line.push_back(20 * x);
+    ComPtr<IDispatch> ramp = MakeImage(kU8, 12, 1, line);
+    for (long width : {18L, 9L}) {
+        std::vector<Pixels> results;
+        for (long method = 1; method <= 4; ++method) {
+            ComPtr<IDispatch> dest = NewImage();
+            ASSERT_EQ(Status("Resample2", {Variant(ramp.Get()), Variant(dest.Get()), method, width, 1}), 0);
+            results.push_back(Of(dest.Get()));
+        }
+        for (size_t m = 1; m < results.size(); ++m)
+            for (long x = 2; x < width - 2; ++x)
+                EXPECT_NEAR(results[m][x], results[0][x], 1) << "method " << m + 1 << " width " << width << " at " << x;
+    }
     // Zero order at twice the size duplicates each pixel, as expansion does.
     ComPtr<IDispatch> grid = Grid(3, 2), twice = NewImage(), expanded = NewImage();
     ASSERT_EQ(Status("Resample2", {Variant(grid.Get()), Variant(twice.Get()), 0L, 6, 4}), 0);
