@@ -460,6 +460,29 @@ TEST_F(OutsideProcessing, BinaryOperationsSweptOverABlock) {
                 return std::vector<Variant>{Variant(source.Get()), Variant(NewImage().Get()), operation};
             },
             kNotInEnumeration);
+    // The medial axis of a bar three pixels high is its middle row, short of the ends.
+    ComPtr<IDispatch> bar = MakeImage(kU8, 9, 5, Block(9, 5, 1, 1, 7, 3)), axis = NewImage();
+    ASSERT_EQ(Status("Skeleton", {Variant(bar.Get()), Variant(axis.Get()), short{1}}), 0);
+    EXPECT_EQ(Of(axis.Get()), Block(9, 5, 2, 2, 6, 2));
+    for (short kind : {short{-1}, short{3}})
+        ExpectRaised(
+            "Skeleton",
+            [&] {
+                return std::vector<Variant>{Variant(bar.Get()), Variant(NewImage().Get()), kind};
+            },
+            kNotInEnumeration);
+    // The convex envelope of each labelled ring is its own filled square, in its own label.
+    Pixels labelled(9 * 5, 0);
+    for (long y = 1; y <= 3; ++y)
+        for (long x = 0; x <= 2; ++x) labelled[y * 9 + x] = (x == 1 && y == 2) ? 0 : 1;
+    for (long y = 1; y <= 3; ++y)
+        for (long x = 5; x <= 7; ++x) labelled[y * 9 + x] = (x == 6 && y == 2) ? 0 : 2;
+    ComPtr<IDispatch> labelledRings = MakeImage(kU8, 9, 5, labelled), envelopes = NewImage();
+    ASSERT_EQ(Status("Convex", {Variant(labelledRings.Get()), Variant(envelopes.Get())}), 0);
+    Pixels filledRings = Block(9, 5, 0, 1, 2, 3);
+    const Pixels second = Block(9, 5, 5, 1, 7, 3, 2);
+    for (size_t i = 0; i < filledRings.size(); ++i) filledRings[i] += second[i];
+    EXPECT_EQ(Of(envelopes.Get()), filledRings);
     // Distance maps of a 5 x 5 block: one for the outer ring, two for the next, three at the centre.
     ComPtr<IDispatch> square = MakeImage(kU8, 9, 9, Block(9, 9, 2, 2, 6, 6));
     Pixels rings(81, 0);
@@ -680,6 +703,36 @@ TEST_F(OutsideProcessing, GreyMorphologyAndKernelsSweptOverEveryType) {
     ComPtr<IDispatch> bright = MakeImage(kU8, 4, 1, {10, 50, 100, 255});
     EXPECT_EQ(convolve(bright.Get(), 1), (Pixels{10, 10, 50, 100}));
     EXPECT_EQ(convolve(bright.Get(), 2), (Pixels{0, 10, 50, 100}));
+    // A vertical step gives one edge pixel a row between the two halves, whatever the window and the
+    // spread; the larger threshold is the high one, whichever argument holds it.
+    const long sw = 20, sh = 10;
+    Pixels step;
+    for (long y = 0; y < sh; ++y)
+        for (long x = 0; x < sw; ++x) step.push_back(x < 10 ? 0 : 200);
+    ComPtr<IDispatch> stepped = MakeImage(kU8, sw, sh, step);
+    const auto canny = [&](std::vector<Variant> options) {
+        ComPtr<IDispatch> dest = NewImage();
+        std::vector<Variant> arguments{Variant(stepped.Get()), Variant(dest.Get())};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        EXPECT_EQ(Status("CannyEdgeFilter", arguments), 0);
+        return Of(dest.Get());
+    };
+    for (const auto& options : std::vector<std::vector<Variant>>{
+             {}, {0.5}, {2.0}, {1.0, 0.7, 0.2, 3L}, {1.0, 0.7, 0.2, 5L}, {1.0, 0.2, 0.7}}) {
+        const Pixels edgesOfStep = canny(options);
+        ASSERT_EQ(edgesOfStep.size(), size_t(sw * sh));
+        for (long y = 3; y < sh - 3; ++y) {
+            long count = 0;
+            for (long x = 0; x < sw; ++x)
+                if (edgesOfStep[y * sw + x]) {
+                    ++count;
+                    EXPECT_TRUE(x == 9 || x == 10) << "row " << y << " column " << x << " with " << options.size();
+                    EXPECT_EQ(edgesOfStep[y * sw + x], 1);
+                }
+            EXPECT_EQ(count, 1) << "row " << y << " with " << options.size() << " options";
+        }
+    }
+    EXPECT_EQ(canny({1.0, 0.7, 0.2}), canny({1.0, 0.2, 0.7}));
     // Uniform pictures stay uniform through the low pass; the Canny filter finds no edge in them.
     ComPtr<IDispatch> flat = Filled(kU8, 8, 6, 90);
     ComPtr<IDispatch> smooth = NewImage(), edges = NewImage();
@@ -818,6 +871,12 @@ TEST_F(OutsideProcessing, EveryColourPlaneOfKnownColours) {
         expected.push_back((c & 0xFF00FF) | static_cast<long>(i + 1) << 8);
     }
     EXPECT_EQ(Of(dest.Get()), expected);
+    // In HSL, a new lightness plane of 0 makes every pixel black, whatever its hue.
+    ComPtr<IDispatch> dark = Filled(kU8, 3, 2, 0), darkened = NewImage();
+    ASSERT_EQ(Status("ReplaceColorPlanes", {Variant(picture.Get()), Variant(darkened.Get()), Variant::Missing(),
+                                            Variant::Missing(), Variant(dark.Get()), short{1}}),
+              0);
+    EXPECT_EQ(Of(darkened.Get()), Pixels(6, 0));
     ExpectRaised(
         "ReplaceColorPlanes",
         [&] {
