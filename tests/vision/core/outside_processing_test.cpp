@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "tests/support/busy_machine.h"
 #include "tests/vision/core/vision_fixture.h"
@@ -387,6 +388,16 @@ TEST_F(OutsideProcessing, AnUnwrappedRingHasItsInnerCircleOnTheBaselineSide) {
             EXPECT_EQ(top, Pixels(w, orientation == 0 ? 150 : 50));
             EXPECT_EQ(bottom, Pixels(w, orientation == 0 ? 50 : 150));
         }
+    // A part of the ring is as long as its outer arc, read counter-clockwise from the start angle, also
+    // when the sweep passes 0 degrees.
+    for (const auto& [start, end, degrees] :
+         std::vector<std::tuple<double, double, double>>{{0, 90, 90}, {45, 315, 270}, {300, 60, 120}, {10, 370, 360}}) {
+        ComPtr<IDispatch> part = AsObject(Call(vision.Get(), "MakeAnnulus", {20.0, 20.0, 4.0, 12.0, start, end}));
+        ComPtr<IDispatch> strip = NewImage();
+        ASSERT_EQ(Status("Unwrap", {Variant(picture.Get()), Variant(strip.Get()), Variant(part.Get())}), 0);
+        EXPECT_NEAR(Get(strip.Get(), "Width").Long(), 3.14159265 * 12 * degrees / 180, 1.5) << start << " to " << end;
+        EXPECT_EQ(Get(strip.Get(), "Height").Long(), 8);
+    }
     for (long orientation : {-1L, 2L})
         ExpectRaised(
             "Unwrap",
@@ -1010,6 +1021,19 @@ TEST_F(OutsideProcessing, ColourThresholdsAndTablesSweptOverTheirBounds) {
         EXPECT_EQ(Of(dest.Get()), (Pixels{0x0A140A, 0x0B1514, 0x0C161E, 0x0D1703, 0x336699, 0xFFFFFF}))
             << (inPlace ? "in place" : "apart");
     }
+    // A table longer than a plane's values gives its first 256 entries.
+    Pixels reversed(300);
+    for (int i = 0; i < 300; ++i) reversed[i] = 255 - i;
+    ComPtr<IDispatch> turned = NewImage();
+    ASSERT_EQ(Status("ColorUserLookup", {Variant(picture.Get()), Variant(turned.Get()), short{0}, Variant::Missing(),
+                                         Array1D(VT_I4, reversed)}),
+              0);
+    Pixels turnedExpected;
+    for (double c : colours) {
+        const long v = static_cast<long>(c);
+        turnedExpected.push_back((v & 0xFF00FF) | (255 - (v >> 8 & 0xFF)) << 8);
+    }
+    EXPECT_EQ(Of(turned.Get()), turnedExpected);
     ExpectRaised(
         "ColorUserLookup",
         [&] {
@@ -1276,4 +1300,85 @@ TEST_F(OutsideProcessing, ParameterObjectsRefuseValuesOutsideTheirRangesAndKeepW
         EXPECT_TRUE(Get(data.Get(), "DoReplacement", {index}).Bool());
     }
     for (long index : {0L, 3L}) EXPECT_EQ(Try(data.Get(), "MaxValue", {index}).scode, kInvalidArgument) << index;
+}
+
+TEST_F(OutsideProcessing, ShiftsUpToTheBitsOfAPixelAndBeyondEmptyOrFillIt) {
+    ExceptionsOn(false);
+    // Right by 16 bits or more leaves nothing of a 16-bit pixel; left by as many saturates every
+    // nonzero one. Shift16To8 shifts right only.
+    const Pixels values{0, 1, 255, 4096, 65535};
+    ComPtr<IDispatch> u16 = MakeImage(kU16, 5, 1, values);
+    for (long shift : {-31L, -17L, -16L, -1L, 0L, 1L, 15L, 16L, 17L, 31L}) {
+        Pixels expected;
+        for (double v : values)
+            expected.push_back(std::min(std::floor(v * std::pow(2.0, -static_cast<double>(shift))), 255.0));
+        ComPtr<IDispatch> viaCast = NewImage(), viaShift = NewImage();
+        ASSERT_EQ(Status("Cast", {Variant(u16.Get()), Variant(viaCast.Get()), short{kU8}, Variant::Missing(), shift}),
+                  0)
+            << shift;
+        EXPECT_EQ(Of(viaCast.Get()), expected) << "Cast shift " << shift;
+        if (shift >= 0 && shift < 16) {
+            ASSERT_EQ(Status("Shift16To8", {Variant(u16.Get()), Variant(viaShift.Get()), short(shift)}), 0);
+            EXPECT_EQ(Of(viaShift.Get()), expected) << "Shift16To8 shift " << shift;
+        }
+    }
+}
+
+TEST_F(OutsideProcessing, BinaryObjectsOfEveryIntegerTypeAndFiltersLargerThanTheImage) {
+    ExceptionsOn(false);
+    // Any nonzero pixel is an object, and results write objects as 1, in the source's type.
+    const long w = 5, h = 5;
+    for (short type : {short{kU8}, short{kI16}, short{kU16}}) {
+        Pixels speck(w * h, 0);
+        speck[2 * w + 2] = type == kI16 ? -5 : 300;
+        if (type == kU8) speck[2 * w + 2] = 7;
+        ComPtr<IDispatch> source = MakeImage(type, w, h, speck), dest = NewImage();
+        ASSERT_EQ(Status("Morphology", {Variant(source.Get()), Variant(dest.Get()), short{2}}), 0);
+        EXPECT_EQ(Of(dest.Get()), Block(w, h, 1, 1, 3, 3)) << "type " << type;
+        EXPECT_EQ(Get(dest.Get(), "Type").Long(), type);
+    }
+    // A structuring element larger than the image.
+    ComPtr<IDispatch> large = AsObject(Call(vision.Get(), "CreateRkTavoStructuringElement"));
+    Call(large.Get(), "SetSize", {9, 9});
+    ComPtr<IDispatch> dot = MakeImage(kU8, 3, 2, {0, 0, 0, 0, 1, 0}), grown = NewImage();
+    ASSERT_EQ(Status("Morphology", {Variant(dot.Get()), Variant(grown.Get()), short{2}, Variant(large.Get())}), 0);
+    EXPECT_EQ(Of(grown.Get()), Pixels(6, 1));
+    ASSERT_EQ(Status("GrayMorphology", {Variant(dot.Get()), Variant(grown.Get()), short{2}, Variant(large.Get())}), 0);
+    EXPECT_EQ(Of(grown.Get()), Pixels(6, 1));
+    // A kernel larger than the image, with each border: copy and mirror fill every neighbour with
+    // the one pixel, clear with 0.
+    ComPtr<IDispatch> kernel = AsObject(Call(vision.Get(), "CreateRkTavoKernel"));
+    Call(kernel.Get(), "SetSize", {5, 5});
+    for (long r = 0; r < 5; ++r)
+        for (long c = 0; c < 5; ++c) Put(kernel.Get(), "Element", Variant(1.0), {r, c});
+    Put(kernel.Get(), "Divider", 1.0);
+    for (const auto& [pw, ph] : std::vector<std::pair<long, long>>{{1, 1}, {2, 1}, {1, 3}}) {
+        ComPtr<IDispatch> tiny = Filled(kSGL, pw, ph, 2);
+        for (short border : {short{0}, short{1}, short{2}}) {
+            ComPtr<IDispatch> dest = NewImage();
+            ASSERT_EQ(Status("Convolute", {Variant(tiny.Get()), Variant(dest.Get()), border, Variant(kernel.Get())}),
+                      0);
+            const Pixels got = Of(dest.Get());
+            ASSERT_EQ(got.size(), size_t(pw * ph));
+            if (border == 2) {
+                EXPECT_EQ(got, Pixels(pw * ph, 2.0 * pw * ph)) << pw << " x " << ph << " cleared border";
+            } else {
+                EXPECT_EQ(got, Pixels(pw * ph, 50)) << pw << " x " << ph << " border " << border;
+            }
+        }
+        // Rank filters larger than the image repeat its pixels.
+        ComPtr<IDispatch> ranked = NewImage();
+        ASSERT_EQ(Status("MedianFilter", {Variant(tiny.Get()), Variant(ranked.Get()), 7, 7}), 0);
+        EXPECT_EQ(Of(ranked.Get()), Pixels(pw * ph, 2));
+    }
+    // Orders outside the neighbourhood and even sizes are refused by the library in either mode.
+    ComPtr<IDispatch> grey = Grid(4, 4);
+    for (const auto& [xs, ys, order] :
+         std::vector<std::tuple<long, long, long>>{{3, 3, -1}, {3, 3, 9}, {2, 3, 0}, {3, 0, 0}})
+        ExpectFailure(
+            "NthOrder",
+            [&] {
+                return std::vector<Variant>{Variant(grey.Get()), Variant(NewImage().Get()), xs, ys, order};
+            },
+            kAnyNegative);
 }
