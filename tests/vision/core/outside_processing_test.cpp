@@ -1382,3 +1382,68 @@ TEST_F(OutsideProcessing, BinaryObjectsOfEveryIntegerTypeAndFiltersLargerThanThe
             },
             kAnyNegative);
 }
+
+TEST_F(OutsideProcessing, CoordinatesAtTheEndsOfTheIntegersAreClippedNeverWrapped) {
+    ExceptionsOn(false);
+    constexpr long kLeast = -2147483647L - 1, kMost = 2147483647L;
+    const long w = 6, h = 4;
+    struct Case {
+        const char* name;
+        std::vector<Variant> arguments;  // after the two images
+        const char* method;
+        Pixels drawn;  // 1 where drawn
+    };
+    Pixels row1(w * h, 0), diagonal(w * h, 0);
+    std::fill(row1.begin() + w, row1.begin() + 2 * w, 1);
+    for (long i = 0; i < h; ++i) diagonal[i * w + i] = 1;
+    const Case cases[] = {
+        {"a row from end to end", {kLeast, 1L, kMost, 1L, short{0}, 9.0}, "DrawLine", row1},
+        {"a diagonal to the far corner", {0L, 0L, kMost, kMost, short{0}, 9.0}, "DrawLine", diagonal},
+        {"a diagonal from the near corner",
+         {kLeast, kLeast, 3L, 3L, short{0}, 9.0},
+         "DrawLine",
+         [&] {
+             Pixels v(w * h, 0);
+             for (long i = 0; i <= 3; ++i) v[i * w + i] = 1;
+             return v;
+         }()},
+        {"everything", {0L, 0L, kMost, kMost, short{1}, 9.0}, "DrawRect", Pixels(w * h, 1)},
+        {"ending before the image", {kLeast, kLeast, kMost, kMost, short{1}, 9.0}, "DrawRect", Pixels(w * h, 0)},
+        {"beyond the right", {kMost, 0L, kMost, 2L, short{1}, 9.0}, "DrawRect", Pixels(w * h, 0)},
+        {"a frame from the far left", {kLeast, 1L, kMost, 2L, short{0}, 9.0}, "DrawRect", Pixels(w * h, 0)},
+        {"an oval beyond the right", {kMost, 0L, 0x3FFFFFFFL, 2L, short{1}, 9.0}, "DrawOval", Pixels(w * h, 0)},
+        {"an oval framed beyond the right",
+         {kMost - 5, 0L, 0x3FFFFFFFL, 4L, short{0}, 9.0},
+         "DrawOval",
+         Pixels(w * h, 0)},
+        {"an oval around the image",
+         {-500000000L, -500000000L, 1000000006L, 1000000004L, short{1}, 9.0},
+         "DrawOval",
+         Pixels(w * h, 1)},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IDispatch> image = Filled(kU8, w, h, 50);
+        std::vector<Variant> arguments{Variant(image.Get()), Variant(image.Get())};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ASSERT_EQ(Status(c.method, arguments), 0) << c.name;
+        Pixels expected;
+        for (double d : c.drawn) expected.push_back(d ? 9 : 50);
+        EXPECT_EQ(Of(image.Get()), expected) << c.name;
+    }
+    // A rectangle of the source that lies beyond the integers' end has no pixels to resample or extract.
+    ComPtr<IDispatch> grid = Grid(w, h);
+    ExpectFailure(
+        "Resample",
+        [&] {
+            return std::vector<Variant>{Variant(grid.Get()), Variant(NewImage().Get()), short{0}, 3, 2, kMost, 0, w, h};
+        },
+        kAnyNegative);
+    for (const char* method : {"Extract", "Expand"}) {
+        ComPtr<IDispatch> dest = NewImage();
+        const long status = Status(method, {Variant(grid.Get()), Variant(dest.Get()), kMost, kMost, kMost, kMost});
+        if (status == 0) {
+            EXPECT_EQ(Get(dest.Get(), "Width").Long() * Get(dest.Get(), "Height").Long(), 0) << method;
+        }
+        ExpectNextCallWorks();
+    }
+}
