@@ -1438,6 +1438,23 @@ TEST_F(OutsideProcessing, CoordinatesAtTheEndsOfTheIntegersAreClippedNeverWrappe
             return std::vector<Variant>{Variant(grid.Get()), Variant(NewImage().Get()), short{0}, 3, 2, kMost, 0, w, h};
         },
         kAnyNegative);
+    // A rectangle reaching beyond the image on both sides covers the whole image, however far it reaches.
+    for (const auto& [left, top, width, height] : std::vector<std::tuple<long, long, long, long>>{
+             {-1, 0, w + 1, h}, {-10, -1, 20, 10}, {-1000000, -1000000, kMost, kMost}, {0, 0, kMost, kMost}}) {
+        SCOPED_TRACE(std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(width) + ", " +
+                     std::to_string(height));
+        for (const char* method : {"Extract", "Expand"}) {
+            ComPtr<IDispatch> dest = NewImage();
+            ASSERT_EQ(Status(method, {Variant(grid.Get()), Variant(dest.Get()), left, top, width, height}), 0)
+                << method;
+            EXPECT_EQ(Of(dest.Get()), Of(grid.Get())) << method;
+        }
+        ComPtr<IDispatch> dest = NewImage();
+        ASSERT_EQ(
+            Status("Resample", {Variant(grid.Get()), Variant(dest.Get()), short{0}, w, h, left, top, width, height}),
+            0);
+        EXPECT_EQ(Of(dest.Get()), Of(grid.Get())) << "Resample";
+    }
     for (const char* method : {"Extract", "Expand"}) {
         ComPtr<IDispatch> dest = NewImage();
         const long status = Status(method, {Variant(grid.Get()), Variant(dest.Get()), kMost, kMost, kMost, kMost});
