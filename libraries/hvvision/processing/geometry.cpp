@@ -325,9 +325,7 @@ int32_t HV_CALL tavoResample(TavoImage* destination, const TavoImage* source, in
         const TavoImage& from = hv::ImageArgument(source);
         hv::RequireMethod(method);
         hv::Require(newWidth >= 0 && newHeight >= 0 && rect.width >= 0 && rect.height >= 0, kTavoErrorInvalidParameter);
-        const cv::Rect area = cv::Rect(rect.left, rect.top, static_cast<int>(std::min<int64_t>(rect.width, from.width)),
-                                       static_cast<int>(std::min<int64_t>(rect.height, from.height))) &
-                              cv::Rect(0, 0, from.width, from.height);
+        const cv::Rect area = hv::AreaInImage(rect, from);
         hv::Require(area.area() > 0 || newWidth == 0 || newHeight == 0, kTavoErrorInvalidParameter);
         const cv::Mat in = area.area() > 0 ? hv::Pixels(from, target)(area) : cv::Mat();
         hv::Prepare(target, from.type, newWidth, newHeight);
@@ -358,9 +356,7 @@ int32_t HV_CALL tavoScale(TavoImage* destination, const TavoImage* source, int32
         const TavoImage& from = hv::ImageArgument(source);
         hv::Require(xFactor >= 1 && yFactor >= 1 && (mode == 0 || mode == 1), kTavoErrorInvalidParameter);
         hv::Require(rect.width >= 0 && rect.height >= 0, kTavoErrorInvalidParameter);
-        const cv::Rect area = cv::Rect(rect.left, rect.top, static_cast<int>(std::min<int64_t>(rect.width, from.width)),
-                                       static_cast<int>(std::min<int64_t>(rect.height, from.height))) &
-                              cv::Rect(0, 0, from.width, from.height);
+        const cv::Rect area = hv::AreaInImage(rect, from);
         const cv::Mat in = area.area() > 0 ? hv::Pixels(from, target)(area) : cv::Mat();
         const int64_t width = mode == 1 ? (area.width + xFactor - 1) / xFactor : int64_t{area.width} * xFactor;
         const int64_t height = mode == 1 ? (area.height + yFactor - 1) / yFactor : int64_t{area.height} * yFactor;
