@@ -1430,6 +1430,17 @@ TEST_F(OutsideProcessing, CoordinatesAtTheEndsOfTheIntegersAreClippedNeverWrappe
         for (double d : c.drawn) expected.push_back(d ? 9 : 50);
         EXPECT_EQ(Of(image.Get()), expected) << c.name;
     }
+    // Text placed at the ends of the integers lies beyond the image and draws nothing there.
+    for (const auto& [x, y] : std::vector<std::pair<long, long>>{{kMost, 0}, {0, kMost}, {kMost - 3, kMost - 3}}) {
+        for (short alignment : {short{0}, short{1}, short{2}}) {
+            ComPtr<IDispatch> page = Filled(kU8, 40, 20, 0);
+            Variant width(0L);
+            ASSERT_EQ(Status("DrawText", {Variant(page.Get()), Variant(page.Get()), x, y, short{0}, "", 12, short{0},
+                                          alignment, "WWW", Variant::ByRef(&width)}),
+                      0);
+            EXPECT_EQ(Of(page.Get()), Pixels(800, 0)) << x << ", " << y << " alignment " << alignment;
+        }
+    }
     // A rectangle of the source that lies beyond the integers' end has no pixels to resample or extract.
     ComPtr<IDispatch> grid = Grid(w, h);
     ExpectFailure(
