@@ -132,9 +132,14 @@ int32_t HV_CALL tavoDrawShapeOnImage(TavoImage* destination, const TavoImage* so
         hv::Require(hv::IsGrey(hv::ImageArgument(source).type), kTavoErrorTypeNotHandled);
         TavoImage& image = hv::StartDrawing(destination, source);
         if (image.width == 0 || image.height == 0 || rectangle.width == 0 || rectangle.height == 0) return 1;
+        // A shape wholly beyond the image draws nothing; its far edges are summed in 64 bits, so that
+        // one near the integers' end does not wrap round onto the image.
+        const int64_t farRight = int64_t{rectangle.left} + rectangle.width;
+        const int64_t farBottom = int64_t{rectangle.top} + rectangle.height;
+        if (rectangle.left >= image.width || rectangle.top >= image.height || farRight <= 0 || farBottom <= 0) return 1;
         // Clipped to a little more than the image, so that huge shapes draw the part that shows.
-        const int64_t right = std::min<int64_t>(int64_t{rectangle.left} + rectangle.width, image.width + 2);
-        const int64_t bottom = std::min<int64_t>(int64_t{rectangle.top} + rectangle.height, image.height + 2);
+        const int64_t right = std::min<int64_t>(farRight, image.width + 2);
+        const int64_t bottom = std::min<int64_t>(farBottom, image.height + 2);
         const bool filled = mode == hv::kDrawPaint || mode == hv::kDrawInvertPaint;
         cv::Mat mask = hv::NewMask(image);
         if (shape == 1) {
@@ -143,8 +148,10 @@ int32_t HV_CALL tavoDrawShapeOnImage(TavoImage* destination, const TavoImage* so
             if (b.x >= a.x && b.y >= a.y) cv::rectangle(mask, a, b, 255, filled ? cv::FILLED : 1, cv::LINE_8);
         } else {
             hv::Require(rectangle.width <= 0x3FFFFFFF && rectangle.height <= 0x3FFFFFFF, kTavoErrorInvalidParameter);
+            // The oval reaches the image, so its far corner, at most 0x3FFFFFFF beyond a near one
+            // inside the image, fits the integers.
             const std::vector<cv::Point> outline = hv::OvalOutline(
-                {rectangle.left, rectangle.top}, {rectangle.left + rectangle.width, rectangle.top + rectangle.height});
+                {rectangle.left, rectangle.top}, {static_cast<int>(farRight), static_cast<int>(farBottom)});
             if (filled) cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{outline}, 255, cv::LINE_8);
             cv::polylines(mask, std::vector<std::vector<cv::Point>>{outline}, true, 255, 1, cv::LINE_8);
         }

@@ -422,9 +422,7 @@ int32_t HV_CALL tavoCorrelate(TavoImage* destination, const TavoImage* source, c
         hv::Require(rect.width >= 0 && rect.height >= 0, kTavoErrorInvalidParameter);
         hv::Require(model.width >= 1 && model.height >= 1 && model.width <= from.width && model.height <= from.height,
                     kTavoErrorImageSizesDiffer);
-        const cv::Rect area = cv::Rect(rect.left, rect.top, static_cast<int>(std::min<int64_t>(rect.width, from.width)),
-                                       static_cast<int>(std::min<int64_t>(rect.height, from.height))) &
-                              cv::Rect(0, 0, from.width, from.height);
+        const cv::Rect area = hv::AreaInImage(rect, from);
         cv::Mat scores;
         if (!area.empty()) {
             cv::Mat image, templ;

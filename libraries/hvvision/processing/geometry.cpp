@@ -35,11 +35,15 @@ int OpenCvInterpolation(int32_t method) {
     }
 }
 
+// What a sample outside the image reads: the fill value (rotation, shift, unwrapping), or the nearest
+// edge pixel, as resampling does with every method, so that a uniform picture stays uniform.
+enum class Outside { kFill, kEdge };
+
 // Quadratic interpolation through the three samples nearest to a point, row by row then column by
-// column; samples outside the image take the fill value.
+// column.
 template <class T>
-void QuadraticRemapOf(const cv::Mat& in, cv::Mat& out, const cv::Mat& mapX, const cv::Mat& mapY,
-                      const cv::Scalar& fill) {
+void QuadraticRemapOf(const cv::Mat& in, cv::Mat& out, const cv::Mat& mapX, const cv::Mat& mapY, const cv::Scalar& fill,
+                      Outside outside) {
     const int channels = in.channels();
     cv::parallel_for_(cv::Range(0, out.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
@@ -55,9 +59,11 @@ void QuadraticRemapOf(const cv::Mat& in, cv::Mat& out, const cv::Mat& mapX, cons
                 for (int c = 0; c < channels; ++c) {
                     double sum = 0;
                     for (int j = 0; j < 3; ++j) {
-                        const int py = ny + j - 1;
+                        int py = ny + j - 1;
+                        if (outside == Outside::kEdge) py = std::clamp(py, 0, in.rows - 1);
                         for (int i = 0; i < 3; ++i) {
-                            const int px = nx + i - 1;
+                            int px = nx + i - 1;
+                            if (outside == Outside::kEdge) px = std::clamp(px, 0, in.cols - 1);
                             const double v = px >= 0 && py >= 0 && px < in.cols && py < in.rows
                                                  ? static_cast<double>(in.ptr<T>(py)[px * channels + c])
                                                  : fill[c];
@@ -71,17 +77,29 @@ void QuadraticRemapOf(const cv::Mat& in, cv::Mat& out, const cv::Mat& mapX, cons
     });
 }
 
-void QuadraticRemap(const cv::Mat& in, cv::Mat& out, const cv::Mat& mapX, const cv::Mat& mapY, const cv::Scalar& fill) {
+void QuadraticRemap(const cv::Mat& in, cv::Mat& out, const cv::Mat& mapX, const cv::Mat& mapY, const cv::Scalar& fill,
+                    Outside outside = Outside::kFill) {
     switch (in.depth()) {
         case CV_8U:
-            return QuadraticRemapOf<uint8_t>(in, out, mapX, mapY, fill);
+            return QuadraticRemapOf<uint8_t>(in, out, mapX, mapY, fill, outside);
         case CV_16S:
-            return QuadraticRemapOf<int16_t>(in, out, mapX, mapY, fill);
+            return QuadraticRemapOf<int16_t>(in, out, mapX, mapY, fill, outside);
         case CV_16U:
-            return QuadraticRemapOf<uint16_t>(in, out, mapX, mapY, fill);
+            return QuadraticRemapOf<uint16_t>(in, out, mapX, mapY, fill, outside);
         default:
-            return QuadraticRemapOf<float>(in, out, mapX, mapY, fill);
+            return QuadraticRemapOf<float>(in, out, mapX, mapY, fill, outside);
     }
+}
+
+// The source position of every destination pixel under an affine map (destination to source).
+void AffineMaps(const cv::Mat& toSource, cv::Size size, cv::Mat& mapX, cv::Mat& mapY) {
+    mapX.create(size, CV_32F), mapY.create(size, CV_32F);
+    const double* m = toSource.ptr<double>(0);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            mapX.at<float>(y, x) = static_cast<float>(m[0] * x + m[1] * y + m[2]);
+            mapY.at<float>(y, x) = static_cast<float>(m[3] * x + m[4] * y + m[5]);
+        }
 }
 
 // out(x, y) = in at the affine map of (x, y) (destination to source), by the method.
@@ -92,13 +110,8 @@ void Warp(const cv::Mat& in, cv::Mat& out, const cv::Mat& toSource, int32_t meth
         cv::warpAffine(in, out, toSource, out.size(), interpolation | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, fill);
         return;
     }
-    cv::Mat mapX(out.size(), CV_32F), mapY(out.size(), CV_32F);
-    const double* m = toSource.ptr<double>(0);
-    for (int y = 0; y < out.rows; ++y)
-        for (int x = 0; x < out.cols; ++x) {
-            mapX.at<float>(y, x) = static_cast<float>(m[0] * x + m[1] * y + m[2]);
-            mapY.at<float>(y, x) = static_cast<float>(m[3] * x + m[4] * y + m[5]);
-        }
+    cv::Mat mapX, mapY;
+    AffineMaps(toSource, out.size(), mapX, mapY);
     QuadraticRemap(in, out, mapX, mapY, fill);
 }
 
@@ -312,9 +325,7 @@ int32_t HV_CALL tavoResample(TavoImage* destination, const TavoImage* source, in
         const TavoImage& from = hv::ImageArgument(source);
         hv::RequireMethod(method);
         hv::Require(newWidth >= 0 && newHeight >= 0 && rect.width >= 0 && rect.height >= 0, kTavoErrorInvalidParameter);
-        const cv::Rect area = cv::Rect(rect.left, rect.top, static_cast<int>(std::min<int64_t>(rect.width, from.width)),
-                                       static_cast<int>(std::min<int64_t>(rect.height, from.height))) &
-                              cv::Rect(0, 0, from.width, from.height);
+        const cv::Rect area = hv::AreaInImage(rect, from);
         hv::Require(area.area() > 0 || newWidth == 0 || newHeight == 0, kTavoErrorInvalidParameter);
         const cv::Mat in = area.area() > 0 ? hv::Pixels(from, target)(area) : cv::Mat();
         hv::Prepare(target, from.type, newWidth, newHeight);
@@ -326,7 +337,9 @@ int32_t HV_CALL tavoResample(TavoImage* destination, const TavoImage* source, in
             const double sx = static_cast<double>(area.width) / newWidth,
                          sy = static_cast<double>(area.height) / newHeight;
             const cv::Mat toSource = (cv::Mat_<double>(2, 3) << sx, 0, (sx - 1) / 2, 0, sy, (sy - 1) / 2);
-            hv::Warp(in, out, toSource, method, cv::Scalar());
+            cv::Mat mapX, mapY;
+            hv::AffineMaps(toSource, out.size(), mapX, mapY);
+            hv::QuadraticRemap(in, out, mapX, mapY, cv::Scalar(), hv::Outside::kEdge);
         } else {
             cv::resize(in, out, out.size(), 0, 0, hv::OpenCvInterpolation(method));
         }
@@ -343,9 +356,7 @@ int32_t HV_CALL tavoScale(TavoImage* destination, const TavoImage* source, int32
         const TavoImage& from = hv::ImageArgument(source);
         hv::Require(xFactor >= 1 && yFactor >= 1 && (mode == 0 || mode == 1), kTavoErrorInvalidParameter);
         hv::Require(rect.width >= 0 && rect.height >= 0, kTavoErrorInvalidParameter);
-        const cv::Rect area = cv::Rect(rect.left, rect.top, static_cast<int>(std::min<int64_t>(rect.width, from.width)),
-                                       static_cast<int>(std::min<int64_t>(rect.height, from.height))) &
-                              cv::Rect(0, 0, from.width, from.height);
+        const cv::Rect area = hv::AreaInImage(rect, from);
         const cv::Mat in = area.area() > 0 ? hv::Pixels(from, target)(area) : cv::Mat();
         const int64_t width = mode == 1 ? (area.width + xFactor - 1) / xFactor : int64_t{area.width} * xFactor;
         const int64_t height = mode == 1 ? (area.height + yFactor - 1) / yFactor : int64_t{area.height} * yFactor;

@@ -9,6 +9,15 @@ void RequireType(const TavoImage& image, std::initializer_list<int32_t> types) {
     Require(std::find(types.begin(), types.end(), image.type) != types.end(), kTavoErrorImageTypeNotSupported);
 }
 
+cv::Rect AreaInImage(const TavoRect& rect, const TavoImage& image) {
+    const int64_t left = std::max<int64_t>(rect.left, 0), top = std::max<int64_t>(rect.top, 0);
+    const int64_t right = std::min<int64_t>(int64_t{rect.left} + rect.width, image.width);
+    const int64_t bottom = std::min<int64_t>(int64_t{rect.top} + rect.height, image.height);
+    if (right <= left || bottom <= top) return {};
+    return cv::Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top));
+}
+
 void RequireSameSize(const TavoImage& a, const TavoImage& b) {
     Require(a.width == b.width && a.height == b.height, kTavoErrorImageSizesDiffer);
 }

@@ -27,6 +27,11 @@ void RequireSameSize(const TavoImage& a, const TavoImage& b);
 // Raises kTavoErrorImageTypesIncompatible unless both images have one type.
 void RequireSameType(const TavoImage& a, const TavoImage& b);
 
+// The pixels of the image that a rectangle covers (Width x Height pixels from Left and Top), summed in
+// 64 bits so that a rectangle reaching past the integers' end or far beyond either side of the image
+// keeps exactly the part that lies on it; empty when none does.
+cv::Rect AreaInImage(const TavoRect& rect, const TavoImage& image);
+
 // Gives the destination a type and size; its pixels are kept when it has them already (so that an
 // image that is also an operand keeps its values), else they are 0. The border is kept.
 void Prepare(TavoImage& destination, int32_t type, int32_t width, int32_t height);

@@ -57,6 +57,9 @@ TEST_F(EdgesCorrelation, ARectangleObjectIsRoundedLikeTheFourNumbers) {
     };
     const std::vector<double> whole = correlate("Correlate2", {});
     EXPECT_EQ(correlate("Correlate", {0, 0, 2147483647, 2147483647}), whole);
+    // Reaching beyond the image on both sides covers it whole.
+    EXPECT_EQ(correlate("Correlate", {-1, -2, 8, 9}), whole);
+    EXPECT_EQ(correlate("Correlate", {-1000000, -1000000, 2147483647, 2147483647}), whole);
     ComPtr<IDispatch> rounded = Rectangle(0.6, 1.5, 3.4, 2.5);  // left 1, top 2, width 3, height 3
     const std::vector<double> part = correlate("Correlate2", {Variant(rounded.Get())});
     EXPECT_EQ(correlate("Correlate", {1, 2, 3, 3}), part);
