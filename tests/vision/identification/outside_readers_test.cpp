@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/datamatrix_symbols.h"
 #include "tests/support/busy_machine.h"
 #include "tests/vision/core/vision_fixture.h"
 
@@ -585,75 +586,8 @@ Cells CellsFromHex(const std::vector<const char*>& rows, int columns) {
     return cells;
 }
 
-// A 12 x 12 ECC 200 symbol of five characters, encoded here: ASCII codewords (the character plus one),
-// seven Reed-Solomon check words over GF(256) with the polynomial 301, and the standard placement of
-// the codewords in the 10 x 10 data region.
-Cells DataMatrix12(const std::string& text) {
-    constexpr int kSide = 12, kCheckWords = 7, n = kSide - 2;
-    std::vector<int> words;
-    for (char c : text) words.push_back(static_cast<unsigned char>(c) + 1);
-    int exp[512], log[256] = {};
-    for (int i = 0, x = 1; i < 255; ++i, x = (x << 1) ^ (x & 0x80 ? 301 : 0)) exp[i] = exp[i + 255] = x, log[x] = i;
-    auto mul = [&](int a, int b) { return a && b ? exp[log[a] + log[b]] : 0; };
-    std::vector<int> generator = {1};
-    for (int k = 1; k <= kCheckWords; ++k) {
-        std::vector<int> next(generator.size() + 1, 0);
-        for (size_t i = 0; i < generator.size(); ++i) next[i] ^= generator[i], next[i + 1] ^= mul(generator[i], exp[k]);
-        generator = next;
-    }
-    std::vector<int> remainder(kCheckWords, 0);
-    for (int w : words) {
-        const int factor = w ^ remainder[0];
-        remainder.erase(remainder.begin());
-        remainder.push_back(0);
-        for (int i = 0; i < kCheckWords; ++i) remainder[i] ^= mul(generator[i + 1], factor);
-    }
-    words.insert(words.end(), remainder.begin(), remainder.end());
-    std::vector<int> place(n * n, -1);
-    auto module = [&](int row, int col, int word, int bit) {
-        if (row < 0) row += n, col += 4 - ((n + 4) % 8);
-        if (col < 0) col += n, row += 4 - ((n + 4) % 8);
-        place[row * n + col] = word * 8 + bit;
-    };
-    auto utah = [&](int row, int col, int w) {
-        const int at[8][2] = {{-2, -2}, {-2, -1}, {-1, -2}, {-1, -1}, {-1, 0}, {0, -2}, {0, -1}, {0, 0}};
-        for (int b = 0; b < 8; ++b) module(row + at[b][0], col + at[b][1], w, b);
-    };
-    auto corner = [&](const int(&at)[8][2], int w) {
-        for (int b = 0; b < 8; ++b)
-            module(at[b][0] < 0 ? n + at[b][0] : at[b][0], at[b][1] < 0 ? n + at[b][1] : at[b][1], w, b);
-    };
-    const int corner2[8][2] = {{-3, 0}, {-2, 0}, {-1, 0}, {0, -4}, {0, -3}, {0, -2}, {0, -1}, {1, -1}};
-    int w = 0, row = 4, col = 0;
-    do {
-        if (row == n - 2 && col == 0 && n % 4) corner(corner2, w++);
-        do {
-            if (row < n && col >= 0 && place[row * n + col] < 0) utah(row, col, w++);
-            row -= 2, col += 2;
-        } while (row >= 0 && col < n);
-        row += 1, col += 3;
-        do {
-            if (row >= 0 && col < n && place[row * n + col] < 0) utah(row, col, w++);
-            row += 2, col -= 2;
-        } while (row < n && col >= 0);
-        row += 3, col += 1;
-    } while (row < n || col < n);
-    Cells cells(kSide, std::vector<bool>(kSide, false));
-    for (int r = 0; r < kSide; ++r)
-        for (int c = 0; c < kSide; ++c) {
-            if (c == 0 || r == kSide - 1)
-                cells[r][c] = true;
-            else if (r == 0)
-                cells[r][c] = c % 2 == 0;
-            else if (c == kSide - 1)
-                cells[r][c] = r % 2 == 1;
-            else {
-                const int p = place[(r - 1) * n + c - 1];
-                cells[r][c] = p < 0 ? (r - 1 == c - 1) : ((words[p / 8] >> (7 - p % 8)) & 1) != 0;
-            }
-        }
-    return cells;
-}
+// A 12 x 12 ECC 200 symbol of five characters: five data words and seven check words.
+Cells DataMatrix12(const std::string& text) { return test::EncodeDataMatrix(text, 12, 5, 7); }
 
 // The cells `cell` pixels each, turned by `radians` about the middle of a square picture of `side`
 // pixels, each pixel the cell its centre falls in (no interpolation); ink 25 on 230.
