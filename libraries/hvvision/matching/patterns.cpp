@@ -4,6 +4,7 @@
 // pyramid by a local search, and finished with interpolation of position and angle.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -108,6 +109,16 @@ struct Correlation {
 
 enum class Sampling { kBilinear, kCubic };
 
+// Buffers of this thread's correlations, kept between calls.
+std::vector<cv::Point>& ScratchPoints() {
+    thread_local std::vector<cv::Point> points;
+    return points;
+}
+std::vector<double>& ScratchValues() {
+    thread_local std::vector<double> values;
+    return values;
+}
+
 // The four weights of cubic convolution (a = -0.5) for the samples at -1, 0, 1 and 2 from a place
 // `t` (0 <= t < 1) beyond a pixel.
 std::array<double, 4> CubicWeights(double t) {
@@ -115,11 +126,66 @@ std::array<double, 4> CubicWeights(double t) {
     return {-0.5 * t3 + t2 - 0.5 * t, 1.5 * t3 - 2.5 * t2 + 1, -1.5 * t3 + 2 * t2 + 0.5 * t, 0.5 * t3 - 0.5 * t2};
 }
 
+// The correlation as below, of an upright grey template with cubic samples: every sample lies the
+// same fraction beyond its pixel, so the weights are found once and each row of the image under the
+// template is interpolated across once, then each sample down from four of those (the arithmetic of
+// the sample by sample form, in its order).
+Correlation CorrelateUprightCubic(const cv::Mat& image, const TemplateLevel& level, double x, double y) {
+    const int n = static_cast<int>(level.offsets.size());
+    const int last_x = image.cols - 1, last_y = image.rows - 1;
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    std::vector<cv::Point>& at = ScratchPoints();
+    at.resize(static_cast<size_t>(n));
+    double fx = 0, fy = 0;
+    for (int k = 0; k < n; ++k) {
+        const cv::Point2f& o = level.offsets[k];
+        const double px = x + o.x, py = y + o.y;
+        if (px < 0 || py < 0 || px > last_x || py > last_y) return {};
+        const int ix = std::min(static_cast<int>(px), last_x - 1 < 0 ? 0 : last_x - 1);
+        const int iy = std::min(static_cast<int>(py), last_y - 1 < 0 ? 0 : last_y - 1);
+        if (k == 0) fx = px - ix, fy = py - iy;
+        at[static_cast<size_t>(k)] = {ix, iy};
+        left = std::min(left, ix), right = std::max(right, ix), top = std::min(top, iy), bottom = std::max(bottom, iy);
+    }
+    const std::array<double, 4> wx = CubicWeights(fx), wy = CubicWeights(fy);
+    // Rows top - 1 to bottom + 2 interpolated across at columns left to right.
+    const int width = right - left + 1, height = bottom - top + 4;
+    std::vector<double>& across = ScratchValues();
+    across.resize(static_cast<size_t>(width) * height);
+    for (int r = 0; r < height; ++r) {
+        const float* row = image.ptr<float>(std::clamp(top - 1 + r, 0, last_y));
+        double* out = across.data() + static_cast<size_t>(r) * width;
+        for (int col = left; col <= right; ++col) {
+            double value = 0;
+            for (int i = 0; i < 4; ++i) value += wx[i] * row[std::clamp(col - 1 + i, 0, last_x)];
+            out[col - left] = value;
+        }
+    }
+    double sum = 0, sumSquares = 0, cross = 0;
+    for (int k = 0; k < n; ++k) {
+        const cv::Point p = at[static_cast<size_t>(k)];
+        const double* column = across.data() + static_cast<size_t>(p.y - top) * width + (p.x - left);
+        double value = 0;
+        for (int j = 0; j < 4; ++j) value += wy[j] * column[static_cast<size_t>(j) * width];
+        sum += value;
+        sumSquares += value * value;
+        cross += value * level.deviations[static_cast<size_t>(k)];
+    }
+    const double variance = sumSquares - sum * sum / n;
+    Correlation result;
+    result.deviation = std::sqrt(std::max(variance, 0.0) / double(n));
+    if (variance <= 1e-9 || level.norm <= 0) return {0.0, result.deviation};
+    result.score = cross / (std::sqrt(variance) * level.norm);
+    return result;
+}
+
 Correlation Correlate(const cv::Mat& image, const TemplateLevel& level, double x, double y, double angle,
                       Sampling sampling = Sampling::kBilinear) {
     const double c = std::cos(angle * kPi / 180.0), s = std::sin(angle * kPi / 180.0);
     const int n = static_cast<int>(level.offsets.size());
     const int planes = level.planes;
+    if (sampling == Sampling::kCubic && planes == 1 && c == 1 && s == 0)
+        return CorrelateUprightCubic(image, level, x, y);
     double sum[kMaximumPlanes] = {}, sumSquares = 0, cross = 0;
     const int last_x = image.cols - 1, last_y = image.rows - 1;
     for (int k = 0; k < n; ++k) {
