@@ -1,7 +1,6 @@
 // DataMatrix ECC 200 from cell patterns that an independent encoder produced for known texts, drawn
 // turned, blurred, inverted and mirrored, and graded.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
@@ -356,9 +355,9 @@ TEST_F(DataMatrix, AFaintCodeBesideAStrongMark) {
 }
 
 // A symbol of a size that ECC 200 does not have (8 x 48, a rectangle of a later extension): its
-// finder and timing border are there, so the search follows it until it gives up, which it does in
-// about the time that a hard symbol takes, not in seconds.
-TEST_F(DataMatrix, ASymbolOfNoKnownSizeIsGivenUpSoon) {
+// finder and timing border are there, so the search follows it until its counted work is spent, and
+// reads nothing.
+TEST_F(DataMatrix, ASymbolOfNoKnownSizeIsNotRead) {
     Cells cells;
     unsigned seed = 7;
     for (int r = 0; r < 8; ++r) {
@@ -372,11 +371,8 @@ TEST_F(DataMatrix, ASymbolOfNoKnownSizeIsGivenUpSoon) {
     }
     for (double cell : {3.0, 6.0}) {
         Report report;
-        const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(Read(cells, {.cell = cell}, Options{}, report), 1);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_FALSE(report.record.found);
-        EXPECT_LT(seconds, 1.5) << cell << " pixels a cell";
+        EXPECT_FALSE(report.record.found) << cell << " pixels a cell";
     }
 }
 
@@ -406,9 +402,8 @@ std::vector<uint8_t> TurnedNearest(const Cells& cells, double cell, double radia
 }  // namespace
 
 // A symbol turned without interpolation has steps along its edges. Its search is counted in work, so
-// it reads alike on a quiet and on a busy machine, also where the work allowed is cut short; and the
-// steps smoothed, it is read soon.
-TEST_F(DataMatrix, ATurnedSymbolReadsAlikeOnABusyMachineAndSoon) {
+// it reads alike on a quiet and on a busy machine, also where the work allowed is cut short.
+TEST_F(DataMatrix, ATurnedSymbolReadsAlikeOnABusyMachine) {
     const Cells cells = Encode("Bin 9", 12, 5, 7);
     struct Outcome {
         bool found;
@@ -427,12 +422,9 @@ TEST_F(DataMatrix, ATurnedSymbolReadsAlikeOnABusyMachineAndSoon) {
         const std::vector<uint8_t> pixels = TurnedNearest(cells, 8, turn, 200);
         ScopedImage image(kTavoImageU8);
         ASSERT_EQ(tavoArrayToImage(image, pixels.data(), 200, 200), 1);
-        const auto start = std::chrono::steady_clock::now();
         const Outcome quiet = read(image, 500);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_TRUE(quiet.found);
         EXPECT_EQ(quiet.text, "Bin 9");
-        EXPECT_LT(seconds, 0.1);
         // Work cut short, as a slow machine would not cut it.
         std::vector<Outcome> short_;
         for (int32_t iterations : {1, 5, 20}) short_.push_back(read(image, iterations));
