@@ -11,23 +11,14 @@
 
 #include "tests/support/container.h"
 #include "tests/vision/core/vision_fixture.h"
+#include "tests/vision/viewer/viewer_events.h"
 
 using namespace test;
 using namespace vision_test;
+using namespace viewer_test;
 
 namespace {
 
-const IID kViewerEventsIid = {0x0FD3AD02, 0x0824, 0x11D1, {0xB5, 0x82, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
-enum : DISPID {
-    kMouseMove = 1,
-    kMouseDown,
-    kMouseUp,
-    kRegionsChanged,
-    kToolChanged,
-    kPaletteChanged,
-    kPanned,
-    kZoomed
-};
 constexpr COLORREF kAreaColor = RGB(0x66, 0x66, 0x66);  // a new viewer's image area colour
 constexpr long kWidth = 64, kHeight = 48;
 

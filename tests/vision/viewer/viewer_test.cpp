@@ -10,23 +10,14 @@
 #include "tests/support/container.h"
 #include "tests/support/property_bag.h"
 #include "tests/vision/core/vision_fixture.h"
+#include "tests/vision/viewer/viewer_events.h"
 
 using namespace test;
 using namespace vision_test;
+using namespace viewer_test;
 
 namespace {
 
-const IID kViewerEventsIid = {0x0FD3AD02, 0x0824, 0x11D1, {0xB5, 0x82, 0x00, 0xA0, 0x24, 0xD6, 0x38, 0x28}};
-enum : DISPID {
-    kMouseMove = 1,
-    kMouseDown,
-    kMouseUp,
-    kRegionsChanged,
-    kToolChanged,
-    kPaletteChanged,
-    kPanned,
-    kZoomed
-};
 constexpr long kFrame = 10;  // the display window starts this far inside the control
 // A program's change refused while the user edits: the collection's, and the held region's.
 constexpr SCODE kRegionsBeingEdited = SCODE(0x800A7610), kRegionBeingEdited = SCODE(0x800A7611);
